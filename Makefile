@@ -1,0 +1,55 @@
+# Tilvan: `make run` plays the game, `make test` runs every test under the sanitizers.
+# Both install what they need from Debian first (quick when it is all there).
+
+JOBS       ?= $(shell nproc)
+BUILD_DIR  ?= build
+TEST_DIR   ?= build-test
+FUZZ_DIR   ?= build-fuzz
+FUZZ_SECONDS ?= 30
+CMAKE_GEN  := -G Ninja
+export CCACHE_DIR ?= $(HOME)/.cache/ccache
+export CCACHE_MAXSIZE ?= 5G
+
+.PHONY: deps run build test test-build fuzz bench clean
+
+deps:
+	@bash tools/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILVAN_TESTS=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tilvan
+
+run: build
+	$(BUILD_DIR)/game/tilvan $(ARGS)
+
+test-build: deps
+	cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTILVAN_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
+	cmake --build $(TEST_DIR) -j $(JOBS)
+
+# Every test, under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer.
+test: test-build
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+# Builds the fuzz targets with clang and runs each for FUZZ_SECONDS.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTILVAN_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@for f in $(FUZZ_DIR)/fuzz/fuzz_*; do \
+	  [ -x "$$f" ] || continue; \
+	  name=$$(basename $$f); corpus=fuzz/corpus/$${name#fuzz_}; mkdir -p $$corpus; \
+	  echo "== $$name"; \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$corpus || exit 1; \
+	done
+
+# Builds the benchmark programs; run them from $(BUILD_DIR)/tools/bench/.
+bench: deps
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTILVAN_TESTS=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+
+clean:
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(FUZZ_DIR)

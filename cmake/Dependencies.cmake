@@ -1,0 +1,33 @@
+# Every outside library the project calls, found once as imported targets.
+# The Debian packages that provide them are listed in tools/install-deps.sh.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+
+function(tilvan_pkg name)
+  pkg_check_modules(${name} REQUIRED IMPORTED_TARGET GLOBAL ${ARGN})
+endfunction()
+
+tilvan_pkg(MINIZIP minizip)
+tilvan_pkg(PNG libpng)
+tilvan_pkg(JPEG libjpeg)
+tilvan_pkg(WEBP libwebp)
+tilvan_pkg(FREETYPE freetype2)
+tilvan_pkg(FONTCONFIG fontconfig)
+tilvan_pkg(HARFBUZZ harfbuzz)
+tilvan_pkg(FRIBIDI fribidi)
+tilvan_pkg(CURL libcurl)
+tilvan_pkg(SQLITE sqlite3)
+tilvan_pkg(CRYPTO libcrypto)
+tilvan_pkg(XXHASH libxxhash)
+tilvan_pkg(PLIST libplist-2.0)
+tilvan_pkg(SDL2 sdl2)
+tilvan_pkg(EGL egl)
+tilvan_pkg(GLES glesv2)
+tilvan_pkg(SNDFILE sndfile)
+tilvan_pkg(ICU icu-uc icu-i18n)
+tilvan_pkg(AV libavformat libavcodec libswscale libavutil)
+
+find_package(nlohmann_json 3 REQUIRED)
+find_path(RAPIDXML_INCLUDE_DIR rapidxml/rapidxml.hpp REQUIRED)
+find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)

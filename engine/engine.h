@@ -1,0 +1,3 @@
+// The engine's umbrella header: every public engine header, for programs that use the engine.
+#pragma once
+

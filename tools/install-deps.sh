@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the game and the tests need.
+# Quick when all of them are there already: apt is only called for what is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git clang libclang-rt-14-dev
+  # tests
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  # engine libraries
+  zlib1g-dev libminizip-dev libpng-dev libjpeg-dev libwebp-dev
+  libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev libicu-dev
+  libcurl4-openssl-dev libsqlite3-dev libssl-dev libxxhash-dev
+  nlohmann-json3-dev librapidxml-dev uthash-dev libplist-dev
+  libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libsndfile1-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  # fonts the labels fall back to and the system-font text uses
+  fonts-dejavu-core fonts-roboto-unhinted fonts-noto-core fonts-noto-cjk
+  # tools that build the resources
+  ffmpeg
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
