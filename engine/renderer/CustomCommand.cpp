@@ -101,12 +101,7 @@ void CustomCommand::init(float globalOrder)
 void CustomCommand::init(float globalOrder, const BlendFunc& blendFunc)
 {
     _globalOrder = globalOrder;
-    backend::BlendDescriptor& blend = _pipelineDescriptor.blendDescriptor;
-    blend.blendEnabled = true;
-    blend.sourceRGBBlendFactor = blendFunc.src;
-    blend.sourceAlphaBlendFactor = blendFunc.src;
-    blend.destinationRGBBlendFactor = blendFunc.dst;
-    blend.destinationAlphaBlendFactor = blendFunc.dst;
+    enableBlending(blendFunc);
 }
 
 void CustomCommand::initWithTransform(float globalOrder, const Mat4& modelViewTransform,

@@ -28,7 +28,6 @@ public:
     ~CustomCommand() override;
 
     void init(float globalOrder);
-    // Blending on, the source factor for colour and alpha, the destination for both.
     void init(float globalOrder, const BlendFunc& blendFunc);
     void initWithBlendFunc(float globalOrder, const BlendFunc& blendFunc)
     {

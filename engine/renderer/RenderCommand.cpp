@@ -1,6 +1,7 @@
 #include "engine/renderer/RenderCommand.h"
 
 #include "engine/base/Mat4.h"
+#include "engine/renderer/BlendFunc.h"
 
 namespace engine {
 
@@ -16,6 +17,16 @@ void RenderCommand::init(float globalOrder, const Mat4& modelViewTransform, uint
         _is3D = false;
         _depth = 0.0f;
     }
+}
+
+void RenderCommand::enableBlending(const BlendFunc& blendFunc)
+{
+    backend::BlendDescriptor& blend = _pipelineDescriptor.blendDescriptor;
+    blend.blendEnabled = true;
+    blend.sourceRGBBlendFactor = blendFunc.src;
+    blend.sourceAlphaBlendFactor = blendFunc.src;
+    blend.destinationRGBBlendFactor = blendFunc.dst;
+    blend.destinationAlphaBlendFactor = blendFunc.dst;
 }
 
 }  // namespace engine

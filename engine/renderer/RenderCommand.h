@@ -7,6 +7,7 @@
 namespace engine {
 
 class Mat4;
+struct BlendFunc;
 
 // A unit of drawing work. Nodes own their commands and queue them by pointer; a command must
 // live until the frame it was queued in has been rendered.
@@ -48,6 +49,9 @@ public:
 
 protected:
     explicit RenderCommand(Type type) : _type(type) {}
+
+    // Blending on, the source factor for colour and alpha, the destination for both.
+    void enableBlending(const BlendFunc& blendFunc);
 
     Type _type = Type::BASE_COMMAND;
     float _globalOrder = 0.0f;

@@ -87,12 +87,7 @@ void TrianglesCommand::updateMaterial(backend::TextureBackend* texture,
     _texture = texture;
     _blendType = blendType;
 
-    backend::BlendDescriptor& blend = _pipelineDescriptor.blendDescriptor;
-    blend.blendEnabled = true;
-    blend.sourceRGBBlendFactor = blendType.src;
-    blend.sourceAlphaBlendFactor = blendType.src;
-    blend.destinationRGBBlendFactor = blendType.dst;
-    blend.destinationAlphaBlendFactor = blendType.dst;
+    enableBlending(blendType);
 
     // Programs made from caller sources carry uniforms of their own, so they never batch.
     if (programType == static_cast<uint64_t>(backend::ProgramType::CUSTOM)) {
