@@ -40,6 +40,8 @@ public:
     std::function<void(const DownloadTask& task, std::vector<unsigned char>& body)>
         onDataDownloaded;
     std::function<void(const DownloadTask& task)> onFileDownloaded;
+    // Bytes since the previous report, bytes of the file so far, its whole size. Reported only
+    // when the server announces the size.
     std::function<void(const DownloadTask& task, int64_t bytesReceived,
                        int64_t totalBytesReceived, int64_t totalBytesExpected)>
         onTaskProgressed;
