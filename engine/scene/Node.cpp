@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+// libstdc++'s regex compiler trips a false maybe-uninitialized warning at -O1 and above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 
 #include "engine/base/ScriptEngineManager.h"
 #include "engine/base/StringUtils.h"
