@@ -27,15 +27,22 @@ void LowPassFilter::process(float* stereo, int frames)
 {
     if (!active_)
         return;
+    // Locals keep the state in registers; the two channels are independent chains.
+    const float a = coefficient_;
+    float firstL = state_[0][0], secondL = state_[0][1];
+    float firstR = state_[1][0], secondR = state_[1][1];
     for (int i = 0; i < frames; ++i) {
-        for (int c = 0; c < 2; ++c) {
-            float& first = state_[c][0];
-            float& second = state_[c][1];
-            first += coefficient_ * (stereo[i * 2 + c] - first);
-            second += coefficient_ * (first - second);
-            stereo[i * 2 + c] = second;
-        }
+        firstL += a * (stereo[i * 2] - firstL);
+        firstR += a * (stereo[i * 2 + 1] - firstR);
+        secondL += a * (firstL - secondL);
+        secondR += a * (firstR - secondR);
+        stereo[i * 2] = secondL;
+        stereo[i * 2 + 1] = secondR;
     }
+    state_[0][0] = firstL;
+    state_[0][1] = secondL;
+    state_[1][0] = firstR;
+    state_[1][1] = secondR;
 }
 
 void LowPassFilter::reset()
