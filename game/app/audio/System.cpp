@@ -8,8 +8,9 @@
 #include "game/app/audio/Sample.h"
 #include "game/app/audio/SdlOutput.h"
 
+#include "engine/platform/Log.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 namespace audio {
@@ -26,10 +27,9 @@ struct System::LoadedBank {
 
 namespace {
 
-// TODO(log): route through engine::printLog once the engine's log is in the tree.
 void logLine(const std::string& text)
 {
-    std::fprintf(stderr, "audio: %s\n", text.c_str());
+    engine::printLog("audio: %s", text.c_str());
 }
 
 std::string text(const std::vector<std::uint8_t>& bytes)
