@@ -7,7 +7,7 @@ namespace audio {
 
 class EventInstance;
 
-enum class PlaybackState { Playing, Starting, Stopping, Stopped };
+enum class PlaybackState { Playing, Stopping, Stopped };
 
 enum class StopMode { AllowFadeOut, Immediate };
 

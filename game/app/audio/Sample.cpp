@@ -102,12 +102,14 @@ std::shared_ptr<Sample> Sample::decode(const std::vector<std::uint8_t>& bytes, i
         error = sf_strerror(nullptr);
         return nullptr;
     }
-    // Caps what a damaged header can make us allocate: ten minutes of 8 channels at 192 kHz.
-    constexpr sf_count_t maxSamples = sf_count_t{192000} * 600 * 8;
+    // Caps what a damaged header can make us allocate: 64 M samples in, 20 minutes out.
+    constexpr sf_count_t maxSamples = sf_count_t{64} << 20;
+    const double outFrames = static_cast<double>(info.frames) * rate / std::max(info.samplerate, 1);
     if (info.channels < 1 || info.channels > 8 || info.samplerate < 1000 ||
-        info.samplerate > 192000 || info.frames < 0 || info.frames * info.channels > maxSamples) {
+        info.samplerate > 192000 || info.frames < 0 || info.frames * info.channels > maxSamples ||
+        outFrames > rate * 1200.0) {
         sf_close(sound);
-        error = "unsupported sample format";
+        error = "unsupported or oversized sample";
         return nullptr;
     }
     std::vector<float> data(static_cast<size_t>(info.frames * info.channels));

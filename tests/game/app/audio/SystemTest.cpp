@@ -131,23 +131,37 @@ TEST(AudioSystem, SuspendedMixerDoesNotAdvance)
     EXPECT_EQ(beep.getTimelinePosition(), 100);
 }
 
-TEST(AudioSystem, WithoutADeviceTheNullOutputKeepsTime)
+TEST(AudioSystem, DeviceOutputOrTheNullOutputKeepsTime)
 {
-    // A driver that does not exist stands for a machine without a sound card.
+    // SDL's silent "dummy" driver stands for a sound card; a driver that does not exist for a
+    // machine without one, where the mix falls back to the null output.
+    const struct {
+        const char* driver;
+        const char* output;
+    } cases[] = {{"dummy", "sdl"}, {"no-such-driver", "null"}};
     const char* old = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = old ? old : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    auto system = audio::System::create();
-    ASSERT_TRUE(system->initialize(8, audio::OutputMode::Device));
-    old ? setenv("SDL_AUDIODRIVER", saved.c_str(), 1) : unsetenv("SDL_AUDIODRIVER");
-    EXPECT_EQ(system->getOutputName(), "null");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        auto system = audio::System::create();
+        ASSERT_TRUE(system->initialize(8, audio::OutputMode::Device));
+        old ? setenv("SDL_AUDIODRIVER", saved.c_str(), 1) : unsetenv("SDL_AUDIODRIVER");
+        EXPECT_EQ(system->getOutputName(), c.output);
 
-    ASSERT_TRUE(system->loadBankFile(bankPath()).isValid());
-    ASSERT_TRUE(system->loadBankFile(stringsPath()).isValid());
-    audio::EventInstance beep = system->getEvent("event:/beep").createInstance();
-    beep.start();
-    // 250 ms of sound; allow ample time on a slow, sanitised build.
-    for (int i = 0; i < 500 && beep.getPlaybackState() != PlaybackState::Stopped; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(beep.getPlaybackState(), PlaybackState::Stopped);
+        ASSERT_TRUE(system->loadBankFile(bankPath()).isValid());
+        ASSERT_TRUE(system->loadBankFile(stringsPath()).isValid());
+        audio::EventInstance beep = system->getEvent("event:/beep").createInstance();
+        beep.start();
+        // 250 ms of sound; allow ample time on a slow, sanitised build.
+        for (int i = 0; i < 500 && beep.getPlaybackState() != PlaybackState::Stopped; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(beep.getPlaybackState(), PlaybackState::Stopped);
+
+        system->mixerSuspend();
+        beep.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(beep.getTimelinePosition(), 0) << "a suspended mixer stands still";
+        system->mixerResume();
+    }
 }
