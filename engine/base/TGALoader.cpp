@@ -104,6 +104,17 @@ bool flipRows(unsigned char* pixels, std::size_t width, std::size_t height, std:
     return true;
 }
 
+// Checked before allocating, so a tiny file cannot claim gigabytes. A run-length packet takes
+// at least a packet byte and one pixel value and yields at most 128 pixels.
+bool hasEnoughData(std::uint8_t type, const Reader& in, std::size_t pixelCount, std::size_t bpp)
+{
+    if (type != kTypeTrueColorRle) {
+        return in.has(pixelCount * bpp);
+    }
+    const std::size_t available = in.offset <= in.length ? in.length - in.offset : 0;
+    return pixelCount <= available / (1 + bpp) * 128;
+}
+
 TgaStatus checkHeader(const ImageTGA& image)
 {
     if (image.type == kTypeIndexed) {
@@ -124,7 +135,7 @@ TgaStatus decodePixels(ImageTGA& image, Reader& in)
     const std::size_t bpp = image.pixelDepth / 8;
     const std::size_t pixelCount = std::size_t(image.width) * std::size_t(image.height);
     const std::size_t size = pixelCount * bpp;
-    if (image.type != kTypeTrueColorRle && !in.has(size)) {
+    if (!hasEnoughData(image.type, in, pixelCount, bpp)) {
         return TgaReadError;
     }
     image.imageData = static_cast<unsigned char*>(std::malloc(size));

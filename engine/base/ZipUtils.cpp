@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::size_t kEgzHeaderLength = 16;
 constexpr int kAutoDetectWindowBits = 15 + 32;
+// No deflate stream unpacks to more than 1032 times its own size.
+constexpr std::size_t kMaxDeflateRatio = 1032;
 
 std::uint32_t readBigEndian32(const unsigned char* p)
 {
@@ -147,7 +149,8 @@ std::int64_t ZipUtils::inflateEGZBuffer(const unsigned char* buffer, std::size_t
         return -1;
     }
     const std::uint32_t declared = readBigEndian32(buffer + 12);
-    if (declared == 0 || declared > kMaxInflatedLength) {
+    const std::size_t payload = length - kEgzHeaderLength;
+    if (declared == 0 || declared > kMaxInflatedLength || declared > payload * kMaxDeflateRatio) {
         return -1;
     }
     auto* unpacked = static_cast<unsigned char*>(std::malloc(declared));
@@ -156,7 +159,7 @@ std::int64_t ZipUtils::inflateEGZBuffer(const unsigned char* buffer, std::size_t
     }
     uLongf produced = declared;
     const int status = uncompress(unpacked, &produced, buffer + kEgzHeaderLength,
-                                  static_cast<uLong>(length - kEgzHeaderLength));
+                                  static_cast<uLong>(payload));
     if (status != Z_OK) {
         std::free(unpacked);
         return -1;

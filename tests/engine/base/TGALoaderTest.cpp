@@ -63,6 +63,9 @@ TEST(TGALoaderTest, RefusesBadInputWithItsStatus)
         {"identification field past the end", withLongId, TgaReadError},
         {"run-length data ends early", concat(header(10, 4, 1, 24), {0x81, 1, 2, 3}), TgaReadError},
         {"run-length packet header only", concat(header(10, 4, 1, 24), {0x83}), TgaReadError},
+        // Five bytes cannot make 900 million pixels: refused before anything is allocated.
+        {"run-length claims gigabytes", concat(header(10, 30000, 30000, 32), {0xFF, 1, 2, 3, 4}),
+         TgaReadError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -103,9 +103,9 @@ TEST(ZipUtilsTest, OutputIsCapped)
 {
     // 300 MiB of zeros packs into well under a megabyte; unpacking it must stop at the cap.
     z_stream stream{};
-    ASSERT_EQ(deflateInit(&stream, 9), Z_OK);
+    ASSERT_EQ(deflateInit(&stream, 1), Z_OK);
     const Bytes zeros(1 << 20, 0);
-    Bytes packed(1 << 20);
+    Bytes packed(8 << 20);
     stream.next_out = packed.data();
     stream.avail_out = static_cast<uInt>(packed.size());
     for (int i = 0; i < 300; ++i) {
@@ -139,6 +139,7 @@ TEST(ZipUtilsTest, EgzUnpacksAndReturnsTheRealLength)
         {"enciphered", egz("EGZp", 0, 0, 5000, packed), -1},
         {"unknown signature", egz("EGZx", 0, 0, 5000, packed), -1},
         {"length beyond the cap", egz("EGZ!", 0, 0, 0xFFFFFFFF, packed), -1},
+        {"length no payload this small can fill", egz("EGZ!", 0, 0, 100u << 20, packed), -1},
         {"zero length", egz("EGZ!", 0, 0, 0, packed), -1},
         {"garbage payload", egz("EGZ!", 0, 0, 5000, Bytes(40, 0xAB)), -1},
     };
