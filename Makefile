@@ -54,7 +54,7 @@ fuzz: fuzz-build
 	  corpus=$(FUZZ_DIR)/corpus/$$name; inputs=fuzz/inputs/$$name; mkdir -p $$corpus $$inputs; \
 	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
 	  $(FUZZ_ENV) $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-	    -print_final_stats=1 -artifact_prefix=$$inputs/ $$corpus $$inputs || exit 1; \
+	    -print_final_stats=1 -close_fd_mask=1 -artifact_prefix=$$inputs/ $$corpus $$inputs || exit 1; \
 	done
 
 fuzz-save: fuzz-build

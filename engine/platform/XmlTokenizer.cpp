@@ -1,5 +1,6 @@
 #include "engine/platform/XmlTokenizer.h"
 
+#include "engine/base/UtfConversion.h"
 #include "engine/platform/SAXEventHandler.h"
 
 #include <cstdint>
@@ -21,28 +22,15 @@ bool isNameChar(char c)
     return c != '\0' && !isWhitespace(c) && std::strchr("/<>=?!\"'", c) == nullptr;
 }
 
+// The UTF-8 form of a code point at out (room for 4 bytes): its length, 0 if it has none.
 std::size_t encodeUtf8(std::uint32_t code, char* out)
 {
-    if (code < 0x80) {
-        out[0] = static_cast<char>(code);
-        return 1;
-    }
-    if (code < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (code >> 6));
-        out[1] = static_cast<char>(0x80 | (code & 0x3F));
-        return 2;
-    }
-    if (code < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (code >> 12));
-        out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (code & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (code >> 18));
-    out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (code & 0x3F));
-    return 4;
+    const char32_t source[1] = {static_cast<char32_t>(code)};
+    const char32_t* from = source;
+    auto* to = reinterpret_cast<std::uint8_t*>(out);
+    const Utf8ConversionResult result =
+        convertUtf32ToUtf8(&from, source + 1, &to, to + 4, Utf8ConversionFlag::Strict);
+    return result == Utf8ConversionResult::Ok ? static_cast<std::size_t>(to - reinterpret_cast<std::uint8_t*>(out)) : 0;
 }
 
 int digitValue(char c, int base)
@@ -75,8 +63,7 @@ std::size_t readNumericEntity(const char* p, const char* end, std::uint32_t& cod
             return 0;
         }
     }
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    if (q == digits || q >= end || *q != ';' || code == 0 || surrogate) {
+    if (q == digits || q >= end || *q != ';' || code == 0) {
         return 0;
     }
     return static_cast<std::size_t>(q + 1 - p);
@@ -101,8 +88,10 @@ std::size_t translateEntity(const char* p, const char* end, char* out, std::size
     std::uint32_t code = 0;
     if (end - p >= 2 && p[1] == '#') {
         const std::size_t length = readNumericEntity(p, end, code);
-        if (length != 0) {
-            written = encodeUtf8(code, out);
+        char utf8[4];
+        written = length != 0 ? encodeUtf8(code, utf8) : 0;
+        if (written != 0) {
+            std::memcpy(out, utf8, written);
             return length;
         }
     }

@@ -73,6 +73,8 @@ TEST(SAXParserTest, EventsInDocumentOrder)
         {"text keeps its leading white space", "<r>  two words </r>", {"<r", "'  two words '", ">r"}},
         {"entities", "<r a=\"&lt;&amp;&#65;\">&gt;&quot;&#x263A;&unknown;</r>",
          {"<r a=<&A", "'>\"\xE2\x98\xBA&unknown;'", ">r"}},
+        {"entities without a character are kept as written", "<r>&#xD800;&#1114112;&#0;&#x;</r>",
+         {"<r", "'&#xD800;&#1114112;&#0;&#x;'", ">r"}},
         {"several roots", "<a/><b/>", {"<a", ">a", "<b", ">b"}},
     };
     for (const Case& c : cases) {
