@@ -1,0 +1,7 @@
+#include "engine/base/ScriptEngineProtocol.h"
+
+namespace engine {
+
+ScriptEngineProtocol::~ScriptEngineProtocol() = default;
+
+} // namespace engine

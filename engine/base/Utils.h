@@ -1,0 +1,28 @@
+// Small free functions the engine calls from many places.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/EngineLanguage.h"
+
+namespace engine::utils {
+
+// Smallest power of two not below n; 0 and negative n give 0. Defined up to 2^30.
+int32_t nextPowerOfTwo(int32_t n);
+
+// Reads a leading number as atof does, with at most 7 digits after the point and at most
+// 255 characters considered; null or unreadable text gives 0.0. Independent of the locale.
+double parseDouble(const char* text);
+
+// Wall-clock time in milliseconds since the epoch.
+int64_t currentTimeMillis();
+
+// Matches the first two letters of a language code ("pt-BR" counts as "pt").
+EngineLanguage languageFromCode(const char* code);
+
+// Whitespace-separated base-10 integers up to the first thing that is not one.
+std::vector<int32_t> parseIntList(const std::string& text);
+
+}  // namespace engine::utils
