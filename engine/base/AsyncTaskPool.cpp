@@ -3,6 +3,7 @@
 #include "engine/platform/Log.h"
 
 #include <new>
+#include <system_error>
 #include <utility>
 
 namespace engine {
@@ -22,8 +23,16 @@ AsyncTaskPool::MainThreadPoster& installedPoster()
 
 AsyncTaskPool* AsyncTaskPool::getInstance()
 {
-    if (!instance)
+    if (instance)
+        return instance;
+    // A worker that cannot start leaves no pool: the queues already running are stopped
+    // and joined as the half-built pool unwinds.
+    try {
         instance = new (std::nothrow) AsyncTaskPool();
+    } catch (const std::system_error& error) {
+        printLog("AsyncTaskPool::getInstance error: %s", error.what());
+        instance = nullptr;
+    }
     return instance;
 }
 

@@ -54,13 +54,17 @@ ValueMap mapFromPropertyList(plist_t dict, int depth)
     if (!iterator)
         return map;
     for (;;) {
-        char* key = nullptr;
+        // Keys are fetched through their nodes: a damaged binary list can put a non-key node
+        // in a key's place, and asking the iterator for that key's text aborts the process.
         plist_t item = nullptr;
-        plist_dict_next_item(dict, iterator, &key, &item);
-        if (!item) {
-            std::free(key);
+        plist_dict_next_item(dict, iterator, nullptr, &item);
+        if (!item)
             break;
-        }
+        plist_t keyNode = plist_dict_item_get_key(item);
+        if (!keyNode || plist_get_node_type(keyNode) != PLIST_KEY)
+            continue;
+        char* key = nullptr;
+        plist_get_key_val(keyNode, &key);
         map[key ? key : ""] = valueFromPropertyList(item, depth + 1);
         std::free(key);
     }
@@ -175,8 +179,26 @@ plist_t parsePropertyList(const void* bytes, int64_t size)
 {
     if (!bytes || size <= 0 || size > std::numeric_limits<uint32_t>::max())
         return nullptr;
+    const char* text = static_cast<const char*>(bytes);
+    auto length = static_cast<uint32_t>(size);
     plist_t root = nullptr;
-    plist_from_memory(static_cast<const char*>(bytes), static_cast<uint32_t>(size), &root);
+    if (!plist_is_binary(text, length)) {
+        plist_from_xml(text, length, &root);
+        return root;
+    }
+    // The binary reader can build keys (a NUL inside, a non-key in a key's place) that the
+    // library's own accessors then abort on; passing the tree through XML gives a clean one.
+    plist_from_bin(text, length, &root);
+    if (!root)
+        return nullptr;
+    char* xml = nullptr;
+    uint32_t xmlLength = 0;
+    plist_to_xml(root, &xml, &xmlLength);
+    plist_free(root);
+    root = nullptr;
+    if (xml)
+        plist_from_xml(xml, xmlLength, &root);
+    plist_to_xml_free(xml);
     return root;
 }
 

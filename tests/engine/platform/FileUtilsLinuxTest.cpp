@@ -136,6 +136,17 @@ TEST_F(FileUtilsLinuxTest, PropertyListsOfTheWrongShapeGiveEmptyResults)
     EXPECT_EQ(array[3].getType(), Value::Type::Boolean);
 }
 
+// Damaged binary lists that once made the property-list library abort the process.
+TEST_F(FileUtilsLinuxTest, DamagedBinaryListsAreReadAsFarAsTheyMakeSense)
+{
+    for (const char* name : {"damaged-key.bplist", "nul-in-key.bplist"}) {
+        SCOPED_TRACE(name);
+        ValueMap map = utils->getValueMapFromFile(fixture(name));
+        ASSERT_EQ(map.count("enabled"), 1u);
+        EXPECT_TRUE(map.at("enabled").asBool());
+    }
+}
+
 TEST_F(FileUtilsLinuxTest, ValueMapsAndVectorsRoundTripThroughFiles)
 {
     ValueMap inner;
