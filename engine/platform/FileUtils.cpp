@@ -387,7 +387,6 @@ std::string FileUtils::fullPathForFilename(const std::string& filename)
             }
         }
     }
-    isPopupNotify();
     return "";
 }
 
@@ -413,7 +412,6 @@ std::string FileUtils::fullPathForDirectory(const std::string& dir)
             }
         }
     }
-    isPopupNotify();
     return "";
 }
 
