@@ -182,6 +182,11 @@ void pngReaderCallback(png_structp png, png_bytep out, png_size_t count)
     source->offset += count;
 }
 
+// Errors end the decode through the jump set in readPng; the result says enough, so libpng's
+// own printing is left out.
+void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngWarning(png_structp, png_const_charp) {}
+
 // Kept in memory the error jump cannot roll back, so whatever was allocated before an error
 // is still known afterwards.
 struct PngJob {
@@ -550,7 +555,7 @@ bool Image::initWithPngData(const unsigned char* data, int64_t length)
         return false;
     }
     PngJob job;
-    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (job.png == nullptr) {
         return false;
     }
