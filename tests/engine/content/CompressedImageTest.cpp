@@ -12,21 +12,6 @@ namespace {
 
 using Feature = DeviceInfo::FeatureType;
 
-Bytes pvr2(uint32_t code, uint32_t width, uint32_t height, uint32_t declaredLength,
-           std::size_t payload)
-{
-    Bytes bytes(52, 0);
-    putLE32(bytes, 4, height);
-    putLE32(bytes, 8, width);
-    putLE32(bytes, 16, code);
-    putLE32(bytes, 20, declaredLength);
-    std::memcpy(bytes.data() + 44, "PVR!", 4);
-    for (std::size_t i = 0; i < payload; ++i) {
-        bytes.push_back(uint8_t(i));
-    }
-    return bytes;
-}
-
 Bytes pvr3(uint64_t format, uint32_t width, uint32_t height, uint32_t levels, uint32_t flags,
            uint32_t metadata, std::size_t payload)
 {

@@ -96,6 +96,9 @@ Bytes encodePng(int width, int height, int colorType, int bitDepth, const Bytes&
 Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels);
 Bytes encodeWebp(int width, int height, bool alpha, const Bytes& pixels);
 Bytes gzipWrap(const Bytes& bytes);
+// A PVR version 2 file: `payload` bytes counting up from 0 after the header.
+Bytes pvr2(uint32_t code, uint32_t width, uint32_t height, uint32_t declaredLength,
+           std::size_t payload);
 void putLE32(Bytes& bytes, std::size_t offset, uint32_t value);
 void putLE64(Bytes& bytes, std::size_t offset, uint64_t value);
 
