@@ -1,0 +1,7 @@
+#include "engine/core/FiniteTimeAction.h"
+
+namespace engine {
+
+FiniteTimeAction::~FiniteTimeAction() = default;
+
+} // namespace engine

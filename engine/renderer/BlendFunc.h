@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/renderer/backend/Types.h"
+
+namespace engine {
+
+struct BlendFunc {
+    backend::BlendFactor src = backend::BlendFactor::ONE;
+    backend::BlendFactor dst = backend::BlendFactor::ZERO;
+
+    constexpr bool operator==(const BlendFunc&) const = default;
+
+    static const BlendFunc DISABLE;
+    static const BlendFunc ALPHA_PREMULTIPLIED;
+    static const BlendFunc ALPHA_NON_PREMULTIPLIED;
+    static const BlendFunc ADDITIVE;
+};
+
+inline constexpr BlendFunc BlendFunc::DISABLE{backend::BlendFactor::ONE,
+                                              backend::BlendFactor::ZERO};
+inline constexpr BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{
+    backend::BlendFactor::ONE, backend::BlendFactor::ONE_MINUS_SRC_ALPHA};
+inline constexpr BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{
+    backend::BlendFactor::SRC_ALPHA, backend::BlendFactor::ONE_MINUS_SRC_ALPHA};
+inline constexpr BlendFunc BlendFunc::ADDITIVE{backend::BlendFactor::SRC_ALPHA,
+                                               backend::BlendFactor::ONE};
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#include "engine/renderer/GroupCommand.h"
+
+#include "engine/renderer/GroupCommandManager.h"
+
+namespace engine {
+
+GroupCommand::GroupCommand(GroupCommandManager* manager)
+    : RenderCommand(Type::GROUP_COMMAND), _manager(manager)
+{
+    _manager->retain();
+    _renderQueueID = _manager->acquireGroupID();
+}
+
+GroupCommand::~GroupCommand()
+{
+    _manager->releaseGroupID(_renderQueueID);
+    _manager->release();
+}
+
+void GroupCommand::init(float globalOrder)
+{
+    _globalOrder = globalOrder;
+    _manager->releaseGroupID(_renderQueueID);
+    _renderQueueID = _manager->acquireGroupID();
+}
+
+}  // namespace engine

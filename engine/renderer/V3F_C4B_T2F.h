@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/base/Color4B.h"
+#include "engine/base/Vec3.h"
+#include "engine/renderer/Tex2F.h"
+
+namespace engine {
+
+// The 24-byte vertex of textured 2D content: position, colour, texture coordinate.
+struct V3F_C4B_T2F {
+    Vec3 vertices;
+    Color4B colors;
+    Tex2F texCoords;
+};
+
+static_assert(sizeof(V3F_C4B_T2F) == 24, "the vertex layout of batched commands");
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#include "engine/renderer/backend/TextureBackend.h"
+
+#include "engine/renderer/backend/TypeUtils.h"
+
+namespace engine::backend {
+
+TextureBackend::TextureBackend(const TextureDescriptor& descriptor)
+{
+    // Not the virtual: a derived part does not exist yet while the base is built.
+    TextureBackend::updateTextureDescriptor(descriptor);
+}
+
+void TextureBackend::updateTextureDescriptor(const TextureDescriptor& descriptor)
+{
+    _bitsPerElement = backend::getBitsPerElement(descriptor.textureFormat);
+    _textureType = descriptor.textureType;
+    _textureFormat = descriptor.textureFormat;
+    _textureUsage = descriptor.textureUsage;
+    _width = descriptor.width;
+    _height = descriptor.height;
+}
+
+}  // namespace engine::backend

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "engine/base/Ref.h"
+#include "engine/renderer/backend/Types.h"
+
+namespace engine::backend {
+
+// Pixels on the GPU. Rows are addressed top row first, as on every render target.
+class TextureBackend : public Ref {
+public:
+    using BytesCallback = std::function<void(const unsigned char*, std::size_t, std::size_t)>;
+
+    virtual void updateSamplerDescriptor(const SamplerDescriptor& sampler) = 0;
+    virtual void getBytes(std::size_t x, std::size_t y, std::size_t width, std::size_t height,
+                          bool topRowFirst, BytesCallback callback) = 0;
+    virtual void generateMipmaps() = 0;
+    // Overrides call this first.
+    virtual void updateTextureDescriptor(const TextureDescriptor& descriptor);
+
+    uint8_t getBitsPerElement() const { return _bitsPerElement; }
+    bool hasMipmaps() const { return _hasMipmaps; }
+    uint32_t getWidth() const { return _width; }
+    uint32_t getHeight() const { return _height; }
+    TextureType getTextureType() const { return _textureType; }
+    PixelFormat getTextureFormat() const { return _textureFormat; }
+    TextureUsage getTextureUsage() const { return _textureUsage; }
+
+protected:
+    explicit TextureBackend(const TextureDescriptor& descriptor);
+
+    uint8_t _bitsPerElement = 0;
+    bool _hasMipmaps = false;
+    uint32_t _width = 0;
+    uint32_t _height = 0;
+    TextureType _textureType = TextureType::TEXTURE_2D;
+    PixelFormat _textureFormat = PixelFormat::NONE;
+    TextureUsage _textureUsage = TextureUsage::READ;
+};
+
+}  // namespace engine::backend

@@ -1,0 +1,31 @@
+#include "game/app/audio/Bank.h"
+
+#include "game/app/audio/Mixer.h"
+#include "game/app/audio/System.h"
+
+namespace audio {
+
+bool Bank::isValid() const
+{
+    if (!system_)
+        return false;
+    std::lock_guard lock(system_->mixer().mutex());
+    return system_->findBank(id_) != nullptr;
+}
+
+std::string Bank::getPath() const
+{
+    return system_ ? system_->bankPath(id_) : std::string();
+}
+
+int Bank::getEventCount() const
+{
+    return system_ ? system_->bankEntryCount(id_) : 0;
+}
+
+bool Bank::unload()
+{
+    return system_ && system_->unloadBank(id_);
+}
+
+}  // namespace audio

@@ -1,0 +1,19 @@
+// The zip container of a bank file: named entries of bytes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace audio {
+
+class BankArchive {
+public:
+    using Entries = std::map<std::string, std::vector<std::uint8_t>>;
+
+    // Reads every entry; false with a message when the file is missing, damaged or too large.
+    static bool read(const std::string& path, Entries& entries, std::string& error);
+};
+
+}  // namespace audio

@@ -1,0 +1,78 @@
+// The playing side of one event instance: timeline position, fades, parameters and the timeline
+// notes it owes its callback. Used by the mixer with its lock held.
+#pragma once
+
+#include "game/app/audio/AudioTypes.h"
+#include "game/app/audio/LowPassFilter.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace audio {
+
+struct EventData;
+
+// A timeline note found while rendering, delivered once the block is mixed.
+struct TimelineNote {
+    std::uint64_t instance;
+    CallbackType type;
+    std::shared_ptr<const EventData> event;  // keeps the marker name alive during the callback
+    const char* markerName;
+    TimelineBeatInfo beat;
+    int positionMs;
+};
+
+class InstanceState {
+public:
+    static constexpr int kMaxBlock = 256;  // frames the mixer renders at a time
+
+    InstanceState(std::uint64_t id, std::uint64_t bankId, std::shared_ptr<const EventData> event,
+                  int rate);
+
+    std::uint64_t id() const { return id_; }
+    std::uint64_t bankId() const { return bankId_; }
+    const EventData& event() const { return *event_; }
+
+    void start();
+    void stop(StopMode mode);
+    PlaybackState state() const { return state_; }
+    bool isActive() const { return state_ == PlaybackState::Playing || state_ == PlaybackState::Stopping; }
+    bool paused = false;
+    bool released = false;
+    void* userData = nullptr;
+    EventCallback callback = nullptr;
+    std::uint32_t callbackMask = 0;
+
+    // Unknown names are accepted and change nothing.
+    void setParameter(const std::string& name, float value);
+    bool getParameter(const std::string& name, float& value) const;
+    int positionMs() const;
+
+    // Advances by `frames`, adding the sound to `mix` when it is not null (a voice over the limit
+    // still moves along its timeline), and appends the notes its callback asked for.
+    void render(float* mix, int frames, std::vector<TimelineNote>& notes);
+
+private:
+    void renderSegment(float* mix, int offset, int frames);
+    void noteRange(std::int64_t from, std::int64_t to, std::vector<TimelineNote>& notes) const;
+    void noteMarkersAt(std::int64_t frame, std::vector<TimelineNote>& notes) const;
+    void noteBeats(std::int64_t from, std::int64_t to, std::vector<TimelineNote>& notes) const;
+    TimelineNote makeNote(CallbackType type, std::int64_t frame) const;
+    float gain() const;
+    void applyParameterEffects();
+
+    std::uint64_t id_;
+    std::uint64_t bankId_;
+    std::shared_ptr<const EventData> event_;
+    int rate_;
+    PlaybackState state_ = PlaybackState::Stopped;
+    std::int64_t position_ = 0;
+    std::int64_t fadeRemaining_ = 0;
+    std::vector<float> values_;
+    float volume_ = 1;
+    LowPassFilter filter_;
+};
+
+}  // namespace audio

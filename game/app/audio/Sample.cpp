@@ -1,0 +1,124 @@
+#include "game/app/audio/Sample.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace audio {
+
+namespace {
+
+// A read-only view of the bytes for libsndfile's virtual I/O.
+struct MemoryFile {
+    const std::vector<std::uint8_t>* bytes;
+    sf_count_t offset;
+};
+
+sf_count_t memoryLength(void* user)
+{
+    return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes->size());
+}
+
+sf_count_t memorySeek(sf_count_t offset, int whence, void* user)
+{
+    auto* file = static_cast<MemoryFile*>(user);
+    const sf_count_t size = memoryLength(user);
+    sf_count_t target = offset;
+    if (whence == SEEK_CUR)
+        target += file->offset;
+    else if (whence == SEEK_END)
+        target += size;
+    if (target < 0 || target > size)
+        return -1;
+    file->offset = target;
+    return target;
+}
+
+sf_count_t memoryRead(void* out, sf_count_t count, void* user)
+{
+    auto* file = static_cast<MemoryFile*>(user);
+    const sf_count_t available = memoryLength(user) - file->offset;
+    const sf_count_t n = std::max<sf_count_t>(0, std::min(count, available));
+    if (n > 0)
+        std::memcpy(out, file->bytes->data() + file->offset, static_cast<size_t>(n));
+    file->offset += n;
+    return n;
+}
+
+sf_count_t memoryWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t memoryTell(void* user)
+{
+    return static_cast<MemoryFile*>(user)->offset;
+}
+
+std::vector<float> toStereo(const std::vector<float>& data, int channels)
+{
+    const size_t frames = data.size() / static_cast<size_t>(channels);
+    std::vector<float> stereo(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        const float* in = &data[i * static_cast<size_t>(channels)];
+        stereo[i * 2] = in[0];
+        stereo[i * 2 + 1] = channels > 1 ? in[1] : in[0];
+    }
+    return stereo;
+}
+
+// Linear interpolation is plenty for the short, band-limited sounds the banks carry.
+std::vector<float> resample(const std::vector<float>& stereo, int fromRate, int toRate)
+{
+    if (fromRate == toRate || stereo.empty())
+        return stereo;
+    const size_t inFrames = stereo.size() / 2;
+    const size_t outFrames = static_cast<size_t>(
+        static_cast<double>(inFrames) * toRate / fromRate + 0.5);
+    std::vector<float> out(outFrames * 2);
+    const double step = static_cast<double>(fromRate) / toRate;
+    for (size_t i = 0; i < outFrames; ++i) {
+        const double position = static_cast<double>(i) * step;
+        const size_t a = std::min(static_cast<size_t>(position), inFrames - 1);
+        const size_t b = std::min(a + 1, inFrames - 1);
+        const float t = static_cast<float>(position - static_cast<double>(a));
+        for (size_t c = 0; c < 2; ++c)
+            out[i * 2 + c] = stereo[a * 2 + c] + (stereo[b * 2 + c] - stereo[a * 2 + c]) * t;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<Sample> Sample::decode(const std::vector<std::uint8_t>& bytes, int rate,
+                                       std::string& error)
+{
+    SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+    MemoryFile file{&bytes, 0};
+    SF_INFO info{};
+    SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
+    if (!sound) {
+        error = sf_strerror(nullptr);
+        return nullptr;
+    }
+    // Caps what a damaged header can make us allocate: 64 M samples in, 20 minutes out.
+    constexpr sf_count_t maxSamples = sf_count_t{64} << 20;
+    const double outFrames = static_cast<double>(info.frames) * rate / std::max(info.samplerate, 1);
+    if (info.channels < 1 || info.channels > 8 || info.samplerate < 1000 ||
+        info.samplerate > 192000 || info.frames < 0 || info.frames * info.channels > maxSamples ||
+        outFrames > rate * 1200.0) {
+        sf_close(sound);
+        error = "unsupported or oversized sample";
+        return nullptr;
+    }
+    std::vector<float> data(static_cast<size_t>(info.frames * info.channels));
+    const sf_count_t got = data.empty() ? 0 : sf_readf_float(sound, data.data(), info.frames);
+    sf_close(sound);
+    data.resize(static_cast<size_t>(std::max<sf_count_t>(0, got) * info.channels));
+    auto sample = std::make_shared<Sample>();
+    sample->frames_ = resample(toStereo(data, info.channels), info.samplerate, rate);
+    return sample;
+}
+
+}  // namespace audio

@@ -1,0 +1,277 @@
+#include "game/app/audio/System.h"
+
+#include "game/app/audio/BankArchive.h"
+#include "game/app/audio/BankDescription.h"
+#include "game/app/audio/EventData.h"
+#include "game/app/audio/Mixer.h"
+#include "game/app/audio/NullOutput.h"
+#include "game/app/audio/Sample.h"
+#include "game/app/audio/SdlOutput.h"
+
+#include "engine/platform/Log.h"
+
+#include <algorithm>
+#include <map>
+
+namespace audio {
+
+struct System::LoadedBank {
+    std::uint64_t id = 0;
+    std::string path;
+    std::string name;
+    bool strings = false;
+    std::vector<std::shared_ptr<EventData>> events;
+    std::map<std::string, std::size_t> indexById;
+    std::map<std::string, std::string> paths;  // strings bank: "event:/..." -> event id
+};
+
+namespace {
+
+void logLine(const std::string& text)
+{
+    engine::printLog("audio: %s", text.c_str());
+}
+
+std::string text(const std::vector<std::uint8_t>& bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+}  // namespace
+
+std::unique_ptr<System> System::create()
+{
+    return std::unique_ptr<System>(new System());
+}
+
+System::System() : mixer_(std::make_unique<Mixer>(*this)) {}
+
+System::~System()
+{
+    if (output_)
+        output_->close();
+}
+
+bool System::setSoftwareFormat(int sampleRate, SpeakerMode mode, int rawSpeakers)
+{
+    if (initialized_ || sampleRate < 0 || (sampleRate != 0 && (sampleRate < 8000 || sampleRate > 192000)) ||
+        rawSpeakers < 0)
+        return false;
+    sampleRate_ = sampleRate == 0 ? 48000 : sampleRate;
+    speakerMode_ = mode;
+    return true;
+}
+
+bool System::initialize(int maxVoices, OutputMode mode)
+{
+    if (initialized_ || maxVoices < 1)
+        return false;
+    maxVoices_ = maxVoices;
+    mixer_->configure(sampleRate_, maxVoices_);
+    initialized_ = true;
+    return openOutput(mode);
+}
+
+bool System::openOutput(OutputMode mode)
+{
+    if (mode == OutputMode::Offline)
+        return true;
+    if (mode == OutputMode::Device) {
+        auto device = std::make_unique<SdlOutput>();
+        if (device->open(*this, sampleRate_)) {
+            output_ = std::move(device);
+            return true;
+        }
+        logLine("no audio device; mixing to the null output");
+    }
+    output_ = std::make_unique<NullOutput>();
+    return output_->open(*this, sampleRate_);
+}
+
+std::string System::getOutputName() const
+{
+    return output_ ? output_->name() : "offline";
+}
+
+void System::update()
+{
+    std::lock_guard lock(mixer_->mutex());
+    mixer_->removeIf([](const InstanceState& instance) {
+        return instance.released && instance.state() == PlaybackState::Stopped;
+    });
+}
+
+void System::mixerSuspend()
+{
+    mixer_->setSuspended(true);
+    if (output_)
+        output_->setPaused(true);
+}
+
+void System::mixerResume()
+{
+    mixer_->setSuspended(false);
+    if (output_)
+        output_->setPaused(false);
+}
+
+bool System::isMixerSuspended() const
+{
+    std::lock_guard lock(mixer_->mutex());
+    return mixer_->isSuspended();
+}
+
+bool System::advance(std::int64_t frames, float* out)
+{
+    if (!initialized_ || frames < 0)
+        return false;
+    constexpr std::int64_t kChunk = 1 << 20;
+    for (std::int64_t done = 0; done < frames;) {
+        const auto n = static_cast<int>(std::min(frames - done, kChunk));
+        if (!mixer_->mix(out ? out + done * 2 : nullptr, n))
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool System::readBank(const std::string& path, LoadedBank& bank, std::string& error) const
+{
+    BankArchive::Entries entries;
+    if (!BankArchive::read(path, entries, error))
+        return false;
+    if (const auto strings = entries.find(BankDescription::kStringsEntry); strings != entries.end()) {
+        bank.strings = true;
+        return BankDescription::parseStrings(text(strings->second), bank.paths, error);
+    }
+    const auto document = entries.find(BankDescription::kBankEntry);
+    if (document == entries.end()) {
+        error = path + ": neither bank.json nor strings.json inside";
+        return false;
+    }
+    if (!BankDescription::parseBank(text(document->second), bank.name, bank.events, error))
+        return false;
+    std::map<std::string, std::shared_ptr<const Sample>> decoded;  // events may share a sample
+    for (std::size_t i = 0; i < bank.events.size(); ++i) {
+        EventData& event = *bank.events[i];
+        if (!event.sampleFile.empty()) {
+            auto& sample = decoded[event.sampleFile];
+            const auto entry = entries.find(event.sampleFile);
+            if (!sample && entry == entries.end()) {
+                error = path + ": missing sample " + event.sampleFile;
+                return false;
+            }
+            if (!sample && !(sample = Sample::decode(entry->second, sampleRate_, error))) {
+                error = path + ": " + event.sampleFile + ": " + error;
+                return false;
+            }
+            event.sample = sample;
+        }
+        event.resolve(sampleRate_);
+        bank.indexById[event.id] = i;
+    }
+    return true;
+}
+
+Bank System::loadBankFile(const std::string& path, std::string* error)
+{
+    std::string message;
+    auto bank = std::make_unique<LoadedBank>();
+    bank->path = path;
+    if (!initialized_)
+        message = "the system is not initialised";
+    else
+        readBank(path, *bank, message);  // outside the lock: decoding takes a while
+    std::lock_guard lock(mixer_->mutex());
+    for (const auto& loaded : banks_) {
+        if (!message.empty())
+            break;
+        if (loaded->path == path) {
+            message = path + " is already loaded";
+            break;
+        }
+        for (const auto& [id, index] : bank->indexById)
+            if (loaded->indexById.count(id))
+                message = path + ": event " + id + " is already loaded from " + loaded->path;
+    }
+    if (!message.empty()) {
+        logLine("cannot load bank: " + message);
+        if (error)
+            *error = message;
+        return {};
+    }
+    bank->id = nextBankId_++;
+    banks_.push_back(std::move(bank));
+    return Bank(this, banks_.back()->id);
+}
+
+EventDescription System::getEvent(const std::string& path)
+{
+    std::lock_guard lock(mixer_->mutex());
+    for (const auto& strings : banks_) {
+        const auto named = strings->paths.find(path);
+        if (named == strings->paths.end())
+            continue;
+        for (const auto& bank : banks_) {
+            const auto index = bank->indexById.find(named->second);
+            if (index != bank->indexById.end())
+                return EventDescription(this, bank->id, index->second);
+        }
+    }
+    return {};
+}
+
+int System::getBankCount() const
+{
+    std::lock_guard lock(mixer_->mutex());
+    return static_cast<int>(banks_.size());
+}
+
+int System::getInstanceCount() const
+{
+    std::lock_guard lock(mixer_->mutex());
+    return mixer_->count();
+}
+
+System::LoadedBank* System::findBank(std::uint64_t id) const
+{
+    for (const auto& bank : banks_)
+        if (bank->id == id)
+            return bank.get();
+    return nullptr;
+}
+
+std::shared_ptr<EventData> System::findEvent(std::uint64_t bankId, std::size_t index) const
+{
+    const LoadedBank* bank = findBank(bankId);
+    return bank && index < bank->events.size() ? bank->events[index] : nullptr;
+}
+
+std::string System::bankPath(std::uint64_t id) const
+{
+    std::lock_guard lock(mixer_->mutex());
+    const LoadedBank* bank = findBank(id);
+    return bank ? bank->path : std::string();
+}
+
+int System::bankEntryCount(std::uint64_t id) const
+{
+    std::lock_guard lock(mixer_->mutex());
+    const LoadedBank* bank = findBank(id);
+    if (!bank)
+        return 0;
+    return static_cast<int>(bank->strings ? bank->paths.size() : bank->events.size());
+}
+
+bool System::unloadBank(std::uint64_t id)
+{
+    std::lock_guard lock(mixer_->mutex());
+    const auto it = std::find_if(banks_.begin(), banks_.end(), [id](const auto& b) { return b->id == id; });
+    if (it == banks_.end())
+        return false;
+    mixer_->removeIf([id](const InstanceState& instance) { return instance.bankId() == id; });
+    banks_.erase(it);
+    return true;
+}
+
+}  // namespace audio

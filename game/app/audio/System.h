@@ -1,0 +1,87 @@
+// The audio-event layer's entry point: owns the mixer, its output and the loaded banks.
+//
+// Threads: every call may come from the main thread; the output mixes on its own thread (SDL's
+// audio thread, or the null output's) and delivers timeline callbacks there. Tests use
+// OutputMode::Offline and drive the mixer with advance(), which mixes on the calling thread.
+#pragma once
+
+#include "game/app/audio/AudioTypes.h"
+#include "game/app/audio/Bank.h"
+#include "game/app/audio/EventDescription.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace audio {
+
+class Mixer;
+class Output;
+struct EventData;
+
+class System {
+public:
+    static std::unique_ptr<System> create();
+    ~System();
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    // Before initialize. A rate of 0 keeps the default (48000 Hz); the mix itself is stereo,
+    // whatever speaker mode is asked for.
+    bool setSoftwareFormat(int sampleRate, SpeakerMode mode, int rawSpeakers);
+    bool initialize(int maxVoices, OutputMode mode = OutputMode::Device);
+    bool isInitialized() const { return initialized_; }
+
+    // Once a frame on the main thread: frees released instances that have stopped.
+    void update();
+
+    void mixerSuspend();
+    void mixerResume();
+    bool isMixerSuspended() const;
+
+    // Mixes `frames` frames on the calling thread, into `out` (frames * 2 floats) when given.
+    // False, with nothing advanced, while suspended or before initialize.
+    bool advance(std::int64_t frames, float* out = nullptr);
+
+    int getSampleRate() const { return sampleRate_; }
+    SpeakerMode getSpeakerMode() const { return speakerMode_; }
+    int getMaxVoices() const { return maxVoices_; }
+    std::string getOutputName() const;
+
+    // Loads an event bank or a strings bank (told apart by their content). An invalid handle
+    // when the file is missing, damaged or already loaded; `error` says why.
+    Bank loadBankFile(const std::string& path, std::string* error = nullptr);
+    // Through the paths of the loaded strings banks; invalid when the path is unknown.
+    EventDescription getEvent(const std::string& path);
+
+    int getBankCount() const;
+    int getInstanceCount() const;
+
+private:
+    friend class Bank;
+    friend class EventDescription;
+    friend class EventInstance;
+    struct LoadedBank;
+
+    System();
+    bool openOutput(OutputMode mode);
+    bool readBank(const std::string& path, LoadedBank& bank, std::string& error) const;
+    LoadedBank* findBank(std::uint64_t id) const;
+    std::shared_ptr<EventData> findEvent(std::uint64_t bankId, std::size_t index) const;
+    bool unloadBank(std::uint64_t id);
+    std::string bankPath(std::uint64_t id) const;
+    int bankEntryCount(std::uint64_t id) const;
+    Mixer& mixer() const { return *mixer_; }
+
+    std::unique_ptr<Mixer> mixer_;
+    std::unique_ptr<Output> output_;
+    std::vector<std::unique_ptr<LoadedBank>> banks_;  // in load order; guarded by the mixer's lock
+    std::uint64_t nextBankId_ = 1;
+    int sampleRate_ = 48000;
+    SpeakerMode speakerMode_ = SpeakerMode::Stereo;
+    int maxVoices_ = 0;
+    bool initialized_ = false;
+};
+
+}  // namespace audio

@@ -1,0 +1,47 @@
+// A small bank pair built once per test run from generated sounds, and a callback recorder.
+#pragma once
+
+#include "game/app/audio/AudioTypes.h"
+#include "game/app/audio/System.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace audiotest {
+
+constexpr int kRate = 48000;
+
+// Folder holding TestBank.bank and TestBank.strings.bank (built on first use).
+const std::string& bankDir();
+std::string bankPath();
+std::string stringsPath();
+
+enum class Banks { None, EventsOnly, Both };
+
+// An offline system at kRate with the test banks asked for loaded.
+std::unique_ptr<audio::System> makeSystem(Banks banks = Banks::Both, int voices = 32);
+
+struct Note {
+    audio::CallbackType type;
+    std::string marker;
+    audio::TimelineBeatInfo beat;
+    int positionMs;
+    std::thread::id thread;
+};
+
+// Notes arrive on the mixing thread; the lock is what the game's own hand-over does too.
+struct Recorder {
+    std::mutex mutex;
+    std::vector<Note> notes;
+
+    static void callback(audio::CallbackType type, audio::EventInstance instance, const void* info);
+    std::vector<Note> take();
+    void attach(audio::EventInstance& instance, std::uint32_t mask);
+};
+
+std::int64_t frames(double seconds);
+
+}  // namespace audiotest

@@ -1,0 +1,54 @@
+#include "AudioTestBank.h"
+
+#include "game/app/audio/BankBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+// Descriptions are outside input: names become file names and archive entries, so anything that
+// could step out of the chosen folders is refused before a file is written.
+TEST(AudioBankBuilder, RefusesUnsafeOrBrokenDescriptions)
+{
+    const std::string dir = audiotest::bankDir();
+    const std::string out = std::string(TILVAN_TEST_BINARY_DIR) + "/audio-builder-out";
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    const std::string cases[] = {
+        "not json",
+        R"({"name": "../Escape", "events": []})",
+        R"({"name": "/tmp/Escape", "events": []})",
+        R"({"name": "", "events": []})",
+        R"({"name": "B", "events": [{"path": "event:/a", "sample": "../beep.wav"}]})",
+        R"({"name": "B", "events": [{"path": "event:/a", "sample": "/etc/passwd"}]})",
+        R"({"name": "B", "events": [{"path": "event:/a", "sample": "missing.wav"}]})",
+        R"({"name": "B", "events": [{"path": "a", "sample": "beep.wav"}]})",
+        R"({"name": "B", "events": [{"path": "event:/a", "sample": "beep.wav"},
+                                    {"path": "event:/a", "sample": "beep.wav"}]})",
+        R"({"name": "B", "events": [{"path": "event:/a", "sample": "beep.wav", "tempo": "fast"}]})",
+        R"({"name": "B", "events": [{"path": "event:/a", "sample": "music.ogg", "tempo": 0}]})",
+    };
+    for (const std::string& description : cases) {
+        SCOPED_TRACE(description);
+        std::string error;
+        EXPECT_FALSE(audio::BankBuilder::build(description, dir, out, error));
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+TEST(AudioBankBuilder, SameDescriptionGivesTheSameBytes)
+{
+    const std::string dir = audiotest::bankDir();
+    const std::string description =
+        R"({"name": "Twice", "events": [{"path": "event:/b", "sample": "beep.wav"}]})";
+    std::string first, second, error;
+    for (std::string* bytes : {&first, &second}) {
+        ASSERT_TRUE(audio::BankBuilder::build(description, dir, dir, error)) << error;
+        std::ifstream in(dir + "/Twice.bank", std::ios::binary);
+        bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+}

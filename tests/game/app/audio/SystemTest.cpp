@@ -1,0 +1,167 @@
+#include "AudioTestBank.h"
+
+#include "game/app/audio/EventInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace audiotest;
+using audio::PlaybackState;
+
+namespace {
+const char* kPaths[] = {"event:/beep", "event:/hum", "event:/track-finite", "event:/track-infinite",
+                        "event:/setup"};
+}
+
+TEST(AudioSystem, BankPairLoadsAndResolvesEveryPath)
+{
+    auto system = makeSystem();
+    EXPECT_EQ(system->getBankCount(), 2);
+    for (const char* path : kPaths)
+        EXPECT_TRUE(system->getEvent(path).isValid()) << path;
+    EXPECT_FALSE(system->getEvent("event:/no-such-event").isValid());
+    EXPECT_FALSE(system->getEvent("beep").isValid());
+    EXPECT_EQ(system->getEvent("event:/beep").getLengthMs(), 250);
+    EXPECT_TRUE(system->getEvent("event:/hum").isLooping());
+    EXPECT_FALSE(system->getEvent("event:/beep").isLooping());
+}
+
+TEST(AudioSystem, EventsNeedTheirStringsBank)
+{
+    auto system = makeSystem(Banks::EventsOnly);
+    EXPECT_FALSE(system->getEvent("event:/beep").isValid());
+
+    audio::Bank strings = system->loadBankFile(stringsPath());
+    ASSERT_TRUE(strings.isValid());
+    EXPECT_EQ(strings.getEventCount(), 5);
+    EXPECT_TRUE(system->getEvent("event:/beep").isValid());
+
+    EXPECT_TRUE(strings.unload());
+    EXPECT_FALSE(system->getEvent("event:/beep").isValid());
+    EXPECT_FALSE(strings.unload());
+}
+
+TEST(AudioSystem, UnloadingABankReleasesItsEventsAndInstances)
+{
+    auto system = makeSystem(Banks::None);
+    audio::Bank bank = system->loadBankFile(bankPath());
+    ASSERT_TRUE(system->loadBankFile(stringsPath()).isValid());
+    ASSERT_TRUE(bank.isValid());
+    EXPECT_EQ(bank.getPath(), bankPath());
+    EXPECT_EQ(bank.getEventCount(), 5);
+    EXPECT_FALSE(system->loadBankFile(bankPath()).isValid()) << "the same bank twice";
+
+    audio::EventDescription beep = system->getEvent("event:/beep");
+    audio::EventInstance playing = beep.createInstance();
+    audio::EventInstance idle = system->getEvent("event:/track-finite").createInstance();
+    ASSERT_TRUE(playing.start());
+    system->advance(100);
+    EXPECT_EQ(system->getInstanceCount(), 2);
+    EXPECT_EQ(beep.getInstanceCount(), 1);
+
+    EXPECT_TRUE(bank.unload());
+    EXPECT_FALSE(bank.isValid());
+    EXPECT_EQ(system->getBankCount(), 1);
+    EXPECT_EQ(system->getInstanceCount(), 0);
+    EXPECT_FALSE(playing.isValid());
+    EXPECT_FALSE(idle.isValid());
+    EXPECT_EQ(playing.getPlaybackState(), PlaybackState::Stopped);
+    EXPECT_FALSE(playing.start());
+    EXPECT_FALSE(beep.isValid());
+    EXPECT_FALSE(beep.createInstance().isValid());
+    EXPECT_FALSE(system->getEvent("event:/beep").isValid());
+    EXPECT_TRUE(system->advance(frames(0.1)));
+
+    EXPECT_TRUE(system->loadBankFile(bankPath()).isValid()) << "a bank can come back";
+    EXPECT_TRUE(system->getEvent("event:/beep").createInstance().start());
+}
+
+TEST(AudioSystem, BadBankFilesFailCleanly)
+{
+    const std::string dir = std::string(TILVAN_TEST_BINARY_DIR) + "/audio-bad-banks";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream(dir + "/garbage.bank") << "this is not a zip archive";
+        std::ifstream in(bankPath(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(dir + "/truncated.bank", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+        std::ofstream(dir + "/empty.bank");
+    }
+    const char* files[] = {"missing.bank", "garbage.bank", "truncated.bank", "empty.bank"};
+    auto system = makeSystem(Banks::EventsOnly);
+    for (const char* file : files) {
+        std::string error;
+        EXPECT_FALSE(system->loadBankFile(dir + "/" + file, &error).isValid()) << file;
+        EXPECT_FALSE(error.empty()) << file;
+    }
+    EXPECT_EQ(system->getBankCount(), 1);
+
+    auto uninitialised = audio::System::create();
+    EXPECT_FALSE(uninitialised->loadBankFile(bankPath()).isValid());
+    EXPECT_FALSE(uninitialised->advance(10));
+}
+
+TEST(AudioSystem, FormatAndInitialisationRules)
+{
+    auto system = audio::System::create();
+    EXPECT_FALSE(system->setSoftwareFormat(100, audio::SpeakerMode::Stereo, 0));
+    EXPECT_TRUE(system->setSoftwareFormat(0, audio::SpeakerMode::Surround51, 0));
+    EXPECT_EQ(system->getSampleRate(), 48000);
+    EXPECT_FALSE(system->initialize(0, audio::OutputMode::Offline));
+    EXPECT_TRUE(system->initialize(16, audio::OutputMode::Offline));
+    EXPECT_FALSE(system->initialize(16, audio::OutputMode::Offline));
+    EXPECT_FALSE(system->setSoftwareFormat(24000, audio::SpeakerMode::Stereo, 0));
+    EXPECT_EQ(system->getOutputName(), "offline");
+}
+
+TEST(AudioSystem, SuspendedMixerDoesNotAdvance)
+{
+    auto system = makeSystem();
+    audio::EventInstance beep = system->getEvent("event:/beep").createInstance();
+    beep.start();
+    system->mixerSuspend();
+    EXPECT_TRUE(system->isMixerSuspended());
+    EXPECT_FALSE(system->advance(frames(1)));
+    EXPECT_EQ(beep.getTimelinePosition(), 0);
+    system->mixerResume();
+    EXPECT_TRUE(system->advance(frames(0.1)));
+    EXPECT_EQ(beep.getTimelinePosition(), 100);
+}
+
+TEST(AudioSystem, DeviceOutputOrTheNullOutputKeepsTime)
+{
+    // SDL's silent "dummy" driver stands for a sound card; a driver that does not exist for a
+    // machine without one, where the mix falls back to the null output.
+    const struct {
+        const char* driver;
+        const char* output;
+    } cases[] = {{"dummy", "sdl"}, {"no-such-driver", "null"}};
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = old ? old : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        auto system = audio::System::create();
+        ASSERT_TRUE(system->initialize(8, audio::OutputMode::Device));
+        old ? setenv("SDL_AUDIODRIVER", saved.c_str(), 1) : unsetenv("SDL_AUDIODRIVER");
+        EXPECT_EQ(system->getOutputName(), c.output);
+
+        ASSERT_TRUE(system->loadBankFile(bankPath()).isValid());
+        ASSERT_TRUE(system->loadBankFile(stringsPath()).isValid());
+        audio::EventInstance beep = system->getEvent("event:/beep").createInstance();
+        beep.start();
+        // 250 ms of sound; allow ample time on a slow, sanitised build.
+        for (int i = 0; i < 500 && beep.getPlaybackState() != PlaybackState::Stopped; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(beep.getPlaybackState(), PlaybackState::Stopped);
+
+        system->mixerSuspend();
+        beep.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(beep.getTimelinePosition(), 0) << "a suspended mixer stands still";
+        system->mixerResume();
+    }
+}
