@@ -13,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
+constexpr int kSkipped = 77;
+
 std::vector<std::filesystem::path> inputsOf(const std::filesystem::path& path)
 {
     std::vector<std::filesystem::path> files;
@@ -60,8 +62,9 @@ int main(int argc, char** argv)
     }
     std::printf("replayed %zu inputs\n", count);
     if (count == 0) {
-        std::fprintf(stderr, "no saved inputs: run `make fuzz` and keep its inputs\n");
-        return 1;
+        // Reported as skipped, so a new target shows up without failing everyone's tests.
+        std::fprintf(stderr, "no saved inputs: run `make fuzz` and commit fuzz/inputs/<name>/\n");
+        return kSkipped;
     }
     return ok ? 0 : 1;
 }

@@ -6,9 +6,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // A small first buffer makes every input exercise the growing, and keeps the runs fast.
     unsigned char* out = nullptr;
-    const std::size_t inflated = engine::ZipUtils::inflateMemory(data, size, &out);
-    if ((inflated == 0) != (out == nullptr)) {
+    std::size_t outLength = 0;
+    const int status = engine::ZipUtils::inflateMemoryWithHint(data, size, &out, &outLength, 64);
+    if (status == 0 && (out == nullptr || outLength > engine::ZipUtils::kMaxInflatedLength)) {
         std::abort();
     }
     std::free(out);

@@ -101,6 +101,10 @@ int ZipUtils::inflateMemoryWithHint(const unsigned char* in, std::size_t length,
                                     unsigned char** out, std::size_t* outLength,
                                     std::size_t firstSize)
 {
+    *out = nullptr;
+    if (in == nullptr && length != 0) {
+        return Z_STREAM_ERROR;
+    }
     std::size_t size = std::clamp<std::size_t>(firstSize, 1, kMaxInflatedLength);
     *out = static_cast<unsigned char*>(std::malloc(size));
     if (*out == nullptr) {
