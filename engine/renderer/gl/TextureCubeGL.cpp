@@ -18,12 +18,8 @@ TextureCubeGL::~TextureCubeGL()
 void TextureCubeGL::updateTextureDescriptor(const TextureDescriptor& descriptor)
 {
     TextureBackend::updateTextureDescriptor(descriptor);
-    UtilsGL::TextureFormat format;
-    if (UtilsGL::getTextureFormat(_textureFormat, format)) {
-        UtilsGL::deleteTexture(_texture);
-        // Faces are square: the edge is the width.
-        _texture = UtilsGL::createTexture(GL_TEXTURE_CUBE_MAP, format, _width, _width);
-    }
+    // Faces are square: the edge is the width.
+    UtilsGL::replaceTexture(_texture, GL_TEXTURE_CUBE_MAP, _textureFormat, _width, _width);
     updateSamplerDescriptor(descriptor.samplerDescriptor);
     if (_textureFormat == PixelFormat::RGB888)
         _bitsPerElement = 32;

@@ -39,11 +39,7 @@ TextureGL::~TextureGL()
 void TextureGL::updateTextureDescriptor(const TextureDescriptor& descriptor)
 {
     TextureBackend::updateTextureDescriptor(descriptor);
-    UtilsGL::TextureFormat format;
-    if (UtilsGL::getTextureFormat(_textureFormat, format)) {
-        UtilsGL::deleteTexture(_texture);
-        _texture = UtilsGL::createTexture(GL_TEXTURE_2D, format, _width, _height);
-    }
+    UtilsGL::replaceTexture(_texture, GL_TEXTURE_2D, _textureFormat, _width, _height);
     updateSamplerDescriptor(descriptor.samplerDescriptor);
     // Stored with four bytes a pixel.
     if (_textureFormat == PixelFormat::RGB888)

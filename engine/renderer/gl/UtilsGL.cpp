@@ -169,6 +169,16 @@ GLuint createTexture(GLenum target, const TextureFormat& format, uint32_t width,
     return texture;
 }
 
+void replaceTexture(GLuint& texture, GLenum target, PixelFormat format, uint32_t width,
+                    uint32_t height)
+{
+    TextureFormat info;
+    if (!getTextureFormat(format, info))
+        return;
+    deleteTexture(texture);
+    texture = createTexture(target, info, width, height);
+}
+
 void deleteTexture(GLuint texture)
 {
     if (!texture)

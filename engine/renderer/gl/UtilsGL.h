@@ -39,6 +39,10 @@ void applySwizzle(GLenum target, const TextureFormat& format);
 // Makes a texture with room for every mipmap level; 0 when the size is empty.
 GLuint createTexture(GLenum target, const TextureFormat& format, uint32_t width,
                      uint32_t height);
+// Makes `texture` anew for the format and size, deleting the old one; when the format has no
+// GL counterpart, nothing is made and the old texture stays.
+void replaceTexture(GLuint& texture, GLenum target, PixelFormat format, uint32_t width,
+                    uint32_t height);
 // Deletes the texture and every framebuffer that draws into it.
 void deleteTexture(GLuint texture);
 // Uploads a region given in the engine's byte layout of the format.

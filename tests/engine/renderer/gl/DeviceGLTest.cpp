@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/renderer/backend/DepthStencilState.h"
@@ -35,15 +36,21 @@ TEST_F(DeviceGLTest, InfoReportsTheContextAndLeavesBlockFormatsToSoftware)
             << static_cast<int>(feature);
 }
 
-TEST_F(DeviceGLTest, FirstDeviceHasAOnePixelDrawableWithDepthAndStencil)
+// Outside the fixture, so that the device is made here.
+TEST(DeviceGLAloneTest, AskingWithoutAViewMakesAHeadlessOnePixelDrawable)
 {
-    // The suite's first test sees the device as made; later ones may have resized it.
-    device->resizeDrawable(1, 1);
+    setenv("LP_NUM_THREADS", "0", 0);
+    DeviceGL::install();
+    auto* device = dynamic_cast<DeviceGL*>(Device::getInstance());
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(Device::getInstance(), device);
     EXPECT_EQ(device->getDrawableTexture()->getWidth(), 1u);
+    EXPECT_EQ(device->getDrawableTexture()->getHeight(), 1u);
     EXPECT_EQ(device->getDefaultDepthStencilTexture()->getTextureFormat(), PixelFormat::D24S8);
     device->resizeDrawable(20, 10);
     EXPECT_EQ(device->getDrawableTexture()->getWidth(), 20u);
     EXPECT_EQ(device->getDefaultDepthStencilTexture()->getHeight(), 10u);
+    Device::destroyInstance();
 }
 
 TEST_F(DeviceGLTest, DepthStencilStatesAreAutoreleasedAndInactiveWhenAllIsOff)
