@@ -372,8 +372,13 @@ void EventDispatcher::removeEventListenersForListenerID(const std::string& liste
                     dissociateNodeAndEventListener(node, listener);
                     listener->setAssociatedNode(nullptr);
                 }
+                // While a dispatch runs it stays listed, unregistered, and its registration
+                // reference goes to the pending removals. The flush then takes out exactly this
+                // entry even when the listener is registered again before it.
+                if (_inDispatch != 0 && !contains(_toRemovedListeners, listener)) {
+                    _toRemovedListeners.push_back(listener);
+                }
             }
-            // While a dispatch runs they stay listed, unregistered, for the flush to collect.
             if (_inDispatch == 0) {
                 released.insert(released.end(), list->begin(), list->end());
                 list->clear();
@@ -855,23 +860,31 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
 
 // ---- the flush ----
 
-void EventDispatcher::updateListeners(Event*)
+void EventDispatcher::updateListeners(Event* event)
 {
     if (_inDispatch > 1) {
         return;
     }
-    // Every record is cleaned, not only the event's: a removal by ID during this dispatch may
-    // have unregistered listeners of another ID, and left listed they would be delivered twice
-    // once registered again.
     std::vector<EventListener*> released;
+    std::vector<std::string> listenerIDs;
+    if (event->getType() == Event::Type::TOUCH) {
+        listenerIDs = {EventListener::TOUCH_ONE_BY_ONE_ID, EventListener::TOUCH_ALL_AT_ONCE_ID};
+    } else {
+        listenerIDs = {EventListener::listenerIDForEvent(event)};
+    }
+    for (const std::string& listenerID : listenerIDs) {
+        auto it = _listenerMap.find(listenerID);
+        if (it == _listenerMap.end()) {
+            continue;
+        }
+        cleanUnregisteredListeners(it->second->sceneGraphListeners, released);
+        cleanUnregisteredListeners(it->second->fixedListeners, released);
+        it->second->deleteEmptyLists();
+    }
     for (auto it = _listenerMap.begin(); it != _listenerMap.end();) {
-        EventListenerVector* record = it->second;
-        cleanUnregisteredListeners(record->sceneGraphListeners, released);
-        cleanUnregisteredListeners(record->fixedListeners, released);
-        record->deleteEmptyLists();
-        if (record->empty()) {
+        if (it->second->empty()) {
             _priorityDirtyFlagMap.erase(it->first);
-            delete record;
+            delete it->second;
             it = _listenerMap.erase(it);
         } else {
             ++it;
