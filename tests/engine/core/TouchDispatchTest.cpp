@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/EventListenerTouchAllAtOnce.h"
+#include "engine/core/EventMouse.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/EventTouch.h"
 #include "engine/core/Touch.h"
@@ -35,6 +36,20 @@ const char* phase(Code code)
     }
     return "?";
 }
+
+// No listener kind for pointer events exists; this one stands in to show how they travel.
+class MouseListener : public engine::EventListener {
+public:
+    static MouseListener* create(std::function<void(engine::Event*)> callback)
+    {
+        auto* listener = new MouseListener();
+        listener->init(Type::UNKNOWN, MOUSE_ID, callback);
+        listener->autorelease();
+        return listener;
+    }
+    bool checkAvailable() override { return EventListener::checkAvailable(); }
+    EventListener* clone() override { return nullptr; }
+};
 
 } // namespace
 
@@ -330,4 +345,29 @@ TEST_F(TouchDispatchTest, FakeTouchesOnTheSecondDispatcher)
     dispatcher->setEnabled(false);
     EXPECT_EQ(send(Code::BEGAN, {finger}, dispatcher), Labels{});
     EXPECT_EQ(send(Code::BEGAN, {fake}, second), Labels{"both fake"});
+}
+
+TEST_F(TouchDispatchTest, PointerEventsTravelLikeTouchesCameraByCamera)
+{
+    Node* node = Node::create();
+    node->onEnter();
+    auto logTarget = [this](engine::Event* event) {
+        log.push_back(event->getCurrentTarget() != nullptr ? "node" : "fixed");
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(MouseListener::create(logTarget), node);
+    dispatcher->addEventListenerWithFixedPriority(MouseListener::create(logTarget), 1);
+
+    auto sendMouse = [this] {
+        engine::EventMouse event(engine::EventMouse::MouseEventType::DOWN);
+        log.clear();
+        dispatcher->dispatchEvent(&event);
+        return log;
+    };
+    EXPECT_EQ(sendMouse(), Labels{"fixed"});
+
+    node->onExit();
+    runScene();
+    scene->addChild(engine::Camera::create());
+    scene->addChild(node);
+    EXPECT_EQ(sendMouse(), (Labels{"node", "fixed"}));
 }
