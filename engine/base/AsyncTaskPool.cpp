@@ -1,5 +1,7 @@
 #include "engine/base/AsyncTaskPool.h"
 
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/platform/Log.h"
 
 #include <new>
@@ -17,6 +19,19 @@ AsyncTaskPool::MainThreadPoster& installedPoster()
 {
     static AsyncTaskPool::MainThreadPoster poster;
     return poster;
+}
+
+// What runs when nothing else was installed: the main loop's own scheduler.
+void postToScheduler(std::function<void()> function)
+{
+    Director* director = Director::getInstance();
+    Scheduler* scheduler = director ? director->getScheduler() : nullptr;
+    // Running the function here instead would call main-thread code on a worker.
+    if (!scheduler) {
+        printLog("AsyncTaskPool::postToMainThread error: no scheduler, callback dropped");
+        return;
+    }
+    scheduler->performFunctionInMainThread(std::move(function));
 }
 
 } // namespace
@@ -57,9 +72,8 @@ void AsyncTaskPool::postToMainThread(std::function<void()> function)
         std::lock_guard<std::mutex> lock(posterMutex);
         poster = installedPoster();
     }
-    // Running the function here instead would call main-thread code on a worker.
     if (!poster) {
-        printLog("AsyncTaskPool::postToMainThread error: no main-thread poster, callback dropped");
+        postToScheduler(std::move(function));
         return;
     }
     poster(std::move(function));

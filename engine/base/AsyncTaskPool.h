@@ -14,8 +14,9 @@ class AsyncTaskPool {
 public:
     enum QueueKind { io = 0, general1 = 1, general2 = 2 };
 
-    // Hands a function to the main thread, where it must run exactly once. The main loop
-    // installs one that posts to its scheduler; tests install one that fills a queue they drain.
+    // Hands a function to the main thread, where it must run exactly once. Without one
+    // installed, functions go to the Director's scheduler; tests install one that fills a
+    // queue they drain themselves.
     using MainThreadPoster = std::function<void(std::function<void()>)>;
 
     static AsyncTaskPool* getInstance();

@@ -1,5 +1,8 @@
 #include "engine/base/AsyncTaskPool.h"
 
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+
 #include "tests/support/MainThreadQueue.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +131,25 @@ TEST_F(AsyncTaskPoolTest, DestroyWithoutInstanceIsHarmlessAndANewPoolWorks)
     AsyncTaskPool::getInstance()->enqueue(AsyncTaskPool::general2, [&](void*) { ran = true; }, nullptr, [] {});
     ASSERT_EQ(mainThread.runPosted(1), 1);
     EXPECT_TRUE(ran);
+}
+
+TEST(AsyncTaskPoolSchedulerTest, WithoutAPosterCallbacksRunAtTheSchedulersUpdate)
+{
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    std::promise<void> taskRan;
+    bool callbackRan = false;
+    AsyncTaskPool::getInstance()->enqueue(
+        AsyncTaskPool::io, [&](void*) { callbackRan = true; }, nullptr, [&] { taskRan.set_value(); });
+    taskRan.get_future().wait();
+    EXPECT_FALSE(callbackRan) << "the callback waits for the main loop";
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!callbackRan && std::chrono::steady_clock::now() < deadline) {
+        scheduler->update(0.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(callbackRan);
+    AsyncTaskPool::destroyInstance();
 }
 
 } // namespace
