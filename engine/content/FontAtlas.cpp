@@ -138,7 +138,7 @@ Texture2D* FontAtlas::makePageTexture() const
     std::vector<uint8_t> zeros(bytes, 0);
     auto* texture = new (std::nothrow) Texture2D();
     if (texture != nullptr) {
-        texture->initWithData(zeros.data(), static_cast<ssize_t>(bytes), format, format, kPage, kPage,
+        texture->initWithData(zeros.data(), bytes, format, format, kPage, kPage,
                               Size(kPage, kPage), false);
     }
     return texture;
@@ -383,7 +383,7 @@ void FontAtlas::uploadRows(int64_t page, backend::PixelFormat format, const uint
 {
 #if TILVAN_FONT_PAGES_HAVE_TEXTURES
     if (Texture2D* texture = getTexture(page)) {
-        texture->updateWithData(bytes, 0, startRow, kPage, rows);
+        texture->updateWithData(const_cast<uint8_t*>(bytes), 0, startRow, kPage, rows);
     }
 #endif
 }

@@ -7,6 +7,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/content/FontAtlas.h"
+#include "engine/core/Director.h"
 #include "engine/renderer/backend/Types.h"
 
 namespace {
@@ -69,6 +70,19 @@ TEST_F(FontFreeTypeTest, MetricsAndGlyphsMatchFreeType)
     EXPECT_EQ(space.width * space.height, 0);
     FT_Load_Char(reference.face, ' ', FT_LOAD_DEFAULT);
     EXPECT_EQ(space.advance, reference.face->glyph->metrics.horiAdvance >> 6);
+}
+
+TEST_F(FontFreeTypeTest, ContentScaleMultipliesSizeAndOutline)
+{
+    engine::Director* director = engine::Director::getInstance();
+    director->setContentScaleFactor(2);
+    FontFreeType* font = FontFreeType::create(kSans, 12, GlyphCollection::DYNAMIC, nullptr, false, 1);
+    director->setContentScaleFactor(1);
+    ASSERT_NE(font, nullptr);
+    // 12 points at scale 2 is a character size of 1536 in 26.6 units; the outline is 2 pixels.
+    ReferenceFace reference(1536);
+    EXPECT_EQ(font->getFontAscender(), reference.face->size->metrics.ascender >> 6);
+    EXPECT_EQ(font->getOutlineSize(), 2.0f);
 }
 
 TEST_F(FontFreeTypeTest, KerningArraysStartWithZero)
