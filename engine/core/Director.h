@@ -38,10 +38,6 @@ public:
     EventDispatcher* getSecondEventDispatcher() const { return _secondEventDispatcher; }
     Renderer* getRenderer() const { return _renderer; }
 
-    // Pixels per point; textures and sprite frames convert between the two with it.
-    float getContentScaleFactor() const { return _contentScaleFactor; }
-    void setContentScaleFactor(float scaleFactor) { _contentScaleFactor = scaleFactor; }
-
     // The same listener at the same fixed priority on the first, then the second dispatcher.
     void addListenerToBothDispatchers(EventListener* listener, int fixedPriority);
     void removeListenerFromBothDispatchers(EventListener* listener);
@@ -57,6 +53,10 @@ public:
     // through the current clip transform. Without a design size there is nothing to map by
     // and the point is returned as given.
     Vec2 convertToGL(const Vec2& point) const;
+
+    // Pixels per point; textures and sprite frames convert between the two with it.
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+    void setContentScaleFactor(float scaleFactor) { _contentScaleFactor = scaleFactor; }
 
     // Each stack always keeps at least the identity it starts with; popping the last entry
     // is ignored so drawing code never reads an empty stack.
