@@ -85,6 +85,8 @@ void ProgramCache::destroyInstance()
     if (instance)
         instance->release();
     instance = nullptr;
+    // Programs made by hand fill the shader cache too, with or without a program cache.
+    ShaderCache::destroyInstance();
 }
 
 ProgramCache::~ProgramCache()
@@ -92,7 +94,6 @@ ProgramCache::~ProgramCache()
     for (auto& [type, program] : _programs)
         program->release();
     _programs.clear();
-    ShaderCache::destroyInstance();
 }
 
 bool ProgramCache::init()

@@ -16,8 +16,8 @@ class ProgramCache : public Ref {
 public:
     // Made, with every built-in program, on first use.
     static ProgramCache* getInstance();
-    // Releases the cache's programs and the shader cache; a later getInstance builds a fresh
-    // set. Programs held elsewhere live on.
+    // Releases the cache's programs and empties the shader cache (also when there is no
+    // program cache); a later getInstance builds a fresh set. Programs held elsewhere live on.
     static void destroyInstance();
 
     // The shared program, not retained for the caller; null for CUSTOM and unknown ids.
