@@ -2,9 +2,9 @@
 
 #include <map>
 #include <utility>
-#include <vector>
 
 #include "engine/platform/Log.h"
+#include "engine/renderer/gl/InfoLogGL.h"
 #include "engine/renderer/gl/ShaderModuleGL.h"
 
 namespace engine::backend {
@@ -16,17 +16,6 @@ std::map<Key, std::weak_ptr<LinkedProgramGL>>& links()
 {
     static std::map<Key, std::weak_ptr<LinkedProgramGL>> table;
     return table;
-}
-
-std::string programLog(GLuint program)
-{
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    if (length <= 1)
-        return {};
-    std::vector<char> text(static_cast<std::size_t>(length));
-    glGetProgramInfoLog(program, length, nullptr, text.data());
-    return std::string(text.data());
 }
 
 }  // namespace
@@ -56,7 +45,7 @@ LinkedProgramGL::LinkedProgramGL(ShaderModuleGL* vertex, ShaderModuleGL* fragmen
     glLinkProgram(program);
     GLint status = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &status);
-    _linkLog = programLog(program);
+    _linkLog = InfoLogGL::ofProgram(program);
     glDetachShader(program, vertex->getShader());
     glDetachShader(program, fragment->getShader());
     if (status != GL_TRUE) {

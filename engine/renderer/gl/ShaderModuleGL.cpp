@@ -7,6 +7,7 @@
 
 #include "engine/platform/Log.h"
 #include "engine/renderer/backend/TypeUtils.h"
+#include "engine/renderer/gl/InfoLogGL.h"
 #include "engine/renderer/gl/UniformLayoutGL.h"
 
 namespace engine::backend {
@@ -30,17 +31,6 @@ std::string flipVertexY(const std::string& source)
     wrapped += "\n#undef main\n"
                "void main() { engineVertexMain(); gl_Position.y = -gl_Position.y; }\n";
     return wrapped;
-}
-
-std::string shaderLog(GLuint shader)
-{
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    if (length <= 1)
-        return {};
-    std::vector<char> text(static_cast<std::size_t>(length));
-    glGetShaderInfoLog(shader, length, nullptr, text.data());
-    return std::string(text.data());
 }
 
 bool isSampler(GLenum type)
@@ -132,7 +122,7 @@ void ShaderModuleGL::compile(const std::string& text)
     GLint status = GL_FALSE;
     glGetShaderiv(_shader, GL_COMPILE_STATUS, &status);
     _compiled = status == GL_TRUE;
-    _compileLog = shaderLog(_shader);
+    _compileLog = InfoLogGL::ofShader(_shader);
     if (!_compiled)
         printLog("Can not compile shader: %s", _compileLog.c_str());
 }
