@@ -54,6 +54,10 @@ public:
     // and the point is returned as given.
     Vec2 convertToGL(const Vec2& point) const;
 
+    // Pixels per point; textures and sprite frames convert between the two with it.
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+    void setContentScaleFactor(float scaleFactor) { _contentScaleFactor = scaleFactor; }
+
     // Each stack always keeps at least the identity it starts with; popping the last entry
     // is ignored so drawing code never reads an empty stack.
     void initMatrixStack();
@@ -80,6 +84,7 @@ private:
     Scene* _runningScene = nullptr;
     Size _winSize;
     Renderer* _renderer = nullptr;
+    float _contentScaleFactor = 1.0f;
 
     static Director* s_instance;
 };
