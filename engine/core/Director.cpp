@@ -4,6 +4,8 @@
 
 #include "engine/core/ActionManager.h"
 #include "engine/core/Scheduler.h"
+#include "engine/platform/GLView.h"
+#include "engine/renderer/Renderer.h"
 
 namespace engine {
 
@@ -29,6 +31,10 @@ Director::~Director()
     if (_actionManager != nullptr) {
         _actionManager->release();
     }
+    if (_glView != nullptr) {
+        _glView->release();
+    }
+    delete _renderer;
     if (s_instance == this) {
         s_instance = nullptr;
     }
@@ -39,12 +45,64 @@ bool Director::init()
     initMatrixStack();
     _scheduler = new (std::nothrow) Scheduler();
     _actionManager = new (std::nothrow) ActionManager();
+    _renderer = new (std::nothrow) Renderer();
     if (_scheduler == nullptr || _actionManager == nullptr) {
         return false;
     }
     // Actions move before every other per-frame callback.
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     return true;
+}
+
+void Director::setGLView(GLView* view)
+{
+    if (view == _glView) {
+        return;
+    }
+    if (view != nullptr) {
+        view->retain();
+    }
+    if (_glView != nullptr) {
+        _glView->release();
+    }
+    _glView = view;
+    if (_glView == nullptr) {
+        return;
+    }
+    _winSizeInPoints = _glView->getDesignResolutionSize();
+    _statsDisplayDirty = true;
+    if (_renderer != nullptr) {
+        _renderer->setDepthTest(false);
+        _renderer->setDepthCompareFunction(backend::CompareFunction::LESS_EQUAL);
+    }
+    setViewport();
+    if (_renderer != nullptr) {
+        _renderer->init();
+    }
+}
+
+void Director::setWinSizeInPoints(const Size& size)
+{
+    _winSizeInPoints = size;
+    _statsDisplayDirty = true;
+    setViewport();
+}
+
+Size Director::getVisibleSize() const
+{
+    return _glView != nullptr ? _glView->getVisibleSize() : _winSizeInPoints;
+}
+
+Vec2 Director::getVisibleOrigin() const
+{
+    return _glView != nullptr ? _glView->getVisibleOrigin() : Vec2();
+}
+
+void Director::setViewport()
+{
+    if (_glView != nullptr) {
+        _glView->setViewPortInPoints(0, 0, _winSizeInPoints.width, _winSizeInPoints.height);
+    }
 }
 
 void Director::initMatrixStack()

@@ -4,11 +4,14 @@
 
 #include "engine/base/Mat4.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Size.h"
+#include "engine/base/Vec2.h"
 
 namespace engine {
 
 class ActionManager;
 class EventDispatcher;
+class GLView;
 class Renderer;
 class Scheduler;
 
@@ -27,6 +30,23 @@ public:
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     Renderer* getRenderer() const { return _renderer; }
+
+    // Holds one reference to the view. A new view sets the renderer's depth state, resets
+    // the viewport and initialises the renderer, which needs the backend device from then on.
+    void setGLView(GLView* view);
+    GLView* getOpenGLView() const { return _glView; }
+
+    // The design size in points; the view writes it whenever its design resolution changes.
+    const Size& getWinSize() const { return _winSizeInPoints; }
+    void setWinSizeInPoints(const Size& size);
+    // The part of the design area that shows; the whole window while there is no view.
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    // Puts the viewport back over the whole window. Projections join this with the camera
+    // work; so far only the viewport is applied.
+    void setViewport();
+    // Set when the window size changed, so the statistics display is laid out again.
+    bool isStatsDisplayDirty() const { return _statsDisplayDirty; }
 
     // Each stack always keeps at least the identity it starts with; popping the last entry
     // is ignored so drawing code never reads an empty stack.
@@ -51,6 +71,9 @@ private:
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
     Renderer* _renderer = nullptr;
+    GLView* _glView = nullptr;
+    Size _winSizeInPoints;
+    bool _statsDisplayDirty = false;
 
     static Director* s_instance;
 };
