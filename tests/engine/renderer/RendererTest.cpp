@@ -8,6 +8,8 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Mat4.h"
 #include "engine/base/PoolManager.h"
+#include "engine/base/Size.h"
+#include "engine/core/Director.h"
 #include "engine/renderer/CallbackCommand.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GroupCommand.h"
@@ -15,6 +17,8 @@
 #include "engine/renderer/TrianglesCommand.h"
 #include "engine/renderer/V3F_C4B_T2F.h"
 #include "engine/renderer/backend/ProgramState.h"
+#include "engine/scene/Camera.h"
+#include "tests/engine/platform/TestGLView.h"
 #include "tests/engine/renderer/RecordingBackend.h"
 
 namespace engine {
@@ -410,6 +414,89 @@ TEST_F(RendererTest, WithoutBuffersNothingIsDrawnAndNothingBreaks)
     bare.render();
     bare.endFrame();
     EXPECT_EQ(bare.getDrawnBatches(), 0u);
+}
+
+// --- visibility ---
+
+// A 480 x 320 window whose design area is cropped to a visible band (COVER), drawn by the
+// running scene's default camera with the 2D projection.
+class VisibilityTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view = test::TestGLView::create(960, 480);
+        view->setDesignResolutionSize(480, 320, ResolutionPolicy::COVER);
+        Director::getInstance()->setGLView(view);
+        camera = Camera::create();
+        camera->retain();
+        Mat4 projection;
+        Mat4::createOrthographicOffCenter(0, 480, 0, 320, -1024, 1024, &projection);
+        camera->setViewProjectionMatrix(projection);
+        Camera::setDefaultCamera(camera);
+        Camera::setVisitingCamera(camera);
+    }
+
+    void TearDown() override
+    {
+        Camera::setVisitingCamera(nullptr);
+        Camera::setDefaultCamera(nullptr);
+        camera->release();
+        Director::getInstance()->setGLView(nullptr);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    // A 100 x 100 node whose centre is at (x, y).
+    bool visibleAt(float x, float y, float scale = 1.0f) const
+    {
+        Mat4 transform;
+        Mat4::createTranslation(x, y, 0, &transform);
+        Mat4 scaling;
+        Mat4::createScale(scale, scale, 1, &scaling);
+        transform.multiply(scaling);
+        Mat4 toCorner;
+        Mat4::createTranslation(-50, -50, 0, &toCorner);
+        transform.multiply(toCorner);
+        return renderer->checkVisibility(transform, Size(100, 100));
+    }
+
+    test::TestGLView* view = nullptr;
+    Camera* camera = nullptr;
+    Renderer* renderer = Director::getInstance()->getRenderer();
+};
+
+TEST_F(VisibilityTest, ContentIsDrawnWhileItsExtentsReachTheVisibleArea)
+{
+    const Rect visible(Director::getInstance()->getVisibleOrigin(),
+                       Director::getInstance()->getVisibleSize());
+    ASSERT_EQ(visible, Rect(0, 40, 480, 240));
+    const float midX = 240, midY = 160;
+    const struct {
+        const char* side;
+        float x, y;  // the centre at 0 points outside
+        float dx, dy;
+    } sides[] = {
+        {"left", visible.getMinX(), midY, -1, 0},
+        {"right", visible.getMaxX(), midY, 1, 0},
+        {"bottom", midX, visible.getMinY(), 0, -1},
+        {"top", midX, visible.getMaxY(), 0, 1},
+    };
+    for (const auto& s : sides) {
+        EXPECT_TRUE(visibleAt(s.x + s.dx * 49, s.y + s.dy * 49)) << s.side;
+        EXPECT_FALSE(visibleAt(s.x + s.dx * 51, s.y + s.dy * 51)) << s.side;
+        // Scaled content reaches further.
+        EXPECT_TRUE(visibleAt(s.x + s.dx * 99, s.y + s.dy * 99, 2.0f)) << s.side;
+    }
+}
+
+TEST_F(VisibilityTest, OnlyTheDefaultCameraCulls)
+{
+    Camera* other = Camera::create();
+    Camera::setVisitingCamera(other);
+    EXPECT_TRUE(visibleAt(-1000, -1000));
+    Camera::setVisitingCamera(nullptr);
+    EXPECT_TRUE(visibleAt(-1000, -1000));
+    Camera::setVisitingCamera(camera);
+    EXPECT_FALSE(visibleAt(-1000, -1000));
 }
 
 }  // namespace
