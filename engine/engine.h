@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/base/AffineTransform.h"
+#include "engine/base/AsyncTaskPool.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Base64.h"
 #include "engine/base/Color3B.h"
@@ -20,6 +21,8 @@
 #include "engine/base/Ref.h"
 #include "engine/base/RefArray.h"
 #include "engine/base/RefVector.h"
+#include "engine/base/ResizableBuffer.h"
+#include "engine/base/ResizableBufferAdapter.h"
 #include "engine/base/ScriptEngineManager.h"
 #include "engine/base/ScriptEngineProtocol.h"
 #include "engine/base/Size.h"
@@ -64,6 +67,8 @@
 #include "engine/platform/DownloaderCurl.h"
 #include "engine/platform/DownloaderHints.h"
 #include "engine/platform/DownloaderMailbox.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/FileUtilsLinux.h"
 #include "engine/platform/IDownloadTask.h"
 #include "engine/platform/IDownloaderImpl.h"
 #include "engine/platform/Log.h"

@@ -1,0 +1,201 @@
+#include "engine/platform/FileUtils.h"
+
+#include "tests/support/FileUtilsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+using engine::FileUtils;
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+
+namespace {
+
+class FileUtilsLinuxTest : public tilvan::test::FileUtilsFixture {
+protected:
+    static std::string fixture(const std::string& name) { return std::string(TILVAN_TEST_DATA_DIR) + "/platform/" + name; }
+};
+
+// Sets or unsets an environment variable for the scope, then puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value)
+        : name(name)
+    {
+        if (const char* old = std::getenv(name))
+            previous = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (previous)
+            ::setenv(name, previous->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+TEST_F(FileUtilsLinuxTest, WritablePathComesFromTheUserDataDirectoryOrTheOverride)
+{
+    struct Case {
+        std::optional<std::string> dataHome;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {temp / "xdg", temp / "xdg/tilvan/"},
+        {std::nullopt, temp / "home/.local/share/tilvan/"},
+        {"relative/not/used", temp / "home/.local/share/tilvan/"},
+    };
+    ScopedEnv home("HOME", temp / "home");
+    for (const Case& c : cases) {
+        ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
+        utils->setWritablePath("");
+        EXPECT_EQ(utils->getWritablePath(), c.expected);
+        EXPECT_TRUE(std::filesystem::is_directory(c.expected)) << "made on first use";
+    }
+    utils->setWritablePath("/tmp/x");
+    EXPECT_EQ(utils->getWritablePath(), "/tmp/x");
+}
+
+TEST_F(FileUtilsLinuxTest, RelativeNamesAreLookedUpInTheResourcesDirectory)
+{
+    std::string shader = makeResource("shaders/clip.fsh", "void main(){}");
+    std::filesystem::create_directories(root + "/audio");
+
+    EXPECT_EQ(utils->fullPathForFilename("shaders/clip.fsh"), shader);
+    EXPECT_EQ(utils->getStringFromFile("shaders/clip.fsh"), "void main(){}");
+    EXPECT_TRUE(utils->isFileExist("shaders/clip.fsh"));
+    EXPECT_TRUE(utils->isFileExist(root + "/audio")) << "an absolute directory exists too";
+    EXPECT_FALSE(utils->isFileExist("clip.fsh"));
+    EXPECT_EQ(utils->fullPathForDirectory("audio"), root + "/audio");
+    EXPECT_TRUE(utils->createDirectory("audio")) << "an existing resource folder counts as made";
+}
+
+void expectValuesFixture(const ValueMap& map)
+{
+    ASSERT_EQ(map.size(), 11u);
+    const std::pair<const char*, Value::Type> types[] = {
+        {"name", Value::Type::String},  {"count", Value::Type::Integer},  {"negative", Value::Type::Integer},
+        {"big", Value::Type::Integer},  {"ratio", Value::Type::Double},   {"enabled", Value::Type::Boolean},
+        {"disabled", Value::Type::Boolean}, {"when", Value::Type::None}, {"blob", Value::Type::None},
+        {"nested", Value::Type::Map},   {"empty", Value::Type::Map},
+    };
+    for (const auto& [key, type] : types) {
+        ASSERT_EQ(map.count(key), 1u) << key;
+        EXPECT_EQ(map.at(key).getType(), type) << key;
+    }
+    EXPECT_EQ(map.at("name").asString(), "Tilvan");
+    EXPECT_EQ(map.at("count").asInt(), 7);
+    EXPECT_EQ(map.at("negative").asInt(), -3);
+    EXPECT_EQ(map.at("big").asInt(), 1) << "integers keep their low 32 bits";
+    EXPECT_EQ(map.at("ratio").asDouble(), 3.5);
+    EXPECT_TRUE(map.at("enabled").asBool());
+    EXPECT_FALSE(map.at("disabled").asBool());
+    const ValueVector& list = map.at("nested").asValueMap().at("list").asValueVector();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].getType(), Value::Type::Integer);
+    EXPECT_EQ(list[1].getType(), Value::Type::Double);
+    EXPECT_EQ(list[2].asString(), "three");
+    EXPECT_TRUE(list[3].asValueMap().at("deep").asBool());
+}
+
+TEST_F(FileUtilsLinuxTest, PropertyListsReadIntoValuesInXmlAndBinaryForm)
+{
+    for (const char* name : {"values.plist", "values-binary.plist"}) {
+        SCOPED_TRACE(name);
+        expectValuesFixture(utils->getValueMapFromFile(fixture(name)));
+    }
+}
+
+TEST_F(FileUtilsLinuxTest, PropertyListsOfTheWrongShapeGiveEmptyResults)
+{
+    EXPECT_TRUE(utils->getValueMapFromFile(fixture("array-root.plist")).empty());
+    EXPECT_TRUE(utils->getValueVectorFromFile(fixture("values.plist")).empty());
+    EXPECT_TRUE(utils->getValueMapFromFile("missing.plist").empty());
+    const std::string garbage[] = {"", "not a plist", "<plist><dict><key>a</key>", "bplist00"};
+    for (const std::string& bytes : garbage)
+        EXPECT_TRUE(utils->getValueMapFromData(bytes.data(), static_cast<int32_t>(bytes.size())).empty()) << bytes;
+    EXPECT_TRUE(utils->getValueMapFromData("x", -1).empty());
+
+    ValueVector array = utils->getValueVectorFromFile(fixture("array-root.plist"));
+    ASSERT_EQ(array.size(), 4u);
+    EXPECT_EQ(array[0].asString(), "a");
+    EXPECT_EQ(array[1].getType(), Value::Type::Integer);
+    EXPECT_EQ(array[2].getType(), Value::Type::Double);
+    EXPECT_EQ(array[3].getType(), Value::Type::Boolean);
+}
+
+// Damaged binary lists that once made the property-list library abort the process.
+TEST_F(FileUtilsLinuxTest, DamagedBinaryListsAreReadAsFarAsTheyMakeSense)
+{
+    for (const char* name : {"damaged-key.bplist", "nul-in-key.bplist"}) {
+        SCOPED_TRACE(name);
+        ValueMap map = utils->getValueMapFromFile(fixture(name));
+        ASSERT_EQ(map.count("enabled"), 1u);
+        EXPECT_TRUE(map.at("enabled").asBool());
+    }
+}
+
+TEST_F(FileUtilsLinuxTest, ValueMapsAndVectorsRoundTripThroughFiles)
+{
+    ValueMap inner;
+    inner["flag"] = Value(true);
+    ValueMap map;
+    map["int"] = Value(-3);
+    map["float"] = Value(0.5f);
+    map["double"] = Value(2.25);
+    map["text"] = Value(std::string("héllo"));
+    map["inner"] = Value(inner);
+    map["list"] = Value(ValueVector{Value(1), Value(std::string("two")), Value(ValueVector{Value(false)})});
+    map["gone"] = Value();
+
+    std::string path = temp / "map.plist";
+    ASSERT_TRUE(utils->writeValueMapToFile(map, path));
+    ValueMap back = utils->getValueMapFromFile(path);
+    EXPECT_EQ(back.size(), 6u) << "None entries are left out";
+    EXPECT_EQ(back.count("gone"), 0u);
+    EXPECT_EQ(back.at("int").asInt(), -3);
+    EXPECT_EQ(back.at("float").getType(), Value::Type::Double);
+    EXPECT_EQ(back.at("float").asDouble(), 0.5);
+    EXPECT_EQ(back.at("double").asDouble(), 2.25);
+    EXPECT_EQ(back.at("text").asString(), "héllo");
+    EXPECT_TRUE(back.at("inner").asValueMap().at("flag").asBool());
+    const ValueVector& list = back.at("list").asValueVector();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1].asString(), "two");
+    EXPECT_FALSE(list[2].asValueVector().at(0).asBool());
+    EXPECT_TRUE(utils->writeToFile(back, temp / "again.plist"));
+
+    std::string vectorPath = temp / "vector.plist";
+    ASSERT_TRUE(utils->writeValueVectorToFile(ValueVector{Value(7), Value(std::string("x"))}, vectorPath));
+    ValueVector vector = utils->getValueVectorFromFile(vectorPath);
+    ASSERT_EQ(vector.size(), 2u);
+    EXPECT_EQ(vector[0].asInt(), 7);
+    EXPECT_EQ(vector[1].asString(), "x");
+}
+
+TEST_F(FileUtilsLinuxTest, PropertyListWritesThatCannotHappenReportFalseAndKeepTheOldFile)
+{
+    std::string path = makeFile(temp / "keep.plist", "old");
+    ValueMap withIntKeys;
+    withIntKeys["ids"].reset(Value::Type::IntKeyMap);
+
+    EXPECT_FALSE(utils->writeValueMapToFile(withIntKeys, path));
+    EXPECT_FALSE(utils->writeValueVectorToFile(ValueVector{Value(1), Value()}, path));
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_FALSE(utils->writeValueVectorToFile(ValueVector{Value(1)}, temp / "no/such/dir/v.plist"));
+    EXPECT_FALSE(utils->writeValueMapToFile(ValueMap{}, temp / "no/such/dir/m.plist"));
+}
+
+} // namespace
