@@ -10,7 +10,7 @@ CMAKE_GEN  := -G Ninja
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
 export CCACHE_MAXSIZE ?= 5G
 
-.PHONY: deps run build test test-build fuzz bench clean
+.PHONY: deps run build test test-build fuzz fuzz-build fuzz-save bench clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -34,16 +34,34 @@ test: test-build
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
-# Builds the fuzz targets with clang and runs each for FUZZ_SECONDS.
-fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTILVAN_FUZZ=ON
+# Builds the fuzz targets (fuzz/<name>.cpp) with clang, libFuzzer and AddressSanitizer and
+# runs each for FUZZ_SECONDS. The working corpus lives in $(FUZZ_DIR)/corpus/<name>, seeded
+# from the saved inputs in fuzz/inputs/<name>/; a crash, leak or timeout is written straight
+# into fuzz/inputs/<name>/, so once fixed it is replayed by `make test` for good.
+# `make fuzz-save` merges into fuzz/inputs/ only the corpus inputs that add coverage.
+FUZZ_ENV = ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTILVAN_FUZZ=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+fuzz: fuzz-build
 	@for f in $(FUZZ_DIR)/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; \
-	  name=$$(basename $$f); corpus=fuzz/corpus/$${name#fuzz_}; mkdir -p $$corpus; \
-	  echo "== $$name"; \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$corpus || exit 1; \
+	  name=$$(basename $$f); name=$${name#fuzz_}; \
+	  corpus=$(FUZZ_DIR)/corpus/$$name; inputs=fuzz/inputs/$$name; mkdir -p $$corpus $$inputs; \
+	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
+	  $(FUZZ_ENV) $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -print_final_stats=1 -close_fd_mask=1 -artifact_prefix=$$inputs/ $$corpus $$inputs || exit 1; \
+	done
+
+fuzz-save: fuzz-build
+	@for f in $(FUZZ_DIR)/fuzz/fuzz_*; do \
+	  [ -x "$$f" ] || continue; \
+	  name=$$(basename $$f); name=$${name#fuzz_}; mkdir -p fuzz/inputs/$$name; \
+	  $(FUZZ_ENV) $$f -merge=1 fuzz/inputs/$$name $(FUZZ_DIR)/corpus/$$name || exit 1; \
 	done
 
 # Builds the benchmark programs; run them from $(BUILD_DIR)/tools/bench/.

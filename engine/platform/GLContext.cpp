@@ -1,0 +1,7 @@
+#include "engine/platform/GLContext.h"
+
+namespace engine {
+
+GLContext::~GLContext() = default;
+
+}  // namespace engine

@@ -1,0 +1,358 @@
+#include "engine/renderer/gl/CommandBufferGL.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/renderer/backend/ProgramState.h"
+#include "engine/renderer/backend/VertexLayout.h"
+#include "engine/renderer/gl/BufferGL.h"
+#include "engine/renderer/gl/DepthStencilStateGL.h"
+#include "engine/renderer/gl/DeviceGL.h"
+#include "engine/renderer/gl/PipelineStateGL.h"
+#include "engine/renderer/gl/RenderPipelineGL.h"
+#include "engine/renderer/gl/TextureGL.h"
+#include "engine/renderer/gl/UtilsGL.h"
+
+namespace engine::backend {
+namespace {
+
+template <typename T>
+void assignRetained(T*& slot, T* value)
+{
+    if (value)
+        value->retain();
+    if (slot)
+        slot->release();
+    slot = value;
+}
+
+int clampTo(float value, uint32_t limit)
+{
+    const auto truncated = static_cast<long long>(std::trunc(value));
+    return static_cast<int>(std::clamp<long long>(truncated, 0, limit));
+}
+
+}  // namespace
+
+CommandBufferGL::CommandBufferGL(DeviceGL* device) : _device(device)
+{
+}
+
+CommandBufferGL::~CommandBufferGL()
+{
+    assignRetained(_renderPipeline, static_cast<RenderPipelineGL*>(nullptr));
+    assignRetained(_programState, static_cast<ProgramState*>(nullptr));
+    assignRetained(_vertexBuffer, static_cast<BufferGL*>(nullptr));
+    assignRetained(_indexBuffer, static_cast<BufferGL*>(nullptr));
+    assignRetained(_depthStencilState, static_cast<DepthStencilStateGL*>(nullptr));
+}
+
+void CommandBufferGL::beginFrame()
+{
+    _fences.waitForSlot();
+    BufferGL::resetUpdatedFlags();
+}
+
+void CommandBufferGL::beginRenderPass(const RenderPassDescriptor& descriptor)
+{
+    if (_passOpen && descriptor == _prevRenderPassDescriptor)
+        return;
+    _prevRenderPassDescriptor = descriptor;
+    _passOpen = true;
+    openRenderPass(descriptor);
+}
+
+void CommandBufferGL::openRenderPass(const RenderPassDescriptor& descriptor)
+{
+    TextureBackend* color = nullptr;
+    if (descriptor.needColorAttachment)
+        color = descriptor.colorAttachmentsTexture ? descriptor.colorAttachmentsTexture
+                                                   : _device->getDrawableTexture();
+    const bool hasDepthStencil = descriptor.depthTestEnabled || descriptor.stencilTestEnabled;
+    TextureBackend* depth = nullptr;
+    TextureBackend* stencil = nullptr;
+    if (hasDepthStencil) {
+        TextureBackend* fallback = _device->getDefaultDepthStencilTexture();
+        depth = descriptor.depthAttachmentTexture ? descriptor.depthAttachmentTexture : fallback;
+        stencil =
+            descriptor.stencilAttachmentTexture ? descriptor.stencilAttachmentTexture : fallback;
+    }
+    const GLuint framebuffer = _device->getFramebufferCache().get(
+        UtilsGL::getGLTexture(color), UtilsGL::getGLTexture(depth),
+        UtilsGL::getGLTexture(stencil));
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    _renderTargetWidth = color ? color->getWidth() : 0;
+    _renderTargetHeight = color ? color->getHeight() : 0;
+    // A depth texture alone still has a size to draw over.
+    const TextureBackend* sized = color ? color : depth;
+    const uint32_t width = sized ? sized->getWidth() : 0;
+    const uint32_t height = sized ? sized->getHeight() : 0;
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    resetPassState();
+    clearAttachments(descriptor, hasDepthStencil);
+}
+
+// A new pass starts from the state of a fresh encoder: no depth or stencil test, no
+// blending, no culling, the whole target writable.
+void CommandBufferGL::resetPassState()
+{
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);  // clockwise in the engine's y-down target
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    assignRetained(_depthStencilState, static_cast<DepthStencilStateGL*>(nullptr));
+}
+
+// Clears ignore masks and scissor, as a load-action clear does.
+void CommandBufferGL::clearAttachments(const RenderPassDescriptor& descriptor,
+                                       bool hasDepthStencil)
+{
+    GLbitfield mask = 0;
+    if (descriptor.needColorAttachment && descriptor.needClearColor) {
+        const float* c = descriptor.clearColorValue;
+        glClearColor(c[0], c[1], c[2], c[3]);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (hasDepthStencil && descriptor.needClearDepth) {
+        glClearDepthf(descriptor.clearDepthValue);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (hasDepthStencil && descriptor.needClearStencil) {
+        const float value = descriptor.clearStencilValue;
+        glClearStencil(value > 0.0f ? static_cast<GLint>(static_cast<uint32_t>(value)) : 0);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (!mask)
+        return;
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xffffffffu);
+    glClear(mask);
+    glDepthMask(GL_FALSE);
+}
+
+void CommandBufferGL::setRenderPipeline(RenderPipeline* pipeline)
+{
+    assignRetained(_renderPipeline, static_cast<RenderPipelineGL*>(pipeline));
+    if (_renderPipeline && _renderPipeline->getPipelineState())
+        _renderPipeline->getPipelineState()->apply();
+}
+
+void CommandBufferGL::setViewport(int x, int y, unsigned int width, unsigned int height)
+{
+    const auto top = static_cast<GLint>(_renderTargetHeight) - (y + static_cast<GLint>(height));
+    glViewport(x, top, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+}
+
+void CommandBufferGL::setCullMode(CullMode mode)
+{
+    switch (mode) {
+    case CullMode::BACK:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        break;
+    case CullMode::FRONT:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        break;
+    default:
+        glDisable(GL_CULL_FACE);
+        break;
+    }
+}
+
+// Drawing with y mirrored turns every winding round, so GL is told the opposite one.
+void CommandBufferGL::setWinding(Winding winding)
+{
+    glFrontFace(winding == Winding::CLOCK_WISE ? GL_CCW : GL_CW);
+}
+
+void CommandBufferGL::setVertexBuffer(Buffer* buffer)
+{
+    assignRetained(_vertexBuffer, static_cast<BufferGL*>(buffer));
+    _vertexGLBuffer = _vertexBuffer ? _vertexBuffer->getGLBuffer() : 0;
+}
+
+void CommandBufferGL::setProgramState(ProgramState* programState)
+{
+    assignRetained(_programState, programState);
+}
+
+void CommandBufferGL::setIndexBuffer(Buffer* buffer)
+{
+    if (!buffer)
+        return;
+    assignRetained(_indexBuffer, static_cast<BufferGL*>(buffer));
+    _indexGLBuffer = _indexBuffer->getGLBuffer();
+}
+
+void CommandBufferGL::setScissorRect(bool isEnabled, float x, float y, float width,
+                                     float height)
+{
+    if (!isEnabled) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const uint32_t w = _renderTargetWidth;
+    const uint32_t h = _renderTargetHeight;
+    const float top = static_cast<float>(h) - y - height;
+    const int minX = clampTo(x, w);
+    const int minY = clampTo(top, h);
+    const int maxX = clampTo(x + width, w);
+    const int maxY = clampTo(top + height, h);
+    const bool empty = maxX == minX || maxY == minY;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(minX, minY, empty ? 0 : maxX - minX, empty ? 0 : maxY - minY);
+}
+
+void CommandBufferGL::setDepthStencilState(DepthStencilState* state)
+{
+    auto* glState = static_cast<DepthStencilStateGL*>(state);
+    assignRetained(_depthStencilState, glState && glState->isActive() ? glState : nullptr);
+}
+
+void CommandBufferGL::drawArrays(PrimitiveType type, std::size_t start, std::size_t count)
+{
+    if (!prepareDraw())
+        return;
+    glDrawArrays(UtilsGL::toGLPrimitiveType(type), static_cast<GLint>(start),
+                 static_cast<GLsizei>(count));
+}
+
+void CommandBufferGL::drawElements(PrimitiveType type, IndexFormat format, std::size_t count,
+                                   std::size_t offset)
+{
+    // Without an index buffer GL would read the offset as a client memory address.
+    if (!_indexBuffer || !prepareDraw())
+        return;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexGLBuffer);
+    glDrawElements(UtilsGL::toGLPrimitiveType(type), static_cast<GLsizei>(count),
+                   UtilsGL::toGLIndexType(format), reinterpret_cast<const void*>(offset));
+}
+
+// False when the draw cannot be made: no linked pipeline, or attributes with no buffer.
+bool CommandBufferGL::prepareDraw()
+{
+    if (!_renderPipeline || !_renderPipeline->getPipelineState())
+        return false;
+    if (_programState && !_programState->getVertexLayout()->getAttributes().empty() &&
+        !_vertexBuffer)
+        return false;
+    uploadUniforms();
+    bindTextures();
+    if (_depthStencilState)
+        _depthStencilState->apply(_stencilReferenceValueFront, _stencilReferenceValueBack);
+    bindVertexAttributes();
+    return true;
+}
+
+void CommandBufferGL::uploadUniforms()
+{
+    if (!_programState)
+        return;
+    for (auto& [location, callback] : _programState->getCallbackUniforms())
+        callback(_programState, location);
+    char* vertexBytes = nullptr;
+    char* fragmentBytes = nullptr;
+    std::size_t vertexSize = 0;
+    std::size_t fragmentSize = 0;
+    _programState->getVertexUniformBuffer(&vertexBytes, vertexSize);
+    _programState->getFragmentUniformBuffer(&fragmentBytes, fragmentSize);
+    _renderPipeline->getPipelineState()->uploadUniforms(vertexBytes, vertexSize, fragmentBytes,
+                                                        fragmentSize);
+}
+
+// Only the first texture listed at a location is used.
+void CommandBufferGL::bindTextures()
+{
+    if (!_programState)
+        return;
+    auto bind = [](const ProgramState::TextureInfos& infos, GLint unitBase) {
+        for (const auto& [location, info] : infos) {
+            if (info.getTextures().empty())
+                continue;
+            const TextureBackend* texture = info.getTextures().front();
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unitBase + location));
+            glBindTexture(UtilsGL::getGLTarget(texture), UtilsGL::getGLTexture(texture));
+        }
+    };
+    bind(_programState->getFragmentTextureInfos(), 0);
+    bind(_programState->getVertexTextureInfos(), PipelineStateGL::kVertexTextureUnitBase);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void CommandBufferGL::bindVertexAttributes()
+{
+    uint32_t enabled = 0;
+    if (_programState && _vertexBuffer) {
+        const VertexLayout& layout = *_programState->getVertexLayout();
+        const auto stride = static_cast<GLsizei>(layout.getStride());
+        const GLuint divisor =
+            layout.getVertexStepMode() == VertexLayout::VertexStepMode::INSTANCE ? 1 : 0;
+        glBindBuffer(GL_ARRAY_BUFFER, _vertexGLBuffer);
+        for (const auto& [name, attribute] : layout.getAttributes()) {
+            if (stride == 0 || attribute.index >= 32)
+                continue;
+            const auto index = static_cast<GLuint>(attribute.index);
+            const UtilsGL::VertexAttributeFormat format =
+                UtilsGL::toGLVertexFormat(attribute.format);
+            const bool normalized =
+                attribute.format == VertexFormat::UBYTE4 && attribute.needToBeNormallized;
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, format.components, format.type,
+                                  normalized ? GL_TRUE : GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(attribute.offset));
+            glVertexAttribDivisor(index, divisor);
+            enabled |= 1u << index;
+        }
+    }
+    const uint32_t stale = _enabledAttributes & ~enabled;
+    for (GLuint index = 0; index < 32; ++index)
+        if (stale & (1u << index))
+            glDisableVertexAttribArray(index);
+    _enabledAttributes = enabled;
+}
+
+void CommandBufferGL::endRenderPass()
+{
+    assignRetained(_indexBuffer, static_cast<BufferGL*>(nullptr));
+    _indexGLBuffer = 0;
+    assignRetained(_programState, static_cast<ProgramState*>(nullptr));
+}
+
+void CommandBufferGL::endFrame()
+{
+    _passOpen = false;
+    _device->present();
+    runCaptures();
+    _fences.endFrame();
+}
+
+void CommandBufferGL::captureScreen(CaptureCallback callback)
+{
+    if (callback)
+        _captures.push_back(std::move(callback));
+}
+
+// Read-backs run here on the main thread: the frame's commands are complete once
+// glReadPixels returns, so nothing waits for a completion thread.
+void CommandBufferGL::runCaptures()
+{
+    if (_captures.empty())
+        return;
+    std::vector<CaptureCallback> captures;
+    captures.swap(_captures);
+    TextureGL* drawable = _device->getDrawableTexture();
+    drawable->getBytes(0, 0, drawable->getWidth(), drawable->getHeight(), true,
+                       [&captures](const unsigned char* pixels, std::size_t width,
+                                   std::size_t height) {
+                           for (const CaptureCallback& capture : captures)
+                               capture(pixels, static_cast<int>(width),
+                                       static_cast<int>(height));
+                       });
+}
+
+}  // namespace engine::backend

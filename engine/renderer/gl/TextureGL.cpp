@@ -1,0 +1,120 @@
+#include "engine/renderer/gl/TextureGL.h"
+
+#include <algorithm>
+
+#include "engine/renderer/gl/UtilsGL.h"
+
+namespace engine::backend {
+namespace {
+
+bool canGenerateMipmaps(PixelFormat format)
+{
+    switch (format) {
+    case PixelFormat::RGBA8888:
+    case PixelFormat::RGB888:
+    case PixelFormat::RGB565:
+    case PixelFormat::RGBA4444:
+    case PixelFormat::RGB5A1:
+    case PixelFormat::MTL_B5G6R5:
+    case PixelFormat::MTL_BGR5A1:
+    case PixelFormat::MTL_ABGR4:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+TextureGL::TextureGL(const TextureDescriptor& descriptor) : Texture2DBackend(descriptor)
+{
+    updateTextureDescriptor(descriptor);
+}
+
+TextureGL::~TextureGL()
+{
+    UtilsGL::deleteTexture(_texture);
+}
+
+void TextureGL::updateTextureDescriptor(const TextureDescriptor& descriptor)
+{
+    TextureBackend::updateTextureDescriptor(descriptor);
+    UtilsGL::replaceTexture(_texture, GL_TEXTURE_2D, _textureFormat, _width, _height);
+    updateSamplerDescriptor(descriptor.samplerDescriptor);
+    // Stored with four bytes a pixel.
+    if (_textureFormat == PixelFormat::RGB888)
+        _bitsPerElement = 32;
+}
+
+void TextureGL::updateSamplerDescriptor(const SamplerDescriptor& sampler)
+{
+    _sampler.update(sampler, GL_TEXTURE_2D, _texture);
+}
+
+void TextureGL::getBytes(std::size_t x, std::size_t y, std::size_t width, std::size_t height,
+                         bool topRowFirst, BytesCallback callback)
+{
+    std::vector<uint8_t> pixels;
+    if (regionFits(x, y, width, height, 0))
+        pixels = UtilsGL::readRegion(_texture, GL_TEXTURE_2D, _textureFormat,
+                                     static_cast<GLint>(x), static_cast<GLint>(y),
+                                     static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    UtilsGL::deliverRows(std::move(pixels), width, height, topRowFirst, callback);
+}
+
+void TextureGL::generateMipmaps()
+{
+    if (_textureUsage == TextureUsage::RENDER_TARGET || _hasMipmaps || !_texture ||
+        !canGenerateMipmaps(_textureFormat))
+        return;
+    _hasMipmaps = true;
+    glBindTexture(GL_TEXTURE_2D, _texture);
+    glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void TextureGL::updateData(uint8_t* data, std::size_t width, std::size_t height,
+                           std::size_t level)
+{
+    updateSubData(0, 0, width, height, level, data);
+}
+
+void TextureGL::updateCompressedData(uint8_t* data, std::size_t width, std::size_t height,
+                                     std::size_t dataLen, std::size_t level)
+{
+    updateCompressedSubData(0, 0, width, height, dataLen, level, data);
+}
+
+void TextureGL::updateSubData(std::size_t xoffset, std::size_t yoffset, std::size_t width,
+                              std::size_t height, std::size_t level, uint8_t* data)
+{
+    if (!_texture || !regionFits(xoffset, yoffset, width, height, level))
+        return;
+    glBindTexture(GL_TEXTURE_2D, _texture);
+    UtilsGL::uploadRegion(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(xoffset),
+                          static_cast<GLint>(yoffset), static_cast<GLsizei>(width),
+                          static_cast<GLsizei>(height), _textureFormat, data);
+    if (level > 0)
+        _hasMipmaps = true;
+}
+
+void TextureGL::updateCompressedSubData(std::size_t xoffset, std::size_t yoffset,
+                                        std::size_t width, std::size_t height,
+                                        std::size_t dataLen, std::size_t level, uint8_t* data)
+{
+    updateSubData(xoffset, yoffset, width, height, level, data);
+}
+
+// A region outside the level would make GL refuse the call with an error, so it is refused
+// here first.
+bool TextureGL::regionFits(std::size_t x, std::size_t y, std::size_t width, std::size_t height,
+                           std::size_t level) const
+{
+    if (level >= static_cast<std::size_t>(UtilsGL::getFullLevelCount(_width, _height)))
+        return false;
+    const std::size_t levelWidth = std::max<std::size_t>(1, _width >> level);
+    const std::size_t levelHeight = std::max<std::size_t>(1, _height >> level);
+    return width > 0 && height > 0 && x <= levelWidth && width <= levelWidth - x &&
+           y <= levelHeight && height <= levelHeight - y;
+}
+
+}  // namespace engine::backend
