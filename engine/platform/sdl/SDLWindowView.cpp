@@ -84,18 +84,15 @@ void SDLWindowView::updateSizes()
     _events.setDrawableSize(getWidth(), getHeight());
 }
 
+// The drawable is the window's framebuffer.
 int SDLWindowView::getWidth() const
 {
-    int width = 0;
-    SDL_GL_GetDrawableSize(_window, &width, nullptr);
-    return width;
+    return _context->getFramebufferWidth();
 }
 
 int SDLWindowView::getHeight() const
 {
-    int height = 0;
-    SDL_GL_GetDrawableSize(_window, nullptr, &height);
-    return height;
+    return _context->getFramebufferHeight();
 }
 
 float SDLWindowView::getContentScaleFactor() const
