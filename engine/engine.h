@@ -77,6 +77,7 @@
 #include "engine/platform/DownloaderMailbox.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FileUtilsLinux.h"
+#include "engine/platform/GLContext.h"
 #include "engine/platform/IDownloadTask.h"
 #include "engine/platform/IDownloaderImpl.h"
 #include "engine/platform/Log.h"

@@ -11,6 +11,7 @@
 namespace engine {
 
 AsyncTaskPool* AsyncTaskPool::instance = nullptr;
+std::atomic<bool> AsyncTaskPool::shuttingDown{false};
 
 namespace {
 
@@ -53,8 +54,21 @@ AsyncTaskPool* AsyncTaskPool::getInstance()
 
 void AsyncTaskPool::destroyInstance()
 {
+    if (!instance)
+        return;
+    // Every queue stops taking work before anyone is told the pool is going, so a task that
+    // sees isShuttingDown() can rely on nothing queued behind it running any more.
+    for (WorkerQueue& queue : instance->queues)
+        queue.stop();
+    shuttingDown = true;
     delete instance;
     instance = nullptr;
+    shuttingDown = false;
+}
+
+bool AsyncTaskPool::isShuttingDown()
+{
+    return shuttingDown;
 }
 
 AsyncTaskPool::~AsyncTaskPool() = default;
@@ -93,6 +107,12 @@ AsyncTaskPool::WorkerQueue::WorkerQueue()
 
 AsyncTaskPool::WorkerQueue::~WorkerQueue()
 {
+    stop();
+    thread.join();
+}
+
+void AsyncTaskPool::WorkerQueue::stop()
+{
     {
         std::lock_guard<std::mutex> lock(mutex);
         stopping = true;
@@ -100,7 +120,6 @@ AsyncTaskPool::WorkerQueue::~WorkerQueue()
         callbacks = {};
     }
     wakeUp.notify_all();
-    thread.join();
 }
 
 void AsyncTaskPool::WorkerQueue::enqueue(std::function<void(void*)> callback, void* argument,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -21,6 +22,9 @@ public:
 
     static AsyncTaskPool* getInstance();
     static void destroyInstance();
+    // True while destroyInstance waits for the running tasks; a long task may check it to end
+    // early. Whatever was still queued when it turned true never runs.
+    static bool isShuttingDown();
 
     static void setMainThreadPoster(MainThreadPoster poster);
     // Posts through the installed poster; callable from any thread.
@@ -43,6 +47,8 @@ private:
         WorkerQueue& operator=(const WorkerQueue&) = delete;
 
         void enqueue(std::function<void(void*)> callback, void* argument, std::function<void()> task);
+        // Drops the queued tasks and lets the worker end after the one it runs.
+        void stop();
 
     private:
         void run();
@@ -63,6 +69,7 @@ private:
     WorkerQueue queues[3];
 
     static AsyncTaskPool* instance;
+    static std::atomic<bool> shuttingDown;
 };
 
 } // namespace engine

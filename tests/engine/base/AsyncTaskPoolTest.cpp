@@ -100,7 +100,9 @@ TEST_F(AsyncTaskPoolTest, DestroyWaitsForTheRunningTaskAndDropsTheQueuedOnes)
         AsyncTaskPool::io, [&](void*) { runningCallbackRan = true; }, nullptr,
         [&] {
             started.set_value();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            while (!AsyncTaskPool::isShuttingDown())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
             runningTaskEnded = true;
         });
     pool->enqueue(

@@ -129,7 +129,8 @@ TEST_F(FileUtilsOffthreadTest, DestroyingTheInstanceWhileATaskRunsIsSafe)
     utils->getStringFromFile(path, [&](std::string text) { seen = std::move(text); });
 
     std::thread releaser([&release] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        while (!engine::AsyncTaskPool::isShuttingDown())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         release.set_value();
     });
     FileUtils::destroyInstance();
