@@ -71,6 +71,9 @@ public:
     // Set when the window size changed, so the statistics display is laid out again.
     bool isStatsDisplayDirty() const { return _statsDisplayDirty; }
 
+    // Pixels per point; textures and sprite frames convert between the two with it.
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+    void setContentScaleFactor(float scaleFactor) { _contentScaleFactor = scaleFactor; }
 
     // Each stack always keeps at least the identity it starts with; popping the last entry
     // is ignored so drawing code never reads an empty stack.
@@ -100,6 +103,7 @@ private:
     Renderer* _renderer = nullptr;
     GLView* _glView = nullptr;
     bool _statsDisplayDirty = false;
+    float _contentScaleFactor = 1.0f;
 
     static Director* s_instance;
 };
