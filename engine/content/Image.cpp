@@ -374,17 +374,30 @@ int clampLevelCount(uint32_t count)
 
 Image::Image() = default;
 
-Image::~Image()
+Image::~Image() { clearPixels(); }
+
+void Image::clearPixels()
 {
+    const bool dataIsFirstLevel = _unpacked && _numberOfMipmaps > 0 && _data == _mipmaps[0].address;
     if (_unpacked) {
         for (int i = 0; i < _numberOfMipmaps; ++i) {
             std::free(_mipmaps[i].address);
         }
-        if (_numberOfMipmaps > 0 && _data == _mipmaps[0].address) {
-            return;
-        }
     }
-    std::free(_data);
+    if (!dataIsFirstLevel) {
+        std::free(_data);
+    }
+    _data = nullptr;
+    _dataLen = 0;
+    _width = 0;
+    _height = 0;
+    _unpacked = false;
+    _pixelFormat = PixelFormat::NONE;
+    for (MipmapInfo& level : _mipmaps) {
+        level = MipmapInfo{};
+    }
+    _numberOfMipmaps = 0;
+    _hasPremultipliedAlpha = false;
 }
 
 void Image::setPVRImagesHavePremultipliedAlpha(bool premultiplied)
@@ -447,7 +460,13 @@ bool Image::decodeUnwrapped(const unsigned char* data, int64_t length)
     case Format::PNG: return initWithPngData(data, length);
     case Format::JPG: return initWithJpgData(data, length);
     case Format::WEBP: return initWithWebpData(data, length);
-    case Format::PVR: return initWithPVRv2Data(data, length) || initWithPVRv3Data(data, length);
+    case Format::PVR:
+        if (initWithPVRv2Data(data, length)) {
+            return true;
+        }
+        // A header can carry both versions' marks; the second reading starts from nothing.
+        clearPixels();
+        return initWithPVRv3Data(data, length);
     case Format::ETC: return initWithETCData(data, length);
     case Format::S3TC: return initWithS3TCData(data, length);
     case Format::ATITC: return initWithATITCData(data, length);

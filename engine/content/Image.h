@@ -70,6 +70,8 @@ public:
 
 private:
     bool decodeUnwrapped(const unsigned char* data, int64_t length);
+    // Frees the pixels and levels and forgets what a failed reading left behind.
+    void clearPixels();
     bool allocateData(int64_t length);
     bool copyPayload(const unsigned char* from, int64_t length);
     bool addDecodedLevel(unsigned char* pixels, int length);

@@ -238,3 +238,19 @@ TEST_F(CompressedImageTest, KtxLevelsSkipTheirSizeFields)
     putLE32(runaway, 60, 0xFFFFFF00u);
     EXPECT_FALSE(decode(runaway));
 }
+
+TEST_F(CompressedImageTest, FileReadAsBothPvrVersionsKeepsNothingOfTheFirstAttempt)
+{
+    // The version 3 magic and the version 2 tag in one header. Read as version 2 it is a
+    // 3 x 2 PVRTC 4 bpp image, which the software decoder refuses after its level was
+    // allocated; read as version 3 it is a 4 x 4 PVRTC 4 bpp image that decodes.
+    support({});
+    Bytes file = pvr3(3, 4, 4, 1, 2, 0, 32);
+    putLE32(file, 16, 0x19);
+    putLE32(file, 20, 32);
+    std::memcpy(file.data() + 44, "PVR!", 4);
+    ASSERT_TRUE(decode(file));
+    EXPECT_EQ(image->getWidth(), 4);
+    EXPECT_EQ(image->getPixelFormat(), PixelFormat::RGBA8888);
+    EXPECT_EQ(levelLengths(), (std::vector<int>{4 * 4 * 4}));
+}
