@@ -42,8 +42,6 @@ struct TextureCache::AsyncRequest {
 
 namespace {
 
-Scheduler* scheduler() { return Director::getInstance()->getScheduler(); }
-
 Scheduler::SEL_SCHEDULE finishSelector(void (TextureCache::*member)(float))
 {
     return static_cast<Scheduler::SEL_SCHEDULE>(member);
@@ -60,9 +58,7 @@ TextureCache::~TextureCache()
     for (AsyncRequest* request : _requestRecords) {
         delete request;
     }
-    if (_asyncRefCount > 0) {
-        scheduler()->unschedule(finishSelector(&TextureCache::finishAsyncLoads), this);
-    }
+    stopFinishingAsyncLoads();
     for (auto& entry : _textures) {
         entry.second->release();
     }
@@ -221,7 +217,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
         return;
     }
     if (_asyncRefCount == 0) {
-        scheduler()->schedule(finishSelector(&TextureCache::finishAsyncLoads), this, 0.0f, false);
+        startFinishingAsyncLoads();
     }
     ++_asyncRefCount;
 
@@ -287,7 +283,25 @@ void TextureCache::finishAsyncLoads(float)
     }
     lock.unlock();
     if (_asyncRefCount == 0) {
-        scheduler()->unschedule(finishSelector(&TextureCache::finishAsyncLoads), this);
+        stopFinishingAsyncLoads();
+    }
+}
+
+// The scheduler is kept from the start, so the cache leaves the very one it joined even
+// when the director that handed it out is already going away.
+void TextureCache::startFinishingAsyncLoads()
+{
+    _scheduler = Director::getInstance()->getScheduler();
+    _scheduler->retain();
+    _scheduler->schedule(finishSelector(&TextureCache::finishAsyncLoads), this, 0.0f, false);
+}
+
+void TextureCache::stopFinishingAsyncLoads()
+{
+    if (_scheduler != nullptr) {
+        _scheduler->unschedule(finishSelector(&TextureCache::finishAsyncLoads), this);
+        _scheduler->release();
+        _scheduler = nullptr;
     }
 }
 

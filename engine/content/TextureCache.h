@@ -15,6 +15,7 @@
 namespace engine {
 
 class Image;
+class Scheduler;
 class Texture2D;
 
 // Turns image files into textures once and hands out the same texture afterwards, keyed by
@@ -59,6 +60,8 @@ private:
 
     void loaderLoop();
     void finishAsyncLoads(float dt);
+    void startFinishingAsyncLoads();
+    void stopFinishingAsyncLoads();
     void completeRequest(AsyncRequest* request);
     Texture2D* textureFromRequest(AsyncRequest* request);
     bool startLoaderThread();
@@ -75,6 +78,8 @@ private:
     std::condition_variable _sleepCondition;
     std::atomic<bool> _needQuit{false};
     int _asyncRefCount = 0;
+    // Set while finishAsyncLoads is scheduled; retained for that time.
+    Scheduler* _scheduler = nullptr;
     std::unordered_map<std::string, Texture2D*> _textures;
 };
 

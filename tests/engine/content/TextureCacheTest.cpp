@@ -50,9 +50,9 @@ protected:
     }
     // Runs frames until `done` holds or a generous time has passed.
     template <class Done>
-    void runFramesUntil(Done done)
+    void runFramesUntil(Done done, int frames = 2000)
     {
-        for (int frame = 0; frame < 2000 && !done(); ++frame) {
+        for (int frame = 0; frame < frames && !done(); ++frame) {
             engine::Director::getInstance()->getScheduler()->update(0.016f);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -194,4 +194,77 @@ TEST_F(TextureCacheTest, EtcCompanionAndNinePatchFiles)
     ASSERT_TRUE(patch->hasNinePatchInfo());
     EXPECT_EQ(patch->getSpriteFrameCapInset(nullptr).origin.x, 1.0f);
     EXPECT_EQ(patch->getSpriteFrameCapInset(nullptr).size.width, 2.0f);
+}
+
+TEST_F(TextureCacheTest, RemovedTexturesAreLoadedAfreshAndLiveOnWhileRetained)
+{
+    writePng("r.png", 2, 2);
+    Texture2D* first = cache->addImage("r.png");
+    ASSERT_NE(first, nullptr);
+    first->retain();
+    writePng("r.png", 4, 4);
+    EXPECT_EQ(cache->addImage("r.png"), first);
+
+    cache->removeTextureForKey("r.png");
+    EXPECT_EQ(first->getReferenceCount(), 1u);
+    Texture2D* second = cache->addImage("r.png");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getPixelsWide(), 4);
+    EXPECT_EQ(first->getPixelsWide(), 2);
+    cache->removeTextureForKey("absent.png");
+
+    cache->removeAllTextures();
+    EXPECT_EQ(cache->getTextureForKey("r.png"), nullptr);
+    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
+    first->release();
+}
+
+TEST_F(TextureCacheTest, TextureLoadedWhileItsAsyncRequestWaitsIsTheOneHandedOut)
+{
+    writePng("m.png");
+    Texture2D* handed = nullptr;
+    int calls = 0;
+    cache->addImageAsync("m.png", [&](Texture2D* texture) {
+        handed = texture;
+        ++calls;
+    });
+    Texture2D* loaded = cache->addImage("m.png");
+    ASSERT_NE(loaded, nullptr);
+    runFramesUntil([&] { return calls == 1; });
+    EXPECT_EQ(handed, loaded);
+    EXPECT_EQ(loaded->getReferenceCount(), 1u);
+}
+
+TEST_F(TextureCacheTest, ReleasedCacheIsNeverCalledByTheScheduler)
+{
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    writePng("p.png");
+    // Released with a load still pending: the callback is dropped with the request.
+    cache->addImageAsync("p.png", [](Texture2D*) { ADD_FAILURE() << "called after release"; });
+    cache->release();
+    scheduler->update(0.016f);
+
+    // Released after its loads drained, which must have left the scheduler too.
+    cache = new TextureCache();
+    int calls = 0;
+    cache->addImageAsync("p.png", [&](Texture2D*) { ++calls; });
+    runFramesUntil([&] { return calls == 1; });
+    cache->release();
+    scheduler->update(0.016f);
+    cache = new TextureCache();
+}
+
+TEST_F(TextureCacheTest, RequestsAfterQuitAreNeverDecoded)
+{
+    writePng("before.png");
+    writePng("after.png");
+    int before = 0;
+    int after = 0;
+    cache->addImageAsync("before.png", [&](Texture2D*) { ++before; });
+    runFramesUntil([&] { return before == 1; });
+    cache->waitForQuit();
+    cache->addImageAsync("after.png", [&](Texture2D*) { ++after; });
+    runFramesUntil([] { return false; }, 20);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(cache->getTextureForKey("after.png"), nullptr);
 }
