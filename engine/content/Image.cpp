@@ -18,6 +18,7 @@
 #include "engine/base/Utils.h"
 #include "engine/base/ZipUtils.h"
 #include "engine/base/Configuration.h"
+#include "engine/content/PixelConversion.h"
 #include "engine/content/Texture2D.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
@@ -358,6 +359,22 @@ int walkBlockLevels(uint32_t width, uint32_t height, int levelCount, int blockBy
         h >>= 1;
     }
     return reached;
+}
+
+// The ATC decoder writes its colours' top field (red) into byte 2, as BGRA; the image
+// promises RGBA8888 like every other software-decoded level.
+bool atcLevelToRgba(unsigned char* pixels, const BlockLevel& level)
+{
+    const std::size_t length = std::size_t(level.width) * level.height * 4;
+    unsigned char* converted = nullptr;
+    std::size_t convertedLength = 0;
+    if (convertPixelData(pixels, length, PixelFormat::BGRA8888, PixelFormat::RGBA8888, &converted,
+                         &convertedLength) != PixelFormat::RGBA8888) {
+        return false;
+    }
+    std::memcpy(pixels, converted, convertedLength);
+    std::free(converted);
+    return true;
 }
 
 int clampLevelCount(uint32_t count)
@@ -920,6 +937,9 @@ bool Image::readBlockLevels(const unsigned char* encoded, int64_t encodedLength,
         if (atc) {
             decodeAtitc(in, std::size_t(level.encodedSize), out, level.width, level.height,
                         static_cast<AtcFormat>(decoderFlag));
+            if (!atcLevelToRgba(_data + decodedOffset, level)) {
+                return false;
+            }
         } else {
             decodeS3tc(in, std::size_t(level.encodedSize), out, level.width, level.height,
                        static_cast<S3tcFormat>(decoderFlag));

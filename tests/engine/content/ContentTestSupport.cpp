@@ -164,6 +164,36 @@ Bytes pvr2(uint32_t code, uint32_t width, uint32_t height, uint32_t declaredLeng
     return bytes;
 }
 
+Bytes dds(const char* code, uint32_t width, uint32_t height, uint32_t levels, std::size_t payload)
+{
+    Bytes bytes(128, 0);
+    std::memcpy(bytes.data(), "DDS ", 4);
+    putLE32(bytes, 12, height);
+    putLE32(bytes, 16, width);
+    putLE32(bytes, 28, levels);
+    std::memcpy(bytes.data() + 84, code, 4);
+    bytes.resize(128 + payload, 0x11);
+    return bytes;
+}
+
+Bytes ktx(uint32_t internalFormat, uint32_t width, uint32_t height, uint32_t levels,
+          uint32_t keyValueLength, std::size_t payload)
+{
+    Bytes bytes(64, 0);
+    const unsigned char id[] = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB};
+    std::memcpy(bytes.data(), id, sizeof(id));
+    putLE32(bytes, 28, internalFormat);
+    putLE32(bytes, 36, width);
+    putLE32(bytes, 40, height);
+    putLE32(bytes, 56, levels);
+    putLE32(bytes, 60, keyValueLength);
+    bytes.resize(64 + keyValueLength + 4 + payload, 0);
+    for (std::size_t i = 64 + keyValueLength + 4; i < bytes.size(); ++i) {
+        bytes[i] = uint8_t(i);
+    }
+    return bytes;
+}
+
 void putLE32(Bytes& bytes, std::size_t offset, uint32_t value)
 {
     if (bytes.size() < offset + 4) {

@@ -99,6 +99,12 @@ Bytes gzipWrap(const Bytes& bytes);
 // A PVR version 2 file: `payload` bytes counting up from 0 after the header.
 Bytes pvr2(uint32_t code, uint32_t width, uint32_t height, uint32_t declaredLength,
            std::size_t payload);
+// A DDS file: `payload` bytes of 0x11 after the header.
+Bytes dds(const char* code, uint32_t width, uint32_t height, uint32_t levels, std::size_t payload);
+// A KTX file: `payload` bytes after the header, the key/value data and the first size field,
+// each byte the low byte of its offset in the file.
+Bytes ktx(uint32_t internalFormat, uint32_t width, uint32_t height, uint32_t levels,
+          uint32_t keyValueLength, std::size_t payload);
 void putLE32(Bytes& bytes, std::size_t offset, uint32_t value);
 void putLE64(Bytes& bytes, std::size_t offset, uint64_t value);
 
