@@ -292,6 +292,9 @@ void TextureCache::finishAsyncLoads(float)
 void TextureCache::startFinishingAsyncLoads()
 {
     _scheduler = Director::getInstance()->getScheduler();
+    if (_scheduler == nullptr) {
+        return;
+    }
     _scheduler->retain();
     _scheduler->schedule(finishSelector(&TextureCache::finishAsyncLoads), this, 0.0f, false);
 }
