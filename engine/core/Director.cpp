@@ -2,8 +2,11 @@
 
 #include <new>
 
+#include "engine/base/Vec4.h"
 #include "engine/core/ActionManager.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 
@@ -22,12 +25,21 @@ Director* Director::getInstance()
 
 Director::~Director()
 {
+    if (_runningScene != nullptr) {
+        _runningScene->release();
+        _runningScene = nullptr;
+    }
     if (_scheduler != nullptr) {
         _scheduler->unscheduleAll();
         _scheduler->release();
     }
     if (_actionManager != nullptr) {
         _actionManager->release();
+    }
+    for (EventDispatcher* dispatcher : {_eventDispatcher, _secondEventDispatcher}) {
+        if (dispatcher != nullptr) {
+            dispatcher->release();
+        }
     }
     if (s_instance == this) {
         s_instance = nullptr;
@@ -44,7 +56,56 @@ bool Director::init()
     }
     // Actions move before every other per-frame callback.
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
-    return true;
+    _eventDispatcher = new (std::nothrow) EventDispatcher();
+    _secondEventDispatcher = new (std::nothrow) EventDispatcher();
+    return _eventDispatcher != nullptr && _secondEventDispatcher != nullptr;
+}
+
+void Director::addListenerToBothDispatchers(EventListener* listener, int fixedPriority)
+{
+    for (EventDispatcher* dispatcher : {_eventDispatcher, _secondEventDispatcher}) {
+        if (dispatcher != nullptr) {
+            dispatcher->addEventListenerWithFixedPriority(listener, fixedPriority);
+        }
+    }
+}
+
+void Director::removeListenerFromBothDispatchers(EventListener* listener)
+{
+    for (EventDispatcher* dispatcher : {_eventDispatcher, _secondEventDispatcher}) {
+        if (dispatcher != nullptr) {
+            dispatcher->removeEventListener(listener);
+        }
+    }
+}
+
+void Director::setRunningScene(Scene* scene)
+{
+    if (scene == _runningScene) {
+        return;
+    }
+    if (scene != nullptr) {
+        scene->retain();
+    }
+    Scene* previous = _runningScene;
+    _runningScene = scene;
+    if (previous != nullptr) {
+        previous->release();
+    }
+}
+
+Vec2 Director::convertToGL(const Vec2& point) const
+{
+    if (_winSize.width == 0.0f || _winSize.height == 0.0f) {
+        return point;
+    }
+    Mat4 clip = _projectionStack.back();
+    clip.multiply(_modelViewStack.back());
+    const float zClip = clip.m[14] / clip.m[15];
+    const Vec4 clipPoint(2.0f * point.x / _winSize.width - 1.0f, 1.0f - 2.0f * point.y / _winSize.height, zClip, 1.0f);
+    Vec4 glPoint;
+    clip.getInversed().transformVector(clipPoint, &glPoint);
+    return Vec2(glPoint.x / glPoint.w, glPoint.y / glPoint.w);
 }
 
 void Director::initMatrixStack()

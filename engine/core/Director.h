@@ -4,18 +4,27 @@
 
 #include "engine/base/Mat4.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Size.h"
+#include "engine/base/Vec2.h"
 
 namespace engine {
 
 class ActionManager;
 class EventDispatcher;
+class EventListener;
 class Renderer;
+class Scene;
 class Scheduler;
 
 // The process-wide owner of the engine's services and of the matrix stacks the visit walk
 // uses. This holds what the node tree needs so far; scenes, the frame and the view join it
-// as they are built. The event dispatcher and the renderer stay null until they exist, and
-// everything that reaches them checks for that.
+// as they are built. The renderer stays null until it exists, and everything that reaches it
+// checks for that.
+//
+// Two event dispatchers: the first receives everything (real touches, the director's and the
+// game's named events, controller events); the second only the touches the game synthesises
+// from controller input. Nodes use the first. Both start disabled; attaching the view enables
+// them.
 class Director : public Ref {
 public:
     enum class MatrixStackType { MODELVIEW = 0, PROJECTION = 1, TEXTURE = 2 };
@@ -26,7 +35,24 @@ public:
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    EventDispatcher* getSecondEventDispatcher() const { return _secondEventDispatcher; }
     Renderer* getRenderer() const { return _renderer; }
+
+    // The same listener at the same fixed priority on the first, then the second dispatcher.
+    void addListenerToBothDispatchers(EventListener* listener, int fixedPriority);
+    void removeListenerFromBothDispatchers(EventListener* listener);
+
+    Scene* getRunningScene() const { return _runningScene; }
+    // Retained while it runs. The scene switch of the frame is not here yet; until it is, this
+    // is how a scene becomes the one events are sorted and delivered against.
+    void setRunningScene(Scene* scene);
+
+    // The design size, zero until a view is attached.
+    const Size& getWinSize() const { return _winSize; }
+    // A point of the view (origin top left, y down) in GL coordinates (origin bottom left),
+    // through the current clip transform. Without a design size there is nothing to map by
+    // and the point is returned as given.
+    Vec2 convertToGL(const Vec2& point) const;
 
     // Each stack always keeps at least the identity it starts with; popping the last entry
     // is ignored so drawing code never reads an empty stack.
@@ -50,6 +76,9 @@ private:
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
+    EventDispatcher* _secondEventDispatcher = nullptr;
+    Scene* _runningScene = nullptr;
+    Size _winSize;
     Renderer* _renderer = nullptr;
 
     static Director* s_instance;

@@ -1,6 +1,9 @@
 #include "engine/scene/Camera.h"
 
+#include <algorithm>
 #include <new>
+
+#include "engine/scene/Scene.h"
 
 namespace engine {
 
@@ -17,7 +20,70 @@ Camera* Camera::create()
         return nullptr;
     }
     camera->autorelease();
+    camera->setDepth(0);
     return camera;
+}
+
+Camera::~Camera()
+{
+    setScene(nullptr);
+    if (s_visitingCamera == this) {
+        s_visitingCamera = nullptr;
+    }
+}
+
+void Camera::setDepth(int8_t depth)
+{
+    if (_depth == depth) {
+        return;
+    }
+    _depth = depth;
+    if (_scene != nullptr) {
+        _scene->_cameraOrderDirty = true;
+    }
+}
+
+int Camera::getRenderOrder() const
+{
+    return 127 * 256 + _depth;
+}
+
+void Camera::setScene(Scene* scene)
+{
+    if (_scene == scene) {
+        return;
+    }
+    if (_scene != nullptr) {
+        std::vector<Camera*>& cameras = _scene->_cameras;
+        auto it = std::find(cameras.begin(), cameras.end(), this);
+        if (it != cameras.end()) {
+            cameras.erase(it);
+        }
+    }
+    _scene = scene;
+    if (_scene != nullptr) {
+        std::vector<Camera*>& cameras = _scene->_cameras;
+        if (std::find(cameras.begin(), cameras.end(), this) == cameras.end()) {
+            cameras.push_back(this);
+            _scene->_cameraOrderDirty = true;
+        }
+    }
+}
+
+void Camera::onEnter()
+{
+    if (_scene == nullptr) {
+        if (Scene* scene = getScene()) {
+            setScene(scene);
+        }
+    }
+    Node::onEnter();
+}
+
+void Camera::onExit()
+{
+    setScene(nullptr);
+    Node::onExit();
 }
 
 } // namespace engine

@@ -1,0 +1,7 @@
+#include "engine/core/TextInputDelegate.h"
+
+namespace engine {
+
+TextInputDelegate::~TextInputDelegate() = default;
+
+} // namespace engine

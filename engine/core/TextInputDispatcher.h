@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+namespace engine {
+
+class TextInputDelegate;
+struct KeyboardNotificationInfo;
+
+// Where the view hands typed text, backspace and keyboard notifications. Typed text and
+// backspace go to the current delegate; notifications go to every delegate. Nothing attaches
+// a delegate, so every call finds no receiver; the view still calls it on every keystroke.
+//
+// Main thread only; creating the instance is thread-safe.
+class TextInputDispatcher {
+public:
+    static TextInputDispatcher* getInstance();
+
+    ~TextInputDispatcher();
+    TextInputDispatcher(const TextInputDispatcher&) = delete;
+    TextInputDispatcher& operator=(const TextInputDispatcher&) = delete;
+
+    // Empty text and a null pointer are dropped before any delegate is consulted.
+    void dispatchInsertText(const char* text, std::size_t length);
+    void dispatchDeleteBackward();
+    void dispatchKeyboardWillShow(KeyboardNotificationInfo& info);
+    void dispatchKeyboardDidShow(KeyboardNotificationInfo& info);
+    void dispatchKeyboardWillHide(KeyboardNotificationInfo& info);
+    void dispatchKeyboardDidHide(KeyboardNotificationInfo& info);
+
+private:
+    class Impl;
+
+    TextInputDispatcher();
+
+    std::unique_ptr<Impl> _impl;
+};
+
+} // namespace engine
