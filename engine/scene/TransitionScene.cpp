@@ -1,0 +1,7 @@
+#include "engine/scene/TransitionScene.h"
+
+namespace engine {
+
+TransitionScene::~TransitionScene() = default;
+
+} // namespace engine
