@@ -123,7 +123,9 @@ public:
     void setFrameSize(const Size& size) { _frameSize = size; }
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
+    // Pixels per point; textures and sprite frames convert between the two with it.
     float getContentScaleFactor() const { return _contentScaleFactor; }
+    void setContentScaleFactor(float scaleFactor) { _contentScaleFactor = scaleFactor; }
     // The eye's distance from the design plane at which the plane fills a 60-degree view.
     float getZEye() const;
     // Puts the viewport back over the whole design area.

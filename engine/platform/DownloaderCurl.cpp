@@ -5,6 +5,7 @@
 #include "engine/platform/DownloadTask.h"
 #include "engine/platform/DownloaderHints.h"
 #include "engine/platform/DownloaderMailbox.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/IDownloadTask.h"
 #include "engine/platform/PartialFile.h"
 
@@ -82,21 +83,17 @@ struct Transfer {
     std::shared_ptr<Progress> progress = std::make_shared<Progress>();
 };
 
-// Relative save paths live in the user's data directory.
-std::string dataDirectory() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
-        return std::string(data) + "/tilvan/";
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : ".") + "/.local/share/tilvan/";
-}
-
 std::string destinationFor(const std::string& savePath) {
     std::string path = savePath;
     if (path.rfind("file://", 0) == 0) {
         path.erase(0, std::strlen("file://"));
     }
-    return path.empty() || path.front() == '/' ? path : dataDirectory() + path;
+    if (path.empty() || path.front() == '/') {
+        return path;
+    }
+    // Relative save paths live in the game's writable folder, which may be set without a slash.
+    std::string folder = FileUtils::getInstance()->getWritablePath();
+    return folder.empty() || folder.back() == '/' ? folder + path : folder + '/' + path;
 }
 
 void initialiseCurlOnce() {

@@ -3,12 +3,12 @@
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Data.h"
 #include "engine/base/ResizableBufferAdapter.h"
+#include "engine/platform/AtomicFileWriter.h"
 #include "engine/platform/FileUtilsLinux.h"
 #include "engine/platform/Log.h"
 
 #include <unzip.h>
 
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -70,52 +70,6 @@ std::string withoutTrailingSeparators(const std::string& path)
     while (end > 1 && (path[end - 1] == '/' || path[end - 1] == '\\'))
         --end;
     return path.substr(0, end);
-}
-
-bool writeAll(int fd, const unsigned char* bytes, size_t size)
-{
-    while (size > 0) {
-        ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// Without this the rename itself may not survive a power cut.
-void syncDirectoryOf(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Creates a fresh file beside the target; O_CREAT lets the umask shape its mode as fopen's
-// would, and a replaced file keeps its own mode.
-int createTemporaryBeside(const std::string& path, std::string& temporary)
-{
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[48];
-        std::snprintf(suffix, sizeof(suffix), ".tmp-%d-%u", static_cast<int>(::getpid()), counter++);
-        temporary = path + suffix;
-        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            struct stat info;
-            if (fd >= 0 && ::stat(path.c_str(), &info) == 0)
-                ::fchmod(fd, info.st_mode & 07777);
-            return fd;
-        }
-    }
-    return -1;
 }
 
 int removeVisitedEntry(const char* path, const struct stat*, int, struct FTW*)
@@ -566,34 +520,15 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-bool FileUtils::writeFileAtomically(const std::string& path, const void* bytes, size_t size)
-{
-    if (path.empty())
-        return false;
-    std::string temporary;
-    int fd = createTemporaryBeside(path, temporary);
-    if (fd < 0)
-        return false;
-    bool written = writeAll(fd, static_cast<const unsigned char*>(bytes), size) && ::fsync(fd) == 0;
-    // close can report a failed write-back that fsync did not.
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    syncDirectoryOf(path);
-    return true;
-}
-
 bool FileUtils::writeStringToFile(const std::string& text, const std::string& fullPath)
 {
-    return writeFileAtomically(getInstance()->getSuitableFOpen(fullPath), text.data(), text.size());
+    return AtomicFileWriter::write(getInstance()->getSuitableFOpen(fullPath), text.data(), text.size());
 }
 
 bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath)
 {
-    return writeFileAtomically(getInstance()->getSuitableFOpen(fullPath), data.getBytes(),
-                               static_cast<size_t>(data.getSize()));
+    return AtomicFileWriter::write(getInstance()->getSuitableFOpen(fullPath), data.getBytes(),
+                                   static_cast<size_t>(data.getSize()));
 }
 
 ValueMap FileUtils::getValueMapFromFile(const std::string&)

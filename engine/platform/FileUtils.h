@@ -124,9 +124,6 @@ protected:
     virtual void valueMapCompact(ValueMap& valueMap);
     virtual void valueVectorCompact(ValueVector& valueVector);
 
-    // Writes to a temporary file beside the target, syncs it and renames it over the target,
-    // so a crash or a full disk leaves the old file whole.
-    static bool writeFileAtomically(const std::string& path, const void* bytes, size_t size);
     // True when a relative name has a ".." component and so could climb out of the resources.
     static bool climbsOutOfRoot(const std::string& relativeName);
 

@@ -1,6 +1,7 @@
 #include "engine/platform/FileUtilsLinux.h"
 
 #include "engine/base/Data.h"
+#include "engine/platform/AtomicFileWriter.h"
 
 #include <plist/plist.h>
 
@@ -340,13 +341,13 @@ bool FileUtilsLinux::writeValueMapToFile(ValueMap dict, const std::string& fullP
 {
     valueMapCompact(dict);
     std::string xml = toXml(propertyListFromMap(dict));
-    return !xml.empty() && writeFileAtomically(getSuitableFOpen(fullPath), xml.data(), xml.size());
+    return !xml.empty() && AtomicFileWriter::write(getSuitableFOpen(fullPath), xml.data(), xml.size());
 }
 
 bool FileUtilsLinux::writeValueVectorToFile(ValueVector vector, const std::string& fullPath)
 {
     std::string xml = toXml(propertyListFromVector(vector));
-    return !xml.empty() && writeFileAtomically(getSuitableFOpen(fullPath), xml.data(), xml.size());
+    return !xml.empty() && AtomicFileWriter::write(getSuitableFOpen(fullPath), xml.data(), xml.size());
 }
 
 void FileUtilsLinux::valueMapCompact(ValueMap& valueMap)

@@ -1,5 +1,7 @@
 #include "engine/platform/PartialFile.h"
 
+#include "engine/platform/AtomicFileWriter.h"
+
 #include <cerrno>
 #include <system_error>
 
@@ -40,23 +42,29 @@ bool PartialFile::write(const void* bytes, size_t length) {
 }
 
 bool PartialFile::close() {
+    return closeFile(true);
+}
+
+bool PartialFile::commitTo(const std::string& destination) {
+    // The commit syncs the file itself, so closing need not.
+    if (!closeFile(false)) {
+        return false;
+    }
+    // A body that could not take the destination's place stays for the next attempt to resume.
+    return AtomicFileWriter::commit(_path, destination, AtomicFileWriter::OnFailure::Keep) || fail();
+}
+
+bool PartialFile::closeFile(bool durable) {
     if (!_file) {
         return _error == 0;
     }
-    bool flushed = std::fflush(_file) == 0 && ::fsync(::fileno(_file)) == 0;
+    bool flushed = std::fflush(_file) == 0 && (!durable || ::fsync(::fileno(_file)) == 0);
     if (!flushed) {
         fail();
     }
     bool closed = std::fclose(_file) == 0;
     _file = nullptr;
     return (closed || fail()) && flushed;
-}
-
-bool PartialFile::commitTo(const std::string& destination) {
-    if (!close()) {
-        return false;
-    }
-    return std::rename(_path.c_str(), destination.c_str()) == 0 || fail();
 }
 
 std::string PartialFile::errorMessage() const {

@@ -28,13 +28,14 @@ public:
     // Makes what was written durable and closes the file; it stays where it is.
     bool close();
     // Closes durably and renames the file onto `destination` in one step, so a reader sees the
-    // old file or the whole new one and never neither.
+    // old file or the whole new one and never neither. On failure the file stays where it is.
     bool commitTo(const std::string& destination);
 
     int errorCode() const { return _error; }
     std::string errorMessage() const;
 
 private:
+    bool closeFile(bool durable);
     bool fail();
 
     std::FILE* _file = nullptr;

@@ -1,16 +1,18 @@
 #include "game/app/audio/BankBuilder.h"
 
+#include "engine/platform/AtomicFileWriter.h"
 #include "game/app/audio/BankDescription.h"
 #include "game/app/audio/EventData.h"
-#include "game/app/audio/FileCommit.h"
 #include "game/app/audio/Sample.h"
 
 #include <nlohmann/json.hpp>
 #include <zip.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -81,7 +83,7 @@ std::string eventId(const std::string& bank, const std::string& path)
 
 bool writeArchive(const std::string& path, const std::map<std::string, Bytes>& entries, std::string& error)
 {
-    const std::string temporary = FileCommit::temporaryPathFor(path);
+    const std::string temporary = engine::AtomicFileWriter::temporaryPathFor(path);
     zipFile zip = zipOpen64(temporary.c_str(), APPEND_STATUS_CREATE);
     if (!zip)
         return fail(error, "cannot create " + path);
@@ -100,7 +102,8 @@ bool writeArchive(const std::string& path, const std::map<std::string, Bytes>& e
         std::remove(temporary.c_str());
         return fail(error, "cannot write " + path);
     }
-    return FileCommit::commit(temporary, path, error);
+    return engine::AtomicFileWriter::commit(temporary, path) ||
+           fail(error, path + ": " + std::strerror(errno));
 }
 
 Bytes toBytes(const std::string& text)

@@ -1,10 +1,12 @@
 #include "game/app/audio/SampleWriter.h"
 
-#include "game/app/audio/FileCommit.h"
+#include "engine/platform/AtomicFileWriter.h"
 
 #include <sndfile.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace audio {
 
@@ -27,7 +29,7 @@ bool SampleWriter::write(const std::string& path, const std::vector<float>& fram
     info.samplerate = rate;
     info.channels = channels;
     info.format = formatCode(format);
-    const std::string temporary = FileCommit::temporaryPathFor(path);
+    const std::string temporary = engine::AtomicFileWriter::temporaryPathFor(path);
     SNDFILE* file = sf_open(temporary.c_str(), SFM_WRITE, &info);
     if (!file) {
         error = path + ": " + sf_strerror(nullptr);
@@ -43,7 +45,11 @@ bool SampleWriter::write(const std::string& path, const std::vector<float>& fram
         std::remove(temporary.c_str());
         return false;
     }
-    return FileCommit::commit(temporary, path, error);
+    if (!engine::AtomicFileWriter::commit(temporary, path)) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace audio

@@ -3,6 +3,7 @@
 #include "engine/platform/DownloadTask.h"
 #include "engine/platform/DownloaderCurl.h"
 #include "engine/platform/DownloaderHints.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/IDownloadTask.h"
 
 #include "TestHttpServer.h"
@@ -242,6 +243,50 @@ TEST_F(DownloaderTest, UnwritableDestinationFailsAndLeavesNothing) {
     EXPECT_EQ(recorder.failed["w"].internal, ENOENT);
     EXPECT_FALSE(recorder.failed["w"].message.empty());
     EXPECT_FALSE(fs::exists(destination));
+}
+
+// The body stays beside the destination it could not replace, so a later download resumes it.
+TEST_F(DownloaderTest, DestinationThatCannotBeReplacedFailsAndKeepsThePartialBody) {
+    Downloader downloader;
+    Recorder recorder(downloader);
+    fs::path destination = dir / "taken";
+    fs::create_directories(destination / "inside");
+    downloader.createDownloadFileTask(server->url("/file/t?size=300"), destination.string(), "t");
+    ASSERT_TRUE(pumpUntil([&] { return recorder.finished() == 1; }));
+    EXPECT_EQ(recorder.failed["t"].code, -2);
+    EXPECT_EQ(recorder.failed["t"].internal, EISDIR);
+    EXPECT_FALSE(recorder.failed["t"].message.empty());
+    EXPECT_TRUE(fs::is_directory(destination / "inside"));
+    EXPECT_EQ(readFile(dir / "taken.tmp"), pattern(0, 300));
+}
+
+// Relative save paths are taken inside the writable folder, however that folder is spelled.
+TEST_F(DownloaderTest, RelativeSavePathsLandInTheWritableFolder) {
+    struct Case {
+        std::string writable;
+        std::string savePath;
+        std::string name;
+    };
+    const std::string folder = (dir / "writable").string();
+    fs::create_directories(folder);
+    const std::vector<Case> cases = {
+        {folder + "/", "plain", "plain"},
+        {folder, "unslashed", "unslashed"},
+        {folder + "/", "file://scheme", "scheme"},
+    };
+    struct WritableFolder {
+        ~WritableFolder() { engine::FileUtils::destroyInstance(); }
+    } restore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.savePath);
+        engine::FileUtils::getInstance()->setWritablePath(c.writable);
+        Downloader downloader;
+        Recorder recorder(downloader);
+        downloader.createDownloadFileTask(server->url("/file/rel?size=50"), c.savePath, "r");
+        ASSERT_TRUE(pumpUntil([&] { return recorder.finished() == 1; }));
+        EXPECT_EQ(recorder.done["r"], 1);
+        EXPECT_EQ(readFile(fs::path(folder) / c.name), pattern(0, 50));
+    }
 }
 
 TEST_F(DownloaderTest, SevenTasksRunSixAtATime) {

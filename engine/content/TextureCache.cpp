@@ -1,0 +1,386 @@
+#include "engine/content/TextureCache.h"
+
+#include <cstdio>
+#include <new>
+#include <system_error>
+
+#include "engine/content/Image.h"
+#include "engine/content/NinePatchImageParser.h"
+#include "engine/content/Texture2D.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
+#include "engine/renderer/backend/Texture2DBackend.h"
+
+namespace engine {
+
+const std::string TextureCache::etcAlphaFileSuffix = "@alpha";
+
+struct TextureCache::AsyncRequest {
+    AsyncRequest(const std::string& path, const Callback& done, const std::string& key,
+                 backend::PixelFormat format)
+        : fullPath(path), callback(done), callbackKey(key), pixelFormat(format)
+    {
+    }
+    ~AsyncRequest()
+    {
+        image->release();
+        alphaImage->release();
+    }
+    AsyncRequest(const AsyncRequest&) = delete;
+    AsyncRequest& operator=(const AsyncRequest&) = delete;
+
+    std::string fullPath;
+    Callback callback;
+    std::string callbackKey;
+    Image* image = new Image();
+    Image* alphaImage = new Image();
+    backend::PixelFormat pixelFormat;
+    bool loadSuccess = false;
+};
+
+namespace {
+
+Scheduler* scheduler() { return Director::getInstance()->getScheduler(); }
+
+Scheduler::SEL_SCHEDULE finishSelector(void (TextureCache::*member)(float))
+{
+    return static_cast<Scheduler::SEL_SCHEDULE>(member);
+}
+
+}  // namespace
+
+TextureCache::TextureCache() = default;
+
+TextureCache::~TextureCache()
+{
+    waitForQuit();
+    delete _loadingThread;
+    for (AsyncRequest* request : _requestRecords) {
+        delete request;
+    }
+    if (_asyncRefCount > 0) {
+        scheduler()->unschedule(finishSelector(&TextureCache::finishAsyncLoads), this);
+    }
+    for (auto& entry : _textures) {
+        entry.second->release();
+    }
+}
+
+std::string TextureCache::getDescription() const
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "<TextureCache | Number of textures = %d>",
+                  static_cast<int>(_textures.size()));
+    return text;
+}
+
+// ---- synchronous ---------------------------------------------------------------------------
+
+Texture2D* TextureCache::addImage(const std::string& path)
+{
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (fullPath.empty()) {
+        return nullptr;
+    }
+    auto found = _textures.find(fullPath);
+    if (found != _textures.end()) {
+        return found->second;
+    }
+    auto* image = new Image();
+    if (!image->initWithImageFile(fullPath)) {
+        image->release();
+        return nullptr;
+    }
+    auto* texture = new Texture2D();
+    if (!texture->initWithImage(image)) {
+        texture->release();
+        image->release();
+        return nullptr;
+    }
+    _textures.emplace(fullPath, texture);
+
+    const std::string alphaPath = path + etcAlphaFileSuffix;
+    if (image->getFileType() == Image::Format::ETC &&
+        FileUtils::getInstance()->isFileExist(alphaPath)) {
+        auto* alphaImage = new Image();
+        if (alphaImage->initWithImageFile(alphaPath)) {
+            attachAlphaCompanion(alphaImage, texture, Texture2D::getDefaultAlphaPixelFormat());
+        }
+        alphaImage->release();
+    }
+    applyNinePatchCapInsets(image, texture, path);
+    image->release();
+    return texture;
+}
+
+void TextureCache::attachAlphaCompanion(Image* alphaImage, Texture2D* texture,
+                                        backend::PixelFormat format)
+{
+    auto* alphaTexture = new Texture2D();
+    if (alphaTexture->initWithImage(alphaImage, format)) {
+        texture->setAlphaTexture(alphaTexture);
+    }
+    alphaTexture->release();
+}
+
+void TextureCache::applyNinePatchCapInsets(Image* image, Texture2D* texture,
+                                           const std::string& path)
+{
+    if (!NinePatchImageParser::isNinePatchImage(path)) {
+        return;
+    }
+    const Rect frame(0.0f, 0.0f, float(image->getWidth()), float(image->getHeight()));
+    NinePatchImageParser parser(image, frame, false);
+    texture->addSpriteFrameCapInset(nullptr, parser.parseCapInsets());
+}
+
+Texture2D* TextureCache::addImageWithKey(Image* image, const std::string& key)
+{
+    auto found = _textures.find(key);
+    if (found != _textures.end()) {
+        return found->second;
+    }
+    auto* texture = new Texture2D();
+    if (!texture->initWithImage(image)) {
+        texture->release();
+        return nullptr;
+    }
+    _textures.emplace(key, texture);
+    return texture;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const
+{
+    auto found = _textures.find(key);
+    if (found == _textures.end()) {
+        found = _textures.find(FileUtils::getInstance()->fullPathForFilename(key));
+    }
+    return found == _textures.end() ? nullptr : found->second;
+}
+
+void TextureCache::removeTextureForKey(const std::string& key)
+{
+    auto found = _textures.find(key);
+    if (found == _textures.end()) {
+        found = _textures.find(FileUtils::getInstance()->fullPathForFilename(key));
+    }
+    if (found != _textures.end()) {
+        found->second->release();
+        _textures.erase(found);
+    }
+}
+
+void TextureCache::removeAllTextures()
+{
+    for (auto& entry : _textures) {
+        entry.second->release();
+    }
+    _textures.clear();
+}
+
+std::string TextureCache::getKeyForTexture(Texture2D* texture) const
+{
+    for (const auto& entry : _textures) {
+        if (entry.second == texture) {
+            return entry.first;
+        }
+    }
+    return "";
+}
+
+// ---- asynchronous --------------------------------------------------------------------------
+
+void TextureCache::addImageAsync(const std::string& path, const Callback& callback)
+{
+    addImageAsync(path, callback, path);
+}
+
+void TextureCache::addImageAsync(const std::string& path, const Callback& callback,
+                                 const std::string& callbackKey)
+{
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    auto found = _textures.find(fullPath);
+    if (found != _textures.end() && found->second != nullptr) {
+        if (callback) {
+            callback(found->second);
+        }
+        return;
+    }
+    if (fullPath.empty() || !FileUtils::getInstance()->isFileExist(fullPath)) {
+        if (callback) {
+            callback(nullptr);
+        }
+        return;
+    }
+    if (_loadingThread == nullptr && !startLoaderThread()) {
+        if (callback) {
+            callback(nullptr);
+        }
+        return;
+    }
+    if (_asyncRefCount == 0) {
+        scheduler()->schedule(finishSelector(&TextureCache::finishAsyncLoads), this, 0.0f, false);
+    }
+    ++_asyncRefCount;
+
+    auto* request = new AsyncRequest(fullPath, callback, callbackKey,
+                                     Texture2D::getDefaultAlphaPixelFormat());
+    _requestRecords.push_back(request);
+    std::lock_guard<std::mutex> lock(_requestMutex);
+    _requestQueue.push_back(request);
+    _sleepCondition.notify_one();
+}
+
+// A platform that refuses a thread fails this request alone, as a null texture.
+bool TextureCache::startLoaderThread()
+{
+    _needQuit = false;
+    try {
+        _loadingThread = new std::thread(&TextureCache::loaderLoop, this);
+    } catch (const std::system_error& error) {
+        printLog("TextureCache: thread constructor failed: %s", error.what());
+        return false;
+    }
+    return true;
+}
+
+void TextureCache::loaderLoop()
+{
+    while (!_needQuit) {
+        AsyncRequest* request = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(_requestMutex);
+            if (_requestQueue.empty()) {
+                if (_needQuit) {
+                    return;
+                }
+                _sleepCondition.wait(lock);
+                continue;
+            }
+            request = _requestQueue.front();
+            _requestQueue.pop_front();
+        }
+        request->loadSuccess = request->image->initWithFullPath(request->fullPath);
+        if (request->loadSuccess && request->image->getFileType() == Image::Format::ETC) {
+            const std::string alphaPath = request->fullPath + etcAlphaFileSuffix;
+            if (FileUtils::getInstance()->isFileExist(alphaPath)) {
+                request->alphaImage->initWithFullPath(alphaPath);
+            }
+        }
+        std::lock_guard<std::mutex> lock(_responseMutex);
+        _responseQueue.push_back(request);
+    }
+}
+
+void TextureCache::finishAsyncLoads(float)
+{
+    std::unique_lock<std::mutex> lock(_responseMutex);
+    while (!_responseQueue.empty()) {
+        AsyncRequest* request = _responseQueue.front();
+        _responseQueue.pop_front();
+        _requestRecords.pop_front();
+        lock.unlock();
+        completeRequest(request);
+        lock.lock();
+    }
+    lock.unlock();
+    if (_asyncRefCount == 0) {
+        scheduler()->unschedule(finishSelector(&TextureCache::finishAsyncLoads), this);
+    }
+}
+
+void TextureCache::completeRequest(AsyncRequest* request)
+{
+    Texture2D* texture = textureFromRequest(request);
+    if (request->callback) {
+        request->callback(texture);
+    }
+    delete request;
+    --_asyncRefCount;
+}
+
+// A texture the GPU refused is a failed load, not a success to hand out.
+Texture2D* TextureCache::textureFromRequest(AsyncRequest* request)
+{
+    auto found = _textures.find(request->fullPath);
+    if (found != _textures.end()) {
+        return found->second;
+    }
+    if (!request->loadSuccess) {
+        return nullptr;
+    }
+    auto* texture = new Texture2D();
+    if (!texture->initWithImage(request->image, request->pixelFormat)) {
+        texture->release();
+        return nullptr;
+    }
+    applyNinePatchCapInsets(request->image, texture, request->fullPath);
+    _textures.emplace(request->fullPath, texture);
+    // Outlives a callback that removes it again, until the frame's pool drains.
+    texture->retain();
+    texture->autorelease();
+    if (request->alphaImage->getFileType() == Image::Format::ETC) {
+        attachAlphaCompanion(request->alphaImage, texture, request->pixelFormat);
+    }
+    return texture;
+}
+
+void TextureCache::unbindImageAsync(const std::string& callbackKey)
+{
+    for (AsyncRequest* request : _requestRecords) {
+        if (request->callbackKey == callbackKey) {
+            request->callback = nullptr;
+        }
+    }
+}
+
+void TextureCache::unbindAllImageAsync()
+{
+    for (AsyncRequest* request : _requestRecords) {
+        request->callback = nullptr;
+    }
+}
+
+void TextureCache::waitForQuit()
+{
+    {
+        std::lock_guard<std::mutex> lock(_requestMutex);
+        _needQuit = true;
+        _sleepCondition.notify_one();
+    }
+    if (_loadingThread != nullptr && _loadingThread->joinable()) {
+        _loadingThread->join();
+    }
+}
+
+// ---- dump ----------------------------------------------------------------------------------
+
+std::string TextureCache::getCachedTextureInfo() const
+{
+    std::string info;
+    char line[4096];
+    uint32_t totalBytes = 0;
+    for (const auto& entry : _textures) {
+        const Texture2D* texture = entry.second;
+        const uint32_t bpp = texture->getBitsPerPixelForFormat();
+        const uint32_t width = uint32_t(texture->getPixelsWide());
+        const uint32_t height = uint32_t(texture->getPixelsHigh());
+        const uint32_t bytes = width * height * bpp / 8;
+        totalBytes += bytes;
+        std::snprintf(line, 4095, "\"%s\" rc=%lu id=%p %lu x %lu @ %ld bpp => %lu KB\n",
+                      entry.first.c_str(), static_cast<unsigned long>(texture->getReferenceCount()),
+                      static_cast<const void*>(texture->getBackendTexture()),
+                      static_cast<unsigned long>(width), static_cast<unsigned long>(height),
+                      static_cast<long>(bpp), static_cast<unsigned long>(bytes / 1024));
+        info += line;
+    }
+    std::snprintf(line, sizeof(line), "TextureCache dumpDebugInfo: %ld textures, for %lu KB (%.2f MB)\n",
+                  static_cast<long>(_textures.size()), static_cast<unsigned long>(totalBytes / 1024),
+                  static_cast<double>(static_cast<float>(totalBytes) / (1024.0f * 1024.0f)));
+    info += line;
+    return info;
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/base/Ref.h"
+#include "engine/renderer/backend/Types.h"
+
+namespace engine {
+
+class Image;
+class Texture2D;
+
+// Turns image files into textures once and hands out the same texture afterwards, keyed by
+// full path (files) or by the caller's key (decoded images). Asynchronous loads decode on one
+// loader thread and become textures on the main thread, during the scheduler's update, in
+// the order they were asked for. Everything but the loader thread's body is main-thread only.
+class TextureCache : public Ref {
+public:
+    using Callback = std::function<void(Texture2D*)>;
+
+    // The companion file holding the alpha channel of an ETC image: "a.pkm" + this.
+    static const std::string etcAlphaFileSuffix;
+
+    TextureCache();
+    // Stops the loader thread if it still runs; requests still waiting are dropped.
+    ~TextureCache() override;
+
+    virtual std::string getDescription() const;
+
+    // Returned textures belong to the cache; retain one to keep it past its removal.
+    Texture2D* addImage(const std::string& path);
+    Texture2D* addImageWithKey(Image* image, const std::string& key);
+    Texture2D* getTextureForKey(const std::string& key) const;
+    void removeTextureForKey(const std::string& key);
+    void removeAllTextures();
+    std::string getKeyForTexture(Texture2D* texture) const;
+
+    virtual void addImageAsync(const std::string& path, const Callback& callback);
+    void addImageAsync(const std::string& path, const Callback& callback,
+                       const std::string& callbackKey);
+    // The requests still complete and their textures are cached; only the calls are dropped.
+    virtual void unbindImageAsync(const std::string& callbackKey);
+    virtual void unbindAllImageAsync();
+
+    // Stops and joins the loader thread; it is not started again.
+    void waitForQuit();
+
+    std::string getCachedTextureInfo() const;
+
+private:
+    struct AsyncRequest;
+
+    void loaderLoop();
+    void finishAsyncLoads(float dt);
+    void completeRequest(AsyncRequest* request);
+    Texture2D* textureFromRequest(AsyncRequest* request);
+    bool startLoaderThread();
+    void applyNinePatchCapInsets(Image* image, Texture2D* texture, const std::string& path);
+    void attachAlphaCompanion(Image* alphaImage, Texture2D* texture,
+                              backend::PixelFormat format);
+
+    std::thread* _loadingThread = nullptr;
+    std::deque<AsyncRequest*> _requestRecords;
+    std::deque<AsyncRequest*> _requestQueue;
+    std::deque<AsyncRequest*> _responseQueue;
+    std::mutex _requestMutex;
+    std::mutex _responseMutex;
+    std::condition_variable _sleepCondition;
+    std::atomic<bool> _needQuit{false};
+    int _asyncRefCount = 0;
+    std::unordered_map<std::string, Texture2D*> _textures;
+};
+
+}  // namespace engine

@@ -1,0 +1,207 @@
+#include "engine/content/FontAtlas.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/content/FontFreeType.h"
+#include "engine/content/FontAtlasCache.h"
+#include "engine/content/TTFConfig.h"
+#include "engine/renderer/backend/Types.h"
+
+namespace {
+
+using engine::FontAtlas;
+using engine::FontFreeType;
+using engine::GlyphCollection;
+
+const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Records what the atlas hands to its page textures.
+class RecordingAtlas : public FontAtlas {
+public:
+    using FontAtlas::FontAtlas;
+    struct Upload {
+        int64_t page;
+        engine::backend::PixelFormat format;
+        int startRow;
+        int rows;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Upload> uploads;
+
+protected:
+    void uploadRows(int64_t page, engine::backend::PixelFormat format, const uint8_t* bytes, int startRow,
+                    int rows) override
+    {
+        const size_t bpp = format == engine::backend::PixelFormat::RGBA8888 ? 4 : 1;
+        uploads.push_back({page, format, startRow, rows, std::vector<uint8_t>(bytes, bytes + rows * 512 * bpp)});
+    }
+};
+
+class FontAtlasTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        pool.clear();
+        FontFreeType::shutdownFreeType();
+    }
+    RecordingAtlas* atlasFor(float size, bool distanceField = false, float outline = 0)
+    {
+        FontFreeType* font =
+            FontFreeType::create(kSans, size, GlyphCollection::DYNAMIC, nullptr, distanceField, outline);
+        EXPECT_NE(font, nullptr);
+        auto* atlas = new RecordingAtlas(font);
+        atlas->autorelease();
+        return atlas;
+    }
+    engine::AutoreleasePool pool{"atlas"};
+};
+
+TEST_F(FontAtlasTest, NewLettersAreRenderedOnceAndUploadedOnce)
+{
+    RecordingAtlas* atlas = atlasFor(16);
+    EXPECT_TRUE(atlas->prepareLetterDefinitions(U"AVA "));
+    ASSERT_EQ(atlas->uploads.size(), 1u);
+    EXPECT_EQ(atlas->uploads[0].format, engine::backend::PixelFormat::A8);
+
+    engine::FontLetterDefinition a, space;
+    ASSERT_TRUE(atlas->getLetterDefinition('A', a));
+    EXPECT_GT(a.width, 0);
+    EXPECT_TRUE(atlas->getLetterDefinition(' ', space));
+    EXPECT_EQ(space.width, 0);
+    EXPECT_GT(space.xAdvance, 0);
+    EXPECT_EQ(atlas->getLetterCount(), 3u);
+
+    // Known text renders nothing and uploads nothing.
+    EXPECT_FALSE(atlas->prepareLetterDefinitions(U"VA "));
+    EXPECT_EQ(atlas->uploads.size(), 1u);
+
+    // The glyph's pixels are in the page where its definition says.
+    const uint8_t* page = atlas->getPageData();
+    int covered = 0;
+    for (int y = static_cast<int>(a.v); y < static_cast<int>(a.v + a.height); ++y) {
+        for (int x = static_cast<int>(a.u); x < static_cast<int>(a.u + a.width); ++x) {
+            covered += page[y * 512 + x] > 0;
+        }
+    }
+    EXPECT_GT(covered, 0);
+}
+
+TEST_F(FontAtlasTest, ShelvesWrapAtThePageEdgeAndPagesCloseAtTheBottom)
+{
+    // A very large size so few glyphs fill a shelf and the page.
+    RecordingAtlas* atlas = atlasFor(200);
+    std::u32string text;
+    for (char32_t c = 'A'; c <= 'Z'; ++c) {
+        text.push_back(c);
+    }
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(text));
+    EXPECT_GE(atlas->getCurrentPage(), 1);
+    for (char32_t c : text) {
+        engine::FontLetterDefinition d;
+        ASSERT_TRUE(atlas->getLetterDefinition(c, d));
+        EXPECT_LE(d.u + d.width, 512.0f) << static_cast<char>(c);
+        EXPECT_LE(d.v + d.height, 512.0f) << static_cast<char>(c);
+    }
+    // Every closed page was uploaded before the next began.
+    int lastPage = -1;
+    for (const auto& upload : atlas->uploads) {
+        EXPECT_GE(upload.page, lastPage);
+        EXPECT_LE(upload.startRow + upload.rows, 512);
+        lastPage = static_cast<int>(upload.page);
+    }
+    EXPECT_EQ(lastPage, atlas->getCurrentPage());
+}
+
+TEST_F(FontAtlasTest, DistanceFieldAndOutlineGlyphsStayInsideThePage)
+{
+    // Huge glyphs in the padded layouts: every box and every write must stay in the page.
+    for (const auto& [distanceField, outline] : {std::pair{true, 0.0f}, std::pair{false, 3.0f}}) {
+        RecordingAtlas* atlas = atlasFor(300, distanceField, outline);
+        ASSERT_TRUE(atlas->prepareLetterDefinitions(U"WMQ@"));
+        for (const auto& upload : atlas->uploads) {
+            EXPECT_LE(upload.startRow + upload.rows, 512);
+        }
+    }
+}
+
+TEST_F(FontAtlasTest, OutlinedPagesUploadOutlineInRedAndGlyphInAlpha)
+{
+    RecordingAtlas* atlas = atlasFor(24, false, 1);
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(U"O"));
+    ASSERT_EQ(atlas->uploads.size(), 1u);
+    const auto& upload = atlas->uploads[0];
+    EXPECT_EQ(upload.format, engine::backend::PixelFormat::RGBA8888);
+    int red = 0, alpha = 0;
+    for (size_t k = 0; k < upload.bytes.size() / 4; ++k) {
+        EXPECT_EQ(upload.bytes[4 * k + 1], 0);
+        EXPECT_EQ(upload.bytes[4 * k + 2], 0);
+        red += upload.bytes[4 * k] > 0;
+        alpha += upload.bytes[4 * k + 3] > 0;
+    }
+    EXPECT_GT(red, alpha);
+    EXPECT_GT(alpha, 0);
+}
+
+TEST_F(FontAtlasTest, ScalingTruncatesAdvances)
+{
+    RecordingAtlas* atlas = atlasFor(12);
+    engine::FontLetterDefinition d;
+    d.valid = true;
+    d.xAdvance = 7;
+    d.width = 4;
+    atlas->addLetterDefinition('x', d);
+    atlas->scaleLetterDefinitions(0.5f);
+    ASSERT_TRUE(atlas->getLetterDefinition('x', d));
+    EXPECT_EQ(d.xAdvance, 3);
+    EXPECT_EQ(d.width, 2);
+    EXPECT_EQ(atlas->getTexture(7), nullptr);
+    EXPECT_EQ(atlas->getFontName(), "DejaVuSans.ttf");
+}
+
+TEST_F(FontAtlasTest, GB2312CodesKeepUnconvertibleLetters)
+{
+    RecordingAtlas* atlas = atlasFor(12);
+    const std::vector<uint32_t> codes = atlas->gb2312CodesFor(U"A\u4E2D\xD800\u00E9");
+    ASSERT_EQ(codes.size(), 4u);
+    EXPECT_EQ(codes[0], 65u);
+    EXPECT_EQ(codes[1], 0xD6D0u);  // 中 in GBK, high byte first
+    EXPECT_EQ(codes[2], 0xD800u);  // refused by the converter: the letter stays as it is
+    EXPECT_EQ(codes[3], 0xE9u);
+}
+
+TEST_F(FontAtlasTest, CacheKeysFollowSizeAndStyle)
+{
+    engine::TTFConfig config;
+    config.fontFilePath = kSans;
+    config.fontSize = 24;
+    EXPECT_EQ(engine::FontAtlasCache::keyForTTF(config), std::string("24.00 0 ") + kSans);
+    config.distanceFieldEnabled = true;
+    EXPECT_EQ(engine::FontAtlasCache::keyForTTF(config), std::string("df 24.00 0 ") + kSans);
+    config.outlineSize = 2;
+    EXPECT_EQ(engine::FontAtlasCache::keyForTTF(config), std::string("24.00 2 ") + kSans);
+
+    config = {};
+    config.fontFilePath = kSans;
+    config.fontSize = 12;
+    FontAtlas* twelve = engine::FontAtlasCache::getFontAtlasTTF(config);
+    ASSERT_NE(twelve, nullptr);
+    config.fontSize = 12.001f;
+    EXPECT_EQ(engine::FontAtlasCache::getFontAtlasTTF(config), twelve);
+    config.fontSize = 12.01f;
+    FontAtlas* other = engine::FontAtlasCache::getFontAtlasTTF(config);
+    EXPECT_NE(other, twelve);
+
+    // A label holds the first atlas: it survives the purge, emptied; the other goes.
+    twelve->retain();
+    ASSERT_TRUE(twelve->prepareLetterDefinitions(U"abc"));
+    engine::FontAtlasCache::purgeCachedData();
+    EXPECT_EQ(twelve->getReferenceCount(), 1u);
+    EXPECT_EQ(twelve->getLetterCount(), 0u);
+    EXPECT_FALSE(engine::FontAtlasCache::releaseFontAtlas(twelve));
+    twelve->release();
+}
+
+} // namespace
