@@ -25,6 +25,7 @@
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/GLViewImpl.h"
+#include "engine/renderer/ProgramCache.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/backend/Device.h"
 #include "engine/scene/Scene.h"
@@ -502,6 +503,7 @@ void Director::destroySingletons()
     // against live file utilities, not freed ones.
     AsyncTaskPool::destroyInstance();
     FileUtils::destroyInstance();
+    backend::ProgramCache::destroyInstance();
     UserDefault::destroyInstance();
 }
 
