@@ -417,8 +417,7 @@ void Director::runUpdatePhase()
 
 void Director::renderRunningScene()
 {
-    // The running scene's physics and navigation step joins here with the simulation hooks;
-    // nothing in the engine makes either world.
+    _runningScene->stepPhysicsAndNavigation(_deltaTime);
     _renderer->clearDrawStats();
     if (_glView != nullptr) {
         _glView->renderScene(_runningScene, _renderer);
