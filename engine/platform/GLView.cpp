@@ -5,6 +5,9 @@
 
 #include "engine/base/Mat4.h"
 #include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventTouch.h"
+#include "engine/core/Touch.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Viewport.h"
 #include "engine/scene/Camera.h"
@@ -15,7 +18,7 @@ namespace {
 
 // One table for the process: only one view exists at a time.
 struct TouchTable {
-    std::unique_ptr<GLView::TouchSlot> slots[GLView::MAX_TOUCH_SLOTS];
+    Touch* slots[GLView::MAX_TOUCH_SLOTS] = {};  // one reference each
     uint32_t usedMask = 0;
     std::map<intptr_t, int> slotOfId;
 };
@@ -38,26 +41,14 @@ int takeFreeSlot(TouchTable& table)
     return -1;
 }
 
-void freeSlot(TouchTable& table, int slot, intptr_t id)
+// The slot's reference goes to the caller.
+Touch* takeSlot(TouchTable& table, int slot, intptr_t id)
 {
-    table.slots[slot].reset();
+    Touch* touch = table.slots[slot];
+    table.slots[slot] = nullptr;
     table.usedMask &= ~(1u << slot);
     table.slotOfId.erase(id);
-}
-
-void moveTouch(GLView::TouchSlot& touch, int slot, const Vec2& point, float force,
-               float maxForce)
-{
-    touch.id = slot;
-    touch.previousPoint = touch.point;
-    touch.point = point;
-    touch.force = force;
-    touch.maxForce = maxForce;
-    if (!touch.startPointCaptured) {
-        touch.startPoint = point;
-        touch.previousPoint = point;
-        touch.startPointCaptured = true;
-    }
+    return touch;
 }
 
 int truncated(float value)
@@ -213,23 +204,24 @@ void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[],
                                 const float ys[])
 {
     TouchTable& table = touchTable();
-    std::vector<const TouchSlot*> began;
+    EventTouch event;
     for (int i = 0; i < num; ++i) {
         if (table.slotOfId.count(ids[i]) != 0)
             continue;
         const int slot = takeFreeSlot(table);
         if (slot < 0)
             continue;
-        auto touch = std::make_unique<TouchSlot>();
-        touch->id = slot;
-        touch->point = touch->previousPoint = touch->startPoint = convertFramePoint(xs[i], ys[i]);
-        touch->startPointCaptured = true;
-        began.push_back(touch.get());
-        table.slots[slot] = std::move(touch);
+        auto* touch = new Touch();
+        const Vec2 point = convertFramePoint(xs[i], ys[i]);
+        touch->setTouchInfo(slot, point.x, point.y);
+        table.slots[slot] = touch;
         table.slotOfId[ids[i]] = slot;
+        event.addTouch(touch);
     }
-    if (!began.empty())
-        dispatchTouchEvent(TouchEventCode::BEGAN, began);
+    if (event.getTouches().empty())
+        return;
+    event.setEventCode(EventTouch::EventCode::BEGAN);
+    dispatchTouchEvent(event);
 }
 
 void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[],
@@ -242,62 +234,76 @@ void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[],
                                const float ys[], const float forces[], const float maxForces[])
 {
     TouchTable& table = touchTable();
-    std::vector<const TouchSlot*> moved;
+    EventTouch event;
     for (int i = 0; i < num; ++i) {
         const float force = forces != nullptr ? forces[i] : 0.0f;
         const float maxForce = maxForces != nullptr ? maxForces[i] : 0.0f;
         auto it = table.slotOfId.find(ids[i]);
         if (it == table.slotOfId.end())
             continue;
-        TouchSlot* touch = table.slots[it->second].get();
+        Touch* touch = table.slots[it->second];
         if (touch == nullptr)
             return;
-        moveTouch(*touch, it->second, convertFramePoint(xs[i], ys[i]), force, maxForce);
-        moved.push_back(touch);
+        const Vec2 point = convertFramePoint(xs[i], ys[i]);
+        touch->setTouchInfo(it->second, point.x, point.y, force, maxForce);
+        event.addTouch(touch);
     }
-    if (!moved.empty())
-        dispatchTouchEvent(TouchEventCode::MOVED, moved);
+    if (event.getTouches().empty())
+        return;
+    event.setEventCode(EventTouch::EventCode::MOVED);
+    dispatchTouchEvent(event);
 }
 
 void GLView::handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[])
 {
-    handleTouchesOfEndOrCancel(TouchEventCode::ENDED, num, ids, xs, ys);
+    handleTouchesOfEndOrCancel(static_cast<int>(EventTouch::EventCode::ENDED), num, ids, xs,
+                               ys);
 }
 
 void GLView::handleTouchesCancel(int num, const intptr_t ids[], const float xs[],
                                  const float ys[])
 {
-    handleTouchesOfEndOrCancel(TouchEventCode::CANCELLED, num, ids, xs, ys);
+    handleTouchesOfEndOrCancel(static_cast<int>(EventTouch::EventCode::CANCELLED), num, ids, xs,
+                               ys);
 }
 
-void GLView::handleTouchesOfEndOrCancel(TouchEventCode code, int num, const intptr_t ids[],
+void GLView::handleTouchesOfEndOrCancel(int code, int num, const intptr_t ids[],
                                         const float xs[], const float ys[])
 {
     TouchTable& table = touchTable();
-    // The touches leave their slots now but stay alive until the event has been handed on.
-    std::vector<std::unique_ptr<TouchSlot>> ending;
-    std::vector<const TouchSlot*> event;
+    // The touches leave their slots now; their references go with the event and are dropped
+    // once it has been handed on.
+    EventTouch event;
     for (int i = 0; i < num; ++i) {
         auto it = table.slotOfId.find(ids[i]);
         if (it == table.slotOfId.end())
             continue;
         const int slot = it->second;
         if (table.slots[slot] == nullptr)
-            return;
-        moveTouch(*table.slots[slot], slot, convertFramePoint(xs[i], ys[i]), 0.0f, 0.0f);
-        event.push_back(table.slots[slot].get());
-        ending.push_back(std::move(table.slots[slot]));
-        freeSlot(table, slot, ids[i]);
+            break;
+        const Vec2 point = convertFramePoint(xs[i], ys[i]);
+        table.slots[slot]->setTouchInfo(slot, point.x, point.y, 0.0f, 0.0f);
+        event.addTouch(takeSlot(table, slot, ids[i]));
     }
-    if (!event.empty())
-        dispatchTouchEvent(code, event);
+    if (event.getTouches().empty())
+        return;
+    event.setEventCode(static_cast<EventTouch::EventCode>(code));
+    dispatchTouchEvent(event);
+    for (Touch* touch : event.getTouches())
+        touch->release();
 }
 
-const GLView::TouchSlot* GLView::getTouchInSlot(int slot)
+void GLView::dispatchTouchEvent(EventTouch& event)
+{
+    if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher())
+        dispatcher->dispatchEvent(&event);
+}
+
+const Touch* GLView::getTouchInSlot(int slot)
 {
     if (slot < 0 || slot >= MAX_TOUCH_SLOTS)
         return nullptr;
-    return touchTable().slots[slot].get();
+    return touchTable().slots[slot];
 }
 
 int GLView::getUsedTouchSlotCount()
@@ -308,8 +314,11 @@ int GLView::getUsedTouchSlotCount()
 void GLView::resetTouchSlots()
 {
     TouchTable& table = touchTable();
-    for (auto& slot : table.slots)
-        slot.reset();
+    for (Touch*& slot : table.slots) {
+        if (slot != nullptr)
+            slot->release();
+        slot = nullptr;
+    }
     table.usedMask = 0;
     table.slotOfId.clear();
 }

@@ -12,9 +12,11 @@
 
 namespace engine {
 
+class EventTouch;
 class Mat4;
 class Renderer;
 class Scene;
+class Touch;
 
 enum class ResolutionPolicy {
     STRETCH = 0,
@@ -43,19 +45,6 @@ struct GLContextAttrs {
 class GLView : public Ref {
 public:
     static constexpr int MAX_TOUCH_SLOTS = 15;
-
-    enum class TouchEventCode { BEGAN = 0, MOVED = 1, ENDED = 2, CANCELLED = 3 };
-
-    // A touch in its slot, in design units with y down.
-    struct TouchSlot {
-        int id = 0;
-        Vec2 point;
-        Vec2 previousPoint;
-        Vec2 startPoint;
-        bool startPointCaptured = false;
-        float force = 0.0f;
-        float maxForce = 0.0f;
-    };
 
     virtual void end() = 0;
     virtual bool isReady() = 0;
@@ -114,8 +103,8 @@ public:
     static void setGLContextAttrs(const GLContextAttrs& attrs) { s_glContextAttrs = attrs; }
     static const GLContextAttrs& getGLContextAttrs() { return s_glContextAttrs; }
 
-    // The touches in use, for inspection; the table is shared by every view.
-    static const TouchSlot* getTouchInSlot(int slot);
+    // The touches in use (points in design units, y down); the table is shared by every view.
+    static const Touch* getTouchInSlot(int slot);
     static int getUsedTouchSlotCount();
     // Forgets every touch, as when the view goes away.
     static void resetTouchSlots();
@@ -125,11 +114,9 @@ protected:
     ~GLView() override = default;
 
     void updateDesignResolutionSize();
-    // Hands a touch event on. The touches are valid only during the call.
-    virtual void dispatchTouchEvent(TouchEventCode code,
-                                    const std::vector<const TouchSlot*>& touches)
-    {
-    }
+    // Hands a touch event to the director's first dispatcher. Touches that end are released
+    // after the call: a listener that keeps one retains it.
+    virtual void dispatchTouchEvent(EventTouch& event);
 
     Size _screenSize;
     Size _designResolutionSize;
@@ -140,7 +127,7 @@ protected:
     ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNSET;
 
 private:
-    void handleTouchesOfEndOrCancel(TouchEventCode code, int num, const intptr_t ids[],
+    void handleTouchesOfEndOrCancel(int code, int num, const intptr_t ids[],
                                     const float xs[], const float ys[]);
     // Points in pixels, truncated toward zero; negative sizes become 0.
     void toPixels(float x, float y, float w, float h, int& px, int& py, unsigned int& pw,

@@ -2,6 +2,7 @@
 
 #include "engine/platform/PlatformView.h"
 #include "engine/platform/TextInputSink.h"
+#include "engine/renderer/gl/DeviceGL.h"
 
 namespace engine {
 
@@ -11,6 +12,10 @@ GLViewImpl* GLViewImpl::createWithPlatformView(std::unique_ptr<PlatformView> pla
         return nullptr;
     auto* view = new GLViewImpl(std::move(platformView));
     view->autorelease();
+    // The platform view has handed its context to the backend; the drawable follows the
+    // view from the start.
+    const Size& frame = view->getFrameSize();
+    resizeDrawable(static_cast<int>(frame.width), static_cast<int>(frame.height));
     return view;
 }
 
@@ -27,7 +32,11 @@ GLViewImpl::~GLViewImpl() = default;
 
 void GLViewImpl::resizeDrawable(int width, int height)
 {
-    // The backend's drawable joins here.
+    if (width <= 0 || height <= 0)
+        return;
+    auto* device = dynamic_cast<backend::DeviceGL*>(backend::Device::getInstance());
+    if (device != nullptr)
+        device->resizeDrawable(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
 }
 
 void GLViewImpl::end()

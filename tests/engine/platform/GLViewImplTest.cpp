@@ -9,6 +9,10 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/PoolManager.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerTouchAllAtOnce.h"
+#include "engine/core/Touch.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/PlatformView.h"
 #include "engine/platform/TextInputSink.h"
@@ -130,10 +134,10 @@ TEST_F(GLViewImplTest, TheLeftMouseButtonIsOneFingerInDrawablePixels)
 
     send(mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
     ASSERT_NE(GLView::getTouchInSlot(0), nullptr);
-    EXPECT_EQ(GLView::getTouchInSlot(0)->point, Vec2(20, 40));
+    EXPECT_EQ(GLView::getTouchInSlot(0)->getLocationInView(), Vec2(20, 40));
     send(mouse(SDL_MOUSEMOTION, 30, 25));
-    EXPECT_EQ(GLView::getTouchInSlot(0)->point, Vec2(60, 50));
-    EXPECT_EQ(GLView::getTouchInSlot(0)->previousPoint, Vec2(20, 40));
+    EXPECT_EQ(GLView::getTouchInSlot(0)->getLocationInView(), Vec2(60, 50));
+    EXPECT_EQ(GLView::getTouchInSlot(0)->getPreviousLocationInView(), Vec2(20, 40));
     send(mouse(SDL_MOUSEBUTTONUP, 30, 25));
     EXPECT_EQ(GLView::getUsedTouchSlotCount(), 0);
 }
@@ -143,12 +147,40 @@ TEST_F(GLViewImplTest, FingersKeepTheirOwnIds)
     send(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
     send(finger(SDL_FINGERDOWN, 9, 0.25f, 1.0f));
     ASSERT_EQ(GLView::getUsedTouchSlotCount(), 2);
-    EXPECT_EQ(GLView::getTouchInSlot(1)->point, Vec2(50, 100));
+    EXPECT_EQ(GLView::getTouchInSlot(1)->getLocationInView(), Vec2(50, 100));
     send(finger(SDL_FINGERMOTION, 7, 0.0f, 0.0f));
-    EXPECT_EQ(GLView::getTouchInSlot(0)->point, Vec2(0, 0));
+    EXPECT_EQ(GLView::getTouchInSlot(0)->getLocationInView(), Vec2(0, 0));
     send(finger(SDL_FINGERUP, 7, 0.0f, 0.0f));
     EXPECT_EQ(GLView::getTouchInSlot(0), nullptr);
     EXPECT_NE(GLView::getTouchInSlot(1), nullptr);
+}
+
+TEST_F(GLViewImplTest, TouchesReachTheDirectorsFirstDispatcher)
+{
+    Director* director = Director::getInstance();
+    director->setGLView(view);
+    std::vector<std::string> seen;
+    Touch* kept = nullptr;
+    auto* listener = EventListenerTouchAllAtOnce::create();
+    listener->onTouchesBegan = [&seen](const std::vector<Touch*>& touches, Event*) {
+        seen.push_back("began " + std::to_string(touches.size()));
+    };
+    listener->onTouchesEnded = [&seen, &kept](const std::vector<Touch*>& touches, Event*) {
+        seen.push_back("ended " + std::to_string(touches[0]->getID()));
+        kept = touches[0];
+        kept->retain();  // the view lets go of it after the event
+    };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+
+    send(finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f));
+    send(finger(SDL_FINGERUP, 3, 0.5f, 0.5f));
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 1", "ended 0"}));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+    EXPECT_EQ(kept->getLocationInView(), Vec2(100, 50));
+    kept->release();
+    director->getEventDispatcher()->removeEventListener(listener);
+    director->setGLView(nullptr);
 }
 
 TEST_F(GLViewImplTest, TextInputCommitsComposesAndDeletes)

@@ -14,7 +14,7 @@ namespace engine {
 namespace {
 
 using test::TestGLView;
-using Code = GLView::TouchEventCode;
+using Code = EventTouch::EventCode;
 
 class GLViewTest : public ::testing::Test {
 protected:

@@ -3,15 +3,26 @@
 
 #include <vector>
 
+#include "engine/core/EventTouch.h"
+#include "engine/core/Touch.h"
 #include "engine/platform/GLView.h"
 
 namespace engine::test {
 
 class TestGLView : public GLView {
 public:
+    // What a touch held when its event was handed on.
+    struct TouchCopy {
+        int id = 0;
+        Vec2 point;
+        Vec2 previousPoint;
+        Vec2 startPoint;
+        float force = 0.0f;
+        float maxForce = 0.0f;
+    };
     struct Event {
-        TouchEventCode code;
-        std::vector<TouchSlot> touches;
+        EventTouch::EventCode code;
+        std::vector<TouchCopy> touches;
     };
 
     static TestGLView* create(float frameWidth, float frameHeight)
@@ -30,13 +41,14 @@ public:
     std::vector<Event> events;
 
 protected:
-    void dispatchTouchEvent(TouchEventCode code,
-                            const std::vector<const TouchSlot*>& touches) override
+    void dispatchTouchEvent(EventTouch& event) override
     {
-        Event event{code, {}};
-        for (const TouchSlot* touch : touches)
-            event.touches.push_back(*touch);
-        events.push_back(event);
+        Event copy{event.getEventCode(), {}};
+        for (const Touch* t : event.getTouches())
+            copy.touches.push_back({t->getID(), t->getLocationInView(),
+                                    t->getPreviousLocationInView(), t->getStartLocationInView(),
+                                    t->getCurrentForce(), t->getMaxForce()});
+        events.push_back(copy);
     }
 };
 
