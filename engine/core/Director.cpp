@@ -6,6 +6,7 @@
 #include "engine/core/ActionManager.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
+#include "engine/content/TextureCache.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
@@ -46,6 +47,10 @@ Director::~Director()
     if (_glView != nullptr) {
         _glView->release();
     }
+    if (_textureCache != nullptr) {
+        _textureCache->waitForQuit();
+        _textureCache->release();
+    }
     delete _renderer;
     if (s_instance == this) {
         s_instance = nullptr;
@@ -58,6 +63,7 @@ bool Director::init()
     _scheduler = new (std::nothrow) Scheduler();
     _actionManager = new (std::nothrow) ActionManager();
     _renderer = new (std::nothrow) Renderer();
+    _textureCache = new (std::nothrow) TextureCache();
     if (_scheduler == nullptr || _actionManager == nullptr) {
         return false;
     }

@@ -16,6 +16,7 @@ class EventListener;
 class Renderer;
 class Scene;
 class Scheduler;
+class TextureCache;
 
 // The process-wide owner of the engine's services and of the matrix stacks the visit walk
 // uses. This holds what the node tree needs so far; scenes, the frame and the view join it
@@ -38,6 +39,8 @@ public:
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     EventDispatcher* getSecondEventDispatcher() const { return _secondEventDispatcher; }
     Renderer* getRenderer() const { return _renderer; }
+    // The one texture cache, made with the director.
+    TextureCache* getTextureCache() const { return _textureCache; }
 
     // The same listener at the same fixed priority on the first, then the second dispatcher.
     void addListenerToBothDispatchers(EventListener* listener, int fixedPriority);
@@ -102,6 +105,7 @@ private:
     Scene* _runningScene = nullptr;
     Size _winSize;
     Renderer* _renderer = nullptr;
+    TextureCache* _textureCache = nullptr;
     float _contentScaleFactor = 1.0f;
     GLView* _glView = nullptr;
     bool _statsDisplayDirty = false;
