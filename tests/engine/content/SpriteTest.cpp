@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/Utils.h"
 #include "engine/content/PolygonInfo.h"
 #include "engine/content/SpriteBatchNode.h"
 #include "engine/content/SpriteFrame.h"
@@ -230,6 +231,40 @@ TEST_F(SpriteTest, DescriptionNamesTagAndTexture)
     std::snprintf(expected, sizeof expected, "<Sprite | Tag = 7, TextureID = %p>",
                   static_cast<void*>(sprite->getTexture()->getBackendTexture()));
     EXPECT_EQ(sprite->getDescription(), expected);
+}
+
+std::string base64Of(const test::Bytes& bytes)
+{
+    static const char digits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t group = (bytes[i] << 16) |
+                               (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
+                               (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        for (std::size_t k = 0; k < 4; ++k)
+            text += i + k <= bytes.size() ? digits[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+    return text;
+}
+
+TEST_F(SpriteTest, SpritesFromBase64Images)
+{
+    const std::string red = base64Of(test::encodePng(3, 2, 6, 8, test::Bytes(24, 0xFF)));
+    const std::string blue = base64Of(test::encodePng(5, 5, 6, 8, test::Bytes(100, 0x7F)));
+
+    Sprite* plain = utils::makeSpriteFromBase64(red.c_str());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getContentSize(), Size(3, 2));
+    EXPECT_EQ(utils::makeSpriteFromBase64("not an image"), nullptr);
+    EXPECT_EQ(utils::makeCachedSpriteFromBase64("not an image", "broken"), nullptr);
+
+    Sprite* first = utils::makeCachedSpriteFromBase64(red.c_str(), "badge");
+    Sprite* second = utils::makeCachedSpriteFromBase64(blue.c_str(), "badge");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getTexture(), first->getTexture());  // the key decides
+    EXPECT_EQ(second->getContentSize(), Size(3, 2));
 }
 
 }  // namespace
