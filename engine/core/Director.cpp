@@ -15,11 +15,15 @@
 #include "engine/base/Value.h"
 #include "engine/base/Vec3.h"
 #include "engine/base/Vec4.h"
+#include "engine/content/FontAtlasCache.h"
+#include "engine/content/FontFNT.h"
+#include "engine/content/FontFreeType.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/AnimationCache.h"
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
+#include "engine/content/TextureCache.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FramePacer.h"
@@ -105,7 +109,7 @@ bool Director::init()
     _eventDispatcher = new (std::nothrow) EventDispatcher();
     _secondEventDispatcher = new (std::nothrow) EventDispatcher();
     createEvents();
-    // The texture cache joins here once it exists.
+    _textureCache = new (std::nothrow) TextureCache();
     initMatrixStack();
     _renderer = new (std::nothrow) Renderer();
     return _eventDispatcher != nullptr && _secondEventDispatcher != nullptr;
@@ -160,6 +164,7 @@ Director::~Director()
                                 &_eventResetDirector}) {
         releaseAndClear(*event);
     }
+    releaseTextureCache();
     delete _renderer;
     _renderer = nullptr;
     releaseAndClear(_eventDispatcher);
@@ -488,11 +493,29 @@ void Director::reset()
     }
     releaseSceneStack();
     stopAnimation();
-    // The statistics labels and the font caches are released here once they exist.
+    // The statistics labels are released here once they exist.
+    purgeFontCaches();
     destroySingletons();
     initMatrixStack();
-    // The texture cache's loader thread is stopped and the cache released here once it
-    // exists.
+    releaseTextureCache();
+}
+
+void Director::releaseTextureCache()
+{
+    if (_textureCache != nullptr) {
+        _textureCache->waitForQuit();
+        _textureCache->release();
+        _textureCache = nullptr;
+    }
+}
+
+void Director::purgeFontCaches()
+{
+    FontFNT::purgeCachedData();
+    // Atlases that labels still hold are emptied while their fonts can still draw, and only
+    // then does FreeType end.
+    FontAtlasCache::purgeCachedData();
+    FontFreeType::shutdownFreeType();
 }
 
 void Director::destroySingletons()
@@ -509,6 +532,7 @@ void Director::destroySingletons()
 void Director::restartDirector()
 {
     reset();
+    _textureCache = new (std::nothrow) TextureCache();
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     PoolManager::getInstance()->getCurrentPool()->clear();
     startAnimationWithReason(SetIntervalReason::BY_ENGINE);
