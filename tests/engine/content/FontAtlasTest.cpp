@@ -212,10 +212,21 @@ TEST_F(FontAtlasTest, DistanceFieldAndOutlineGlyphsStayInsideThePage)
     // Huge glyphs in the padded layouts: every box and every write must stay in the page.
     for (const auto& [distanceField, outline] : {std::pair{true, 0.0f}, std::pair{false, 3.0f}}) {
         RecordingAtlas* atlas = atlasFor(300, distanceField, outline);
-        ASSERT_TRUE(atlas->prepareLetterDefinitions(U"WMQ@"));
+        const std::u32string letters = U"WMQ@";
+        ASSERT_TRUE(atlas->prepareLetterDefinitions(letters));
         for (const auto& upload : atlas->uploads) {
             EXPECT_LE(upload.startRow + upload.rows, 512);
         }
+        for (char32_t c : letters) {
+            engine::FontLetterDefinition d;
+            ASSERT_TRUE(atlas->getLetterDefinition(c, d));
+            EXPECT_LE(d.u + d.width, 512.0f);
+            EXPECT_LE(d.v + d.height, 512.0f);
+        }
+        // Glyphs larger than a whole page are cut at its edges rather than written past them.
+        RecordingAtlas* huge = atlasFor(700, distanceField, outline);
+        EXPECT_TRUE(huge->prepareLetterDefinitions(U"W@"));
+        EXPECT_GE(huge->getCurrentPage(), 1);
     }
 }
 
