@@ -174,6 +174,7 @@ private:
     void renderRunningScene();
     void setNextScene();
     void releaseSceneStack();
+    void purgeFontCaches();
     void destroySingletons();
     void showStats();
     void calculateMPF();
