@@ -6,6 +6,8 @@
 #include "engine/core/ActionManager.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
+#include "engine/platform/GLView.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -41,6 +43,10 @@ Director::~Director()
             dispatcher->release();
         }
     }
+    if (_glView != nullptr) {
+        _glView->release();
+    }
+    delete _renderer;
     if (s_instance == this) {
         s_instance = nullptr;
     }
@@ -51,6 +57,7 @@ bool Director::init()
     initMatrixStack();
     _scheduler = new (std::nothrow) Scheduler();
     _actionManager = new (std::nothrow) ActionManager();
+    _renderer = new (std::nothrow) Renderer();
     if (_scheduler == nullptr || _actionManager == nullptr) {
         return false;
     }
@@ -106,6 +113,62 @@ Vec2 Director::convertToGL(const Vec2& point) const
     Vec4 glPoint;
     clip.getInversed().transformVector(clipPoint, &glPoint);
     return Vec2(glPoint.x / glPoint.w, glPoint.y / glPoint.w);
+}
+
+void Director::setGLView(GLView* view)
+{
+    if (view == _glView) {
+        return;
+    }
+    if (view != nullptr) {
+        view->retain();
+    }
+    if (_glView != nullptr) {
+        _glView->release();
+    }
+    _glView = view;
+    if (_glView == nullptr) {
+        return;
+    }
+    _winSize = _glView->getDesignResolutionSize();
+    _statsDisplayDirty = true;
+    for (EventDispatcher* dispatcher : {_eventDispatcher, _secondEventDispatcher}) {
+        if (dispatcher != nullptr) {
+            dispatcher->setEnabled(true);
+        }
+    }
+    if (_renderer != nullptr) {
+        _renderer->setDepthTest(false);
+        _renderer->setDepthCompareFunction(backend::CompareFunction::LESS_EQUAL);
+    }
+    setViewport();
+    if (_renderer != nullptr) {
+        _renderer->init();
+    }
+}
+
+void Director::setWinSizeInPoints(const Size& size)
+{
+    _winSize = size;
+    _statsDisplayDirty = true;
+    setViewport();
+}
+
+Size Director::getVisibleSize() const
+{
+    return _glView != nullptr ? _glView->getVisibleSize() : _winSize;
+}
+
+Vec2 Director::getVisibleOrigin() const
+{
+    return _glView != nullptr ? _glView->getVisibleOrigin() : Vec2();
+}
+
+void Director::setViewport()
+{
+    if (_glView != nullptr) {
+        _glView->setViewPortInPoints(0, 0, _winSize.width, _winSize.height);
+    }
 }
 
 void Director::initMatrixStack()

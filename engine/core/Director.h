@@ -11,6 +11,7 @@ namespace engine {
 
 class ActionManager;
 class EventDispatcher;
+class GLView;
 class EventListener;
 class Renderer;
 class Scene;
@@ -47,12 +48,28 @@ public:
     // is how a scene becomes the one events are sorted and delivered against.
     void setRunningScene(Scene* scene);
 
-    // The design size, zero until a view is attached.
+    // Holds one reference to the view. A new view sets the renderer's depth state, resets
+    // the viewport, initialises the renderer (which needs the backend device from then on)
+    // and enables both event dispatchers.
+    void setGLView(GLView* view);
+    GLView* getOpenGLView() const { return _glView; }
+
+    // The design size, zero until a view is attached; the view writes it whenever its design
+    // resolution changes.
     const Size& getWinSize() const { return _winSize; }
+    void setWinSizeInPoints(const Size& size);
     // A point of the view (origin top left, y down) in GL coordinates (origin bottom left),
     // through the current clip transform. Without a design size there is nothing to map by
     // and the point is returned as given.
     Vec2 convertToGL(const Vec2& point) const;
+    // The part of the design area that shows; the whole window while there is no view.
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    // Puts the viewport back over the whole window. Projections join this with the camera
+    // work; so far only the viewport is applied.
+    void setViewport();
+    // Set when the window size changed, so the statistics display is laid out again.
+    bool isStatsDisplayDirty() const { return _statsDisplayDirty; }
 
     // Pixels per point; textures and sprite frames convert between the two with it.
     float getContentScaleFactor() const { return _contentScaleFactor; }
@@ -84,6 +101,8 @@ private:
     Scene* _runningScene = nullptr;
     Size _winSize;
     Renderer* _renderer = nullptr;
+    GLView* _glView = nullptr;
+    bool _statsDisplayDirty = false;
     float _contentScaleFactor = 1.0f;
 
     static Director* s_instance;

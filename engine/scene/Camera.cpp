@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/base/Size.h"
+#include "engine/base/Vec4.h"
+#include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
 
 const Camera* Camera::s_visitingCamera = nullptr;
+const Camera* Camera::s_defaultCamera = nullptr;
+Viewport Camera::s_defaultViewport;
 
 Camera* Camera::create()
 {
@@ -24,11 +29,26 @@ Camera* Camera::create()
     return camera;
 }
 
+Vec2 Camera::project(const Vec3& src) const
+{
+    Vec4 clip;
+    _viewProjection.transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);
+    if (clip.w != 0.0f) {
+        clip.x /= clip.w;
+        clip.y /= clip.w;
+    }
+    const Size window = Director::getInstance()->getWinSize();
+    return Vec2((clip.x + 1.0f) * 0.5f * window.width, (clip.y + 1.0f) * 0.5f * window.height);
+}
+
 Camera::~Camera()
 {
     setScene(nullptr);
     if (s_visitingCamera == this) {
         s_visitingCamera = nullptr;
+    }
+    if (s_defaultCamera == this) {
+        s_defaultCamera = nullptr;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/base/Mat4.h"
+#include "engine/renderer/Viewport.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -24,6 +26,20 @@ public:
     // Set around each camera's pass and cleared afterwards.
     static void setVisitingCamera(const Camera* camera) { s_visitingCamera = camera; }
 
+    // The running scene's default camera, or null. The scene publishes it while it runs.
+    static const Camera* getDefaultCamera() { return s_defaultCamera; }
+    static void setDefaultCamera(const Camera* camera) { s_defaultCamera = camera; }
+
+    // The viewport every camera applies before it visits the scene; the GL view sets it.
+    static const Viewport& getDefaultViewport() { return s_defaultViewport; }
+    static void setDefaultViewport(const Viewport& viewport) { s_defaultViewport = viewport; }
+
+    const Mat4& getViewProjectionMatrix() const { return _viewProjection; }
+    void setViewProjectionMatrix(const Mat4& viewProjection) { _viewProjection = viewProjection; }
+    // A world point in window points, origin at the bottom left, over the director's window
+    // size.
+    Vec2 project(const Vec3& src) const;
+
     uint32_t getCameraFlag() const { return _cameraFlag; }
     void setCameraFlag(uint32_t flag) { _cameraFlag = flag; }
 
@@ -45,9 +61,12 @@ protected:
 private:
     Scene* _scene = nullptr;
     uint32_t _cameraFlag = 1;
+    Mat4 _viewProjection;
     int8_t _depth = -1;
 
     static const Camera* s_visitingCamera;
+    static const Camera* s_defaultCamera;
+    static Viewport s_defaultViewport;
 };
 
 } // namespace engine

@@ -27,6 +27,10 @@ public:
     virtual const std::unordered_map<std::string, UniformInfo>& getAllActiveUniformInfo(
         ShaderStage stage) const = 0;
 
+    // The shared built-in program of the id (not retained for the caller); null for CUSTOM
+    // and unknown ids. The first call builds every built-in program.
+    static Program* getBuiltinProgram(ProgramType type);
+
     ProgramType getProgramType() const { return _programType; }
     void setProgramType(ProgramType type) { _programType = type; }
     const std::string& getVertexShader() const { return _vertexShader; }

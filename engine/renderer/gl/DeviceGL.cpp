@@ -2,6 +2,7 @@
 
 #include "engine/platform/GLContext.h"
 #include "engine/platform/egl/EGLHeadlessContext.h"
+#include "engine/renderer/ProgramCache.h"
 #include "engine/renderer/gl/BufferGL.h"
 #include "engine/renderer/gl/CommandBufferGL.h"
 #include "engine/renderer/gl/DepthStencilStateGL.h"
@@ -78,8 +79,8 @@ DeviceGL::DeviceGL(GLContext* context, std::unique_ptr<GLContext> ownedContext)
 
 DeviceGL::~DeviceGL()
 {
-    // The program cache has to go first, while the context still runs; it arrives with the
-    // programs and calls in here once it exists.
+    // The program and shader caches hold GL objects of this context: they go first.
+    ProgramCache::destroyInstance();
     _drawable->release();
     _defaultDepthStencil->release();
     _framebufferCache.clear();

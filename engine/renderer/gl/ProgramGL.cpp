@@ -2,84 +2,128 @@
 
 #include <functional>
 
+#include "engine/renderer/ShaderCache.h"
+#include "engine/renderer/gl/LinkedProgramGL.h"
 #include "engine/renderer/gl/ShaderModuleGL.h"
 
 namespace engine::backend {
 namespace {
 
-ShaderModuleGL* makeModule(ShaderStage stage, const std::string& source)
+// The shared stage from the cache; a stage of its own when the cache has no GL device to
+// build with.
+ShaderModuleGL* moduleFor(ShaderStage stage, const std::string& source)
 {
+    ShaderModule* cached = stage == ShaderStage::VERTEX
+                               ? ShaderCache::newVertexShaderModule(source)
+                               : ShaderCache::newFragmentShaderModule(source);
+    if (auto* module = dynamic_cast<ShaderModuleGL*>(cached)) {
+        module->retain();
+        return module;
+    }
     auto* module = new ShaderModuleGL(stage, source);
-    // Pipelines are keyed by these hashes, so equal sources share pipelines.
     module->setHashValue(std::hash<std::string>()(source));
     return module;
+}
+
+UniformLocation locationOf(int vertex, int fragment)
+{
+    UniformLocation location;
+    location.location[0] = vertex;
+    location.location[1] = fragment;
+    if (vertex == -1)
+        location.shaderStage = ShaderStage::FRAGMENT;
+    else if (fragment == -1)
+        location.shaderStage = ShaderStage::VERTEX;
+    else
+        location.shaderStage = ShaderStage::VERTEX_AND_FRAGMENT;
+    return location;
 }
 
 }  // namespace
 
 ProgramGL::ProgramGL(const std::string& vertexShader, const std::string& fragmentShader)
     : Program(vertexShader, fragmentShader),
-      _vertexModule(makeModule(ShaderStage::VERTEX, vertexShader)),
-      _fragmentModule(makeModule(ShaderStage::FRAGMENT, fragmentShader))
+      _vertexModule(moduleFor(ShaderStage::VERTEX, vertexShader)),
+      _fragmentModule(moduleFor(ShaderStage::FRAGMENT, fragmentShader)),
+      _linked(LinkedProgramGL::get(_vertexModule, _fragmentModule))
 {
 }
 
 ProgramGL::~ProgramGL()
 {
+    _linked.reset();
     _vertexModule->release();
     _fragmentModule->release();
 }
 
-UniformLocation ProgramGL::getUniformLocation(const std::string&) const
+GLuint ProgramGL::getLinkedProgram() const
 {
-    return {};
+    return _linked->getProgram();
 }
 
-UniformLocation ProgramGL::getUniformLocation(Uniform) const
+const std::string& ProgramGL::getLinkLog() const
 {
-    return {};
+    return _linked->getLinkLog();
 }
 
-int ProgramGL::getAttributeLocation(const std::string&) const
+const ShaderModuleGL& ProgramGL::moduleOf(ShaderStage stage) const
 {
-    return -1;
+    return stage == ShaderStage::VERTEX ? *_vertexModule : *_fragmentModule;
 }
 
-int ProgramGL::getAttributeLocation(Attribute) const
+UniformLocation ProgramGL::getUniformLocation(const std::string& name) const
 {
-    return -1;
+    return locationOf(_vertexModule->getUniformLocation(name),
+                      _fragmentModule->getUniformLocation(name));
+}
+
+UniformLocation ProgramGL::getUniformLocation(Uniform name) const
+{
+    return locationOf(_vertexModule->getUniformLocation(name),
+                      _fragmentModule->getUniformLocation(name));
+}
+
+int ProgramGL::getAttributeLocation(const std::string& name) const
+{
+    return _vertexModule->getAttributeLocation(name);
+}
+
+int ProgramGL::getAttributeLocation(Attribute name) const
+{
+    return _vertexModule->getAttributeLocation(name);
 }
 
 int ProgramGL::getMaxVertexLocation() const
 {
-    return 0;
+    return _vertexModule->getMaxLocation();
 }
 
 int ProgramGL::getMaxFragmentLocation() const
 {
-    return 0;
+    return _fragmentModule->getMaxLocation();
 }
 
 std::unordered_map<std::string, AttributeBindInfo> ProgramGL::getActiveAttributes() const
 {
-    return {};
+    return _vertexModule->getAttributeInfo();
 }
 
-std::size_t ProgramGL::getUniformBufferSize(ShaderStage) const
+std::size_t ProgramGL::getUniformBufferSize(ShaderStage stage) const
 {
-    return 0;
+    if (stage != ShaderStage::VERTEX && stage != ShaderStage::FRAGMENT)
+        return 0;
+    return moduleOf(stage).getUniformBufferSize();
 }
 
-UniformInfo ProgramGL::getUniformInfo(ShaderStage, int) const
+UniformInfo ProgramGL::getUniformInfo(ShaderStage stage, int location) const
 {
-    return {};
+    return moduleOf(stage).getActiveUniform(location);
 }
 
 const std::unordered_map<std::string, UniformInfo>& ProgramGL::getAllActiveUniformInfo(
-    ShaderStage) const
+    ShaderStage stage) const
 {
-    static const std::unordered_map<std::string, UniformInfo> none;
-    return none;
+    return moduleOf(stage).getAllUniformInfo();
 }
 
 }  // namespace engine::backend

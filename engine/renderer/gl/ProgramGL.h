@@ -1,5 +1,8 @@
 #pragma once
 
+#include <GLES3/gl3.h>
+
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -7,12 +10,12 @@
 
 namespace engine::backend {
 
+class LinkedProgramGL;
 class ShaderModuleGL;
 
-// A vertex and a fragment stage built from GLSL ES source. Pipelines link the two stages with
-// their own attribute set-up; uniforms are found by the reflection below.
-//
-// Reflection is not gathered yet: the program reports no uniforms and no attributes.
+// A vertex and a fragment stage built from GLSL ES source, taken from the shader cache so
+// that equal texts are compiled once, and linked together. The uniform and attribute answers
+// come from each stage's own reflection.
 class ProgramGL : public Program {
 public:
     ProgramGL(const std::string& vertexShader, const std::string& fragmentShader);
@@ -20,6 +23,9 @@ public:
 
     ShaderModuleGL* getVertexShaderModule() const { return _vertexModule; }
     ShaderModuleGL* getFragmentShaderModule() const { return _fragmentModule; }
+    // The two stages linked with the reflected attribute locations; 0 when they do not link.
+    GLuint getLinkedProgram() const;
+    const std::string& getLinkLog() const;
 
     UniformLocation getUniformLocation(const std::string& name) const override;
     UniformLocation getUniformLocation(Uniform name) const override;
@@ -34,8 +40,11 @@ public:
         ShaderStage stage) const override;
 
 private:
-    ShaderModuleGL* _vertexModule = nullptr;
-    ShaderModuleGL* _fragmentModule = nullptr;
+    const ShaderModuleGL& moduleOf(ShaderStage stage) const;
+
+    ShaderModuleGL* _vertexModule = nullptr;    // retained
+    ShaderModuleGL* _fragmentModule = nullptr;  // retained
+    std::shared_ptr<LinkedProgramGL> _linked;
 };
 
 }  // namespace engine::backend

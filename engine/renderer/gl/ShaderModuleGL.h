@@ -2,14 +2,21 @@
 
 #include <GLES3/gl3.h>
 
+#include <array>
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 
 #include "engine/renderer/backend/ShaderModule.h"
 
 namespace engine::backend {
 
-// One compiled GLSL ES stage. A vertex stage is wrapped so that it writes y flipped: every
-// render target then keeps its top row first, as the renderer's formulas expect.
+// One compiled GLSL ES stage and the reflection of its uniforms, samplers and attributes.
+// A vertex stage is wrapped so that it writes y flipped: every render target then keeps its
+// top row first, as the renderer's formulas expect.
+//
+// Uniform locations are byte offsets in the stage's own uniform buffer (see UniformLayoutGL);
+// sampler locations are texture bindings, numbered from 0 in the stage in declaration order.
 class ShaderModuleGL : public ShaderModule {
 public:
     ShaderModuleGL(ShaderStage stage, const std::string& source);
@@ -18,10 +25,46 @@ public:
     // The GL shader object, kept even when compiling failed (linking it then fails).
     GLuint getShader() const { return _shader; }
     bool isCompiled() const { return _compiled; }
+    // The driver's compile log; empty when it had nothing to say.
+    const std::string& getCompileLog() const { return _compileLog; }
+
+    // -1 when the stage has no uniform or sampler of that name.
+    int getUniformLocation(const std::string& name) const;
+    int getUniformLocation(Uniform name) const;
+    // -1 when the stage has no such attribute.
+    int getAttributeLocation(const std::string& name) const;
+    int getAttributeLocation(Attribute name) const;
+    // One past the highest uniform offset; -1 without uniforms.
+    int getMaxLocation() const { return _maxLocation; }
+    std::size_t getUniformBufferSize() const { return _uniformBufferSize; }
+    // A default record (location -1, size 0) when no uniform starts at that offset.
+    UniformInfo getActiveUniform(int location) const;
+    const std::unordered_map<std::string, UniformInfo>& getAllUniformInfo() const
+    {
+        return _uniformInfos;
+    }
+    const std::unordered_map<std::string, AttributeBindInfo>& getAttributeInfo() const
+    {
+        return _attributeInfo;
+    }
 
 private:
+    void compile(const std::string& text);
+    void reflect(const std::string& source);
+    void reflectAttributes(GLuint program);
+    void reflectUniforms(GLuint program, const std::string& source);
+    void reflectBuiltins();
+
     GLuint _shader = 0;
     bool _compiled = false;
+    std::string _compileLog;
+    std::unordered_map<std::string, UniformInfo> _uniformInfos;
+    std::unordered_map<int, UniformInfo> _activeUniformInfos;
+    std::unordered_map<std::string, AttributeBindInfo> _attributeInfo;
+    int _maxLocation = -1;
+    std::size_t _uniformBufferSize = 0;
+    std::array<int, static_cast<std::size_t>(Uniform::UNIFORM_MAX)> _uniformLocations;
+    std::array<int, static_cast<std::size_t>(Attribute::ATTRIBUTE_MAX)> _attributeLocations;
 };
 
 }  // namespace engine::backend

@@ -1,0 +1,128 @@
+#include "engine/platform/GLViewImpl.h"
+
+#include "engine/platform/PlatformView.h"
+#include "engine/platform/TextInputSink.h"
+#include "engine/renderer/gl/DeviceGL.h"
+
+namespace engine {
+
+GLViewImpl* GLViewImpl::createWithPlatformView(std::unique_ptr<PlatformView> platformView)
+{
+    if (platformView == nullptr)
+        return nullptr;
+    auto* view = new GLViewImpl(std::move(platformView));
+    view->autorelease();
+    // The platform view has handed its context to the backend; the drawable follows the
+    // view from the start.
+    const Size& frame = view->getFrameSize();
+    resizeDrawable(static_cast<int>(frame.width), static_cast<int>(frame.height));
+    return view;
+}
+
+GLViewImpl::GLViewImpl(std::unique_ptr<PlatformView> platformView)
+    : _platformView(std::move(platformView))
+{
+    const auto width = static_cast<float>(_platformView->getWidth());
+    const auto height = static_cast<float>(_platformView->getHeight());
+    setFrameSize(width, height);
+    _designResolutionSize = Size(width, height);
+}
+
+GLViewImpl::~GLViewImpl() = default;
+
+void GLViewImpl::resizeDrawable(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    auto* device = dynamic_cast<backend::DeviceGL*>(backend::Device::getInstance());
+    if (device != nullptr)
+        device->resizeDrawable(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+}
+
+void GLViewImpl::end()
+{
+    // Touches cannot outlive the view that made them.
+    resetTouchSlots();
+    _platformView.reset();
+    release();
+}
+
+void GLViewImpl::swapBuffers()
+{
+    if (_platformView != nullptr)
+        _platformView->swapBuffers();
+}
+
+void GLViewImpl::pollEvents()
+{
+    if (_platformView != nullptr)
+        _platformView->pollEvents(*this);
+}
+
+bool GLViewImpl::isCloseRequested() const
+{
+    return _platformView == nullptr || _platformView->isCloseRequested();
+}
+
+bool GLViewImpl::setContentScaleFactor(float scaleFactor)
+{
+    _scaleX = scaleFactor;
+    _scaleY = scaleFactor;
+    return true;
+}
+
+float GLViewImpl::getContentScaleFactor() const
+{
+    return _platformView != nullptr ? _platformView->getContentScaleFactor() : 1.0f;
+}
+
+void GLViewImpl::setKeyboardVisible(bool open)
+{
+    if (_platformView == nullptr || open == _keyboardShown)
+        return;
+    if (open) {
+        if (_textInputSink != nullptr)
+            _textInputSink->keyboardWillShow();
+        _platformView->showKeyboard();
+        _keyboardShown = true;
+        if (_textInputSink != nullptr)
+            _textInputSink->keyboardDidShow();
+        return;
+    }
+    if (_textInputSink != nullptr)
+        _textInputSink->keyboardWillHide();
+    _platformView->hideKeyboard();
+    _markedText.clear();
+    _keyboardShown = false;
+    if (_textInputSink != nullptr)
+        _textInputSink->keyboardDidHide();
+}
+
+void GLViewImpl::insertText(const char* text, std::size_t length)
+{
+    _markedText.clear();
+    if (_textInputSink != nullptr && text != nullptr && length > 0)
+        _textInputSink->insertText(text, length);
+}
+
+void GLViewImpl::deleteBackward()
+{
+    _markedText.clear();
+    if (_textInputSink != nullptr)
+        _textInputSink->deleteBackward();
+}
+
+void GLViewImpl::onDrawableResized(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    setFrameSize(w, h);
+    setDesignResolutionSize(w, h, ResolutionPolicy::CONTAIN);
+    resizeDrawable(width, height);
+    if (_drawHook)
+        _drawHook();
+}
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+
+namespace engine {
+
+class GLContext;
+class GLViewImpl;
+
+// The surface a GL view draws into: a desktop window or a fixed-size headless surface. The GL
+// view talks to either through this, so nothing above the view knows which it has.
+class PlatformView {
+public:
+    virtual ~PlatformView() = default;
+
+    // The drawable in pixels.
+    virtual int getWidth() const = 0;
+    virtual int getHeight() const = 0;
+    // Drawable pixels per window point.
+    virtual float getContentScaleFactor() const = 0;
+    // The context the backend draws with; owned by the view.
+    virtual GLContext* getGLContext() = 0;
+    virtual void swapBuffers() = 0;
+    // Hands what happened since the last call (touches, text, size changes) to the view.
+    virtual void pollEvents(GLViewImpl& view) = 0;
+    // Starts and stops text input.
+    virtual void showKeyboard() = 0;
+    virtual void hideKeyboard() = 0;
+    // True once the user has asked to close the window.
+    virtual bool isCloseRequested() const = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,134 @@
+#include "engine/platform/sdl/SDLEventHandler.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "engine/platform/GLViewImpl.h"
+
+namespace engine {
+
+void SDLEventHandler::disableInputSynthesis()
+{
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+}
+
+void SDLEventHandler::setWindowSize(int width, int height)
+{
+    _windowWidth = width;
+    _windowHeight = height;
+}
+
+void SDLEventHandler::setDrawableSize(int width, int height)
+{
+    _drawableWidth = width;
+    _drawableHeight = height;
+}
+
+float SDLEventHandler::pixelsPerPointX() const
+{
+    return _windowWidth > 0 ? static_cast<float>(_drawableWidth) / _windowWidth : 1.0f;
+}
+
+float SDLEventHandler::pixelsPerPointY() const
+{
+    return _windowHeight > 0 ? static_cast<float>(_drawableHeight) / _windowHeight : 1.0f;
+}
+
+bool SDLEventHandler::takeResize()
+{
+    const bool resized = _resized;
+    _resized = false;
+    return resized;
+}
+
+bool SDLEventHandler::handle(const SDL_Event& event, GLViewImpl& view)
+{
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        handleMouseButton(event, view);
+        return true;
+    case SDL_MOUSEMOTION:
+        handleMouseMotion(event, view);
+        return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        handleFinger(event, view);
+        return true;
+    case SDL_TEXTINPUT:
+        view.insertText(event.text.text, std::strlen(event.text.text));
+        return true;
+    case SDL_TEXTEDITING:
+        view.setMarkedText(event.edit.text);
+        return true;
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym != SDLK_BACKSPACE || !view.isKeyboardShown())
+            return false;
+        view.deleteBackward();
+        return true;
+    case SDL_WINDOWEVENT:
+        handleWindowEvent(event);
+        return true;
+    case SDL_QUIT:
+        _quitRequested = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SDLEventHandler::handleMouseButton(const SDL_Event& event, GLViewImpl& view)
+{
+    // Touches SDL reports as mouse clicks as well arrive as fingers.
+    if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID)
+        return;
+    const intptr_t id = MOUSE_TOUCH_ID;
+    const float x = static_cast<float>(event.button.x) * pixelsPerPointX();
+    const float y = static_cast<float>(event.button.y) * pixelsPerPointY();
+    if (event.type == SDL_MOUSEBUTTONDOWN) {
+        _mouseDown = true;
+        view.handleTouchesBegin(1, &id, &x, &y);
+    } else if (_mouseDown) {
+        _mouseDown = false;
+        view.handleTouchesEnd(1, &id, &x, &y);
+    }
+}
+
+void SDLEventHandler::handleMouseMotion(const SDL_Event& event, GLViewImpl& view)
+{
+    if (!_mouseDown || event.motion.which == SDL_TOUCH_MOUSEID)
+        return;
+    const intptr_t id = MOUSE_TOUCH_ID;
+    const float x = static_cast<float>(event.motion.x) * pixelsPerPointX();
+    const float y = static_cast<float>(event.motion.y) * pixelsPerPointY();
+    view.handleTouchesMove(1, &id, &x, &y);
+}
+
+void SDLEventHandler::handleFinger(const SDL_Event& event, GLViewImpl& view)
+{
+    const auto id = static_cast<intptr_t>(event.tfinger.fingerId);
+    if (id == MOUSE_TOUCH_ID)
+        return;
+    // Finger positions are fractions of the window.
+    const float x = event.tfinger.x * static_cast<float>(_drawableWidth);
+    const float y = event.tfinger.y * static_cast<float>(_drawableHeight);
+    if (event.type == SDL_FINGERDOWN)
+        view.handleTouchesBegin(1, &id, &x, &y);
+    else if (event.type == SDL_FINGERMOTION)
+        view.handleTouchesMove(1, &id, &x, &y);
+    else
+        view.handleTouchesEnd(1, &id, &x, &y);
+}
+
+void SDLEventHandler::handleWindowEvent(const SDL_Event& event)
+{
+    if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        _resized = true;
+    else if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+        _quitRequested = true;
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+union SDL_Event;
+
+namespace engine {
+
+class GLViewImpl;
+
+// Turns SDL's input events into what the GL view understands: the left mouse button as one
+// finger, touch fingers by their ids, all in drawable pixels (origin top left); text input
+// and Backspace; window size changes and the request to quit.
+class SDLEventHandler {
+public:
+    // The mouse's touch id; SDL's finger ids never take it.
+    static constexpr intptr_t MOUSE_TOUCH_ID = INTPTR_MIN;
+
+    // Tells SDL not to turn touches into mouse events or the other way round, so nothing
+    // arrives twice. Call before SDL's video starts.
+    static void disableInputSynthesis();
+
+    // Mouse coordinates are in window points; the drawable may have more pixels.
+    void setWindowSize(int width, int height);
+    void setDrawableSize(int width, int height);
+
+    // True when the event was one of the view's. A window size change is kept for takeResize.
+    bool handle(const SDL_Event& event, GLViewImpl& view);
+
+    bool isQuitRequested() const { return _quitRequested; }
+    bool takeResize();
+
+private:
+    void handleMouseButton(const SDL_Event& event, GLViewImpl& view);
+    void handleMouseMotion(const SDL_Event& event, GLViewImpl& view);
+    void handleFinger(const SDL_Event& event, GLViewImpl& view);
+    void handleWindowEvent(const SDL_Event& event);
+    float pixelsPerPointX() const;
+    float pixelsPerPointY() const;
+
+    int _windowWidth = 0;
+    int _windowHeight = 0;
+    int _drawableWidth = 0;
+    int _drawableHeight = 0;
+    bool _mouseDown = false;
+    bool _quitRequested = false;
+    bool _resized = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/platform/PlatformView.h"
+#include "engine/platform/sdl/SDLEventHandler.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+class SDLGLContext;
+
+// A resizable SDL window with a GL ES 3 context. Its drawable is the window's size in pixels
+// (more than its size in points on high-density screens).
+class SDLWindowView : public PlatformView {
+public:
+    // Starts SDL's video and hands the context to the backend. Null, with a log line, when
+    // there is no display or no GL ES 3.
+    static std::unique_ptr<SDLWindowView> create(const std::string& title, int width,
+                                                 int height);
+    ~SDLWindowView() override;
+
+    int getWidth() const override;
+    int getHeight() const override;
+    float getContentScaleFactor() const override;
+    GLContext* getGLContext() override;
+    void swapBuffers() override;
+    void pollEvents(GLViewImpl& view) override;
+    void showKeyboard() override;
+    void hideKeyboard() override;
+    bool isCloseRequested() const override { return _events.isQuitRequested(); }
+
+    SDL_Window* getWindow() const { return _window; }
+
+private:
+    SDLWindowView() = default;
+    bool init(const std::string& title, int width, int height);
+    void updateSizes();
+
+    SDL_Window* _window = nullptr;
+    std::unique_ptr<SDLGLContext> _context;
+    SDLEventHandler _events;
+    bool _videoStarted = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,617 @@
+#include "engine/renderer/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Mat4.h"
+#include "engine/base/Rect.h"
+#include "engine/base/Size.h"
+#include "engine/base/Vec3.h"
+#include "engine/core/Director.h"
+#include "engine/renderer/CallbackCommand.h"
+#include "engine/renderer/CaptureScreenCallbackCommand.h"
+#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/GroupCommandManager.h"
+#include "engine/renderer/RenderQueue.h"
+#include "engine/renderer/TrianglesCommand.h"
+#include "engine/renderer/V3F_C4B_T2F.h"
+#include "engine/renderer/backend/Buffer.h"
+#include "engine/renderer/backend/CommandBuffer.h"
+#include "engine/renderer/backend/DepthStencilState.h"
+#include "engine/renderer/backend/Device.h"
+#include "engine/renderer/backend/RenderPipeline.h"
+#include "engine/scene/Camera.h"
+
+namespace engine {
+
+using QueueGroup = RenderQueue::QueueGroup;
+
+Renderer::Renderer()
+    : _verts(new V3F_C4B_T2F[VBO_SIZE]()), _indices(new unsigned short[INDEX_VBO_SIZE]())
+{
+    _renderGroups.push_back(std::make_unique<RenderQueue>());
+    _queuesBeingVisited.push_back(false);
+    _commandGroupStack.push_back(0);
+    _groupCommandManager = new GroupCommandManager([this] { return createRenderQueue(); });
+    _triBatchesToDraw.resize(static_cast<std::size_t>(_triBatchesToDrawCapacity));
+}
+
+Renderer::~Renderer()
+{
+    destroyClearCommands();
+    _renderGroups.clear();
+    _groupCommandManager->release();
+    if (_commandBuffer != nullptr)
+        _commandBuffer->release();
+    if (_renderPipeline != nullptr)
+        _renderPipeline->release();
+    _triangleBufferPool.releaseAll();
+}
+
+void Renderer::init()
+{
+    backend::Device* device = backend::Device::getInstance();
+    if (device == nullptr)
+        return;
+    if (_triangleBufferPool.size() == 0 && _triangleBufferPool.createBufferPair(device))
+        selectBufferPair(0);
+    if (_commandBuffer == nullptr)
+        _commandBuffer = device->newCommandBuffer();
+    if (_renderPipeline == nullptr)
+        _renderPipeline = device->newRenderPipeline();
+    if (_commandBuffer != nullptr && _renderPipeline != nullptr)
+        _commandBuffer->setRenderPipeline(_renderPipeline);
+}
+
+// --- queueing ---
+
+void Renderer::addCommand(RenderCommand* command)
+{
+    if (command == nullptr)
+        return;
+    _renderGroups[static_cast<std::size_t>(_commandGroupStack.back())]->push(command);
+}
+
+void Renderer::pushGroup(int renderQueueID)
+{
+    // An id that names no queue would index past the list at the next addCommand.
+    if (renderQueueID < 0 || static_cast<std::size_t>(renderQueueID) >= _renderGroups.size())
+        return;
+    _commandGroupStack.push_back(renderQueueID);
+}
+
+void Renderer::popGroup()
+{
+    if (_commandGroupStack.size() > 1)
+        _commandGroupStack.pop_back();
+}
+
+int Renderer::createRenderQueue()
+{
+    _renderGroups.push_back(std::make_unique<RenderQueue>());
+    _queuesBeingVisited.push_back(false);
+    return static_cast<int>(_renderGroups.size()) - 1;
+}
+
+// --- frame ---
+
+void Renderer::beginFrame()
+{
+    if (_commandBuffer != nullptr)
+        _commandBuffer->beginFrame();
+}
+
+void Renderer::render()
+{
+    for (auto& queue : _renderGroups)
+        queue->sort();
+    visitRenderQueue(*_renderGroups[0]);
+    for (auto& queue : _renderGroups)
+        queue->clear();
+    _queuedTriangleCommands.clear();
+    _queuedVertexCount = 0;
+    _queuedIndexCount = 0;
+    destroyClearCommands();
+}
+
+void Renderer::endFrame()
+{
+    if (_commandBuffer != nullptr)
+        _commandBuffer->endFrame();
+    if (_triangleBufferPool.size() > 0)
+        selectBufferPair(0);
+    _queuedTotalVertexCount = 0;
+    _queuedTotalIndexCount = 0;
+}
+
+void Renderer::clearDrawStats()
+{
+    _drawnBatches = 0;
+    _drawnVertices = 0;
+}
+
+// --- visiting ---
+
+void Renderer::processCommands(RenderQueue& queue, int group)
+{
+    const auto& commands = queue.getSubQueue(static_cast<QueueGroup>(group));
+    // By index: code run by a command may queue more, which can move the list's storage.
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        processRenderCommand(commands[i]);
+    drawBatchedTriangles();
+}
+
+void Renderer::visitRenderQueue(RenderQueue& queue)
+{
+    processCommands(queue, static_cast<int>(QueueGroup::GLOBALZ_NEG));
+
+    pushStateBlock();
+    setDepthTest(true);
+    setDepthWrite(true);
+    _cullMode = backend::CullMode::BACK;
+    processCommands(queue, static_cast<int>(QueueGroup::OPAQUE_3D));
+    setDepthWrite(false);
+    processCommands(queue, static_cast<int>(QueueGroup::TRANSPARENT_3D));
+    popStateBlock();
+
+    processCommands(queue, static_cast<int>(QueueGroup::GLOBALZ_ZERO));
+    processCommands(queue, static_cast<int>(QueueGroup::GLOBALZ_POS));
+}
+
+void Renderer::processRenderCommand(RenderCommand* command)
+{
+    switch (command->getType()) {
+    case RenderCommand::Type::TRIANGLES_COMMAND:
+        queueTrianglesCommand(static_cast<TrianglesCommand*>(command));
+        break;
+    case RenderCommand::Type::CUSTOM_COMMAND:
+        drawBatchedTriangles();
+        drawCustomCommand(static_cast<CustomCommand*>(command));
+        break;
+    case RenderCommand::Type::GROUP_COMMAND:
+        processGroupCommand(static_cast<GroupCommand*>(command));
+        break;
+    case RenderCommand::Type::CALLBACK_COMMAND:
+        drawBatchedTriangles();
+        static_cast<CallbackCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::CAPTURE_SCREEN_COMMAND: {
+        drawBatchedTriangles();
+        auto* capture = static_cast<CaptureScreenCallbackCommand*>(command);
+        if (_commandBuffer != nullptr)
+            _commandBuffer->captureScreen(capture->func);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Renderer::processGroupCommand(GroupCommand* command)
+{
+    drawBatchedTriangles();
+    const int id = command->getRenderQueueID();
+    // A group that names no queue, or a queue already being drawn further up, would index
+    // past the list or never end.
+    if (id < 0 || static_cast<std::size_t>(id) >= _renderGroups.size() || _queuesBeingVisited[id])
+        return;
+    pushStateBlock();
+    setDepthTest(false);
+    setDepthWrite(false);
+    _cullMode = backend::CullMode::NONE;
+    _queuesBeingVisited[id] = true;
+    visitRenderQueue(*_renderGroups[static_cast<std::size_t>(id)]);
+    _queuesBeingVisited[id] = false;
+    popStateBlock();
+}
+
+void Renderer::pushStateBlock()
+{
+    _stateBlockStack.push_back(
+        {_depthStencilDescriptor.depthTestEnabled, _depthStencilDescriptor.depthWriteEnabled,
+         _cullMode});
+}
+
+void Renderer::popStateBlock()
+{
+    const StateBlock block = _stateBlockStack.back();
+    _stateBlockStack.pop_back();
+    setDepthTest(block.depthTest);
+    setDepthWrite(block.depthWrite);
+    _cullMode = block.cullMode;
+}
+
+// --- drawing ---
+
+void Renderer::drawCustomCommand(CustomCommand* command)
+{
+    if (command->getBeforeCallback())
+        command->getBeforeCallback()();
+    if (_commandBuffer != nullptr) {
+        beginRenderPass(command);
+        _commandBuffer->setVertexBuffer(command->getVertexBuffer());
+        _commandBuffer->setProgramState(command->getPipelineDescriptor().programState);
+        _commandBuffer->setLineWidth(command->getLineWidth());
+        std::size_t drawn = 0;
+        if (command->getDrawType() == CustomCommand::DrawType::ELEMENT) {
+            _commandBuffer->setIndexBuffer(command->getIndexBuffer());
+            drawn = command->getIndexDrawCount();
+            _commandBuffer->drawElements(command->getPrimitiveType(), command->getIndexFormat(),
+                                         drawn, command->getIndexDrawOffset());
+        } else {
+            drawn = command->getVertexDrawCount();
+            _commandBuffer->drawArrays(command->getPrimitiveType(),
+                                       command->getVertexDrawStart(), drawn);
+        }
+        _drawnBatches += 1;
+        _drawnVertices += static_cast<unsigned int>(drawn);
+        _commandBuffer->endRenderPass();
+    }
+    if (command->getAfterCallback())
+        command->getAfterCallback()();
+}
+
+void Renderer::beginRenderPass(RenderCommand* command)
+{
+    _commandBuffer->beginRenderPass(_renderPassDescriptor);
+    _commandBuffer->setViewport(_viewport.x, _viewport.y, _viewport.width, _viewport.height);
+    _commandBuffer->setCullMode(_cullMode);
+    _commandBuffer->setWinding(_winding);
+    _commandBuffer->setScissorRect(_scissorEnabled, _scissorRect.x, _scissorRect.y,
+                                   _scissorRect.width, _scissorRect.height);
+    if (_renderPipeline != nullptr)
+        _renderPipeline->update(command->getPipelineDescriptor(), _renderPassDescriptor);
+    backend::DepthStencilState* depthStencil = nullptr;
+    if (_renderPassDescriptor.depthTestEnabled || _renderPassDescriptor.stencilTestEnabled) {
+        backend::Device* device = backend::Device::getInstance();
+        if (device != nullptr)
+            depthStencil = device->createDepthStencilState(_depthStencilDescriptor);
+    }
+    _commandBuffer->setDepthStencilState(depthStencil);
+    _commandBuffer->setRenderPipeline(_renderPipeline);
+    _commandBuffer->setStencilReferenceValue(_stencilRef);
+}
+
+// --- triangle batching ---
+
+void Renderer::selectBufferPair(int index)
+{
+    _triangleBufferPool.currentIndex = index;
+    _vertexBuffer = _triangleBufferPool.getVertexBuffer(static_cast<std::size_t>(index));
+    _indexBuffer = _triangleBufferPool.getIndexBuffer(static_cast<std::size_t>(index));
+}
+
+void Renderer::moveToNextBufferPair()
+{
+    const std::size_t next = static_cast<std::size_t>(_triangleBufferPool.currentIndex) + 1;
+    if (next >= _triangleBufferPool.size() &&
+        !_triangleBufferPool.createBufferPair(backend::Device::getInstance())) {
+        // Staying on the full pair keeps drawing possible; this frame's earlier batches in
+        // it may be overwritten, which beats drawing nothing at all.
+        return;
+    }
+    selectBufferPair(static_cast<int>(next));
+}
+
+void Renderer::queueTrianglesCommand(TrianglesCommand* command)
+{
+    const auto vertexCount = static_cast<unsigned int>(command->getVertexCount());
+    const auto indexCount = static_cast<unsigned int>(command->getIndexCount());
+    if (_queuedTotalVertexCount + vertexCount > VBO_SIZE ||
+        _queuedTotalIndexCount + indexCount > INDEX_VBO_SIZE) {
+        drawBatchedTriangles();
+        _queuedTotalVertexCount = 0;
+        _queuedTotalIndexCount = 0;
+        _queuedVertexCount = 0;
+        _queuedIndexCount = 0;
+        moveToNextBufferPair();
+    }
+    _queuedTriangleCommands.push_back(command);
+    _queuedTotalVertexCount += vertexCount;
+    _queuedVertexCount += vertexCount;
+    _queuedTotalIndexCount += indexCount;
+    _queuedIndexCount += indexCount;
+}
+
+void Renderer::growBatchTable()
+{
+    _triBatchesToDrawCapacity = static_cast<int>(_triBatchesToDrawCapacity * 1.4f);
+    _triBatchesToDraw.resize(static_cast<std::size_t>(_triBatchesToDrawCapacity));
+}
+
+unsigned int Renderer::fillBatches(unsigned int vertexFillOffset, unsigned int indexFillOffset)
+{
+    _triBatchesToDraw[0] = {nullptr, 0, indexFillOffset};
+    _filledVertex = 0;
+    _filledIndex = 0;
+    unsigned int last = 0;
+    int64_t previousMaterial = -1;
+    const TrianglesCommand* previous = nullptr;
+    bool first = true;
+
+    for (TrianglesCommand* command : _queuedTriangleCommands) {
+        const auto vertexCount = static_cast<unsigned int>(command->getVertexCount());
+        const auto indexCount = static_cast<unsigned int>(command->getIndexCount());
+        const Mat4& modelView = command->getModelView();
+        const V3F_C4B_T2F* source = command->getVertices();
+        for (unsigned int v = 0; v < vertexCount; ++v) {
+            V3F_C4B_T2F& target = _verts[_filledVertex + v];
+            target = source[v];
+            modelView.transformPoint(&target.vertices);
+        }
+        const unsigned short* indices = command->getIndices();
+        const unsigned int base = vertexFillOffset + _filledVertex;
+        for (unsigned int k = 0; k < indexCount; ++k)
+            _indices[_filledIndex + k] = static_cast<unsigned short>(indices[k] + base);
+        _filledVertex += vertexCount;
+        _filledIndex += indexCount;
+
+        int64_t material = command->getMaterialID();
+        const bool batchable = !command->isSkipBatching();
+        // Equal ids are a hash match; the key itself decides.
+        const bool sameMaterial = previous != nullptr && material == previousMaterial &&
+                                  command->hasSameMaterial(*previous);
+        if (batchable && (first || sameMaterial)) {
+            _triBatchesToDraw[last].indicesToDraw += indexCount;
+            _triBatchesToDraw[last].cmd = command;
+        } else {
+            if (!first) {
+                const TriangleBatch& before = _triBatchesToDraw[last];
+                ++last;
+                _triBatchesToDraw[last].offset = before.offset + before.indicesToDraw;
+            }
+            _triBatchesToDraw[last].cmd = command;
+            _triBatchesToDraw[last].indicesToDraw = indexCount;
+            if (!batchable)
+                material = -1;
+        }
+        if (static_cast<int>(last) + 1 >= _triBatchesToDrawCapacity)
+            growBatchTable();
+        previousMaterial = material;
+        previous = material < 0 ? nullptr : command;
+        first = false;
+    }
+    return last;
+}
+
+void Renderer::drawBatchedTriangles()
+{
+    if (_queuedTriangleCommands.empty())
+        return;
+    const unsigned int vertexFillOffset = _queuedTotalVertexCount - _queuedVertexCount;
+    const unsigned int indexFillOffset = _queuedTotalIndexCount - _queuedIndexCount;
+    const unsigned int last = fillBatches(vertexFillOffset, indexFillOffset);
+
+    if (_vertexBuffer != nullptr && _indexBuffer != nullptr && _commandBuffer != nullptr) {
+        _vertexBuffer->updateSubData(_verts.get(), vertexFillOffset * sizeof(V3F_C4B_T2F),
+                                     _filledVertex * sizeof(V3F_C4B_T2F));
+        _indexBuffer->updateSubData(_indices.get(), indexFillOffset * sizeof(unsigned short),
+                                    _filledIndex * sizeof(unsigned short));
+        for (unsigned int i = 0; i <= last; ++i) {
+            const TriangleBatch& batch = _triBatchesToDraw[i];
+            beginRenderPass(batch.cmd);
+            _commandBuffer->setVertexBuffer(_vertexBuffer);
+            _commandBuffer->setIndexBuffer(_indexBuffer);
+            _commandBuffer->setProgramState(batch.cmd->getPipelineDescriptor().programState);
+            _commandBuffer->drawElements(backend::PrimitiveType::TRIANGLE,
+                                         backend::IndexFormat::U_SHORT, batch.indicesToDraw,
+                                         batch.offset * sizeof(unsigned short));
+            _commandBuffer->endRenderPass();
+            _drawnBatches += 1;
+            _drawnVertices += batch.indicesToDraw;
+        }
+    }
+    _queuedTriangleCommands.clear();
+    _queuedVertexCount = 0;
+    _queuedIndexCount = 0;
+}
+
+// --- state ---
+
+void Renderer::setDepthTest(bool enabled)
+{
+    _renderPassDescriptor.depthTestEnabled = enabled;
+    _depthStencilDescriptor.depthTestEnabled = enabled;
+}
+
+bool Renderer::getDepthTest() const
+{
+    return _depthStencilDescriptor.depthTestEnabled;
+}
+
+void Renderer::setDepthWrite(bool enabled)
+{
+    _depthStencilDescriptor.depthWriteEnabled = enabled;
+}
+
+bool Renderer::getDepthWrite() const
+{
+    return _depthStencilDescriptor.depthWriteEnabled;
+}
+
+void Renderer::setDepthCompareFunction(backend::CompareFunction function)
+{
+    _depthStencilDescriptor.depthCompareFunction = function;
+}
+
+backend::CompareFunction Renderer::getDepthCompareFunction() const
+{
+    return _depthStencilDescriptor.depthCompareFunction;
+}
+
+void Renderer::setStencilTest(bool enabled)
+{
+    _renderPassDescriptor.stencilTestEnabled = enabled;
+    _depthStencilDescriptor.stencilTestEnabled = enabled;
+}
+
+bool Renderer::getStencilTest() const
+{
+    return _depthStencilDescriptor.stencilTestEnabled;
+}
+
+void Renderer::setStencilCompareFunction(backend::CompareFunction function, unsigned int ref,
+                                         unsigned int readMask)
+{
+    for (auto* face : {&_depthStencilDescriptor.frontFaceStencil,
+                       &_depthStencilDescriptor.backFaceStencil}) {
+        face->stencilCompareFunction = function;
+        face->readMask = readMask;
+    }
+    _stencilRef = ref;
+}
+
+void Renderer::setStencilOperation(backend::StencilOperation stencilFailureOp,
+                                   backend::StencilOperation depthFailureOp,
+                                   backend::StencilOperation stencilDepthPassOp)
+{
+    for (auto* face : {&_depthStencilDescriptor.frontFaceStencil,
+                       &_depthStencilDescriptor.backFaceStencil}) {
+        face->stencilFailureOperation = stencilFailureOp;
+        face->depthFailureOperation = depthFailureOp;
+        face->depthStencilPassOperation = stencilDepthPassOp;
+    }
+}
+
+void Renderer::setStencilWriteMask(unsigned int mask)
+{
+    _depthStencilDescriptor.frontFaceStencil.writeMask = mask;
+    _depthStencilDescriptor.backFaceStencil.writeMask = mask;
+}
+
+backend::CompareFunction Renderer::getStencilCompareFunction() const
+{
+    return _depthStencilDescriptor.frontFaceStencil.stencilCompareFunction;
+}
+
+unsigned int Renderer::getStencilReadMask() const
+{
+    return _depthStencilDescriptor.frontFaceStencil.readMask;
+}
+
+unsigned int Renderer::getStencilWriteMask() const
+{
+    return _depthStencilDescriptor.frontFaceStencil.writeMask;
+}
+
+backend::StencilOperation Renderer::getStencilFailureOperation() const
+{
+    return _depthStencilDescriptor.frontFaceStencil.stencilFailureOperation;
+}
+
+backend::StencilOperation Renderer::getStencilDepthFailureOperation() const
+{
+    return _depthStencilDescriptor.frontFaceStencil.depthFailureOperation;
+}
+
+backend::StencilOperation Renderer::getStencilDepthPassOperation() const
+{
+    return _depthStencilDescriptor.frontFaceStencil.depthStencilPassOperation;
+}
+
+void Renderer::setViewport(int x, int y, unsigned int width, unsigned int height)
+{
+    _viewport = {x, y, width, height};
+}
+
+void Renderer::setScissorRect(float x, float y, float width, float height)
+{
+    _scissorRect = {x, y, width, height};
+}
+
+void Renderer::setRenderTarget(RenderTargetFlag flags, backend::TextureBackend* colorAttachment,
+                               backend::TextureBackend* depthAttachment,
+                               backend::TextureBackend* stencilAttachment)
+{
+    _renderTargetFlag = flags;
+    const bool color = hasFlag(flags, RenderTargetFlag::COLOR);
+    const bool depth = hasFlag(flags, RenderTargetFlag::DEPTH);
+    const bool stencil = hasFlag(flags, RenderTargetFlag::STENCIL);
+    _colorAttachment = color ? colorAttachment : nullptr;
+    _depthAttachment = depth ? depthAttachment : nullptr;
+    _stencilAttachment = stencil ? stencilAttachment : nullptr;
+    _renderPassDescriptor.needColorAttachment = color;
+    _renderPassDescriptor.colorAttachmentsTexture = _colorAttachment;
+    _renderPassDescriptor.depthTestEnabled = depth;
+    _renderPassDescriptor.depthAttachmentTexture = _depthAttachment;
+    _renderPassDescriptor.stencilTestEnabled = stencil;
+    _renderPassDescriptor.stencilAttachmentTexture = _stencilAttachment;
+}
+
+void Renderer::clear(ClearFlag flags, const Color4F& color, float depth, unsigned int stencil,
+                     float globalOrder)
+{
+    auto* command = new CallbackCommand();
+    command->init(globalOrder);
+    command->func = [this, flags, color, depth, stencil] {
+        runClear(flags, color, depth, stencil);
+    };
+    _clearCommands.push_back(command);
+    addCommand(command);
+}
+
+void Renderer::runClear(ClearFlag flags, const Color4F& color, float depth, unsigned int stencil)
+{
+    backend::RenderPassDescriptor pass;
+    if (hasFlag(flags, ClearFlag::COLOR)) {
+        _clearColor = color;
+        pass.clearColorValue[0] = color.r;
+        pass.clearColorValue[1] = color.g;
+        pass.clearColorValue[2] = color.b;
+        pass.clearColorValue[3] = color.a;
+        pass.needClearColor = true;
+        pass.colorAttachmentsTexture = _renderPassDescriptor.colorAttachmentsTexture;
+    }
+    if (hasFlag(flags, ClearFlag::DEPTH)) {
+        pass.clearDepthValue = depth;
+        pass.needClearDepth = true;
+        pass.depthTestEnabled = true;
+        pass.depthAttachmentTexture = _renderPassDescriptor.depthAttachmentTexture;
+    }
+    if (hasFlag(flags, ClearFlag::STENCIL)) {
+        pass.clearStencilValue = static_cast<float>(stencil);
+        pass.needClearStencil = true;
+        pass.stencilTestEnabled = true;
+        pass.stencilAttachmentTexture = _renderPassDescriptor.stencilAttachmentTexture;
+    }
+    if (_commandBuffer == nullptr)
+        return;
+    _commandBuffer->beginRenderPass(pass);
+    _commandBuffer->endRenderPass();
+}
+
+void Renderer::destroyClearCommands()
+{
+    for (CallbackCommand* command : _clearCommands)
+        delete command;
+    _clearCommands.clear();
+}
+
+// --- visibility ---
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const
+{
+    const Camera* camera = Camera::getVisitingCamera();
+    if (camera == nullptr || camera != Camera::getDefaultCamera())
+        return true;
+    Director* director = Director::getInstance();
+    Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
+
+    const float hx = size.width / 2.0f;
+    const float hy = size.height / 2.0f;
+    Vec3 centre;
+    transform.transformPoint(Vec3(hx, hy, 0.0f), &centre);
+    const Vec2 projected = camera->project(centre);
+
+    const float* m = transform.m;
+    const float ex = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
+    const float ey = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
+    visible.origin.x -= ex;
+    visible.origin.y -= ey;
+    visible.size.width += ex * 2.0f;
+    visible.size.height += ey * 2.0f;
+    return visible.containsPoint(projected);
+}
+
+}  // namespace engine
