@@ -1,15 +1,18 @@
 #include "engine/platform/Console.h"
 
 #include <sys/select.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <locale>
 #include <sstream>
 
 #include "engine/base/Base64.h"
@@ -19,6 +22,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/platform/AtomicFileWriter.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/GLView.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -33,9 +37,37 @@ std::atomic<Console*> s_logConsole{nullptr};
 
 constexpr std::size_t kMaxUploadName = 511;
 
+// A NUL would cut the name short behind the caller's back, so it is refused with the rest.
 bool isForbiddenInFileName(char byte)
 {
-    return std::strchr("\t\n\r\"%*/:<>?\\|", byte) != nullptr && byte != '\0';
+    return byte == '\0' || std::strchr("\t\n\r\"%*/:<>?\\|", byte) != nullptr;
+}
+
+// The writable path as a folder to put a name in: a path set without its trailing slash must
+// not turn "saves" + "x" into a sibling "savesx". With no writable path nothing is uploaded
+// rather than landing in whatever the working directory is.
+std::string uploadFolder(const std::string& writablePath)
+{
+    if (writablePath.empty() || writablePath.back() == '/') {
+        return writablePath;
+    }
+    return writablePath + '/';
+}
+
+// A fresh file only: never one that is already there, and never through a link planted under
+// the temporary name.
+std::FILE* createUploadFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        ::close(fd);
+        ::unlink(path.c_str());
+    }
+    return file;
 }
 
 } // namespace
@@ -176,13 +208,18 @@ void Console::log(const char* line)
         return;
     }
     std::lock_guard<std::mutex> lock(_debugLinesMutex);
+    // Nothing empties the list, so forwarding left on for a long session must not make it
+    // grow without end: the oldest lines give way.
+    while (_debugLines.size() >= MAX_DEBUG_LINES) {
+        _debugLines.pop_front();
+    }
     _debugLines.emplace_back(line);
 }
 
 std::vector<std::string> Console::getDebugLines() const
 {
     std::lock_guard<std::mutex> lock(_debugLinesMutex);
-    return _debugLines;
+    return std::vector<std::string>(_debugLines.begin(), _debugLines.end());
 }
 
 void Console::attachToLog()
@@ -403,8 +440,8 @@ void Console::commandVersion(int fd, const std::string&)
 }
 
 // --- Director, view and texture cache ----------------------------------------------------
-// The director here has no animation control, statistics display, projection, view or
-// texture cache yet; these handlers keep their place in the table, validate what they are
+// The director here has no animation control, statistics display, projection or texture
+// cache yet; these handlers keep their place in the table, validate what they are
 // given and leave the call out until those exist.
 
 void Console::commandDirectorSubCommandPause(int, const std::string&)
@@ -449,29 +486,57 @@ void Console::commandProjectionSubCommand3d(int, const std::string&)
     runInMainThread([] {});
 }
 
-void Console::commandResolution(int fd, const std::string& args)
+bool Console::readResolution(const std::string& args, float& width, float& height, int& policy)
 {
     std::istringstream stream(args);
+    stream.imbue(std::locale::classic());
+    if (!(stream >> width >> height >> policy)) {
+        return false;
+    }
+    stream >> std::ws;
+    // A size the view cannot lay out in, or a policy it does not know, is refused rather than
+    // handed on.
+    const bool sizeUsable = std::isfinite(width) && std::isfinite(height) && width > 0.0f && height > 0.0f;
+    const bool policyKnown = policy >= static_cast<int>(ResolutionPolicy::STRETCH) &&
+                             policy < static_cast<int>(ResolutionPolicy::UNSET);
+    return stream.eof() && sizeUsable && policyKnown;
+}
+
+void Console::commandResolution(int fd, const std::string& args)
+{
     float width = 0.0f;
     float height = 0.0f;
     int policy = 0;
-    if (!(stream >> width >> height >> policy)) {
+    if (!readResolution(args, width, height, policy)) {
         const char* message = "resolution: invalid arguments.\n";
         sendToDescriptor(fd, message, std::strlen(message));
         return;
     }
-    runInMainThread([width, height, policy] { (void)width, (void)height, (void)policy; });
+    runInMainThread([width, height, policy] {
+        if (GLView* view = Director::getInstance()->getOpenGLView()) {
+            view->setDesignResolutionSize(width, height, static_cast<ResolutionPolicy>(policy));
+        }
+    });
 }
 
 void Console::commandResolutionSubCommandEmpty(int fd, const std::string&)
 {
-    const Size& winSize = Director::getInstance()->getWinSize();
-    const int width = static_cast<int>(winSize.width);
-    const int height = static_cast<int>(winSize.height);
+    Director* director = Director::getInstance();
+    const Size& points = director->getWinSize();
+    const float scale = director->getContentScaleFactor();
+    // Without a view there is no design size or visible area to report: those read as zero.
+    const GLView* view = director->getOpenGLView();
+    const Size design = view != nullptr ? view->getDesignResolutionSize() : Size();
+    const int policy = static_cast<int>(view != nullptr ? view->getResolutionPolicy() : ResolutionPolicy::UNSET);
+    const Rect visible = view != nullptr ? view->getVisibleRect() : Rect();
     printToDescriptor(fd,
                       "Window Size:\n\t%d x %d (points)\n\t%d x %d (pixels)\n\t%d x %d (design resolution)\n"
                       "Resolution Policy: %d\nVisible Rect:\n\torigin: %d x %d\n\tsize: %d x %d\n",
-                      width, height, width, height, width, height, 5, 0, 0, width, height);
+                      static_cast<int>(points.width), static_cast<int>(points.height),
+                      static_cast<int>(points.width * scale), static_cast<int>(points.height * scale),
+                      static_cast<int>(design.width), static_cast<int>(design.height), policy,
+                      static_cast<int>(visible.origin.x), static_cast<int>(visible.origin.y),
+                      static_cast<int>(visible.size.width), static_cast<int>(visible.size.height));
 }
 
 void Console::commandTextures(int fd, const std::string&)
@@ -487,7 +552,24 @@ void Console::commandTexturesSubCommandFlush(int, const std::string&)
     runInMainThread([] {});
 }
 
-void Console::handleTouch(TouchPhase, intptr_t, float, float) {}
+void Console::handleTouch(TouchPhase phase, intptr_t id, float x, float y)
+{
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (view == nullptr) {
+        return;
+    }
+    switch (phase) {
+    case TouchPhase::BEGAN:
+        view->handleTouchesBegin(1, &id, &x, &y);
+        break;
+    case TouchPhase::MOVED:
+        view->handleTouchesMove(1, &id, &x, &y);
+        break;
+    case TouchPhase::ENDED:
+        view->handleTouchesEnd(1, &id, &x, &y);
+        break;
+    }
+}
 
 // --- Touch simulation ----------------------------------------------------------------------
 
@@ -616,23 +698,28 @@ void Console::commandUpload(int fd)
         sendToDescriptor(fd, message, std::strlen(message));
         return;
     }
-    static const std::string writablePath = FileUtils::getInstance()->getWritablePath();
-    FileUtils* fileUtils = FileUtils::getInstance();
-    const std::string path = fileUtils->getSuitableFOpen(writablePath + name);
-    // The upload lands under its name only once it is whole, so a dropped connection never
-    // leaves half a file in place of a good one.
+    static const std::string folder = uploadFolder(FileUtils::getInstance()->getWritablePath());
+    // The name is one path component ('/' and '\\' are refused above); "." and ".." would name
+    // the writable folder or its parent instead of a file in it.
+    const bool nameUsable = !folder.empty() && !name.empty() && name != "." && name != "..";
+    const std::string path = FileUtils::getInstance()->getSuitableFOpen(folder + name);
+    // The upload takes its name only when it has ended, so a reader never meets a file
+    // that is still being written.
     const std::string temporary = AtomicFileWriter::temporaryPathFor(path);
-    std::FILE* file = name.empty() || name == "." || name == ".." ? nullptr : std::fopen(temporary.c_str(), "wb");
+    std::FILE* file = nameUsable ? createUploadFile(temporary) : nullptr;
+    const char* failure = "can't create file!\n";
     if (file == nullptr) {
-        const char* message = "can't create file!\n";
-        sendToDescriptor(fd, message, std::strlen(message));
+        sendToDescriptor(fd, failure, std::strlen(failure));
         return;
     }
     receiveUpload(fd, file);
-    const bool written = std::fclose(file) == 0;
-    if (!written || !AtomicFileWriter::commit(temporary, path)) {
-        const char* message = "can't create file!\n";
-        sendToDescriptor(fd, message, std::strlen(message));
+    if (std::fclose(file) != 0) {
+        ::unlink(temporary.c_str());
+        sendToDescriptor(fd, failure, std::strlen(failure));
+        return;
+    }
+    if (!AtomicFileWriter::commit(temporary, path)) {
+        sendToDescriptor(fd, failure, std::strlen(failure));
     }
 }
 

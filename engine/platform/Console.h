@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,6 +58,8 @@ public:
     static constexpr std::size_t SEND_CHUNK = 512;
     static constexpr std::size_t PRINT_BUFFER = 16386;
     static constexpr const char* VERSION = "engine-1.0";
+    // The newest debug lines kept while forwarding is on.
+    static constexpr std::size_t MAX_DEBUG_LINES = 1000;
 
     enum class TouchPhase { BEGAN, MOVED, ENDED };
 
@@ -148,6 +151,7 @@ private:
     void runInMainThread(std::function<void()> task);
     void takeTouchId();
     void postTouch(TouchPhase phase, float x, float y);
+    static bool readResolution(const std::string& args, float& width, float& height, int& policy);
     bool readUploadName(int fd, std::string& name);
     void receiveUpload(int fd, std::FILE* file);
 
@@ -158,7 +162,7 @@ private:
     CommandMap _commands;
     std::atomic<bool> _debugForwarding{false};
     mutable std::mutex _debugLinesMutex;
-    std::vector<std::string> _debugLines;
+    std::deque<std::string> _debugLines;
     intptr_t _touchId = 0;
 };
 

@@ -16,9 +16,11 @@
 #include "engine/core/Scheduler.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/GLView.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "tests/engine/platform/TestGLView.h"
 
 using engine::Console;
 using Lines = std::vector<std::string>;
@@ -181,6 +183,16 @@ TEST_F(ConsoleTest, DebugForwardingKeepsLoggedLinesOnlyWhileOn)
     engine::printLog("after");
     EXPECT_EQ(console->getDebugLines(), Lines{"kept 1\n"});
     EXPECT_EQ(console->output(), "Debug message is: on\n");
+
+    // Left on, the list keeps the newest lines only.
+    debugmsg->getSubCommand("on")->getCallback()(3, "on");
+    for (std::size_t line = 0; line <= Console::MAX_DEBUG_LINES; ++line) {
+        console->log(std::to_string(line).c_str());
+    }
+    const Lines kept = console->getDebugLines();
+    ASSERT_EQ(kept.size(), Console::MAX_DEBUG_LINES);
+    EXPECT_EQ(kept.front(), "1");
+    EXPECT_EQ(kept.back(), std::to_string(Console::MAX_DEBUG_LINES));
 }
 
 TEST_F(ConsoleTest, SwipesStepAlongTheLongerAxis)
@@ -254,6 +266,56 @@ TEST_F(ConsoleTest, TapsBeginAndEndAtOnePointAndRefuseBadArguments)
     EXPECT_EQ(console->output(), "touch: invalid arguments.\n");
     runMainThreadTasks();
     EXPECT_TRUE(console->touches.empty());
+}
+
+// The default touch handling goes to the director's view, which turns pixels into touches.
+TEST_F(ConsoleTest, TapReachesTheDirectorsView)
+{
+    using Code = engine::EventTouch::EventCode;
+    engine::GLView::resetTouchSlots();
+    auto* view = engine::test::TestGLView::create(200, 100);
+    view->setDesignResolutionSize(100, 50, engine::ResolutionPolicy::STRETCH);
+    engine::Director::getInstance()->setGLView(view);
+    Console real;
+    real.getCommand("touch")->getSubCommand("tap")->getCallback()(3, "tap 40 20");
+    runMainThreadTasks();
+    engine::Director::getInstance()->setGLView(nullptr);
+    engine::GLView::resetTouchSlots();
+
+    ASSERT_EQ(view->events.size(), 2u);
+    EXPECT_EQ(view->events[0].code, Code::BEGAN);
+    EXPECT_EQ(view->events[1].code, Code::ENDED);
+    for (const auto& event : view->events) {
+        ASSERT_EQ(event.touches.size(), 1u);
+        EXPECT_EQ(event.touches[0].point, engine::Vec2(20, 10));
+        EXPECT_EQ(event.touches[0].id, view->events[0].touches[0].id);
+    }
+}
+
+TEST_F(ConsoleTest, ResolutionChangesTheViewAndReportsIt)
+{
+    engine::Director* director = engine::Director::getInstance();
+    auto* view = engine::test::TestGLView::create(400, 300);
+    director->setGLView(view);
+    const Console::Command* resolution = console->getCommand("resolution");
+    for (const char* bad : {"200", "200 100", "200 x 2", "0 100 2", "-5 100 2", "200 100 9", "200 100 2 7", "nan 100 2"}) {
+        console->sends.clear();
+        resolution->getCallback()(3, bad);
+        EXPECT_EQ(console->output(), "resolution: invalid arguments.\n") << bad;
+    }
+    console->sends.clear();
+    resolution->getCallback()(3, "200 100 2");
+    EXPECT_EQ(view->getResolutionPolicy(), engine::ResolutionPolicy::UNSET); // not before the main thread runs
+    runMainThreadTasks();
+    EXPECT_EQ(view->getDesignResolutionSize(), engine::Size(200, 100));
+    EXPECT_EQ(view->getResolutionPolicy(), engine::ResolutionPolicy::CONTAIN);
+    EXPECT_TRUE(console->sends.empty());
+
+    // CONTAIN fits 200 x 100 into 400 x 300 at twice the size: all of the design area shows.
+    resolution->getSubCommand("")->getCallback()(3, "");
+    director->setGLView(nullptr);
+    EXPECT_EQ(console->output(), "Window Size:\n\t200 x 100 (points)\n\t200 x 100 (pixels)\n\t200 x 100 (design resolution)\n"
+                                 "Resolution Policy: 2\nVisible Rect:\n\torigin: 0 x 0\n\tsize: 200 x 100\n");
 }
 
 TEST_F(ConsoleTest, SceneGraphReportIndentsByDepthAndCountsTheNodes)
@@ -333,6 +395,14 @@ protected:
         ConsoleTest::TearDown();
     }
 
+    // A fresh connection for the next upload of one test.
+    void reconnect()
+    {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    }
+
     // Sends the text, closes the writing side and runs the upload on the other.
     std::string upload(const std::string& text)
     {
@@ -369,7 +439,32 @@ TEST_F(ConsoleUploadTest, WritesTheDecodedDataUnderTheWritablePath)
 
 TEST_F(ConsoleUploadTest, RefusesNamesThatCouldLeaveTheWritablePath)
 {
-    EXPECT_EQ(upload("../escape.txt aGk=\n"), "upload: invalid file name!\n");
+    const std::string names[] = {"../escape.txt", "/tmp/escape.txt", "..\\escape.txt", std::string("a\0b", 3)};
+    for (const std::string& name : names) {
+        EXPECT_EQ(upload(name + " aGk=\n"), "upload: invalid file name!\n") << name;
+        reconnect();
+    }
+    for (const char* name : {"..", "."}) {
+        EXPECT_EQ(upload(std::string(name) + " aGk=\n"), "can't create file!\n") << name;
+        reconnect();
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch + "../escape.txt"));
+    EXPECT_FALSE(std::filesystem::exists(scratch + "a"));
+}
+
+TEST_F(ConsoleUploadTest, ReplacesALinkRatherThanWritingThroughIt)
+{
+    const std::string outside = std::string(TILVAN_TEST_BINARY_DIR) + "/console-outside.txt";
+    const std::string link = scratch + "linked.txt";
+    std::ofstream(outside) << "untouched";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(outside, link);
+    EXPECT_EQ(upload("linked.txt aGk=\n"), "");
+    EXPECT_EQ(readFile(outside), "untouched");
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readFile(link), "hi");
+    std::filesystem::remove(link);
+    std::filesystem::remove(outside);
 }
 
 TEST_F(ConsoleUploadTest, AnEmptyNameCannotBeCreated)
