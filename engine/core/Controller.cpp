@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventController.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/Scheduler.h"
 #include "engine/platform/GameControllerPlatform.h"
 #include "engine/platform/Log.h"
 
@@ -58,6 +59,16 @@ void Controller::startDiscoveryController()
     }
     // The platform keeps one pair of handlers, so starting again cannot double them.
     platform->observeConnections(&Controller::addConnectedController, &Controller::removeDisconnectedController);
+    schedulePolling();
+}
+
+void Controller::schedulePolling()
+{
+    // Reports reach the game once per frame, after the actions stepped and before any game
+    // update runs; one entry per target, so starting again keeps a single poll.
+    static char pollTarget;
+    Director::getInstance()->getScheduler()->schedulePerFrame(
+        [](float) { Platform::getInstance()->poll(); }, &pollTarget, Scheduler::PRIORITY_SYSTEM + 1, false);
 }
 
 void Controller::addConnectedController(std::intptr_t device)

@@ -58,9 +58,10 @@ public:
     // Every connected controller, in connection order.
     static std::vector<Controller*> allControllers;
 
-    // From now on every connection makes a controller and every disconnection deletes one.
-    // Does nothing where the platform has no controller support; a second call changes
-    // nothing, so a device never gets two controllers.
+    // From now on every connection makes a controller and every disconnection deletes one;
+    // the director's scheduler collects the platform's reports once per frame. Does nothing
+    // where the platform has no controller support; a second call changes nothing, so a
+    // device never gets two controllers.
     static void startDiscoveryController();
     // Called by the platform's connection handlers with the platform's device id.
     static void addConnectedController(std::intptr_t device);
@@ -87,6 +88,7 @@ public:
     void onAxisEvent(int axisCode, bool isAnalog, float value);
 
 private:
+    static void schedulePolling();
     void init();
     void registerHandlers(std::intptr_t device);
     void onConnected();

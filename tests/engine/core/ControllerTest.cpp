@@ -15,6 +15,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListener.h"
 #include "engine/core/EventListenerController.h"
+#include "engine/core/Scheduler.h"
 #include "engine/platform/GameControllerPlatform.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/sdl/SDLGameControllerPlatform.h"
@@ -318,4 +319,17 @@ TEST_F(ControllerTest, PlainPadReportsButtonsAndForgetsItsControllerWhenItGoes)
     EXPECT_EQ(raw, Lines{});
     EXPECT_EQ(keeping.delegates[7], nullptr);
     engine::GameControllerPlatform::setInstance(nullptr);
+}
+
+TEST_F(ControllerTest, ReportsReachListenersWithTheFrame)
+{
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    VirtualPad& pad = plug(SONY, 0x0CE6);
+    raw.clear();
+    scheduler->update(1.0f / 60);
+    EXPECT_EQ(raw, Lines{"connected"});
+    pad.setButton(SDL_CONTROLLER_BUTTON_B, true);
+    raw.clear();
+    scheduler->update(1.0f / 60);
+    EXPECT_EQ(raw, Lines{"button 1009 down"});
 }
