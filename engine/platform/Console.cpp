@@ -17,6 +17,7 @@
 
 #include "engine/base/Base64.h"
 #include "engine/base/Configuration.h"
+#include "engine/base/StringUtils.h"
 #include "engine/base/Utils.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
@@ -436,7 +437,7 @@ int Console::printSceneGraph(int fd, Node* node, int level)
 
 void Console::commandVersion(int fd, const std::string&)
 {
-    printToDescriptor(fd, "%s\n", VERSION);
+    printToDescriptor(fd, "%s\n", engineVersion());
 }
 
 // --- Director, view and texture cache ----------------------------------------------------

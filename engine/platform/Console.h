@@ -57,7 +57,6 @@ public:
     static const char* const PROMPT;
     static constexpr std::size_t SEND_CHUNK = 512;
     static constexpr std::size_t PRINT_BUFFER = 16386;
-    static constexpr const char* VERSION = "engine-1.0";
     // The newest debug lines kept while forwarding is on.
     static constexpr std::size_t MAX_DEBUG_LINES = 1000;
 

@@ -333,3 +333,23 @@ TEST_F(ControllerTest, ReportsReachListenersWithTheFrame)
     scheduler->update(1.0f / 60);
     EXPECT_EQ(raw, Lines{"button 1009 down"});
 }
+
+// The axis event is one object reused for every report: a listener that stops one report
+// must not silence the later ones for everybody behind it.
+TEST_F(ControllerTest, StoppingOneAxisReportLeavesTheNextOneWhole)
+{
+    VirtualPad& pad = plug(SONY, 0x0CE6);
+    poll();
+    bool stopNext = true;
+    auto* stopper = RawListener::create([&stopNext](EventController* event) {
+        if (stopNext && event->getControllerEventType() == Kind::AXIS_STATUS_CHANGED) {
+            event->stopPropagation();
+            stopNext = false;
+        }
+    });
+    dispatcher->addEventListenerWithFixedPriority(stopper, -1);
+    pad.setTrigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.2f);
+    EXPECT_EQ(poll(), Lines{});
+    pad.setTrigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.25f);
+    EXPECT_EQ(poll(), Lines{"axis 1033"});
+}
