@@ -327,6 +327,7 @@ bool Console::isFloatText(const std::string& text)
         return false;
     }
     std::istringstream stream(text);
+    stream.imbue(std::locale::classic());
     double value = 0.0;
     stream >> std::noskipws >> value;
     return !stream.fail() && stream.eof();
@@ -586,16 +587,37 @@ void Console::postTouch(TouchPhase phase, float x, float y)
     runInMainThread([this, phase, x, y] { handleTouch(phase, _touchId, x, y); });
 }
 
+bool Console::readTouchPoints(const std::vector<std::string>& pieces, std::size_t count, float* coordinates)
+{
+    if (pieces.size() != count + 1) {
+        return false;
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::string& piece = pieces[index + 1];
+        if (!isFloatText(piece)) {
+            return false;
+        }
+        // A swipe steps one pixel at a time, so a far-off point would queue moves without end
+        // (and past 2^24 a float step no longer moves at all); nor does every number fit a float.
+        const double value = utils::parseDouble(piece.c_str());
+        if (!(std::fabs(value) <= MAX_TOUCH_COORDINATE)) {
+            return false;
+        }
+        coordinates[index] = static_cast<float>(value);
+    }
+    return true;
+}
+
 void Console::commandTouchSubCommandTap(int fd, const std::string& args)
 {
-    const std::vector<std::string> pieces = splitArguments(args, ' ');
-    if (pieces.size() != 3 || !isFloatText(pieces[1]) || !isFloatText(pieces[2])) {
+    float point[2];
+    if (!readTouchPoints(splitArguments(args, ' '), 2, point)) {
         const char* message = "touch: invalid arguments.\n";
         sendToDescriptor(fd, message, std::strlen(message));
         return;
     }
-    const float x = static_cast<float>(utils::parseDouble(pieces[1].c_str()));
-    const float y = static_cast<float>(utils::parseDouble(pieces[2].c_str()));
+    const float x = point[0];
+    const float y = point[1];
     takeTouchId();
     runInMainThread([this, x, y] {
         handleTouch(TouchPhase::BEGAN, _touchId, x, y);
@@ -605,20 +627,16 @@ void Console::commandTouchSubCommandTap(int fd, const std::string& args)
 
 void Console::commandTouchSubCommandSwipe(int fd, const std::string& args)
 {
-    const std::vector<std::string> pieces = splitArguments(args, ' ');
-    bool valid = pieces.size() == 5;
-    for (std::size_t index = 1; valid && index < 5; ++index) {
-        valid = isFloatText(pieces[index]);
-    }
-    if (!valid) {
+    float points[4];
+    if (!readTouchPoints(splitArguments(args, ' '), 4, points)) {
         const char* message = "touch: invalid arguments.\n";
         sendToDescriptor(fd, message, std::strlen(message));
         return;
     }
-    const float x1 = static_cast<float>(utils::parseDouble(pieces[1].c_str()));
-    const float y1 = static_cast<float>(utils::parseDouble(pieces[2].c_str()));
-    const float x2 = static_cast<float>(utils::parseDouble(pieces[3].c_str()));
-    const float y2 = static_cast<float>(utils::parseDouble(pieces[4].c_str()));
+    const float x1 = points[0];
+    const float y1 = points[1];
+    const float x2 = points[2];
+    const float y2 = points[3];
     takeTouchId();
     postTouch(TouchPhase::BEGAN, x1, y1);
 

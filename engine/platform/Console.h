@@ -57,6 +57,8 @@ public:
     static const char* const PROMPT;
     static constexpr std::size_t SEND_CHUNK = 512;
     static constexpr std::size_t PRINT_BUFFER = 16386;
+    // Simulated touches lie within this many pixels of the origin: beyond any drawable.
+    static constexpr double MAX_TOUCH_COORDINATE = 16384.0;
     // The newest debug lines kept while forwarding is on.
     static constexpr std::size_t MAX_DEBUG_LINES = 1000;
 
@@ -150,6 +152,8 @@ private:
     void runInMainThread(std::function<void()> task);
     void takeTouchId();
     void postTouch(TouchPhase phase, float x, float y);
+    // The coordinates after the sub-command's word: exactly `count` numbers within reach.
+    static bool readTouchPoints(const std::vector<std::string>& pieces, std::size_t count, float* coordinates);
     static bool readResolution(const std::string& args, float& width, float& height, int& policy);
     bool readUploadName(int fd, std::string& name);
     void receiveUpload(int fd, std::FILE* file);

@@ -261,9 +261,12 @@ TEST_F(ConsoleTest, TapsBeginAndEndAtOnePointAndRefuseBadArguments)
         touch->getSubCommand("tap")->getCallback()(3, bad);
         EXPECT_EQ(console->output(), "touch: invalid arguments.\n") << bad;
     }
-    console->sends.clear();
-    touch->getSubCommand("swipe")->getCallback()(3, "swipe 1 2 3 x");
-    EXPECT_EQ(console->output(), "touch: invalid arguments.\n");
+    // Far-off points would make a swipe queue moves without end.
+    for (const char* bad : {"swipe 1 2 3 x", "swipe 0 0 100000000 0", "swipe 0 0 0 -16385", "swipe 1e300 0 0 0"}) {
+        console->sends.clear();
+        touch->getSubCommand("swipe")->getCallback()(3, bad);
+        EXPECT_EQ(console->output(), "touch: invalid arguments.\n") << bad;
+    }
     runMainThreadTasks();
     EXPECT_TRUE(console->touches.empty());
 }
