@@ -19,6 +19,7 @@
 #include "engine/base/Configuration.h"
 #include "engine/base/StringUtils.h"
 #include "engine/base/Utils.h"
+#include "engine/content/TextureCache.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/AtomicFileWriter.h"
@@ -53,6 +54,17 @@ std::string uploadFolder(const std::string& writablePath)
         return writablePath;
     }
     return writablePath + '/';
+}
+
+// The director's texture cache, or null while the director keeps none.
+template <class D>
+TextureCache* textureCacheOf(D* director)
+{
+    if constexpr (requires(D* d) { d->getTextureCache(); }) {
+        return director->getTextureCache();
+    } else {
+        return nullptr;
+    }
 }
 
 // A fresh file only: never one that is already there, and never through a link planted under
@@ -442,50 +454,68 @@ void Console::commandVersion(int fd, const std::string&)
 }
 
 // --- Director, view and texture cache ----------------------------------------------------
-// The director here has no animation control, statistics display, projection or texture
-// cache yet; these handlers keep their place in the table, validate what they are
-// given and leave the call out until those exist.
 
 void Console::commandDirectorSubCommandPause(int, const std::string&)
 {
-    runInMainThread([] {});
+    runInMainThread([] { Director::getInstance()->pause(); });
 }
 
-void Console::commandDirectorSubCommandResume(int, const std::string&) {}
+void Console::commandDirectorSubCommandResume(int, const std::string&)
+{
+    Director::getInstance()->resume();
+}
 
 void Console::commandDirectorSubCommandStop(int, const std::string&)
 {
-    runInMainThread([] {});
+    runInMainThread([] { Director::getInstance()->stopAnimation(); });
 }
 
-void Console::commandDirectorSubCommandStart(int, const std::string&) {}
+void Console::commandDirectorSubCommandStart(int, const std::string&)
+{
+    Director::getInstance()->startAnimation();
+}
 
-void Console::commandDirectorSubCommandEnd(int, const std::string&) {}
+void Console::commandDirectorSubCommandEnd(int, const std::string&)
+{
+    Director::getInstance()->end();
+}
 
 void Console::commandFps(int fd, const std::string&)
 {
-    printToDescriptor(fd, "FPS is: %s\n", "off");
+    printToDescriptor(fd, "FPS is: %s\n", Director::getInstance()->isDisplayStats() ? "on" : "off");
 }
 
 void Console::commandFpsSubCommandOnOff(int, const std::string& args)
 {
     const bool on = args == "on";
-    runInMainThread([on] { (void)on; });
+    runInMainThread([on] { Director::getInstance()->setDisplayStats(on); });
 }
 
 void Console::commandProjection(int fd, const std::string&)
 {
-    printToDescriptor(fd, "Current projection: %s\n", "3d");
+    const char* name = "unknown";
+    switch (Director::getInstance()->getProjection()) {
+    case Director::Projection::_2D:
+        name = "2d";
+        break;
+    case Director::Projection::_3D:
+        name = "3d";
+        break;
+    case Director::Projection::CUSTOM:
+        name = "custom";
+        break;
+    }
+    printToDescriptor(fd, "Current projection: %s\n", name);
 }
 
 void Console::commandProjectionSubCommand2d(int, const std::string&)
 {
-    runInMainThread([] {});
+    runInMainThread([] { Director::getInstance()->setProjection(Director::Projection::_2D); });
 }
 
 void Console::commandProjectionSubCommand3d(int, const std::string&)
 {
-    runInMainThread([] {});
+    runInMainThread([] { Director::getInstance()->setProjection(Director::Projection::_3D); });
 }
 
 bool Console::readResolution(const std::string& args, float& width, float& height, int& policy)
@@ -525,7 +555,7 @@ void Console::commandResolutionSubCommandEmpty(int fd, const std::string&)
 {
     Director* director = Director::getInstance();
     const Size& points = director->getWinSize();
-    const float scale = director->getContentScaleFactor();
+    const Size pixels = director->getWinSizeInPixels();
     // Without a view there is no design size or visible area to report: those read as zero.
     const GLView* view = director->getOpenGLView();
     const Size design = view != nullptr ? view->getDesignResolutionSize() : Size();
@@ -535,7 +565,7 @@ void Console::commandResolutionSubCommandEmpty(int fd, const std::string&)
                       "Window Size:\n\t%d x %d (points)\n\t%d x %d (pixels)\n\t%d x %d (design resolution)\n"
                       "Resolution Policy: %d\nVisible Rect:\n\torigin: %d x %d\n\tsize: %d x %d\n",
                       static_cast<int>(points.width), static_cast<int>(points.height),
-                      static_cast<int>(points.width * scale), static_cast<int>(points.height * scale),
+                      static_cast<int>(pixels.width), static_cast<int>(pixels.height),
                       static_cast<int>(design.width), static_cast<int>(design.height), policy,
                       static_cast<int>(visible.origin.x), static_cast<int>(visible.origin.y),
                       static_cast<int>(visible.size.width), static_cast<int>(visible.size.height));
@@ -544,14 +574,19 @@ void Console::commandResolutionSubCommandEmpty(int fd, const std::string&)
 void Console::commandTextures(int fd, const std::string&)
 {
     runInMainThread([this, fd] {
-        printToDescriptor(fd, "%s", "");
+        TextureCache* cache = textureCacheOf(Director::getInstance());
+        printToDescriptor(fd, "%s", cache != nullptr ? cache->getCachedTextureInfo().c_str() : "");
         sendPrompt(fd);
     });
 }
 
 void Console::commandTexturesSubCommandFlush(int, const std::string&)
 {
-    runInMainThread([] {});
+    runInMainThread([] {
+        if (TextureCache* cache = textureCacheOf(Director::getInstance())) {
+            cache->removeAllTextures();
+        }
+    });
 }
 
 void Console::handleTouch(TouchPhase phase, intptr_t id, float x, float y)

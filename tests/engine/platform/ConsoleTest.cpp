@@ -18,6 +18,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/platform/TestGLView.h"
@@ -193,6 +194,8 @@ TEST_F(ConsoleTest, DebugForwardingKeepsLoggedLinesOnlyWhileOn)
     ASSERT_EQ(kept.size(), Console::MAX_DEBUG_LINES);
     EXPECT_EQ(kept.front(), "1");
     EXPECT_EQ(kept.back(), std::to_string(Console::MAX_DEBUG_LINES));
+    // The log goes back to the director's own console.
+    engine::Director::getInstance()->getConsole()->attachToLog();
 }
 
 TEST_F(ConsoleTest, SwipesStepAlongTheLongerAxis)
@@ -321,6 +324,69 @@ TEST_F(ConsoleTest, ResolutionChangesTheViewAndReportsIt)
                                  "Resolution Policy: 2\nVisible Rect:\n\torigin: 0 x 0\n\tsize: 200 x 100\n");
 }
 
+// "director end" is left out: it would end the test program at the next frame.
+TEST_F(ConsoleTest, DirectorFpsAndProjectionCommandsDriveTheDirector)
+{
+    engine::Director* director = engine::Director::getInstance();
+    director->setGLView(engine::test::TestGLView::create(200, 100));
+    auto call = [this](const char* command, const char* sub, const char* args) {
+        console->sends.clear();
+        const Console::Command* found = console->getCommand(command);
+        (sub != nullptr ? found->getSubCommand(sub) : found)->getCallback()(3, args);
+        return console->output();
+    };
+
+    EXPECT_EQ(call("fps", nullptr, ""), "FPS is: off\n");
+    call("fps", "on", "on");
+    EXPECT_FALSE(director->isDisplayStats()); // the setter runs on the main thread
+    runMainThreadTasks();
+    EXPECT_EQ(call("fps", nullptr, ""), "FPS is: on\n");
+    call("fps", "off", "off");
+    runMainThreadTasks();
+    EXPECT_FALSE(director->isDisplayStats());
+
+    EXPECT_EQ(call("projection", nullptr, ""), "Current projection: 3d\n");
+    call("projection", "2d", "2d");
+    runMainThreadTasks();
+    EXPECT_EQ(call("projection", nullptr, ""), "Current projection: 2d\n");
+    call("projection", "3d", "3d");
+    runMainThreadTasks();
+    EXPECT_EQ(director->getProjection(), engine::Director::Projection::_3D);
+
+    call("director", "pause", "pause");
+    EXPECT_FALSE(director->isPaused());
+    runMainThreadTasks();
+    EXPECT_TRUE(director->isPaused());
+    call("director", "resume", "resume"); // on the calling thread, at once
+    EXPECT_FALSE(director->isPaused());
+    call("director", "stop", "stop");
+    runMainThreadTasks();
+    EXPECT_TRUE(director->isInvalid());
+    call("director", "start", "start");
+    EXPECT_FALSE(director->isInvalid());
+    EXPECT_TRUE(console->sends.empty());
+
+    // With no view there is no design area: the report says so with zeros.
+    director->setGLView(nullptr);
+    const std::string report = call("resolution", "", "");
+    EXPECT_NE(report.find("\t0 x 0 (design resolution)\nResolution Policy: 5\n"), std::string::npos) << report;
+}
+
+TEST_F(ConsoleTest, TheDirectorsConsoleHearsTheEngineLog)
+{
+    Console* own = engine::Director::getInstance()->getConsole();
+    ASSERT_NE(own, nullptr);
+    own->getCommand("debugmsg")->getSubCommand("on")->getCallback()(3, "on");
+    engine::printLog("to the console %d", 7);
+    own->getCommand("debugmsg")->getSubCommand("off")->getCallback()(3, "off");
+    engine::printLog("not kept");
+    const Lines kept = own->getDebugLines();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back(), "to the console 7\n");
+}
+
+// A scene's default camera is its first child, so beside the two children added here (the
+// second with one of its own) the report lists the camera too.
 TEST_F(ConsoleTest, SceneGraphReportIndentsByDepthAndCountsTheNodes)
 {
     engine::Director* director = engine::Director::getInstance();
@@ -338,18 +404,20 @@ TEST_F(ConsoleTest, SceneGraphReportIndentsByDepthAndCountsTheNodes)
     director->setRunningScene(nullptr);
 
     const Lines report = lines(console->output());
-    ASSERT_EQ(report.size(), 7u);
+    ASSERT_EQ(report.size(), 8u);
     EXPECT_EQ(report[0], "");
-    const std::string dashes[] = {"", "-", "-", "--"};
-    for (int index = 0; index < 4; ++index) {
+    const std::string dashes[] = {"", "-", "-", "-", "--"};
+    for (int index = 0; index < 5; ++index) {
         const std::string& line = report[index + 1];
         EXPECT_EQ(line.substr(0, line.find(' ')), dashes[index]) << line;
     }
     EXPECT_EQ(report[1], " " + scene->getDescription());
-    EXPECT_EQ(report[5], "Total Nodes: 4");
-    EXPECT_EQ(report[6], "> ");
+    EXPECT_EQ(report[2], "- " + scene->getDefaultCamera()->getDescription());
+    EXPECT_EQ(report[4], "- " + second->getDescription());
+    EXPECT_EQ(report[6], "Total Nodes: 5");
+    EXPECT_EQ(report[7], "> ");
     EXPECT_EQ(console->sends.back(), "> ");
-    EXPECT_EQ(std::count(console->sends.begin(), console->sends.end(), "-"), 4);
+    EXPECT_EQ(std::count(console->sends.begin(), console->sends.end(), "-"), 5);
 }
 
 TEST_F(ConsoleTest, SimpleRepliesAndTheFileReport)
