@@ -1,12 +1,20 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
-// One game controller and the state of its key codes. This holds the two status tables the
-// controller listener reads; discovery, the platform handlers and the events a controller
-// sends join it with the controller support itself.
+class ControllerImpl;
+class EventController;
+class EventDispatcher;
+
+// One connected game controller: keeps the current and previous state of every key code and
+// turns the platform's element reports into controller events on the director's first
+// dispatcher. Controllers are made and deleted by the connection notifications once
+// discovery has started.
 class Controller {
 public:
     enum Key : int {
@@ -47,19 +55,53 @@ public:
         bool isAnalog = false;
     };
 
+    // Every connected controller, in connection order.
+    static std::vector<Controller*> allControllers;
+
+    // From now on every connection makes a controller and every disconnection deletes one;
+    // the director's scheduler collects the platform's reports once per frame. Does nothing
+    // where the platform has no controller support; a second call changes nothing, so a
+    // device never gets two controllers.
+    static void startDiscoveryController();
+    // Called by the platform's connection handlers with the platform's device id.
+    static void addConnectedController(std::intptr_t device);
+    static void removeDisconnectedController(std::intptr_t device);
+
     Controller();
     virtual ~Controller();
+    Controller(const Controller&) = delete;
+    Controller& operator=(const Controller&) = delete;
+
+    const std::string& getDeviceName() const { return _deviceName; }
+    // The platform device behind this controller; 0 before it is connected.
+    std::intptr_t getPlatformDevice() const;
 
     // Reading a key code that has no entry yet makes a cleared one.
     const KeyStatus& getKeyStatus(int keyCode);
     const KeyStatus& getPreviousKeyStatus(int keyCode);
-
-    // A button report: the status it replaces becomes the previous one.
+    // Replaces the whole status; the one it replaces becomes the previous one.
     void setKeyStatus(int keyCode, const KeyStatus& status);
 
+    // A button report: the status tables change, then the key event goes out.
+    void onButtonEvent(int keyCode, bool isPressed, bool isAnalog, float value);
+    // An axis report: value and analog flag change, the pressed flag stays.
+    void onAxisEvent(int axisCode, bool isAnalog, float value);
+
 private:
+    static void schedulePolling();
+    void init();
+    void registerHandlers(std::intptr_t device);
+    void onConnected();
+    void onDisconnected();
+
     std::unordered_map<int, KeyStatus> _allKeyStatus;
     std::unordered_map<int, KeyStatus> _allKeyPrevStatus;
+    std::string _deviceName;
+    ControllerImpl* _impl = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+    EventController* _connectEvent = nullptr;
+    EventController* _keyEvent = nullptr;
+    EventController* _axisEvent = nullptr;
 };
 
 } // namespace engine

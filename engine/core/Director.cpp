@@ -25,6 +25,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/content/TextureCache.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Console.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/GLView.h"
@@ -98,7 +99,12 @@ bool Director::init()
     setDefaultValues();
     _scenesStack.reserve(15);
     _lastUpdate = std::chrono::steady_clock::now();
-    // The debug console joins here once it exists.
+    // Engine lines are offered to the console from now on; it keeps them only while its
+    // debug forwarding is on.
+    _console = new (std::nothrow) Console();
+    if (_console != nullptr) {
+        _console->attachToLog();
+    }
     _scheduler = new (std::nothrow) Scheduler();
     _actionManager = new (std::nothrow) ActionManager();
     if (_scheduler == nullptr || _actionManager == nullptr) {
@@ -152,6 +158,9 @@ void Director::createEvents()
 
 Director::~Director()
 {
+    // Deleted outright: the console is the director's alone, whatever its reference count.
+    delete _console;
+    _console = nullptr;
     releaseAndClear(_runningScene);
     releaseAndClear(_notificationNode);
     if (_scheduler != nullptr) {

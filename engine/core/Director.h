@@ -12,6 +12,7 @@
 namespace engine {
 
 class ActionManager;
+class Console;
 class EventCustom;
 class EventDispatcher;
 class EventListener;
@@ -46,6 +47,8 @@ public:
     static Director* getInstance();
 
     Scheduler* getScheduler() const { return _scheduler; }
+    // The debug console: made with the director, deleted with it.
+    Console* getConsole() const { return _console; }
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     EventDispatcher* getSecondEventDispatcher() const { return _secondEventDispatcher; }
@@ -191,6 +194,7 @@ private:
     std::vector<Mat4> _modelViewStack;
     std::vector<Mat4> _textureStack;
     std::vector<Mat4> _projectionStack;
+    Console* _console = nullptr;
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
