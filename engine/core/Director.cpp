@@ -527,15 +527,6 @@ void Director::purgeFontCaches()
     FontFreeType::shutdownFreeType();
 }
 
-void Director::purgeFontCaches()
-{
-    FontFNT::purgeCachedData();
-    // Atlases that labels still hold are emptied while their fonts can still draw, and only
-    // then does FreeType end.
-    FontAtlasCache::purgeCachedData();
-    FontFreeType::shutdownFreeType();
-}
-
 void Director::destroySingletons()
 {
     AnimationCache::destroyInstance();
