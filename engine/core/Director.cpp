@@ -19,11 +19,12 @@
 #include "engine/content/FontFNT.h"
 #include "engine/content/FontFreeType.h"
 #include "engine/core/ActionManager.h"
+#include "engine/content/SpriteFrameCache.h"
+#include "engine/content/TextureCache.h"
 #include "engine/core/AnimationCache.h"
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
-#include "engine/content/TextureCache.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/FileUtils.h"
@@ -513,8 +514,7 @@ void Director::releaseTextureCache()
 {
     if (_textureCache != nullptr) {
         _textureCache->waitForQuit();
-        _textureCache->release();
-        _textureCache = nullptr;
+        releaseAndClear(_textureCache);
     }
 }
 
@@ -530,6 +530,7 @@ void Director::purgeFontCaches()
 void Director::destroySingletons()
 {
     AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     // The task pool stops first: an off-thread file operation still running must finish
     // against live file utilities, not freed ones.
     AsyncTaskPool::destroyInstance();

@@ -10,6 +10,7 @@
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/backend/VertexLayout.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
 #include "tests/engine/content/SpriteTestSupport.h"
 
 namespace engine {
@@ -198,29 +199,46 @@ TEST_F(SpriteTest, DrawSubmitsOneCommandUnlessCulled)
     EXPECT_TRUE(sprite->isInsideBounds());
     EXPECT_EQ(sprite->getTrianglesCommand().getVertexCount(), 4);
 
-    Director::getInstance()->setWinSizeInPoints(Size(100, 100));
-    Camera* camera = Camera::create();
-    Mat4 projection;
-    Mat4::createOrthographicOffCenter(0, 100, 0, 100, -1, 1, &projection);
-    camera->setViewProjectionMatrix(projection);
+    // The running scene's default camera, over a 100 x 100 window, still for a frame.
+    Director* director = Director::getInstance();
+    director->setWinSizeInPoints(Size(100, 100));
+    director->setProjection(Director::Projection::_2D);
+    Scene* scene = Scene::create();
+    director->runWithScene(scene);
+    sprite->retain();  // the frames drain the autorelease pool
+    director->mainLoopWithDelta(0.0f);
+    director->mainLoopWithDelta(0.0f);
+    Camera* camera = Camera::getDefaultCamera();
+    ASSERT_EQ(camera, scene->getDefaultCamera());
+    ASSERT_FALSE(camera->isViewProjectionUpdated());
     Camera::setVisitingCamera(camera);
-    Camera::setDefaultCamera(camera);
+    // With no view the visible area is the window origin; a sprite centred on it is inside.
+    Mat4 centred;
+    Mat4::createTranslation(-5.0f, -5.0f, 0.0f, &centred);
     const struct {
         const Mat4* transform;
         uint32_t flags;
         bool inside;
     } steps[] = {
         {&farAway, Node::FLAGS_TRANSFORM_DIRTY, false},
-        {&Mat4::IDENTITY, 0, false},  // nothing moved: the last answer stands
-        {&Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY, true},
+        {&centred, 0, false},  // nothing moved: the last answer stands
+        {&centred, Node::FLAGS_TRANSFORM_DIRTY, true},
     };
     for (const auto& step : steps) {
         sprite->draw(&renderer, *step.transform, step.flags);
         EXPECT_EQ(sprite->isInsideBounds(), step.inside);
     }
+    // Another camera tests again even when nothing moved; the renderer culls for the default
+    // camera only, so the sprite comes back.
+    sprite->draw(&renderer, farAway, Node::FLAGS_TRANSFORM_DIRTY);
+    ASSERT_FALSE(sprite->isInsideBounds());
+    Camera::setVisitingCamera(Camera::create());
+    sprite->draw(&renderer, farAway, 0);
+    EXPECT_TRUE(sprite->isInsideBounds());
     Camera::setVisitingCamera(nullptr);
-    Camera::setDefaultCamera(nullptr);
-    Director::getInstance()->setWinSizeInPoints(Size::ZERO);
+    sprite->release();
+    director->restartDirector();
+    director->setWinSizeInPoints(Size::ZERO);
 }
 
 TEST_F(SpriteTest, DescriptionNamesTagAndTexture)
