@@ -1,6 +1,5 @@
 #include "engine/platform/Console.h"
 
-#include <sys/select.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
