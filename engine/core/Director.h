@@ -74,7 +74,6 @@ public:
     // Set when the window size changed, so the statistics display is laid out again.
     bool isStatsDisplayDirty() const { return _statsDisplayDirty; }
 
-
     // Pixels per point; textures and sprite frames convert between the two with it.
     float getContentScaleFactor() const { return _contentScaleFactor; }
     void setContentScaleFactor(float scaleFactor) { _contentScaleFactor = scaleFactor; }
