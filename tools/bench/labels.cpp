@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/PoolManager.h"
 #include "engine/content/FontAtlasCache.h"
 #include "engine/content/FontFreeType.h"

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/content/FontAtlas.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteBatchNode.h"
 #include "engine/content/TextureAtlas.h"
@@ -187,6 +188,29 @@ TEST_F(LabelTest, TextColourAndNodeColourReachTheQuads)
     label->draw(&renderer, Mat4::IDENTITY, 0);
     EXPECT_TRUE(label->isOpacityModifyRGB());
     EXPECT_EQ(atlas->getQuads()[0].bl.colors, Color4B(5, 10, 15, 128));
+}
+
+TEST_F(LabelTest, AFontPurgeMovesTheLabelAndItsLettersToANewAtlas)
+{
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    const bool enabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    Label* label = ttf("Hi", 20);
+    Sprite* h = label->getLetter(0);
+    ASSERT_NE(h, nullptr);
+    FontAtlas* before = label->getFontAtlas();
+
+    // The old atlas lives on until the frame ends, so the new one cannot share its address.
+    FontAtlasCache::purgeCachedData();
+    FontAtlas* after = label->getFontAtlas();
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(label->getLetter(0), h);
+    ASSERT_EQ(label->getBatchNodes().size(), 1u);
+    EXPECT_EQ(label->getBatchNodes()[0]->getTexture(), after->getTexture(0));
+    EXPECT_EQ(h->getTexture(), after->getTexture(0));
+    EXPECT_EQ(label->getBatchNodes()[0]->getTextureAtlas()->getTotalQuads(), 2);
+    dispatcher->setEnabled(enabled);
 }
 
 // A bitmap font of size 20 with two letters on a 32 x 16 page, written where the test can
