@@ -101,6 +101,18 @@ TEST_F(LabelLayoutTest, WordsBreakAtSpacesNoBreakSpacesJoinAndLongWordsAreCut)
     }
 }
 
+TEST_F(LabelLayoutTest, TrailingSpacesCountOnASingleLineOnly)
+{
+    FreeTypeFace face(kLabelFont, kSize);
+    Label* single = ttf("ab  ", kSize);
+    EXPECT_FLOAT_EQ(single->getContentSize().width, static_cast<float>(face.pens(U"ab  ").back()));
+    Label* two = ttf("abc\ncd  ", kSize);
+    two->getContentSize();
+    ASSERT_EQ(two->getLinesWidth().size(), 2u);
+    EXPECT_FLOAT_EQ(two->getLinesWidth()[1], static_cast<float>(face.pens(U"cd").back()));
+    EXPECT_FLOAT_EQ(two->getContentSize().width, static_cast<float>(face.pens(U"abc").back()));
+}
+
 TEST_F(LabelLayoutTest, CjkTextWrapsBetweenAnyTwoCharacters)
 {
     if (!haveFile(kCjkFont))
