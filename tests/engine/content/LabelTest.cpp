@@ -147,6 +147,19 @@ TEST_F(LabelTest, BoldIsAppliedOnceAndEverythingComesOffTogether)
     EXPECT_FLOAT_EQ(label->getRotationSkewX(), 0.0f);
     EXPECT_FLOAT_EQ(label->getAdditionalKerning(), 0.0f);
     EXPECT_EQ(label->getLabelEffectType(), LabelEffect::NORMAL);
+
+    // Styles asked for in the font request are applied with it, and only added.
+    TTFConfig config;
+    config.fontFilePath = kLabelFont;
+    config.bold = true;
+    config.italics = true;
+    Label* styled = Label::createWithTTF(config, "Hi");
+    EXPECT_TRUE(styled->isBoldEnabled());
+    EXPECT_FLOAT_EQ(styled->getRotationSkewX(), 12.0f);
+    config.bold = false;
+    styled->setTTFConfig(config);
+    EXPECT_TRUE(styled->isBoldEnabled());
+    EXPECT_FLOAT_EQ(styled->getAdditionalKerning(), 1.0f);
 }
 
 TEST_F(LabelTest, AShadowOfASystemLabelIsASecondTextureAtTheOffset)
