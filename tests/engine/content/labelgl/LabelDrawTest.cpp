@@ -178,26 +178,29 @@ TEST_F(LabelDrawTest, AnOutlineRingsTheTextAndAShadowLiesUnderBoth)
     for (const auto& [x, y] : inside)
         EXPECT_TRUE(isRed(outlined.at(x, y))) << x << ", " << y;
 
-    // Just outside the glyph's coverage is the outline, where the plain frame was black.
+    // Just right of the glyph's coverage is the outline; where the shadow of the glyph six
+    // pixels higher lies under it too, the outline, drawn after the shadow, still shows.
     int ring = 0;
+    int ringOverShadow = 0;
     int shadowOnly = 0;
-    for (int y = 2; y < kHeight - 2; ++y) {
+    for (int y = 2; y < kHeight - 8; ++y) {
         for (int x = 2; x < kWidth - 2; ++x) {
-            if (!isBlack(plain.at(x, y)))
-                continue;
-            const bool besideGlyph = !isBlack(plain.at(x - 2, y)) || !isBlack(plain.at(x + 2, y));
             const uint8_t* p = outlined.at(x, y);
-            if (besideGlyph && !isBlack(plain.at(x - 1, y)) && p[1] > 200 && p[0] < 60) {
+            if (isBlack(plain.at(x, y)) && !isBlack(plain.at(x - 1, y))) {
                 ++ring;
+                EXPECT_GT(p[1], p[2]) << x << ", " << y;
+                EXPECT_GT(p[1], p[0]) << x << ", " << y;
+                ringOverShadow += !isBlack(plain.at(x - 1, y + 6));
             }
             // Six pixels below the lowest part of a stem only the shadow shows.
-            if (y + 6 < kHeight && isRed(plain.at(x, y + 6)) && !isRed(plain.at(x, y + 3)) &&
-                isBlack(plain.at(x, y + 2)) && p[2] > 200 && p[0] < 60 && p[1] < 60) {
+            if (isRed(plain.at(x, y + 6)) && !isRed(plain.at(x, y + 3)) && isBlack(plain.at(x, y + 2)) &&
+                p[2] > 200 && p[0] < 60 && p[1] < 60) {
                 ++shadowOnly;
             }
         }
     }
-    EXPECT_GT(ring, 10);
+    EXPECT_GT(ring, 20);
+    EXPECT_GT(ringOverShadow, 10);
     EXPECT_GT(shadowOnly, 3);
 }
 
