@@ -10,6 +10,7 @@
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/backend/VertexLayout.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
 #include "tests/engine/content/SpriteTestSupport.h"
 
 namespace engine {
@@ -198,28 +199,31 @@ TEST_F(SpriteTest, DrawSubmitsOneCommandUnlessCulled)
     EXPECT_TRUE(sprite->isInsideBounds());
     EXPECT_EQ(sprite->getTrianglesCommand().getVertexCount(), 4);
 
+    // The running scene's default camera over a 100 x 100 window.
     Director::getInstance()->setWinSizeInPoints(Size(100, 100));
-    Camera* camera = Camera::create();
-    Mat4 projection;
-    Mat4::createOrthographicOffCenter(0, 100, 0, 100, -1, 1, &projection);
-    camera->setViewProjectionMatrix(projection);
+    Director::getInstance()->setRunningScene(Scene::create());
+    const Camera* camera = Camera::getDefaultCamera();
+    ASSERT_NE(camera, nullptr);
     Camera::setVisitingCamera(camera);
-    Camera::setDefaultCamera(camera);
+    // Without a view the visible rectangle is empty at the origin: a sprite centred there is
+    // inside it.
+    Mat4 atOrigin;
+    Mat4::createTranslation(-5.0f, -5.0f, 0.0f, &atOrigin);
     const struct {
         const Mat4* transform;
         uint32_t flags;
         bool inside;
     } steps[] = {
         {&farAway, Node::FLAGS_TRANSFORM_DIRTY, false},
-        {&Mat4::IDENTITY, 0, false},  // nothing moved: the last answer stands
-        {&Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY, true},
+        {&atOrigin, 0, false},  // nothing moved: the last answer stands
+        {&atOrigin, Node::FLAGS_TRANSFORM_DIRTY, true},
     };
     for (const auto& step : steps) {
         sprite->draw(&renderer, *step.transform, step.flags);
         EXPECT_EQ(sprite->isInsideBounds(), step.inside);
     }
     Camera::setVisitingCamera(nullptr);
-    Camera::setDefaultCamera(nullptr);
+    Director::getInstance()->setRunningScene(nullptr);
     Director::getInstance()->setWinSizeInPoints(Size::ZERO);
 }
 
