@@ -15,6 +15,9 @@
 #include "engine/base/Value.h"
 #include "engine/base/Vec3.h"
 #include "engine/base/Vec4.h"
+#include "engine/content/FontAtlasCache.h"
+#include "engine/content/FontFNT.h"
+#include "engine/content/FontFreeType.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/AnimationCache.h"
 #include "engine/core/EventCustom.h"
@@ -490,7 +493,8 @@ void Director::reset()
     }
     releaseSceneStack();
     stopAnimation();
-    // The statistics labels and the font caches are released here once they exist.
+    // The statistics labels are released here once they exist.
+    purgeFontCaches();
     destroySingletons();
     initMatrixStack();
     releaseTextureCache();
@@ -503,6 +507,15 @@ void Director::releaseTextureCache()
         _textureCache->release();
         _textureCache = nullptr;
     }
+}
+
+void Director::purgeFontCaches()
+{
+    FontFNT::purgeCachedData();
+    // Atlases that labels still hold are emptied while their fonts can still draw, and only
+    // then does FreeType end.
+    FontAtlasCache::purgeCachedData();
+    FontFreeType::shutdownFreeType();
 }
 
 void Director::destroySingletons()

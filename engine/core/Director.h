@@ -177,6 +177,7 @@ private:
     void renderRunningScene();
     void setNextScene();
     void releaseSceneStack();
+    void purgeFontCaches();
     void destroySingletons();
     // Stops its loader thread first.
     void releaseTextureCache();

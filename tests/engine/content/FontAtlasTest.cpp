@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/content/BMFontConfiguration.h"
 #include "engine/content/FontAtlasCache.h"
+#include "engine/content/FontFNT.h"
 #include "engine/content/FontCharMap.h"
 #include "engine/content/FontFreeType.h"
 #include "engine/content/TTFConfig.h"
@@ -312,6 +314,39 @@ TEST_F(FontAtlasTest, CacheKeysFollowSizeAndStyle)
     // The emptied atlas fills again on the next layout.
     EXPECT_TRUE(twelve->prepareLetterDefinitions(U"abc"));
     twelve->release();
+}
+
+TEST_F(FontAtlasTest, DirectorResetEmptiesTheFontCaches)
+{
+    engine::TTFConfig config;
+    config.fontFilePath = kSans;
+    config.fontSize = 18;
+    // Held by a label across the reset, as is a bitmap-font description.
+    FontAtlas* atlas = engine::FontAtlasCache::getFontAtlasTTF(config);
+    ASSERT_NE(atlas, nullptr);
+    atlas->retain();
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(U"held"));
+    const std::string fnt = TILVAN_TEST_DATA_DIR "/content/text.fnt";
+    engine::BMFontConfiguration* description = engine::FontFNT::configurationFor(fnt);
+    ASSERT_NE(description, nullptr);
+    description->retain();
+    const unsigned int descriptionUsers = description->getReferenceCount();
+    EXPECT_EQ(FontFreeType::getFontDataUseCount(kSans), 1u);
+
+    engine::Director::getInstance()->reset();
+
+    // The cache gave its reference back.
+    EXPECT_EQ(description->getReferenceCount(), descriptionUsers - 1);
+    EXPECT_NE(engine::FontFNT::configurationFor(fnt), description);
+    EXPECT_EQ(atlas->getReferenceCount(), 1u);
+    EXPECT_EQ(atlas->getLetterCount(), 0u);
+    EXPECT_FALSE(engine::FontAtlasCache::releaseFontAtlas(atlas));
+    // FreeType has ended: the font file's bytes are gone and a new request opens it again.
+    EXPECT_EQ(FontFreeType::getFontDataUseCount(kSans), 0u);
+    EXPECT_NE(engine::FontAtlasCache::getFontAtlasTTF(config), atlas);
+    atlas->release();
+    description->release();
+    engine::FontAtlasCache::purgeCachedData();
 }
 
 TEST_F(FontAtlasTest, OnlyFreeTypeAtlasesPurge)
