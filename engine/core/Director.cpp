@@ -497,7 +497,10 @@ void Director::reset()
     purgeFontCaches();
     destroySingletons();
     initMatrixStack();
+    // The cache's loader thread ends with it; the engine after a reset starts from an empty
+    // cache rather than from none, as texture users expect one to be there.
     releaseTextureCache();
+    _textureCache = new (std::nothrow) TextureCache();
 }
 
 void Director::releaseTextureCache()
@@ -532,7 +535,6 @@ void Director::destroySingletons()
 void Director::restartDirector()
 {
     reset();
-    _textureCache = new (std::nothrow) TextureCache();
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     PoolManager::getInstance()->getCurrentPool()->clear();
     startAnimationWithReason(SetIntervalReason::BY_ENGINE);
