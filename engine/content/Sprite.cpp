@@ -511,11 +511,9 @@ void Sprite::updateCulling(Renderer* renderer, const Mat4& transform, uint32_t f
     if (camera == nullptr) {
         _insideBounds = true;
     } else if (camera != Camera::getDefaultCamera() || (flags & FLAGS_TRANSFORM_DIRTY) != 0 ||
-               camera != _culledForCamera) {
-        // The cameras do not report view changes yet; a change of camera stands in for one.
+               camera->isViewProjectionUpdated()) {
         _insideBounds = renderer == nullptr || renderer->checkVisibility(transform, _contentSize);
     }
-    _culledForCamera = camera;
 }
 
 std::string Sprite::getDescription() const

@@ -213,8 +213,6 @@ protected:
     bool _flippedX = false;
     bool _flippedY = false;
     bool _insideBounds = true;
-    // The camera the last culling test was made for.
-    const void* _culledForCamera = nullptr;
 };
 
 }  // namespace engine

@@ -19,11 +19,12 @@
 #include "engine/content/FontFNT.h"
 #include "engine/content/FontFreeType.h"
 #include "engine/core/ActionManager.h"
+#include "engine/content/SpriteFrameCache.h"
+#include "engine/content/TextureCache.h"
 #include "engine/core/AnimationCache.h"
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
-#include "engine/content/TextureCache.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FramePacer.h"
@@ -497,18 +498,14 @@ void Director::reset()
     purgeFontCaches();
     destroySingletons();
     initMatrixStack();
-    // The cache's loader thread ends with it; the engine after a reset starts from an empty
-    // cache rather than from none, as texture users expect one to be there.
     releaseTextureCache();
-    _textureCache = new (std::nothrow) TextureCache();
 }
 
 void Director::releaseTextureCache()
 {
     if (_textureCache != nullptr) {
         _textureCache->waitForQuit();
-        _textureCache->release();
-        _textureCache = nullptr;
+        releaseAndClear(_textureCache);
     }
 }
 
@@ -524,6 +521,7 @@ void Director::purgeFontCaches()
 void Director::destroySingletons()
 {
     AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     // The task pool stops first: an off-thread file operation still running must finish
     // against live file utilities, not freed ones.
     AsyncTaskPool::destroyInstance();
@@ -535,6 +533,7 @@ void Director::destroySingletons()
 void Director::restartDirector()
 {
     reset();
+    _textureCache = new (std::nothrow) TextureCache();
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     PoolManager::getInstance()->getCurrentPool()->clear();
     startAnimationWithReason(SetIntervalReason::BY_ENGINE);

@@ -197,5 +197,22 @@ TEST_F(SpriteFrameCacheTest, ASheetsPixelFormatAppliesToItsTextureOnly)
     EXPECT_EQ(cache->getSpriteFrameByName("big.png")->getTexture()->getBitsPerPixelForFormat(), 32u);
 }
 
+TEST_F(SpriteFrameCacheTest, TheDirectorsRestartDropsSheetsAndTextures)
+{
+    const ValueMap entry{{"frame", Value("{{0,0},{2,2}}")}, {"sourceSize", Value("{2,2}")}};
+    cache->addSpriteFramesWithFile(writeSheet("kept", sheet(2, {{"kept.png", Value(entry)}})));
+    ASSERT_NE(cache->getSpriteFrameByName("kept.png"), nullptr);
+    Director* director = Director::getInstance();
+    const std::string key = director->getTextureCache()->getKeyForTexture(
+        cache->getSpriteFrameByName("kept.png")->getTexture());
+    ASSERT_FALSE(key.empty());
+
+    director->restartDirector();
+    cache = SpriteFrameCache::getInstance();
+    EXPECT_EQ(cache->getSpriteFrameByName("kept.png"), nullptr);
+    ASSERT_NE(director->getTextureCache(), nullptr);
+    EXPECT_EQ(director->getTextureCache()->getTextureForKey(key), nullptr);
+}
+
 }  // namespace
 }  // namespace engine

@@ -199,32 +199,46 @@ TEST_F(SpriteTest, DrawSubmitsOneCommandUnlessCulled)
     EXPECT_TRUE(sprite->isInsideBounds());
     EXPECT_EQ(sprite->getTrianglesCommand().getVertexCount(), 4);
 
-    // The running scene's default camera over a 100 x 100 window.
-    Director::getInstance()->setWinSizeInPoints(Size(100, 100));
-    Director::getInstance()->setRunningScene(Scene::create());
-    const Camera* camera = Camera::getDefaultCamera();
-    ASSERT_NE(camera, nullptr);
+    // The running scene's default camera, over a 100 x 100 window, still for a frame.
+    Director* director = Director::getInstance();
+    director->setWinSizeInPoints(Size(100, 100));
+    director->setProjection(Director::Projection::_2D);
+    Scene* scene = Scene::create();
+    director->runWithScene(scene);
+    sprite->retain();  // the frames drain the autorelease pool
+    director->mainLoopWithDelta(0.0f);
+    director->mainLoopWithDelta(0.0f);
+    Camera* camera = Camera::getDefaultCamera();
+    ASSERT_EQ(camera, scene->getDefaultCamera());
+    ASSERT_FALSE(camera->isViewProjectionUpdated());
     Camera::setVisitingCamera(camera);
-    // Without a view the visible rectangle is empty at the origin: a sprite centred there is
-    // inside it.
-    Mat4 atOrigin;
-    Mat4::createTranslation(-5.0f, -5.0f, 0.0f, &atOrigin);
+    // With no view the visible area is the window origin; a sprite centred on it is inside.
+    Mat4 centred;
+    Mat4::createTranslation(-5.0f, -5.0f, 0.0f, &centred);
     const struct {
         const Mat4* transform;
         uint32_t flags;
         bool inside;
     } steps[] = {
         {&farAway, Node::FLAGS_TRANSFORM_DIRTY, false},
-        {&atOrigin, 0, false},  // nothing moved: the last answer stands
-        {&atOrigin, Node::FLAGS_TRANSFORM_DIRTY, true},
+        {&centred, 0, false},  // nothing moved: the last answer stands
+        {&centred, Node::FLAGS_TRANSFORM_DIRTY, true},
     };
     for (const auto& step : steps) {
         sprite->draw(&renderer, *step.transform, step.flags);
         EXPECT_EQ(sprite->isInsideBounds(), step.inside);
     }
+    // Another camera tests again even when nothing moved; the renderer culls for the default
+    // camera only, so the sprite comes back.
+    sprite->draw(&renderer, farAway, Node::FLAGS_TRANSFORM_DIRTY);
+    ASSERT_FALSE(sprite->isInsideBounds());
+    Camera::setVisitingCamera(Camera::create());
+    sprite->draw(&renderer, farAway, 0);
+    EXPECT_TRUE(sprite->isInsideBounds());
     Camera::setVisitingCamera(nullptr);
-    Director::getInstance()->setRunningScene(nullptr);
-    Director::getInstance()->setWinSizeInPoints(Size::ZERO);
+    sprite->release();
+    director->restartDirector();
+    director->setWinSizeInPoints(Size::ZERO);
 }
 
 TEST_F(SpriteTest, DescriptionNamesTagAndTexture)
