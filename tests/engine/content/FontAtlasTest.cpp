@@ -330,13 +330,13 @@ TEST_F(FontAtlasTest, DirectorResetEmptiesTheFontCaches)
     engine::BMFontConfiguration* description = engine::FontFNT::configurationFor(fnt);
     ASSERT_NE(description, nullptr);
     description->retain();
-    const unsigned int descriptionUsers = description->getReferenceCount();
     EXPECT_EQ(FontFreeType::getFontDataUseCount(kSans), 1u);
 
-    engine::Director::getInstance()->reset();
+    // A restart resets and leaves the engine usable for the tests that follow.
+    engine::Director::getInstance()->restartDirector();
 
-    // The cache gave its reference back.
-    EXPECT_EQ(description->getReferenceCount(), descriptionUsers - 1);
+    // The description cache let go: the next request parses the file again.
+    EXPECT_EQ(description->getReferenceCount(), 1u);
     EXPECT_NE(engine::FontFNT::configurationFor(fnt), description);
     EXPECT_EQ(atlas->getReferenceCount(), 1u);
     EXPECT_EQ(atlas->getLetterCount(), 0u);
