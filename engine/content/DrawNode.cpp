@@ -124,6 +124,8 @@ void DrawNode::grow(Stream& stream, int count)
                                       backend::BufferUsage::STATIC);
     stream.command.updateVertexBuffer(stream.vertices.data(),
                                       static_cast<std::size_t>(stream.capacity) * kVertexSize);
+    // A new buffer would draw its whole capacity; only the vertices in use count.
+    stream.command.setVertexDrawInfo(0, static_cast<std::size_t>(stream.count));
 }
 
 void DrawNode::commit(Stream& stream, int count)
