@@ -24,7 +24,7 @@
 #include "engine/renderer/CaptureScreenCallbackCommand.h"
 #include "engine/renderer/ClearFlag.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/backend/TextureBackend.h"
+#include "engine/renderer/backend/Texture2DBackend.h"
 #include "engine/renderer/gl/DeviceGL.h"
 #include "engine/scene/Node.h"
 
@@ -118,14 +118,9 @@ protected:
             view->onDrawableResized(width, height);
         Director* director = Director::getInstance();
         director->setContentScaleFactor(1.0f);
-        Renderer* renderer = director->getRenderer();
-        renderer->setViewport(0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        renderer->setScissorTest(false);
-        Mat4 projection;
-        Mat4::createOrthographicOffCenter(0, static_cast<float>(width), 0,
-                                          static_cast<float>(height), -1024, 1024, &projection);
-        director->loadMatrix(Director::MatrixStackType::PROJECTION, projection);
-        director->loadIdentityMatrix(Director::MatrixStackType::MODELVIEW);
+        director->getRenderer()->setScissorTest(false);
+        // Also sets the viewport over the whole drawable.
+        director->setProjection(Director::Projection::_2D);
     }
 
     void TearDown() override
