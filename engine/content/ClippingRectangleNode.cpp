@@ -5,18 +5,25 @@
 
 #include "engine/core/Director.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/Renderer.h"
 
 namespace engine {
 
 namespace {
 
-Renderer::ScissorRect intersect(const Renderer::ScissorRect& a, const Renderer::ScissorRect& b)
+Rect scissorRect(const Renderer* renderer)
 {
-    const float left = std::max(a.x, b.x);
-    const float bottom = std::max(a.y, b.y);
-    const float right = std::min(a.x + a.width, b.x + b.width);
-    const float top = std::min(a.y + a.height, b.y + b.height);
-    return {left, bottom, std::max(0.0f, right - left), std::max(0.0f, top - bottom)};
+    const Renderer::ScissorRect& r = renderer->getScissorRect();
+    return Rect(r.x, r.y, r.width, r.height);
+}
+
+Rect intersect(const Rect& a, const Rect& b)
+{
+    const float left = std::max(a.origin.x, b.origin.x);
+    const float bottom = std::max(a.origin.y, b.origin.y);
+    const float right = std::min(a.origin.x + a.size.width, b.origin.x + b.size.width);
+    const float top = std::min(a.origin.y + a.size.height, b.origin.y + b.size.height);
+    return Rect(left, bottom, std::max(0.0f, right - left), std::max(0.0f, top - bottom));
 }
 
 }  // namespace
@@ -46,7 +53,7 @@ void ClippingRectangleNode::onBeforeVisitScissor()
 {
     Renderer* renderer = _director->getRenderer();
     _scissorOldState = renderer->getScissorTest();
-    _scissorOldRect = renderer->getScissorRect();
+    _scissorOldRect = scissorRect(renderer);
     renderer->setScissorTest(true);
 
     float scaleX = _scaleX;
@@ -60,16 +67,17 @@ void ClippingRectangleNode::onBeforeVisitScissor()
         view->setScissorInPoints(origin.x, origin.y, _clippingRegion.size.width * scaleX,
                                  _clippingRegion.size.height * scaleY);
     if (_scissorOldState) {
-        const Renderer::ScissorRect clipped = intersect(renderer->getScissorRect(), _scissorOldRect);
-        renderer->setScissorRect(clipped.x, clipped.y, clipped.width, clipped.height);
+        const Rect clipped = intersect(scissorRect(renderer), _scissorOldRect);
+        renderer->setScissorRect(clipped.origin.x, clipped.origin.y, clipped.size.width,
+                                 clipped.size.height);
     }
 }
 
 void ClippingRectangleNode::onAfterVisitScissor()
 {
     Renderer* renderer = _director->getRenderer();
-    renderer->setScissorRect(_scissorOldRect.x, _scissorOldRect.y, _scissorOldRect.width,
-                             _scissorOldRect.height);
+    renderer->setScissorRect(_scissorOldRect.origin.x, _scissorOldRect.origin.y,
+                             _scissorOldRect.size.width, _scissorOldRect.size.height);
     renderer->setScissorTest(_scissorOldState);
 }
 

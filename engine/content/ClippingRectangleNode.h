@@ -2,7 +2,6 @@
 
 #include "engine/base/Rect.h"
 #include "engine/renderer/CallbackCommand.h"
-#include "engine/renderer/Renderer.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -33,7 +32,8 @@ private:
 
     Rect _clippingRegion;
     bool _scissorOldState = false;
-    Renderer::ScissorRect _scissorOldRect;
+    // In window pixels, as the renderer keeps it.
+    Rect _scissorOldRect;
     CallbackCommand _beforeVisitCmdScissor;
     CallbackCommand _afterVisitCmdScissor;
 };
