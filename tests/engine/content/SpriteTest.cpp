@@ -10,6 +10,7 @@
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/backend/VertexLayout.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
 #include "tests/engine/content/SpriteTestSupport.h"
 
 namespace engine {
@@ -198,13 +199,17 @@ TEST_F(SpriteTest, DrawSubmitsOneCommandUnlessCulled)
     EXPECT_TRUE(sprite->isInsideBounds());
     EXPECT_EQ(sprite->getTrianglesCommand().getVertexCount(), 4);
 
+    // The running scene's own camera over a 100 x 100 window. Without a view the visible
+    // area is empty, widened only by the sprite's half size: a sprite centred near the
+    // origin is in view.
+    Mat4 nearOrigin;
+    Mat4::createTranslation(-3.0f, -3.0f, 0.0f, &nearOrigin);
     Director::getInstance()->setWinSizeInPoints(Size(100, 100));
-    Camera* camera = Camera::create();
-    Mat4 projection;
-    Mat4::createOrthographicOffCenter(0, 100, 0, 100, -1, 1, &projection);
-    camera->setViewProjectionMatrix(projection);
-    Camera::setVisitingCamera(camera);
-    Camera::setDefaultCamera(camera);
+    const Director::Projection projection = Director::getInstance()->getProjection();
+    Director::getInstance()->setProjection(Director::Projection::_2D);
+    Scene* scene = Scene::create();
+    Director::getInstance()->setRunningScene(scene);
+    Camera::setVisitingCamera(scene->getDefaultCamera());
     const struct {
         const Mat4* transform;
         uint32_t flags;
@@ -212,14 +217,15 @@ TEST_F(SpriteTest, DrawSubmitsOneCommandUnlessCulled)
     } steps[] = {
         {&farAway, Node::FLAGS_TRANSFORM_DIRTY, false},
         {&Mat4::IDENTITY, 0, false},  // nothing moved: the last answer stands
-        {&Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY, true},
+        {&nearOrigin, Node::FLAGS_TRANSFORM_DIRTY, true},
     };
     for (const auto& step : steps) {
         sprite->draw(&renderer, *step.transform, step.flags);
         EXPECT_EQ(sprite->isInsideBounds(), step.inside);
     }
     Camera::setVisitingCamera(nullptr);
-    Camera::setDefaultCamera(nullptr);
+    Director::getInstance()->setRunningScene(nullptr);
+    Director::getInstance()->setProjection(projection);
     Director::getInstance()->setWinSizeInPoints(Size::ZERO);
 }
 
