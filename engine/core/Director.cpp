@@ -1,6 +1,7 @@
 #include "engine/core/Director.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -8,6 +9,7 @@
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Configuration.h"
+#include "engine/base/FpsImage.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/PoolManager.h"
 #include "engine/base/ScriptEngineManager.h"
@@ -25,6 +27,9 @@
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
+#include "engine/content/Image.h"
+#include "engine/content/LabelAtlas.h"
+#include "engine/content/Texture2D.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/FileUtils.h"
@@ -53,6 +58,8 @@ Director* Director::s_instance = nullptr;
 
 namespace {
 
+// The texture cache key of the statistics font.
+const char* const kStatsTextureKey = "/eng_fps_images";
 constexpr float kPausedInterval = 0.25f;
 // tan(30 degrees) * 2: at this eye distance the design height fills a 60-degree view.
 constexpr float kEyeDivisor = 1.1547005f;
@@ -174,6 +181,7 @@ Director::~Director()
                                 &_eventResetDirector}) {
         releaseAndClear(*event);
     }
+    releaseStatsLabels();
     releaseTextureCache();
     delete _renderer;
     _renderer = nullptr;
@@ -503,7 +511,7 @@ void Director::reset()
     }
     releaseSceneStack();
     stopAnimation();
-    // The statistics labels are released here once they exist.
+    releaseStatsLabels();
     purgeFontCaches();
     destroySingletons();
     initMatrixStack();
@@ -776,12 +784,105 @@ Vec2 Director::convertToUI(const Vec2& point) const
 void Director::showStats()
 {
     if (_statsDisplayDirty) {
-        // The three labels are built here once text atlases exist; until then they stay
-        // missing and nothing is drawn.
+        createStatsLabel();
         _statsDisplayDirty = false;
     }
     _frames++;
     _accumDt += _deltaTime;
+    if (!_displayStats || _fpsLabel == nullptr || _drawnBatchesLabel == nullptr ||
+        _drawnVerticesLabel == nullptr) {
+        return;
+    }
+    char text[30];
+    if (_accumDt > 0.5f) {
+        std::snprintf(text, sizeof text, "%.1f / %.3f", static_cast<double>(_frames / _accumDt),
+                      static_cast<double>(_secondsPerFrame));
+        _fpsLabel->setString(text);
+        _accumDt = 0.0f;
+        _frames = 0;
+    }
+    const unsigned long batches = _renderer->getDrawnBatches();
+    const unsigned long vertices = _renderer->getDrawnVertices();
+    if (batches != _shownBatches) {
+        std::snprintf(text, sizeof text, "GL calls:%6lu", batches);
+        _drawnBatchesLabel->setString(text);
+        _shownBatches = batches;
+    }
+    if (vertices != _shownVertices) {
+        std::snprintf(text, sizeof text, "GL verts:%6lu", vertices);
+        _drawnVerticesLabel->setString(text);
+        _shownVertices = vertices;
+    }
+    for (LabelAtlas* label : {_drawnVerticesLabel, _drawnBatchesLabel, _fpsLabel}) {
+        label->visit(_renderer, Mat4::IDENTITY, 0);
+    }
+}
+
+void Director::releaseStatsLabels()
+{
+    for (LabelAtlas** label : {&_fpsLabel, &_drawnBatchesLabel, &_drawnVerticesLabel}) {
+        releaseAndClear(*label);
+    }
+}
+
+void Director::createStatsLabel()
+{
+    std::string fpsText = "00.0";
+    std::string batchesText = "000";
+    std::string verticesText = "00000";
+    if (_fpsLabel != nullptr && _drawnBatchesLabel != nullptr && _drawnVerticesLabel != nullptr) {
+        fpsText = _fpsLabel->getString();
+        batchesText = _drawnBatchesLabel->getString();
+        verticesText = _drawnVerticesLabel->getString();
+    }
+    if (_fpsLabel != nullptr || _drawnBatchesLabel != nullptr || _drawnVerticesLabel != nullptr) {
+        releaseStatsLabels();
+        if (_textureCache != nullptr) {
+            _textureCache->removeTextureForKey(kStatsTextureKey);
+        }
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+    if (_textureCache == nullptr) {
+        return;
+    }
+
+    // The font's glyphs are white on clear: 16 bits a pixel are plenty.
+    const backend::PixelFormat savedFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(backend::PixelFormat::RGBA4444);
+    Texture2D* texture = nullptr;
+    auto* image = new (std::nothrow) Image();
+    if (image != nullptr) {
+        if (image->initWithImageData(fpsImagePng, static_cast<int64_t>(fpsImageLength()))) {
+            texture = _textureCache->addImageWithKey(image, kStatsTextureKey);
+        }
+        image->release();
+    }
+    if (texture != nullptr) {
+        const float scale = 1.0f / _contentScaleFactor;
+        const std::string* texts[] = {&fpsText, &batchesText, &verticesText};
+        LabelAtlas** labels[] = {&_fpsLabel, &_drawnBatchesLabel, &_drawnVerticesLabel};
+        for (std::size_t i = 0; i < 3; ++i) {
+            LabelAtlas* label = LabelAtlas::create();
+            if (label == nullptr) {
+                continue;
+            }
+            label->retain();
+            label->setIgnoreContentScaleFactor(true);
+            label->initWithString(*texts[i], texture, 12, 32, '.');
+            label->setScale(scale);
+            *labels[i] = label;
+        }
+    }
+    Texture2D::setDefaultAlphaPixelFormat(savedFormat);
+    if (_fpsLabel == nullptr || _drawnBatchesLabel == nullptr || _drawnVerticesLabel == nullptr) {
+        releaseStatsLabels();
+        return;
+    }
+    const auto spacing = static_cast<float>(static_cast<int>(22.0f / _contentScaleFactor));
+    const Vec2 origin = getVisibleOrigin();
+    _drawnVerticesLabel->setPosition(Vec2(origin.x + 50.0f, origin.y + spacing * 2.0f));
+    _drawnBatchesLabel->setPosition(Vec2(origin.x + 50.0f, origin.y + spacing));
+    _fpsLabel->setPosition(Vec2(origin.x + 50.0f, origin.y));
 }
 
 void Director::calculateMPF()

@@ -17,6 +17,7 @@ class EventCustom;
 class EventDispatcher;
 class EventListener;
 class GLView;
+class LabelAtlas;
 class Node;
 class Renderer;
 class Scene;
@@ -186,6 +187,8 @@ private:
     void releaseTextureCache();
     void showStats();
     void calculateMPF();
+    void createStatsLabel();
+    void releaseStatsLabels();
     std::vector<Mat4>* stackFor(MatrixStackType type);
     const Size& designSize() const;
 
@@ -234,6 +237,12 @@ private:
     Renderer* _renderer = nullptr;
     TextureCache* _textureCache = nullptr;
     bool _statsDisplayDirty = true;
+    LabelAtlas* _fpsLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
+    // The figures the labels show, so a label is set again only when its figure changes.
+    unsigned long _shownBatches = 0;
+    unsigned long _shownVertices = 0;
     std::thread::id _mainThreadId;
     bool _invalid = false;
 

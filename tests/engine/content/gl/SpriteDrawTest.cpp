@@ -2,125 +2,23 @@
 // into a headless drawable, then read back.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/PoolManager.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteBatchNode.h"
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/content/Texture2D.h"
-#include "engine/core/Director.h"
-#include "engine/platform/GLViewImpl.h"
-#include "engine/platform/egl/EGLHeadlessView.h"
-#include "engine/renderer/CaptureScreenCallbackCommand.h"
-#include "engine/renderer/ClearFlag.h"
 #include "engine/renderer/QuadCommand.h"
-#include "engine/renderer/Renderer.h"
-#include "engine/renderer/gl/DeviceGL.h"
+#include "tests/engine/content/gl/DirectorFrameFixture.h"
 
 namespace engine {
 namespace {
 
-constexpr int kWidth = 64;
-constexpr int kHeight = 32;
+using test::Frame;
+using test::Pixel;
+using test::solidTexture;
 
-using Pixel = std::vector<int>;
-
-struct Frame {
-    std::vector<uint8_t> pixels;  // RGBA, top row first
-    int width = 0;
-    unsigned int batches = 0;
-    unsigned int vertices = 0;
-
-    Pixel at(int x, int y) const
-    {
-        const uint8_t* p = &pixels[static_cast<std::size_t>(y * width + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
-};
-
-// Solid colours side by side, each `side` pixels square.
-Texture2D* solidTexture(const std::vector<Pixel>& colours, int side)
-{
-    const int width = side * static_cast<int>(colours.size());
-    std::vector<uint8_t> bytes;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int channel : colours[static_cast<std::size_t>(x / side)])
-                bytes.push_back(static_cast<uint8_t>(channel));
-    auto* texture = new Texture2D();
-    texture->initWithData(bytes.data(), bytes.size(), backend::PixelFormat::RGBA8888,
-                          backend::PixelFormat::RGBA8888, width, side,
-                          Size(static_cast<float>(width), static_cast<float>(side)), false);
-    texture->setAliasTexParameters();
-    texture->autorelease();
-    return texture;
-}
-
-// The device, the view and the director live to the end of the program: the renderer keeps
-// GL objects of this device for good.
-class SpriteDrawTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        setenv("LP_NUM_THREADS", "0", 0);
-        backend::Device::destroyInstance();
-        backend::DeviceGL::install();
-        std::unique_ptr<EGLHeadlessView> platformView = EGLHeadlessView::create(kWidth, kHeight);
-        if (!platformView)
-            return;
-        view = GLViewImpl::createWithPlatformView(std::move(platformView));
-        Director::getInstance()->setGLView(view);
-    }
-
-    void SetUp() override
-    {
-        if (view == nullptr)
-            GTEST_SKIP() << "no surfaceless EGL context";
-        Director* director = Director::getInstance();
-        Mat4 projection;
-        Mat4::createOrthographicOffCenter(0, kWidth, 0, kHeight, -1024, 1024, &projection);
-        director->loadMatrix(Director::MatrixStackType::PROJECTION, projection);
-    }
-    void TearDown() override
-    {
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        SpriteFrameCache::destroyInstance();
-    }
-
-    static Frame draw(const std::vector<Node*>& nodes)
-    {
-        Frame frame;
-        Renderer* renderer = Director::getInstance()->getRenderer();
-        CaptureScreenCallbackCommand capture;
-        capture.init(0.0f);
-        capture.func = [&frame](const unsigned char* pixels, int width, int height) {
-            if (pixels == nullptr)
-                return;
-            frame.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
-            frame.width = width;
-        };
-        renderer->beginFrame();
-        renderer->clearDrawStats();
-        renderer->clear(ClearFlag::ALL, Color4F(0, 0, 1, 1), 1.0f, 0, 0.0f);
-        for (Node* node : nodes)
-            node->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
-        renderer->addCommand(&capture);
-        renderer->render();
-        frame.batches = renderer->getDrawnBatches();
-        frame.vertices = renderer->getDrawnVertices();
-        view->swapBuffers();
-        renderer->endFrame();
-        return frame;
-    }
-
-    static GLViewImpl* view;
-};
-
-GLViewImpl* SpriteDrawTest::view = nullptr;
+class SpriteDrawTest : public test::DirectorFrameTest<64, 32> {};
 
 TEST_F(SpriteDrawTest, AFrameOfAGeneratedSheetShowsItsOwnPixels)
 {

@@ -1,0 +1,186 @@
+// Frames drawn through the director's renderer, the built-in programs and the GL backend
+// into a headless drawable of W x H pixels, then read back. The device, the view and the
+// director live to the end of the program (the renderer keeps GL objects of this device for
+// good); each suite resizes the drawable to its own size. The projection maps design units
+// to pixels, origin bottom left.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Mat4.h"
+#include "engine/base/PoolManager.h"
+#include "engine/content/SpriteFrameCache.h"
+#include "engine/content/Texture2D.h"
+#include "engine/core/Director.h"
+#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/egl/EGLHeadlessView.h"
+#include "engine/renderer/CaptureScreenCallbackCommand.h"
+#include "engine/renderer/ClearFlag.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/backend/Texture2DBackend.h"
+#include "engine/renderer/gl/DeviceGL.h"
+#include "engine/scene/Node.h"
+
+namespace engine::test {
+
+using Pixel = std::vector<int>;
+
+// RGBA pixels, top row first, with the draw statistics of the frame.
+struct Frame {
+    std::vector<uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    unsigned int batches = 0;
+    unsigned int vertices = 0;
+
+    Pixel at(int x, int y) const
+    {
+        const uint8_t* p = &pixels[static_cast<std::size_t>(y * width + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    // Pixels of this colour inside the rectangle (top-left origin).
+    int countInside(const Pixel& rgba, int x, int y, int w, int h) const
+    {
+        int n = 0;
+        for (int row = y; row < y + h; ++row)
+            for (int column = x; column < x + w; ++column)
+                n += at(column, row) == rgba ? 1 : 0;
+        return n;
+    }
+    int count(const Pixel& rgba) const { return countInside(rgba, 0, 0, width, height); }
+};
+
+// The texture's pixels, top row first.
+inline Frame readTexture(backend::TextureBackend* texture)
+{
+    Frame frame;
+    texture->getBytes(0, 0, texture->getWidth(), texture->getHeight(), true,
+                      [&frame](const unsigned char* pixels, std::size_t w, std::size_t h) {
+                          frame.width = static_cast<int>(w);
+                          frame.height = static_cast<int>(h);
+                          if (pixels != nullptr)
+                              frame.pixels.assign(pixels, pixels + w * h * 4);
+                      });
+    return frame;
+}
+
+// Solid colours side by side, each `side` pixels square.
+inline Texture2D* solidTexture(const std::vector<Pixel>& colours, int side)
+{
+    const int width = side * static_cast<int>(colours.size());
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int channel : colours[static_cast<std::size_t>(x / side)])
+                bytes.push_back(static_cast<uint8_t>(channel));
+    auto* texture = new Texture2D();
+    texture->initWithData(bytes.data(), bytes.size(), backend::PixelFormat::RGBA8888,
+                          backend::PixelFormat::RGBA8888, width, side,
+                          Size(static_cast<float>(width), static_cast<float>(side)), false);
+    texture->setAliasTexParameters();
+    texture->autorelease();
+    return texture;
+}
+
+class DirectorFrameBase : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (view != nullptr)
+            return;
+        // llvmpipe rasterises on the calling thread: its worker threads would outlive the
+        // tests, and the leak checker's scan at exit can crash while they run.
+        setenv("LP_NUM_THREADS", "0", 0);
+        backend::Device::destroyInstance();
+        backend::DeviceGL::install();
+        std::unique_ptr<EGLHeadlessView> platformView = EGLHeadlessView::create(64, 32);
+        if (!platformView)
+            return;
+        view = GLViewImpl::createWithPlatformView(std::move(platformView));
+        Director::getInstance()->setGLView(view);
+    }
+
+    void useFrameSize(int width, int height)
+    {
+        if (view == nullptr)
+            GTEST_SKIP() << "no surfaceless EGL context";
+        _width = width;
+        _height = height;
+        const Size& frame = view->getFrameSize();
+        if (static_cast<int>(frame.width) != width || static_cast<int>(frame.height) != height)
+            view->onDrawableResized(width, height);
+        Director* director = Director::getInstance();
+        director->setContentScaleFactor(1.0f);
+        director->getRenderer()->setScissorTest(false);
+        // Also sets the viewport over the whole drawable.
+        director->setProjection(Director::Projection::_2D);
+    }
+
+    void TearDown() override
+    {
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        SpriteFrameCache::destroyInstance();
+    }
+
+    // One frame: cleared to `clear`, `queue` run (it visits nodes or queues commands),
+    // captured and rendered.
+    Frame drawFrame(const std::function<void(Renderer*)>& queue,
+                    const Color4F& clear = Color4F(0, 0, 1, 1)) const
+    {
+        Frame frame;
+        Renderer* renderer = Director::getInstance()->getRenderer();
+        CaptureScreenCallbackCommand capture;
+        capture.init(0.0f);
+        capture.func = [&frame](const unsigned char* pixels, int width, int height) {
+            if (pixels == nullptr)
+                return;
+            frame.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+            frame.width = width;
+            frame.height = height;
+        };
+        renderer->beginFrame();
+        renderer->clearDrawStats();
+        renderer->clear(ClearFlag::ALL, clear, 1.0f, 0, 0.0f);
+        queue(renderer);
+        renderer->addCommand(&capture);
+        renderer->render();
+        frame.batches = renderer->getDrawnBatches();
+        frame.vertices = renderer->getDrawnVertices();
+        view->swapBuffers();
+        renderer->endFrame();
+        return frame;
+    }
+
+    Frame draw(const std::vector<Node*>& nodes) const
+    {
+        return drawFrame([&nodes](Renderer* renderer) {
+            for (Node* node : nodes)
+                node->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+        });
+    }
+
+    // Rows of the frame counted from the bottom, as design coordinates are.
+    int rowFromBottom(int y) const { return _height - 1 - y; }
+
+    static inline GLViewImpl* view = nullptr;
+    int _width = 0;
+    int _height = 0;
+};
+
+template <int W, int H>
+class DirectorFrameTest : public DirectorFrameBase {
+protected:
+    static constexpr int kWidth = W;
+    static constexpr int kHeight = H;
+
+    void SetUp() override { useFrameSize(W, H); }
+};
+
+}  // namespace engine::test
