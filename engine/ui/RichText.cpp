@@ -167,6 +167,7 @@ RichText::~RichText()
     }
     _elements.clear();
     releaseLineRenderers();
+    unlinkRenderers();
 }
 
 RichText* RichText::createWithXML(const std::string& xml, const ValueMap& defaults, const OpenUrlHandler& handleOpenUrl)
@@ -416,6 +417,14 @@ void RichText::releaseLineRenderers()
     _lineHeights.clear();
 }
 
+// A renderer someone else still holds must not call back into this text once it is gone.
+void RichText::unlinkRenderers()
+{
+    for (Node* renderer : _protectedChildren) {
+        renderer->removeComponent(ListenerComponent::COMPONENT_NAME);
+    }
+}
+
 void RichText::startNewLine()
 {
     _spaceLeft = _customSize.width;
@@ -434,6 +443,7 @@ void RichText::formatText()
     if (!_formatDirty) {
         return;
     }
+    unlinkRenderers();
     removeAllProtectedChildren();
     releaseLineRenderers();
     startNewLine();

@@ -150,6 +150,7 @@ protected:
     float trimRowTrailingSpaces(const std::vector<Node*>& line);
     float trimRowLeadingSpaces(const std::vector<Node*>& line);
     void releaseLineRenderers();
+    void unlinkRenderers();
 
     bool _revealComplete = true;
     bool _rightToLeft = false;

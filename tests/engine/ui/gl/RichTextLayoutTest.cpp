@@ -1,4 +1,13 @@
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventTouch.h"
+#include "engine/core/Touch.h"
+#include "engine/scene/Scene.h"
 
 #include "tests/engine/ui/gl/RichTextTestSupport.h"
 
@@ -149,6 +158,63 @@ TEST_F(RichTextLayoutTest, FormattingRunsOnlyWhenSomethingChanged)
     text->formatText();
     EXPECT_NE(text->getLineLabels()[0][0], before);
     EXPECT_EQ(text->getProtectedChildren().size(), 1u);
+}
+
+} // namespace
+} // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+TEST_F(RichTextLayoutTest, LinesKeepTheVerticalSpaceBetweenThem)
+{
+    ValueMap settings = defaults();
+    settings[RichText::KEY_VERTICAL_SPACE] = Value(7.0f);
+    RichText* text = rich("one<br/>two<br/>three", 300.0f, settings);
+    ASSERT_NE(text, nullptr);
+    const auto& rows = text->getLineLabels();
+    ASSERT_EQ(rows.size(), 3u);
+    const float line = heightOf("one");
+    EXPECT_FLOAT_EQ(text->getContentSize().height, 3.0f * line + 2.0f * 7.0f);
+    EXPECT_FLOAT_EQ(rows[0][0]->getPositionY() - rows[1][0]->getPositionY(), line + 7.0f);
+    EXPECT_FLOAT_EQ(rows[2][0]->getPositionY(), 0.0f);
+}
+
+TEST_F(RichTextLayoutTest, ATouchEndingOnALinkLabelOpensItsAddress)
+{
+    Director* director = Director::getInstance();
+    EventDispatcher* dispatcher = director->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    Scene* scene = Scene::create();
+    director->setRunningScene(scene);
+    scene->onEnter();
+
+    std::vector<std::string> opened;
+    RichText* text = RichText::createWithXML("<a href=\"http://example.org\">link</a> plain", defaults(),
+                                             [&](const std::string& url) { opened.push_back(url); });
+    ASSERT_NE(text, nullptr);
+    text->formatText();
+    scene->addChild(text);
+    const auto& row = text->getLineLabels()[0];
+    ASSERT_EQ(row.size(), 2u);
+    auto endTouchOn = [&](Label* label) {
+        const Size size = label->getContentSize();
+        const Vec2 point = label->localToWorld(Vec2(size.width / 2.0f, size.height / 2.0f));
+        Touch touch;
+        touch.setTouchInfo(1, point.x, point.y);
+        EventTouch event;
+        event.setEventCode(EventTouch::EventCode::ENDED);
+        event.addTouch(&touch);
+        dispatcher->dispatchEvent(&event);
+    };
+    endTouchOn(row[1]);
+    EXPECT_TRUE(opened.empty());
+    endTouchOn(row[0]);
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://example.org"}));
+
+    scene->onExit();
+    director->setRunningScene(nullptr);
+    dispatcher->setEnabled(false);
 }
 
 } // namespace
