@@ -7,6 +7,7 @@
 
 #include "engine/base/Configuration.h"
 #include "engine/content/Sprite.h"
+#include "engine/content/SpriteFrameCache.h"
 #include "engine/content/TextureCache.h"
 #include "engine/core/Director.h"
 #include "engine/ui/ListenerComponent.h"
@@ -42,6 +43,7 @@ protected:
     }
     void TearDown() override
     {
+        SpriteFrameCache::destroyInstance();
         Director::getInstance()->getTextureCache()->removeAllTextures();
         Configuration::destroyInstance();
         RichTextGLTest::TearDown();
@@ -113,6 +115,49 @@ TEST_F(RichTextImageTest, OnlyImagesInsideALinkBecomeTouchActive)
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(onlyImage(missing), nullptr);
     EXPECT_EQ(missing->getLineLabels().size(), 1u);
+}
+
+TEST_F(RichTextImageTest, SpriteFrameImagesShowInBothModes)
+{
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(image);
+    ASSERT_NE(texture, nullptr);
+    ValueMap entry{{"x", Value(0)},           {"y", Value(0)},
+                   {"width", Value(10)},      {"height", Value(10)},
+                   {"originalWidth", Value(10)}, {"originalHeight", Value(10)}};
+    ValueMap sheet{{"frames", Value(ValueMap{{"square.png", Value(entry)}})},
+                   {"metadata", Value(ValueMap{{"format", Value(0)}})}};
+    SpriteFrameCache::getInstance()->addSpriteFramesWithDictionary(sheet, texture, "sheet.plist");
+    ASSERT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("square.png"), nullptr);
+
+    for (float width : {0.0f, 300.0f}) {
+        RichText* text = rich("<img src=\"square.png\" type=\"1\"/>", width);
+        ASSERT_NE(text, nullptr);
+        Node* sprite = onlyImage(text);
+        ASSERT_NE(sprite, nullptr) << (width > 0.0f ? "wrapped" : "unwrapped");
+        EXPECT_FLOAT_EQ(sprite->getContentSize().width, 10.0f);
+    }
+}
+
+TEST_F(RichTextImageTest, RenderersLetGoByTheTextNoLongerCallIt)
+{
+    RichText* text = RichText::createWithXML("<a href=\"http://x\">" + img("") + "link</a>", defaults(),
+                                             [](const std::string&) {});
+    ASSERT_NE(text, nullptr);
+    text->retain();
+    text->formatText();
+    Label* label = text->getLineLabels()[0][0];
+    label->retain();
+    ASSERT_NE(label->getComponent(ListenerComponent::COMPONENT_NAME), nullptr);
+    text->setHorizontalAlignment(2);
+    text->formatText();
+    EXPECT_EQ(label->getComponent(ListenerComponent::COMPONENT_NAME), nullptr);
+    Label* second = text->getLineLabels()[0][0];
+    second->retain();
+    text->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(second->getComponent(ListenerComponent::COMPONENT_NAME), nullptr);
+    second->release();
+    label->release();
 }
 
 } // namespace
