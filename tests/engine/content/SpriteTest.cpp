@@ -10,6 +10,7 @@
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/backend/VertexLayout.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
 #include "tests/engine/content/SpriteTestSupport.h"
 
 namespace engine {
@@ -198,29 +199,36 @@ TEST_F(SpriteTest, DrawSubmitsOneCommandUnlessCulled)
     EXPECT_TRUE(sprite->isInsideBounds());
     EXPECT_EQ(sprite->getTrianglesCommand().getVertexCount(), 4);
 
-    Director::getInstance()->setWinSizeInPoints(Size(100, 100));
-    Camera* camera = Camera::create();
-    Mat4 projection;
-    Mat4::createOrthographicOffCenter(0, 100, 0, 100, -1, 1, &projection);
-    camera->setViewProjectionMatrix(projection);
+    // The running scene's own camera, orthographic over a 100 x 100 window.
+    Director* director = Director::getInstance();
+    director->setWinSizeInPoints(Size(100, 100));
+    director->setProjection(Director::Projection::_2D);
+    Scene* scene = Scene::create();
+    director->setRunningScene(scene);
+    Camera* camera = scene->getDefaultCamera();
+    ASSERT_NE(camera, nullptr);
     Camera::setVisitingCamera(camera);
-    Camera::setDefaultCamera(camera);
+    // Without a view nothing of the window shows: only a sprite over the window's origin
+    // counts as inside.
+    Mat4 overOrigin;
+    Mat4::createTranslation(-5.0f, -5.0f, 0.0f, &overOrigin);
     const struct {
         const Mat4* transform;
         uint32_t flags;
         bool inside;
     } steps[] = {
         {&farAway, Node::FLAGS_TRANSFORM_DIRTY, false},
-        {&Mat4::IDENTITY, 0, false},  // nothing moved: the last answer stands
-        {&Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY, true},
+        {&overOrigin, 0, false},  // nothing moved: the last answer stands
+        {&overOrigin, Node::FLAGS_TRANSFORM_DIRTY, true},
     };
     for (const auto& step : steps) {
         sprite->draw(&renderer, *step.transform, step.flags);
         EXPECT_EQ(sprite->isInsideBounds(), step.inside);
     }
     Camera::setVisitingCamera(nullptr);
-    Camera::setDefaultCamera(nullptr);
-    Director::getInstance()->setWinSizeInPoints(Size::ZERO);
+    director->setRunningScene(nullptr);
+    director->setProjection(Director::Projection::_3D);
+    director->setWinSizeInPoints(Size::ZERO);
 }
 
 TEST_F(SpriteTest, DescriptionNamesTagAndTexture)
