@@ -1198,13 +1198,9 @@ void Label::recordPlaceholderInfo(int index, char32_t c)
     info.valid = false;
 }
 
-void Label::wrapText(TokenLength tokenLength)
-{
-    const int textLength = _lengthOfString = static_cast<int>(_utf32Text.size());
-    updateBMFontScale();
-    const float csf = contentScale();
-    const float lineSpacingPx = _lineSpacing * csf;
-    const float lineStep = _lineHeight * _bmfontScale + lineSpacingPx;
+// The pen and the extent of the lines laid out so far; x and y in font pixels, the rest in
+// points.
+struct Label::WrapState {
     float nextTokenX = 0.0f;
     float nextTokenY = 0.0f;
     float letterRight = 0.0f;
@@ -1213,100 +1209,113 @@ void Label::wrapText(TokenLength tokenLength)
     float whitespaceWidth = 0.0f;
     int lineIndex = 0;
     bool nextChangeSize = true;
-    FontLetterDefinition d;
+    float lineStep = 0.0f;
+};
 
+void Label::breakLine(WrapState& state, float lineWidth)
+{
+    _linesWidth.push_back(lineWidth);
+    state.letterRight = 0.0f;
+    ++state.lineIndex;
+    state.nextTokenX = 0.0f;
+    state.nextTokenY -= state.lineStep;
+}
+
+bool Label::layToken(WrapState& state, int index, int count)
+{
+    const float csf = contentScale();
+    const int textLength = _lengthOfString;
+    float nextLetterX = state.nextTokenX;
+    float tokenRight = state.letterRight;
+    float tokenHighestY = state.highestY;
+    float tokenLowestY = state.lowestY;
+    const float startWhitespace = state.whitespaceWidth;
+    FontLetterDefinition d;
+    for (int letterIndex = index; letterIndex < index + count; ++letterIndex) {
+        const char32_t c = _utf32Text[static_cast<std::size_t>(letterIndex)];
+        if (c == 0x08)
+            state.nextChangeSize = false;
+        if (c == U'\r' || c == 0x08 || !letterDefinitionFor(c, d)) {
+            recordPlaceholderInfo(letterIndex, c);
+            continue;
+        }
+        const float letterX = (nextLetterX + d.offsetX * _bmfontScale) / csf;
+        if (_enableWrap && _maxLineWidth > 0.0f && state.nextTokenX > 0.0f &&
+            letterX + d.width * _bmfontScale > _maxLineWidth && !StringUtils::isUnicodeSpace(c) &&
+            state.nextChangeSize) {
+            // The token starts the next line instead.
+            breakLine(state, state.letterRight - startWhitespace);
+            state.whitespaceWidth = 0.0f;
+            return false;
+        }
+        const float letterY = (state.nextTokenY - d.offsetY * _bmfontScale) / csf;
+        recordLetterInfo(Vec2(letterX, letterY), c, letterIndex, state.lineIndex);
+        _lettersInfo[static_cast<std::size_t>(letterIndex)].valid = d.valid;
+        if (state.nextChangeSize) {
+            const float kerning = _horizontalKernings != nullptr && letterIndex < textLength - 1
+                                      ? static_cast<float>(_horizontalKernings[letterIndex + 1])
+                                      : 0.0f;
+            const float advance = kerning + static_cast<float>(d.xAdvance) * _bmfontScale + _additionalKerning;
+            nextLetterX += advance;
+            tokenRight = nextLetterX / csf;
+            state.whitespaceWidth = StringUtils::isUnicodeSpace(c) ? state.whitespaceWidth + advance / csf : 0.0f;
+        }
+        state.nextChangeSize = true;
+        tokenHighestY = std::max(tokenHighestY, letterY);
+        tokenLowestY = std::min(tokenLowestY, letterY - d.height * _bmfontScale);
+    }
+    state.nextTokenX = nextLetterX;
+    state.letterRight = tokenRight;
+    state.highestY = tokenHighestY;
+    state.lowestY = tokenLowestY;
+    return true;
+}
+
+void Label::wrapText(TokenLength tokenLength)
+{
+    const int textLength = _lengthOfString = static_cast<int>(_utf32Text.size());
+    updateBMFontScale();
+    WrapState state;
+    state.lineStep = _lineHeight * _bmfontScale + _lineSpacing * contentScale();
     for (int index = 0; index < textLength;) {
         if (_utf32Text[static_cast<std::size_t>(index)] == U'\n') {
-            _linesWidth.push_back(letterRight);
-            letterRight = 0.0f;
-            ++lineIndex;
-            nextTokenX = 0.0f;
-            nextTokenY -= lineStep;
+            breakLine(state, state.letterRight);
             recordPlaceholderInfo(index, U'\n');
             ++index;
             continue;
         }
-        const int n = (this->*tokenLength)(_utf32Text, index, textLength);
-        float nextLetterX = nextTokenX;
-        float tokenRight = letterRight;
-        float tokenHighestY = highestY;
-        float tokenLowestY = lowestY;
-        const float startWhitespace = whitespaceWidth;
-        bool abandoned = false;
-        for (int k = 0; k < n; ++k) {
-            const int letterIndex = index + k;
-            const char32_t c = _utf32Text[static_cast<std::size_t>(letterIndex)];
-            if (c == U'\r') {
-                recordPlaceholderInfo(letterIndex, c);
-                continue;
-            }
-            if (c == 0x08) {
-                nextChangeSize = false;
-                recordPlaceholderInfo(letterIndex, c);
-                continue;
-            }
-            if (!letterDefinitionFor(c, d)) {
-                recordPlaceholderInfo(letterIndex, c);
-                continue;
-            }
-            const float letterX = (nextLetterX + d.offsetX * _bmfontScale) / csf;
-            if (_enableWrap && _maxLineWidth > 0.0f && nextTokenX > 0.0f &&
-                letterX + d.width * _bmfontScale > _maxLineWidth && !StringUtils::isUnicodeSpace(c) && nextChangeSize) {
-                _linesWidth.push_back(letterRight - startWhitespace);
-                letterRight = 0.0f;
-                ++lineIndex;
-                nextTokenX = 0.0f;
-                nextTokenY -= lineStep;
-                whitespaceWidth = 0.0f;
-                abandoned = true;
-                break;
-            }
-            const float letterY = (nextTokenY - d.offsetY * _bmfontScale) / csf;
-            recordLetterInfo(Vec2(letterX, letterY), c, letterIndex, lineIndex);
-            _lettersInfo[static_cast<std::size_t>(letterIndex)].valid = d.valid;
-            if (nextChangeSize) {
-                const float kerning = _horizontalKernings != nullptr && letterIndex < textLength - 1
-                                          ? static_cast<float>(_horizontalKernings[letterIndex + 1])
-                                          : 0.0f;
-                const float advance = kerning + static_cast<float>(d.xAdvance) * _bmfontScale + _additionalKerning;
-                nextLetterX += advance;
-                tokenRight = nextLetterX / csf;
-                whitespaceWidth = StringUtils::isUnicodeSpace(c) ? whitespaceWidth + advance / csf : 0.0f;
-            }
-            nextChangeSize = true;
-            tokenHighestY = std::max(tokenHighestY, letterY);
-            tokenLowestY = std::min(tokenLowestY, letterY - d.height * _bmfontScale);
-        }
-        if (abandoned)
-            continue;
-        nextTokenX = nextLetterX;
-        letterRight = tokenRight;
-        highestY = tokenHighestY;
-        lowestY = tokenLowestY;
-        index += n;
+        const int count = (this->*tokenLength)(_utf32Text, index, textLength);
+        if (layToken(state, index, count))
+            index += count;
     }
+    finishWrap(state);
+}
 
+void Label::finishWrap(const WrapState& state)
+{
+    const float csf = contentScale();
     float longestLine = 0.0f;
     if (_linesWidth.empty()) {
-        _linesWidth.push_back(letterRight);
-        longestLine = letterRight;
+        // A single line keeps its trailing spaces.
+        _linesWidth.push_back(state.letterRight);
+        longestLine = state.letterRight;
     } else {
-        _linesWidth.push_back(letterRight - whitespaceWidth);
+        _linesWidth.push_back(state.letterRight - state.whitespaceWidth);
         for (float width : _linesWidth)
             longestLine = std::max(longestLine, width);
     }
-    _numberOfLines = lineIndex + 1;
+    _numberOfLines = state.lineIndex + 1;
     _textDesiredHeight = _lineHeight * static_cast<float>(_numberOfLines) * _bmfontScale / csf;
     if (_numberOfLines > 1)
-        _textDesiredHeight += static_cast<float>(lineIndex) * _lineSpacing;
+        _textDesiredHeight += static_cast<float>(state.lineIndex) * _lineSpacing;
     Size contentSize = _labelDimensions;
     if (_labelDimensions.width <= 0.0f)
         contentSize.width = longestLine;
     if (_labelDimensions.height <= 0.0f)
         contentSize.height = _textDesiredHeight;
     Node::setContentSize(contentSize);
-    _tailoredTopY = contentSize.height + (highestY > 0.0f ? highestY : 0.0f);
-    _tailoredBottomY = lowestY < -_textDesiredHeight ? _textDesiredHeight + lowestY : 0.0f;
+    _tailoredTopY = contentSize.height + (state.highestY > 0.0f ? state.highestY : 0.0f);
+    _tailoredBottomY = state.lowestY < -_textDesiredHeight ? _textDesiredHeight + state.lowestY : 0.0f;
 }
 
 void Label::computeAlignmentOffset()

@@ -242,10 +242,15 @@ protected:
 
 private:
     // Layout.
+    struct WrapState;
     using TokenLength = int (Label::*)(const std::u32string&, int, int) const;
     int charTokenLength(const std::u32string& text, int start, int length) const;
     int wordTokenLength(const std::u32string& text, int start, int length) const;
     void wrapText(TokenLength tokenLength);
+    void breakLine(WrapState& state, float lineWidth);
+    // False when the token does not fit and moves to a new line.
+    bool layToken(WrapState& state, int index, int count);
+    void finishWrap(const WrapState& state);
     void computeAlignmentOffset();
     void recordLetterInfo(const Vec2& point, char32_t c, int index, int lineIndex);
     void recordPlaceholderInfo(int index, char32_t c);

@@ -116,6 +116,8 @@ void SpriteBatchNode::setProgramState(backend::ProgramState* programState)
         _programState->release();
     _programState = programState;
     _quadCommand.getPipelineDescriptor().programState = programState;
+    for (const std::unique_ptr<QuadCommand>& command : _moreQuadCommands)
+        command->getPipelineDescriptor().programState = programState;
     setVertexLayoutAndLocations();
 }
 
@@ -335,10 +337,23 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t f
         Director::getInstance()->getMatrix(Director::MatrixStackType::PROJECTION);
     _programState->setUniform(_mvpMatrixLocation, projection.m, sizeof(projection.m));
     _programState->setTexture(_textureLocation, 0, texture->getBackendTexture());
-    _quadCommand.init(_globalZOrder, texture->getBackendTexture(), _blendFunc,
-                      _textureAtlas->getQuads(), static_cast<int>(_textureAtlas->getTotalQuads()),
-                      transform, flags);
-    renderer->addCommand(&_quadCommand);
+    // A quad command holds at most MAX_QUADS quads; a larger atlas goes out in several
+    // consecutive commands, which the renderer draws in order.
+    const int64_t total = _textureAtlas->getTotalQuads();
+    const std::size_t commands =
+        static_cast<std::size_t>((total + QuadCommand::MAX_QUADS - 1) / QuadCommand::MAX_QUADS);
+    while (_moreQuadCommands.size() + 1 < commands) {
+        _moreQuadCommands.push_back(std::make_unique<QuadCommand>());
+        _moreQuadCommands.back()->getPipelineDescriptor().programState = _programState;
+    }
+    for (std::size_t i = 0; i < commands; ++i) {
+        QuadCommand& command = i == 0 ? _quadCommand : *_moreQuadCommands[i - 1];
+        const int64_t first = static_cast<int64_t>(i) * QuadCommand::MAX_QUADS;
+        const auto count = static_cast<int>(std::min<int64_t>(QuadCommand::MAX_QUADS, total - first));
+        command.init(_globalZOrder, texture->getBackendTexture(), _blendFunc,
+                     _textureAtlas->getQuads() + first, count, transform, flags);
+        renderer->addCommand(&command);
+    }
 }
 
 void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)

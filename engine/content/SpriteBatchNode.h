@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,8 @@ private:
     TextureAtlas* _textureAtlas = nullptr;
     BlendFunc _blendFunc;
     QuadCommand _quadCommand;
+    // For the quads beyond the first command's limit.
+    std::vector<std::unique_ptr<QuadCommand>> _moreQuadCommands;
     backend::ProgramState* _programState = nullptr;
     backend::UniformLocation _mvpMatrixLocation;
     backend::UniformLocation _textureLocation;

@@ -15,6 +15,9 @@
 #include "engine/base/Value.h"
 #include "engine/base/Vec3.h"
 #include "engine/base/Vec4.h"
+#include "engine/content/FontAtlasCache.h"
+#include "engine/content/FontFNT.h"
+#include "engine/content/FontFreeType.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/AnimationCache.h"
 #include "engine/core/EventCustom.h"
@@ -161,10 +164,7 @@ Director::~Director()
                                 &_eventResetDirector}) {
         releaseAndClear(*event);
     }
-    if (_textureCache != nullptr) {
-        _textureCache->waitForQuit();
-    }
-    releaseAndClear(_textureCache);
+    releaseTextureCache();
     delete _renderer;
     _renderer = nullptr;
     releaseAndClear(_eventDispatcher);
@@ -493,13 +493,29 @@ void Director::reset()
     }
     releaseSceneStack();
     stopAnimation();
-    // The statistics labels and the font caches are released here once they exist.
+    // The statistics labels are released here once they exist.
+    purgeFontCaches();
     destroySingletons();
     initMatrixStack();
-    // The cache stays (sprites reach it through the director at any time); its textures go.
+    releaseTextureCache();
+}
+
+void Director::releaseTextureCache()
+{
     if (_textureCache != nullptr) {
-        _textureCache->removeAllTextures();
+        _textureCache->waitForQuit();
+        _textureCache->release();
+        _textureCache = nullptr;
     }
+}
+
+void Director::purgeFontCaches()
+{
+    FontFNT::purgeCachedData();
+    // Atlases that labels still hold are emptied while their fonts can still draw, and only
+    // then does FreeType end.
+    FontAtlasCache::purgeCachedData();
+    FontFreeType::shutdownFreeType();
 }
 
 void Director::destroySingletons()
@@ -516,6 +532,7 @@ void Director::destroySingletons()
 void Director::restartDirector()
 {
     reset();
+    _textureCache = new (std::nothrow) TextureCache();
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     PoolManager::getInstance()->getCurrentPool()->clear();
     startAnimationWithReason(SetIntervalReason::BY_ENGINE);

@@ -177,7 +177,10 @@ private:
     void renderRunningScene();
     void setNextScene();
     void releaseSceneStack();
+    void purgeFontCaches();
     void destroySingletons();
+    // Stops its loader thread first.
+    void releaseTextureCache();
     void showStats();
     void calculateMPF();
     std::vector<Mat4>* stackFor(MatrixStackType type);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/PoolManager.h"
 #include "engine/content/FontAtlasCache.h"
 #include "engine/content/FontFreeType.h"
@@ -85,7 +86,9 @@ void BM_LabelsChangingTextEveryFrame(benchmark::State& state)
     PoolManager::getInstance()->getCurrentPool()->clear();
     state.counters["labels"] = count;
 }
+// No labels at all gives the cost of clearing and presenting the frame itself.
 BENCHMARK(BM_LabelsChangingTextEveryFrame)
+    ->Args({0, 0})
     ->Args({10, 0})
     ->Args({100, 0})
     ->Args({100, 1})

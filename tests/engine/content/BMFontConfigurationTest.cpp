@@ -46,6 +46,10 @@ TEST_F(BMFontConfigurationTest, TextAndBinaryDescriptionsReadAlike)
         EXPECT_EQ(kernings[1], -3);
         EXPECT_EQ(kernings[2], 0);
     }
+    // The binary kerning block of 20 bytes holds two pairs; both are read.
+    BMFontConfiguration* binary = BMFontConfiguration::create(TILVAN_TEST_DATA_DIR "/content/binary.fnt");
+    EXPECT_EQ(binary->getKerningAmounts().size(), 2u);
+    EXPECT_EQ(binary->getKerningAmounts().at(BMFontConfiguration::kerningKey('V', 'A')), -1);
     // The text file's last line has no line feed: that character is lost.
     BMFontConfiguration* text = BMFontConfiguration::create(TILVAN_TEST_DATA_DIR "/content/text.fnt");
     EXPECT_EQ(text->getCharacterSet().count(66), 0u);

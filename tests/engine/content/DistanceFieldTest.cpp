@@ -53,11 +53,14 @@ TEST(DistanceFieldTest, HalfCoveredColumnBetweenFullAndEmptyLiesOnTheEdge)
     auto field = fieldOf(bitmap, w, h);
     ASSERT_TRUE(field);
     const int fw = w + 6;
-    // The middle row's edge pixel, away from the top and bottom ends of the stripe.
-    const int edge = field[(3 + 2) * fw + 3 + 1];
-    EXPECT_NEAR(edge, 128, 1);
-    EXPECT_GT(field[(3 + 2) * fw + 3], edge);
-    EXPECT_LT(field[(3 + 2) * fw + 3 + 2], edge);
+    // The edge pixels of the inner rows, away from the top and bottom ends of the stripe, lie
+    // on the edge; full pixels lie inside it and empty ones outside.
+    for (int r = 1; r < h - 1; ++r) {
+        const int edge = field[(3 + r) * fw + 3 + 1];
+        EXPECT_EQ(edge, 128) << r;
+        EXPECT_GT(field[(3 + r) * fw + 3], edge) << r;
+        EXPECT_LT(field[(3 + r) * fw + 3 + 2], edge) << r;
+    }
 
     // The gradient there points along x only.
     double img[fw * (h + 6)] = {};

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/content/FontFreeType.h"
+#include "engine/content/BMFontConfiguration.h"
 #include "engine/content/FontAtlasCache.h"
+#include "engine/content/FontFNT.h"
+#include "engine/content/FontCharMap.h"
+#include "engine/content/FontFreeType.h"
 #include "engine/content/TTFConfig.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventCustom.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerCustom.h"
 #include "engine/renderer/backend/Types.h"
 
 namespace {
@@ -38,6 +46,29 @@ protected:
         const size_t bpp = format == engine::backend::PixelFormat::RGBA8888 ? 4 : 1;
         uploads.push_back({page, format, startRow, rows, std::vector<uint8_t>(bytes, bytes + rows * 512 * bpp)});
     }
+};
+
+// The purge and reset events as labels hear them, in order, with their user data.
+struct EventLog {
+    EventLog()
+    {
+        dispatcher->setEnabled(true);
+        for (const char* name : {FontAtlas::kEventPurge, FontAtlas::kEventReset}) {
+            listeners.push_back(dispatcher->addCustomEventListener(
+                name, [this, name](engine::EventCustom* event) { seen.emplace_back(name, event->getUserData()); }));
+        }
+    }
+    ~EventLog()
+    {
+        for (engine::EventListenerCustom* listener : listeners) {
+            dispatcher->removeEventListener(listener);
+        }
+        dispatcher->setEnabled(wasEnabled);
+    }
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    bool wasEnabled = dispatcher->isEnabled();
+    std::vector<engine::EventListenerCustom*> listeners;
+    std::vector<std::pair<std::string, void*>> seen;
 };
 
 class FontAtlasTest : public ::testing::Test {
@@ -115,15 +146,89 @@ TEST_F(FontAtlasTest, ShelvesWrapAtThePageEdgeAndPagesCloseAtTheBottom)
     EXPECT_EQ(lastPage, atlas->getCurrentPage());
 }
 
+// Whitespace letters of the test font: each has an advance and no bitmap, so each moves the
+// packing pen by exactly one pixel.
+std::u32string blankLettersOf(FontFreeType* font)
+{
+    std::u32string blanks;
+    for (char32_t c : {U' ', U'\u00A0', U'\u2000', U'\u2001', U'\u2002', U'\u2003', U'\u2004', U'\u2005',
+                       U'\u2006', U'\u2007', U'\u2008', U'\u2009', U'\u200A', U'\u202F', U'\u205F'}) {
+        FontFreeType::GlyphBitmap glyph;
+        if (font->getGlyphBitmap(c, glyph) && glyph.width * glyph.height == 0 && glyph.advance > 0) {
+            blanks.push_back(c);
+        }
+    }
+    return blanks;
+}
+
+TEST_F(FontAtlasTest, AGlyphExactlyReachingThePageEdgeStaysOnItsShelf)
+{
+    // Find a size and three letters whose boxes, with blank letters before the last one, reach
+    // the right edge exactly: each box + 1 free column, then the blanks, then the last box.
+    const std::u32string letters = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (float size = 260; size >= 150; size -= 1) {
+        RecordingAtlas* probe = atlasFor(size);
+        const std::u32string blanks = blankLettersOf(static_cast<FontFreeType*>(probe->getFont()));
+        ASSERT_GE(blanks.size(), 2u);
+        ASSERT_TRUE(probe->prepareLetterDefinitions(letters));
+        std::vector<engine::FontLetterDefinition> boxes(letters.size());
+        for (size_t i = 0; i < letters.size(); ++i) {
+            ASSERT_TRUE(probe->getLetterDefinition(letters[i], boxes[i]));
+        }
+        for (size_t i = 0; i < letters.size(); ++i) {
+            for (size_t j = 0; j < letters.size(); ++j) {
+                for (size_t k = 0; k < letters.size(); ++k) {
+                    const int gap = 512 - static_cast<int>(boxes[i].width + 1 + boxes[j].width + 1 + boxes[k].width);
+                    const float shelf = std::max(boxes[i].height, boxes[j].height);
+                    // The second shelf must fit on the page too.
+                    if (i == j || j == k || i == k || gap < 0 || gap + 1 > static_cast<int>(blanks.size()) ||
+                        shelf + probe->getLineHeight() + 2 >= 512) {
+                        continue;
+                    }
+                    SCOPED_TRACE(testing::Message() << "size " << size << " gap " << gap);
+                    const std::u32string prefix = {letters[i], letters[j]};
+                    RecordingAtlas* exact = atlasFor(size);
+                    ASSERT_TRUE(exact->prepareLetterDefinitions(prefix + blanks.substr(0, gap) + letters[k]));
+                    engine::FontLetterDefinition placed;
+                    ASSERT_TRUE(exact->getLetterDefinition(letters[k], placed));
+                    EXPECT_EQ(placed.u + placed.width, 512.0f);
+                    EXPECT_EQ(placed.v, 0.0f);
+
+                    // One pixel further and the glyph opens the next shelf, below the tallest box.
+                    RecordingAtlas* wider = atlasFor(size);
+                    ASSERT_TRUE(wider->prepareLetterDefinitions(prefix + blanks.substr(0, gap + 1) + letters[k]));
+                    ASSERT_TRUE(wider->getLetterDefinition(letters[k], placed));
+                    EXPECT_EQ(placed.u, 0.0f);
+                    EXPECT_EQ(placed.v, shelf);
+                    EXPECT_EQ(wider->getCurrentPage(), 0);
+                    return;
+                }
+            }
+        }
+    }
+    FAIL() << "no size of the test font packs three letters exactly to the page edge";
+}
+
 TEST_F(FontAtlasTest, DistanceFieldAndOutlineGlyphsStayInsideThePage)
 {
     // Huge glyphs in the padded layouts: every box and every write must stay in the page.
     for (const auto& [distanceField, outline] : {std::pair{true, 0.0f}, std::pair{false, 3.0f}}) {
         RecordingAtlas* atlas = atlasFor(300, distanceField, outline);
-        ASSERT_TRUE(atlas->prepareLetterDefinitions(U"WMQ@"));
+        const std::u32string letters = U"WMQ@";
+        ASSERT_TRUE(atlas->prepareLetterDefinitions(letters));
         for (const auto& upload : atlas->uploads) {
             EXPECT_LE(upload.startRow + upload.rows, 512);
         }
+        for (char32_t c : letters) {
+            engine::FontLetterDefinition d;
+            ASSERT_TRUE(atlas->getLetterDefinition(c, d));
+            EXPECT_LE(d.u + d.width, 512.0f);
+            EXPECT_LE(d.v + d.height, 512.0f);
+        }
+        // Glyphs larger than a whole page are cut at its edges rather than written past them.
+        RecordingAtlas* huge = atlasFor(700, distanceField, outline);
+        EXPECT_TRUE(huge->prepareLetterDefinitions(U"W@"));
+        EXPECT_GE(huge->getCurrentPage(), 1);
     }
 }
 
@@ -194,14 +299,78 @@ TEST_F(FontAtlasTest, CacheKeysFollowSizeAndStyle)
     FontAtlas* other = engine::FontAtlasCache::getFontAtlasTTF(config);
     EXPECT_NE(other, twelve);
 
-    // A label holds the first atlas: it survives the purge, emptied; the other goes.
+    // A label holds the first atlas: it survives the purge, emptied, and the labels hear of
+    // it; the other goes without a word.
+    EventLog events;
     twelve->retain();
     ASSERT_TRUE(twelve->prepareLetterDefinitions(U"abc"));
     engine::FontAtlasCache::purgeCachedData();
     EXPECT_EQ(twelve->getReferenceCount(), 1u);
     EXPECT_EQ(twelve->getLetterCount(), 0u);
+    EXPECT_EQ(events.seen, (std::vector<std::pair<std::string, void*>>{{FontAtlas::kEventPurge, twelve},
+                                                                        {FontAtlas::kEventReset, twelve}}));
     EXPECT_FALSE(engine::FontAtlasCache::releaseFontAtlas(twelve));
+
+    // The emptied atlas fills again on the next layout.
+    EXPECT_TRUE(twelve->prepareLetterDefinitions(U"abc"));
     twelve->release();
+}
+
+TEST_F(FontAtlasTest, DirectorResetEmptiesTheFontCaches)
+{
+    engine::TTFConfig config;
+    config.fontFilePath = kSans;
+    config.fontSize = 18;
+    // Held by a label across the reset, as is a bitmap-font description.
+    FontAtlas* atlas = engine::FontAtlasCache::getFontAtlasTTF(config);
+    ASSERT_NE(atlas, nullptr);
+    atlas->retain();
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(U"held"));
+    const std::string fnt = TILVAN_TEST_DATA_DIR "/content/text.fnt";
+    engine::BMFontConfiguration* description = engine::FontFNT::configurationFor(fnt);
+    ASSERT_NE(description, nullptr);
+    description->retain();
+    const unsigned int descriptionUsers = description->getReferenceCount();
+    EXPECT_EQ(FontFreeType::getFontDataUseCount(kSans), 1u);
+
+    engine::Director::getInstance()->reset();
+
+    // The cache gave its reference back.
+    EXPECT_EQ(description->getReferenceCount(), descriptionUsers - 1);
+    EXPECT_NE(engine::FontFNT::configurationFor(fnt), description);
+    EXPECT_EQ(atlas->getReferenceCount(), 1u);
+    EXPECT_EQ(atlas->getLetterCount(), 0u);
+    EXPECT_FALSE(engine::FontAtlasCache::releaseFontAtlas(atlas));
+    // FreeType has ended: the font file's bytes are gone and a new request opens it again.
+    EXPECT_EQ(FontFreeType::getFontDataUseCount(kSans), 0u);
+    EXPECT_NE(engine::FontAtlasCache::getFontAtlasTTF(config), atlas);
+    atlas->release();
+    description->release();
+    engine::FontAtlasCache::purgeCachedData();
+}
+
+TEST_F(FontAtlasTest, OnlyFreeTypeAtlasesPurge)
+{
+    EventLog events;
+    RecordingAtlas* atlas = atlasFor(12);
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(U"xyz"));
+    atlas->purgeTextures();
+    EXPECT_EQ(atlas->getLetterCount(), 0u);
+    EXPECT_EQ(atlas->getPageCount(), 1u);
+    ASSERT_EQ(events.seen.size(), 2u);
+    EXPECT_EQ(events.seen[0].first, FontAtlas::kEventPurge);
+    EXPECT_EQ(events.seen[1].first, FontAtlas::kEventReset);
+
+    // A char-map atlas is complete when made: a purge leaves it alone and says nothing.
+    events.seen.clear();
+    engine::FontCharMap* charMap = engine::FontCharMap::create(static_cast<engine::Texture2D*>(nullptr), 8, 8, 32);
+    auto* complete = new FontAtlas(charMap);
+    complete->addLetterDefinition('A', engine::FontLetterDefinition{});
+    complete->purgeTextures();
+    EXPECT_EQ(complete->getLetterCount(), 1u);
+    EXPECT_TRUE(events.seen.empty());
+    EXPECT_FALSE(complete->prepareLetterDefinitions(U"B"));
+    complete->release();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,28 @@ TEST_F(FontFreeTypeTest, ContentScaleMultipliesSizeAndOutline)
     ReferenceFace reference(1536);
     EXPECT_EQ(font->getFontAscender(), reference.face->size->metrics.ascender >> 6);
     EXPECT_EQ(font->getOutlineSize(), 2.0f);
+
+    // The outlined glyph is as large as FreeType's own stroke of radius 128 (2 pixels in 26.6)
+    // makes it, and not as large as a stroke of 1 or 3 pixels would.
+    FontFreeType::GlyphBitmap glyph;
+    ASSERT_TRUE(font->getGlyphBitmap('O', glyph));
+    const auto strokedSize = [&](FT_Fixed radius) {
+        FT_Stroker stroker = nullptr;
+        FT_Stroker_New(reference.library, &stroker);
+        FT_Stroker_Set(stroker, radius, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+        FT_Load_Char(reference.face, 'O', FT_LOAD_NO_BITMAP);
+        FT_Glyph outline = nullptr;
+        FT_Get_Glyph(reference.face->glyph, &outline);
+        FT_Glyph_StrokeBorder(&outline, stroker, 0, 1);
+        FT_BBox box{};
+        FT_Glyph_Get_CBox(outline, FT_GLYPH_BBOX_GRIDFIT, &box);
+        FT_Done_Glyph(outline);
+        FT_Stroker_Done(stroker);
+        return std::pair<int64_t, int64_t>((box.xMax - box.xMin) >> 6, (box.yMax - box.yMin) >> 6);
+    };
+    EXPECT_EQ(std::pair(glyph.width, glyph.height), strokedSize(128));
+    EXPECT_NE(glyph.width, strokedSize(64).first);
+    EXPECT_NE(glyph.width, strokedSize(192).first);
 }
 
 TEST_F(FontFreeTypeTest, KerningArraysStartWithZero)

@@ -2,6 +2,8 @@
 // own metrics for the test font.
 #include <gtest/gtest.h>
 
+#include "engine/content/FontAtlas.h"
+#include "engine/content/FontLetterDefinition.h"
 #include "tests/engine/content/LabelTestSupport.h"
 
 namespace engine::test {
@@ -97,6 +99,18 @@ TEST_F(LabelLayoutTest, WordsBreakAtSpacesNoBreakSpacesJoinAndLongWordsAreCut)
                 EXPECT_EQ(info[i].lineIndex, c.lineOf[i]) << i;
         }
     }
+}
+
+TEST_F(LabelLayoutTest, TrailingSpacesCountOnASingleLineOnly)
+{
+    FreeTypeFace face(kLabelFont, kSize);
+    Label* single = ttf("ab  ", kSize);
+    EXPECT_FLOAT_EQ(single->getContentSize().width, static_cast<float>(face.pens(U"ab  ").back()));
+    Label* two = ttf("abc\ncd  ", kSize);
+    two->getContentSize();
+    ASSERT_EQ(two->getLinesWidth().size(), 2u);
+    EXPECT_FLOAT_EQ(two->getLinesWidth()[1], static_cast<float>(face.pens(U"cd").back()));
+    EXPECT_FLOAT_EQ(two->getContentSize().width, static_cast<float>(face.pens(U"abc").back()));
 }
 
 TEST_F(LabelLayoutTest, CjkTextWrapsBetweenAnyTwoCharacters)
@@ -213,6 +227,30 @@ TEST_F(LabelLayoutTest, ABoxHeightClipsLettersBelowIt)
     EXPECT_EQ(label->getBatchNodes()[0]->getTextureAtlas()->getTotalQuads(), 1);
     EXPECT_GE(label->getLettersInfo()[0].atlasIndex, 0);
     EXPECT_EQ(label->getLettersInfo()[4].atlasIndex, -1);
+}
+
+TEST_F(LabelLayoutTest, LettersOfEveryAtlasPageGetQuadsInThatPagesBatch)
+{
+    // Glyphs this large fill more than one 512 x 512 page.
+    Label* label = ttf("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 200);
+    label->getContentSize();
+    const auto& batches = label->getBatchNodes();
+    ASSERT_GE(batches.size(), 2u);
+    int64_t total = 0;
+    for (SpriteBatchNode* batch : batches)
+        total += batch->getTextureAtlas()->getTotalQuads();
+    EXPECT_EQ(total, 26);
+    for (const Label::LetterInfo& info : label->getLettersInfo()) {
+        FontLetterDefinition d;
+        ASSERT_TRUE(label->getFontAtlas()->getLetterDefinition(info.utf32Char, d));
+        ASSERT_LT(static_cast<std::size_t>(d.textureId), batches.size());
+        EXPECT_LT(info.atlasIndex, batches[static_cast<std::size_t>(d.textureId)]->getTextureAtlas()->getTotalQuads());
+        EXPECT_EQ(batches[static_cast<std::size_t>(d.textureId)]->getTexture(),
+                  label->getFontAtlas()->getTexture(d.textureId));
+    }
+    // Every page's letters can be handed out.
+    EXPECT_NE(label->getLetter(0), nullptr);
+    EXPECT_NE(label->getLetter(25), nullptr);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // Label kinds, defaults, font failures, effects and the program each state draws with.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine/content/FontAtlas.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteBatchNode.h"
 #include "engine/content/TextureAtlas.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/V3F_C4B_T2F_Quad.h"
 #include "tests/engine/content/LabelTestSupport.h"
 
 namespace engine::test {
@@ -144,6 +147,19 @@ TEST_F(LabelTest, BoldIsAppliedOnceAndEverythingComesOffTogether)
     EXPECT_FLOAT_EQ(label->getRotationSkewX(), 0.0f);
     EXPECT_FLOAT_EQ(label->getAdditionalKerning(), 0.0f);
     EXPECT_EQ(label->getLabelEffectType(), LabelEffect::NORMAL);
+
+    // Styles asked for in the font request are applied with it, and only added.
+    TTFConfig config;
+    config.fontFilePath = kLabelFont;
+    config.bold = true;
+    config.italics = true;
+    Label* styled = Label::createWithTTF(config, "Hi");
+    EXPECT_TRUE(styled->isBoldEnabled());
+    EXPECT_FLOAT_EQ(styled->getRotationSkewX(), 12.0f);
+    config.bold = false;
+    styled->setTTFConfig(config);
+    EXPECT_TRUE(styled->isBoldEnabled());
+    EXPECT_FLOAT_EQ(styled->getAdditionalKerning(), 1.0f);
 }
 
 TEST_F(LabelTest, AShadowOfASystemLabelIsASecondTextureAtTheOffset)
@@ -185,6 +201,105 @@ TEST_F(LabelTest, TextColourAndNodeColourReachTheQuads)
     label->draw(&renderer, Mat4::IDENTITY, 0);
     EXPECT_TRUE(label->isOpacityModifyRGB());
     EXPECT_EQ(atlas->getQuads()[0].bl.colors, Color4B(5, 10, 15, 128));
+}
+
+TEST_F(LabelTest, AFontPurgeMovesTheLabelAndItsLettersToANewAtlas)
+{
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    const bool enabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    Label* label = ttf("Hi", 20);
+    Sprite* h = label->getLetter(0);
+    ASSERT_NE(h, nullptr);
+    FontAtlas* before = label->getFontAtlas();
+
+    // The old atlas lives on until the frame ends, so the new one cannot share its address.
+    FontAtlasCache::purgeCachedData();
+    FontAtlas* after = label->getFontAtlas();
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(label->getLetter(0), h);
+    ASSERT_EQ(label->getBatchNodes().size(), 1u);
+    EXPECT_EQ(label->getBatchNodes()[0]->getTexture(), after->getTexture(0));
+    EXPECT_EQ(h->getTexture(), after->getTexture(0));
+    EXPECT_EQ(label->getBatchNodes()[0]->getTextureAtlas()->getTotalQuads(), 2);
+    dispatcher->setEnabled(enabled);
+}
+
+// A bitmap font of size 20 with two letters on a 32 x 16 page, written where the test can
+// read it.
+std::string writeBitmapFont()
+{
+    const std::string dir = std::string(TILVAN_TEST_BINARY_DIR) + "/label-fonts";
+    std::filesystem::create_directories(dir);
+    const Bytes pixels(32 * 16 * 4, 0xFF);
+    const Bytes png = encodePng(32, 16, 6, 8, pixels);
+    std::ofstream(dir + "/bm.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                            static_cast<std::streamsize>(png.size()));
+    std::ofstream(dir + "/bm.fnt") << "info face=\"Bm\" size=20\n"
+                                      "common lineHeight=24 base=20 scaleW=32 scaleH=16 pages=1\n"
+                                      "page id=0 file=\"bm.png\"\n"
+                                      "chars count=2\n"
+                                      "char id=65 x=0 y=0 width=10 height=12 xoffset=1 yoffset=2 xadvance=12 page=0\n"
+                                      "char id=66 x=10 y=0 width=10 height=12 xoffset=1 yoffset=2 xadvance=12 page=0\n";
+    return dir + "/bm.fnt";
+}
+
+TEST_F(LabelTest, ABitmapFontLabelTakesItsSizeAndScalesItsLetters)
+{
+    const std::string path = writeBitmapFont();
+    Label* label = Label::createWithBMFont(path, "AB");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getLabelType(), LabelType::BITMAP_FONT);
+    EXPECT_EQ(programOf(label), ProgramType::POSITION_TEXTURE_COLOR);
+    EXPECT_FLOAT_EQ(label->getBMFontSize(), 20.0f);
+
+    // At twice the font's size every advance and every quad doubles.
+    label->setBMFontFilePath(path, Vec2::ZERO, 40.0f);
+    EXPECT_FLOAT_EQ(label->getBMFontSize(), 40.0f);
+    label->setString("AB ");
+    label->getContentSize();
+    const auto& info = label->getLettersInfo();
+    ASSERT_EQ(info.size(), 3u);
+    EXPECT_FLOAT_EQ(info[0].positionX, 2.0f);
+    EXPECT_FLOAT_EQ(info[1].positionX, 24.0f + 2.0f);
+    EXPECT_FLOAT_EQ(info[0].positionY, -4.0f);
+    EXPECT_FALSE(info[2].valid);  // the font has no space
+    EXPECT_FLOAT_EQ(label->getContentSize().height, 48.0f);
+    TextureAtlas* atlas = label->getBatchNodes()[0]->getTextureAtlas();
+    ASSERT_EQ(atlas->getTotalQuads(), 2);
+    const V3F_C4B_T2F_Quad& b = atlas->getQuads()[1];
+    EXPECT_FLOAT_EQ(b.br.vertices.x - b.bl.vertices.x, 20.0f);
+    EXPECT_FLOAT_EQ(b.tl.vertices.y - b.bl.vertices.y, 24.0f);
+
+    // Size 0 asks for the font's own size in points; a negative size keeps the one there is.
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    FontAtlasCache::purgeCachedData();
+    Director::getInstance()->setContentScaleFactor(2.0f);
+    Label* sharp = Label::createWithBMFont(path, "AB");
+    ASSERT_NE(sharp, nullptr);
+    EXPECT_FLOAT_EQ(sharp->getBMFontSize(), 10.0f);
+    sharp->setBMFontFilePath(path, Vec2::ZERO, -3.0f);
+    EXPECT_FLOAT_EQ(sharp->getBMFontSize(), 10.0f);
+}
+
+TEST_F(LabelTest, ACharMapLabelShowsOneCellPerCharacter)
+{
+    // Cells of 10 x 10 from '0': "0123" on the top row, "4567" below.
+    Label* label = Label::createWithCharMap(texture(40, 20), 10, 10, '0');
+    ASSERT_NE(label, nullptr);
+    label->setString("05");
+    EXPECT_EQ(label->getContentSize(), Size(20, 10));
+    TextureAtlas* atlas = label->getBatchNodes()[0]->getTextureAtlas();
+    ASSERT_EQ(atlas->getTotalQuads(), 2);
+    const V3F_C4B_T2F_Quad& five = atlas->getQuads()[1];
+    EXPECT_FLOAT_EQ(five.tl.texCoords.u, 0.25f);
+    EXPECT_FLOAT_EQ(five.br.texCoords.u, 0.5f);
+    EXPECT_FLOAT_EQ(five.tl.texCoords.v, 0.5f);
+    EXPECT_FLOAT_EQ(five.br.texCoords.v, 1.0f);
+    EXPECT_FLOAT_EQ(five.bl.vertices.x, 10.0f);
+    EXPECT_EQ(label->getLetter(1), label->getLetter(1));
+    EXPECT_EQ(label->getLetter(2), nullptr);
 }
 
 }  // namespace

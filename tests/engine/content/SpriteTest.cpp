@@ -199,36 +199,32 @@ TEST_F(SpriteTest, DrawSubmitsOneCommandUnlessCulled)
     EXPECT_TRUE(sprite->isInsideBounds());
     EXPECT_EQ(sprite->getTrianglesCommand().getVertexCount(), 4);
 
-    // The running scene's own camera, orthographic over a 100 x 100 window.
-    Director* director = Director::getInstance();
-    director->setWinSizeInPoints(Size(100, 100));
-    director->setProjection(Director::Projection::_2D);
-    Scene* scene = Scene::create();
-    director->setRunningScene(scene);
-    Camera* camera = scene->getDefaultCamera();
+    // The running scene's default camera over a 100 x 100 window.
+    Director::getInstance()->setWinSizeInPoints(Size(100, 100));
+    Director::getInstance()->setRunningScene(Scene::create());
+    const Camera* camera = Camera::getDefaultCamera();
     ASSERT_NE(camera, nullptr);
     Camera::setVisitingCamera(camera);
-    // Without a view nothing of the window shows: only a sprite over the window's origin
-    // counts as inside.
-    Mat4 overOrigin;
-    Mat4::createTranslation(-5.0f, -5.0f, 0.0f, &overOrigin);
+    // Without a view the visible rectangle is empty at the origin: a sprite centred there is
+    // inside it.
+    Mat4 atOrigin;
+    Mat4::createTranslation(-5.0f, -5.0f, 0.0f, &atOrigin);
     const struct {
         const Mat4* transform;
         uint32_t flags;
         bool inside;
     } steps[] = {
         {&farAway, Node::FLAGS_TRANSFORM_DIRTY, false},
-        {&overOrigin, 0, false},  // nothing moved: the last answer stands
-        {&overOrigin, Node::FLAGS_TRANSFORM_DIRTY, true},
+        {&atOrigin, 0, false},  // nothing moved: the last answer stands
+        {&atOrigin, Node::FLAGS_TRANSFORM_DIRTY, true},
     };
     for (const auto& step : steps) {
         sprite->draw(&renderer, *step.transform, step.flags);
         EXPECT_EQ(sprite->isInsideBounds(), step.inside);
     }
     Camera::setVisitingCamera(nullptr);
-    director->setRunningScene(nullptr);
-    director->setProjection(Director::Projection::_3D);
-    director->setWinSizeInPoints(Size::ZERO);
+    Director::getInstance()->setRunningScene(nullptr);
+    Director::getInstance()->setWinSizeInPoints(Size::ZERO);
 }
 
 TEST_F(SpriteTest, DescriptionNamesTagAndTexture)

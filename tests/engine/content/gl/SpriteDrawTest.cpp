@@ -17,6 +17,7 @@
 #include "engine/platform/egl/EGLHeadlessView.h"
 #include "engine/renderer/CaptureScreenCallbackCommand.h"
 #include "engine/renderer/ClearFlag.h"
+#include "engine/renderer/QuadCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/gl/DeviceGL.h"
 
@@ -185,6 +186,23 @@ TEST_F(SpriteDrawTest, SpritesOfOneTextureShareADrawAndAlternatingTexturesDoNot)
     EXPECT_EQ(frame.batches, 1u);
     EXPECT_EQ(frame.vertices, 600u);
     EXPECT_EQ(frame.at(10, kHeight - 21), (Pixel{255, 0, 0, 255}));
+}
+
+TEST_F(SpriteDrawTest, ABatchNodeBeyondOneQuadCommandDrawsEveryQuad)
+{
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(solidTexture({{255, 0, 0, 255}}, 2));
+    Sprite* letter = Sprite::createWithTexture(batch->getTexture());
+    const int quads = QuadCommand::MAX_QUADS + 1;
+    letter->setPosition(Vec2(1, 1));
+    for (int i = 0; i < quads - 1; ++i)
+        batch->insertQuadFromSprite(letter, i);
+    letter->setPosition(Vec2(61, 29));  // the one quad past the first command
+    batch->insertQuadFromSprite(letter, quads - 1);
+
+    const Frame frame = draw({batch});
+    EXPECT_EQ(frame.vertices, static_cast<unsigned int>(quads) * 6);
+    EXPECT_EQ(frame.at(61, kHeight - 30), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(frame.at(1, kHeight - 2), (Pixel{255, 0, 0, 255}));
 }
 
 }  // namespace

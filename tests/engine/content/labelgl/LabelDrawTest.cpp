@@ -15,6 +15,7 @@
 #include "engine/content/FontFreeType.h"
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
+#include "engine/content/Texture2D.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GLViewImpl.h"
@@ -34,6 +35,7 @@ const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 struct Frame {
     std::vector<uint8_t> pixels;  // RGBA, top row first
     int width = 0;
+    unsigned int draws = 0;
 
     // x right, y up from the bottom of the frame, as the scene places things.
     const uint8_t* at(int x, int y) const
@@ -85,8 +87,11 @@ protected:
             frame.width = width;
         };
         renderer->beginFrame();
+        renderer->clearDrawStats();
         renderer->clear(ClearFlag::ALL, Color4F(0, 0, 0, 1), 1.0f, 0, 0.0f);
         node->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+        renderer->render();
+        frame.draws = renderer->getDrawnBatches();
         renderer->addCommand(&capture);
         renderer->render();
         view->swapBuffers();
@@ -178,27 +183,62 @@ TEST_F(LabelDrawTest, AnOutlineRingsTheTextAndAShadowLiesUnderBoth)
     for (const auto& [x, y] : inside)
         EXPECT_TRUE(isRed(outlined.at(x, y))) << x << ", " << y;
 
-    // Just outside the glyph's coverage is the outline, where the plain frame was black.
+    // Just right of the glyph's coverage is the outline; where the shadow of the glyph six
+    // pixels higher lies under it too, the outline, drawn after the shadow, still shows.
     int ring = 0;
+    int ringOverShadow = 0;
     int shadowOnly = 0;
-    for (int y = 2; y < kHeight - 2; ++y) {
+    for (int y = 2; y < kHeight - 8; ++y) {
         for (int x = 2; x < kWidth - 2; ++x) {
-            if (!isBlack(plain.at(x, y)))
-                continue;
-            const bool besideGlyph = !isBlack(plain.at(x - 2, y)) || !isBlack(plain.at(x + 2, y));
             const uint8_t* p = outlined.at(x, y);
-            if (besideGlyph && !isBlack(plain.at(x - 1, y)) && p[1] > 200 && p[0] < 60) {
+            if (isBlack(plain.at(x, y)) && !isBlack(plain.at(x - 1, y))) {
                 ++ring;
+                EXPECT_GT(p[1], p[2]) << x << ", " << y;
+                EXPECT_GT(p[1], p[0]) << x << ", " << y;
+                ringOverShadow += !isBlack(plain.at(x - 1, y + 6));
             }
             // Six pixels below the lowest part of a stem only the shadow shows.
-            if (y + 6 < kHeight && isRed(plain.at(x, y + 6)) && !isRed(plain.at(x, y + 3)) &&
-                isBlack(plain.at(x, y + 2)) && p[2] > 200 && p[0] < 60 && p[1] < 60) {
+            if (isRed(plain.at(x, y + 6)) && !isRed(plain.at(x, y + 3)) && isBlack(plain.at(x, y + 2)) &&
+                p[2] > 200 && p[0] < 60 && p[1] < 60) {
                 ++shadowOnly;
             }
         }
     }
-    EXPECT_GT(ring, 10);
+    EXPECT_GT(ring, 20);
+    EXPECT_GT(ringOverShadow, 10);
     EXPECT_GT(shadowOnly, 3);
+}
+
+TEST_F(LabelDrawTest, ACharMapLabelDrawsInOneCallAndWithAShadowInTwoPasses)
+{
+    // One white cell of 8 x 8 for '0'.
+    const std::vector<uint8_t> white(8 * 8 * 4, 0xFF);
+    auto* cells = new Texture2D();
+    cells->initWithData(white.data(), white.size(), backend::PixelFormat::RGBA8888, backend::PixelFormat::RGBA8888, 8,
+                        8, Size(8, 8), false);
+    cells->setAliasTexParameters();
+    cells->autorelease();
+    Label* label = Label::createWithCharMap(cells, 8, 8, '0');
+    ASSERT_NE(label, nullptr);
+    label->setString("00");
+    label->setAnchorPoint(Vec2::ZERO);
+    label->setPosition(Vec2(10, 30));
+
+    Frame frame = draw(label);
+    EXPECT_EQ(frame.draws, 1u);
+    const auto isWhite = [](const uint8_t* p) { return p[0] > 250 && p[1] > 250 && p[2] > 250; };
+    EXPECT_TRUE(isWhite(frame.at(10, 30)));
+    EXPECT_TRUE(isWhite(frame.at(25, 37)));
+    EXPECT_TRUE(isBlack(frame.at(26, 30)));
+    EXPECT_TRUE(isBlack(frame.at(12, 25)));
+
+    // The shadow pass recolours the quads in the shadow colour, the text pass draws them white.
+    label->enableShadow(Color4B(255, 0, 0, 255), Size(0, -6), 0);
+    frame = draw(label);
+    EXPECT_EQ(frame.draws, 2u);
+    EXPECT_TRUE(isWhite(frame.at(12, 32)));
+    EXPECT_TRUE(isRed(frame.at(12, 25)));
+    EXPECT_TRUE(isBlack(frame.at(12, 23)));
 }
 
 TEST_F(LabelDrawTest, AnArabicSystemFontLabelShowsTheDeviceBitmapUpright)
