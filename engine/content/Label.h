@@ -187,6 +187,8 @@ public:
     int getRevealedCount() const { return _revealedCount; }
     bool isAllLettersShown() const { return _allLettersShown; }
     float getRevealTimer() const { return _revealTimer; }
+    // Puts off the next reveal step; the rich text pauses this way at the end of each line.
+    void addRevealPause(float seconds) { _revealTimer += seconds; }
 
     // --- blending ---
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }

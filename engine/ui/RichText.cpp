@@ -1,0 +1,840 @@
+#include "engine/ui/RichText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <sstream>
+
+#include "engine/base/Color4B.h"
+#include "engine/base/StringUTF8.h"
+#include "engine/base/StringUtils.h"
+#include "engine/content/Label.h"
+#include "engine/content/Sprite.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/SAXParser.h"
+#include "engine/ui/ListenerComponent.h"
+#include "engine/ui/MyXMLVisitor.h"
+#include "engine/ui/RichElement.h"
+#include "engine/ui/RichElementImage.h"
+#include "engine/ui/RichElementText.h"
+#include "engine/ui/RichTextLineBreaker.h"
+
+namespace engine::ui {
+
+const std::string RichText::KEY_VERTICAL_SPACE = "KEY_VERTICAL_SPACE";
+const std::string RichText::KEY_WRAP_MODE = "KEY_WRAP_MODE";
+const std::string RichText::KEY_HORIZONTAL_ALIGNMENT = "KEY_HORIZONTAL_ALIGNMENT";
+const std::string RichText::KEY_FONT_COLOR_STRING = "KEY_FONT_COLOR_STRING";
+const std::string RichText::KEY_FONT_SIZE = "KEY_FONT_SIZE";
+const std::string RichText::KEY_FONT_SMALL = "KEY_FONT_SMALL";
+const std::string RichText::KEY_FONT_BIG = "KEY_FONT_BIG";
+const std::string RichText::KEY_FONT_FACE = "KEY_FONT_FACE";
+const std::string RichText::KEY_TEXT_BOLD = "KEY_TEXT_BOLD";
+const std::string RichText::KEY_TEXT_ITALIC = "KEY_TEXT_ITALIC";
+const std::string RichText::KEY_TEXT_LINE = "KEY_TEXT_LINE";
+const std::string RichText::VALUE_TEXT_LINE_NONE = "VALUE_TEXT_LINE_NONE";
+const std::string RichText::VALUE_TEXT_LINE_DEL = "VALUE_TEXT_LINE_DEL";
+const std::string RichText::VALUE_TEXT_LINE_UNDER = "VALUE_TEXT_LINE_UNDER";
+const std::string RichText::KEY_TEXT_STYLE = "KEY_TEXT_STYLE";
+const std::string RichText::VALUE_TEXT_STYLE_NONE = "VALUE_TEXT_STYLE_NONE";
+const std::string RichText::VALUE_TEXT_STYLE_OUTLINE = "VALUE_TEXT_STYLE_OUTLINE";
+const std::string RichText::VALUE_TEXT_STYLE_SHADOW = "VALUE_TEXT_STYLE_SHADOW";
+const std::string RichText::VALUE_TEXT_STYLE_GLOW = "VALUE_TEXT_STYLE_GLOW";
+const std::string RichText::KEY_TEXT_OUTLINE_COLOR = "KEY_TEXT_OUTLINE_COLOR";
+const std::string RichText::KEY_TEXT_OUTLINE_SIZE = "KEY_TEXT_OUTLINE_SIZE";
+const std::string RichText::KEY_TEXT_SHADOW_COLOR = "KEY_TEXT_SHADOW_COLOR";
+const std::string RichText::KEY_TEXT_SHADOW_OFFSET_WIDTH = "KEY_TEXT_SHADOW_OFFSET_WIDTH";
+const std::string RichText::KEY_TEXT_SHADOW_OFFSET_HEIGHT = "KEY_TEXT_SHADOW_OFFSET_HEIGHT";
+const std::string RichText::KEY_TEXT_SHADOW_BLUR_RADIUS = "KEY_TEXT_SHADOW_BLUR_RADIUS";
+const std::string RichText::KEY_TEXT_GLOW_COLOR = "KEY_TEXT_GLOW_COLOR";
+const std::string RichText::KEY_URL = "KEY_URL";
+const std::string RichText::KEY_ANCHOR_FONT_COLOR_STRING = "KEY_ANCHOR_FONT_COLOR_STRING";
+const std::string RichText::KEY_ANCHOR_TEXT_BOLD = "KEY_ANCHOR_TEXT_BOLD";
+const std::string RichText::KEY_ANCHOR_TEXT_ITALIC = "KEY_ANCHOR_TEXT_ITALIC";
+const std::string RichText::KEY_ANCHOR_TEXT_LINE = "KEY_ANCHOR_TEXT_LINE";
+const std::string RichText::KEY_ANCHOR_TEXT_STYLE = "KEY_ANCHOR_TEXT_STYLE";
+const std::string RichText::KEY_ANCHOR_TEXT_OUTLINE_COLOR = "KEY_ANCHOR_TEXT_OUTLINE_COLOR";
+const std::string RichText::KEY_ANCHOR_TEXT_OUTLINE_SIZE = "KEY_ANCHOR_TEXT_OUTLINE_SIZE";
+const std::string RichText::KEY_ANCHOR_TEXT_SHADOW_COLOR = "KEY_ANCHOR_TEXT_SHADOW_COLOR";
+const std::string RichText::KEY_ANCHOR_TEXT_SHADOW_OFFSET_WIDTH = "KEY_ANCHOR_TEXT_SHADOW_OFFSET_WIDTH";
+const std::string RichText::KEY_ANCHOR_TEXT_SHADOW_OFFSET_HEIGHT = "KEY_ANCHOR_TEXT_SHADOW_OFFSET_HEIGHT";
+const std::string RichText::KEY_ANCHOR_TEXT_SHADOW_BLUR_RADIUS = "KEY_ANCHOR_TEXT_SHADOW_BLUR_RADIUS";
+const std::string RichText::KEY_ANCHOR_TEXT_GLOW_COLOR = "KEY_ANCHOR_TEXT_GLOW_COLOR";
+const std::string RichText::KEY_USE_SYSTEM_FONT = "KEY_USE_SYSTEM_FONT";
+
+namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The value of count hexadecimal digits from first on, or -1 when one is not a digit.
+int hexNumber(const std::string& text, std::size_t first, std::size_t count)
+{
+    int value = 0;
+    for (std::size_t i = first; i < first + count; ++i) {
+        const int digit = hexDigit(text[i]);
+        if (digit < 0) {
+            return -1;
+        }
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// The start tag that wraps every markup text in the text's default face, size and colour.
+std::string defaultFontTag(const ValueMap& defaults)
+{
+    auto text = [&](const std::string& key) {
+        auto found = defaults.find(key);
+        return found != defaults.end() ? found->second.asString() : std::string();
+    };
+    auto size = defaults.find(RichText::KEY_FONT_SIZE);
+    std::ostringstream tag;
+    tag << "<font face=\"" << text(RichText::KEY_FONT_FACE) << "\" size=\""
+        << (size != defaults.end() ? size->second.asFloat() : 12.0f) << "\" color=\""
+        << text(RichText::KEY_FONT_COLOR_STRING) << "\">";
+    return tag.str();
+}
+
+} // namespace
+
+Color3B colorFromString(const std::string& text)
+{
+    std::size_t digits = 0;
+    int width = 0;
+    switch (text.size()) {
+    case 4:
+        digits = 1;
+        width = 17;
+        break;
+    case 7:
+    case 9:
+        digits = 2;
+        width = 1;
+        break;
+    default:
+        return Color3B::WHITE;
+    }
+    int parts[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        parts[i] = hexNumber(text, 1 + i * digits, digits);
+        if (parts[i] < 0) {
+            return Color3B::WHITE;
+        }
+    }
+    return Color3B(static_cast<uint8_t>(parts[0] * width), static_cast<uint8_t>(parts[1] * width),
+                   static_cast<uint8_t>(parts[2] * width));
+}
+
+std::string RichText::stringFromColor3B(const Color3B& color)
+{
+    char text[8];
+    std::snprintf(text, sizeof(text), "#%02x%02x%02x", color.r, color.g, color.b);
+    return text;
+}
+
+RichText::RichText()
+{
+    _defaults[KEY_VERTICAL_SPACE] = Value(0.0f);
+    _defaults[KEY_WRAP_MODE] = Value(0);
+    _defaults[KEY_HORIZONTAL_ALIGNMENT] = Value(0);
+    _defaults[KEY_FONT_COLOR_STRING] = Value("#ffffff");
+    _defaults[KEY_FONT_SIZE] = Value(12.0f);
+    _defaults[KEY_FONT_FACE] = Value("Verdana");
+    _defaults[KEY_ANCHOR_FONT_COLOR_STRING] = Value("#0000FF");
+    _defaults[KEY_ANCHOR_TEXT_BOLD] = Value(false);
+    _defaults[KEY_ANCHOR_TEXT_ITALIC] = Value(false);
+    _defaults[KEY_ANCHOR_TEXT_LINE] = Value(VALUE_TEXT_LINE_NONE);
+    _defaults[KEY_ANCHOR_TEXT_STYLE] = Value(VALUE_TEXT_STYLE_NONE);
+}
+
+RichText::~RichText()
+{
+    for (RichElement* element : _elements) {
+        element->release();
+    }
+    _elements.clear();
+    releaseLineRenderers();
+    unlinkRenderers();
+}
+
+RichText* RichText::createWithXML(const std::string& xml, const ValueMap& defaults, const OpenUrlHandler& handleOpenUrl)
+{
+    auto* richText = new (std::nothrow) RichText();
+    if (richText == nullptr) {
+        return nullptr;
+    }
+    if (!richText->initWithXML(xml, defaults, handleOpenUrl)) {
+        delete richText;
+        return nullptr;
+    }
+    richText->autorelease();
+    return richText;
+}
+
+bool RichText::initWithXML(const std::string& xml, const ValueMap& defaults, const OpenUrlHandler& handleOpenUrl)
+{
+    if (!Widget::init()) {
+        return false;
+    }
+    applyDefaults(defaults);
+    _handleOpenUrl = handleOpenUrl;
+    std::string document = defaultFontTag(_defaults) + xml + "</font>";
+    MyXMLVisitor visitor(this);
+    SAXParser parser;
+    parser.setDelegator(&visitor);
+    return parser.parseIntrusive(document.data(), static_cast<std::ptrdiff_t>(document.size()));
+}
+
+std::string RichText::getDescription() const
+{
+    return "RichText";
+}
+
+bool RichText::init()
+{
+    return Widget::init();
+}
+
+void RichText::applyDefaults(const ValueMap& defaults)
+{
+    enum class As { FLOAT, INT, STRING, BOOL };
+    static const std::pair<const std::string*, As> kKnown[] = {
+        {&KEY_VERTICAL_SPACE, As::FLOAT},
+        {&KEY_WRAP_MODE, As::INT},
+        {&KEY_HORIZONTAL_ALIGNMENT, As::INT},
+        {&KEY_FONT_COLOR_STRING, As::STRING},
+        {&KEY_FONT_SIZE, As::FLOAT},
+        {&KEY_FONT_FACE, As::STRING},
+        {&KEY_USE_SYSTEM_FONT, As::BOOL},
+        {&KEY_ANCHOR_FONT_COLOR_STRING, As::STRING},
+        {&KEY_ANCHOR_TEXT_BOLD, As::BOOL},
+        {&KEY_ANCHOR_TEXT_ITALIC, As::BOOL},
+        {&KEY_ANCHOR_TEXT_LINE, As::STRING},
+        {&KEY_ANCHOR_TEXT_STYLE, As::STRING},
+        {&KEY_ANCHOR_TEXT_OUTLINE_COLOR, As::STRING},
+        {&KEY_ANCHOR_TEXT_OUTLINE_SIZE, As::INT},
+        {&KEY_ANCHOR_TEXT_SHADOW_COLOR, As::STRING},
+        {&KEY_ANCHOR_TEXT_SHADOW_OFFSET_WIDTH, As::FLOAT},
+        {&KEY_ANCHOR_TEXT_SHADOW_OFFSET_HEIGHT, As::FLOAT},
+        {&KEY_ANCHOR_TEXT_SHADOW_BLUR_RADIUS, As::INT},
+        {&KEY_ANCHOR_TEXT_GLOW_COLOR, As::STRING},
+    };
+    for (const auto& [key, as] : kKnown) {
+        auto found = defaults.find(*key);
+        if (found == defaults.end()) {
+            continue;
+        }
+        const Value& value = found->second;
+        switch (as) {
+        case As::FLOAT:
+            _defaults[*key] = Value(value.asFloat());
+            break;
+        case As::INT:
+            _defaults[*key] = Value(value.asInt());
+            break;
+        case As::STRING:
+            _defaults[*key] = Value(value.asString());
+            break;
+        case As::BOOL:
+            _defaults[*key] = Value(value.asBool());
+            break;
+        }
+    }
+}
+
+void RichText::setHorizontalAlignment(int alignment)
+{
+    if (alignment != getHorizontalAlignment()) {
+        _defaults[KEY_HORIZONTAL_ALIGNMENT] = Value(alignment);
+        _formatDirty = true;
+    }
+}
+
+int RichText::getHorizontalAlignment() const
+{
+    return _defaults.at(KEY_HORIZONTAL_ALIGNMENT).asInt();
+}
+
+void RichText::setVerticalSpace(float space)
+{
+    _defaults[KEY_VERTICAL_SPACE] = Value(space);
+}
+
+void RichText::setWrapMode(int mode)
+{
+    if (mode != _defaults.at(KEY_WRAP_MODE).asInt()) {
+        _defaults[KEY_WRAP_MODE] = Value(mode);
+        _formatDirty = true;
+    }
+}
+
+void RichText::pushBackElement(RichElement* element)
+{
+    if (element == nullptr) {
+        return;
+    }
+    element->retain();
+    _elements.push_back(element);
+    if (element->getType() == RichElement::Type::TEXT && static_cast<RichElementText*>(element)->isRightToLeft()) {
+        _rightToLeft = true;
+    }
+    _formatDirty = true;
+}
+
+void RichText::openLink(const std::string& url)
+{
+    // An empty address stands for no link at all.
+    if (url.empty()) {
+        return;
+    }
+    if (_handleOpenUrl) {
+        _handleOpenUrl(url);
+    } else if (Application* application = Application::getInstance()) {
+        application->openURL(url);
+    }
+}
+
+// ---- formatting ----
+
+namespace {
+
+// Below this a label has nothing left to draw; shrinking stops there.
+constexpr float kSmallestFontSize = 1.0f;
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::vector<std::string> charactersOf(const std::string& text)
+{
+    const StringUtils::StringUTF8 utf8(text);
+    std::vector<std::string> chars;
+    chars.reserve(utf8.length());
+    for (std::size_t i = 0; i < utf8.length(); ++i) {
+        chars.push_back(utf8.getAsCharSequence(i, 1));
+    }
+    return chars;
+}
+
+std::string joinCharacters(const std::vector<std::string>& chars, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count && i < chars.size(); ++i) {
+        text += chars[i];
+    }
+    return text;
+}
+
+float widthOf(const Node* node)
+{
+    return node->getContentSize().width;
+}
+
+// The scale that gives the image the width and height it asks for (-1 keeps an axis; an
+// image without extent on an axis is not scaled on it).
+Vec2 imageScale(const RichElementImage* image, const Size& natural)
+{
+    Vec2 scale(1.0f, 1.0f);
+    if (image->getWidth() != -1 && natural.width > 0.0f) {
+        scale.x = static_cast<float>(image->getWidth()) / natural.width;
+    }
+    if (image->getHeight() != -1 && natural.height > 0.0f) {
+        scale.y = static_cast<float>(image->getHeight()) / natural.height;
+    }
+    return scale;
+}
+
+void shiftRow(const std::vector<Node*>& line, float shift)
+{
+    if (shift == 0.0f) {
+        return;
+    }
+    for (Node* renderer : line) {
+        renderer->setPosition(renderer->getPosition() + Vec2(shift, 0.0f));
+    }
+}
+
+// The label's new width minus its old one after cutting ASCII white space off one end.
+float trimLabel(Label* label, bool atEnd)
+{
+    const std::string& text = label->getString();
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    if (atEnd) {
+        while (last > 0 && isAsciiSpace(text[last - 1])) {
+            --last;
+        }
+    } else {
+        while (first < last && isAsciiSpace(text[first])) {
+            ++first;
+        }
+    }
+    if (first == 0 && last == text.size()) {
+        return 0.0f;
+    }
+    const float before = widthOf(label);
+    label->setString(text.substr(first, last - first));
+    return widthOf(label) - before;
+}
+
+} // namespace
+
+void RichText::setIgnoreSize(bool ignore)
+{
+    if (ignore != _ignoreSize) {
+        _formatDirty = true;
+        Widget::setIgnoreSize(ignore);
+    }
+}
+
+void RichText::updateRenderers()
+{
+    formatText();
+}
+
+void RichText::releaseLineRenderers()
+{
+    for (auto& line : _lineRenderers) {
+        for (Node* renderer : line) {
+            renderer->release();
+        }
+    }
+    _lineRenderers.clear();
+    _lineHeights.clear();
+}
+
+// A renderer someone else still holds must not call back into this text once it is gone.
+void RichText::unlinkRenderers()
+{
+    for (Node* renderer : _protectedChildren) {
+        renderer->removeComponent(ListenerComponent::COMPONENT_NAME);
+    }
+}
+
+void RichText::startNewLine()
+{
+    _spaceLeft = _customSize.width;
+    _lineRenderers.emplace_back();
+    _lineHeights.push_back(0.0f);
+}
+
+void RichText::appendToLine(Node* renderer)
+{
+    renderer->retain();
+    _lineRenderers.back().push_back(renderer);
+}
+
+void RichText::formatText()
+{
+    if (!_formatDirty) {
+        return;
+    }
+    unlinkRenderers();
+    removeAllProtectedChildren();
+    releaseLineRenderers();
+    startNewLine();
+    for (RichElement* element : _elements) {
+        if (_ignoreSize) {
+            addUnwrappedRenderer(element);
+            continue;
+        }
+        switch (element->getType()) {
+        case RichElement::Type::TEXT:
+            layoutTextElement(static_cast<RichElementText*>(element));
+            break;
+        case RichElement::Type::IMAGE:
+            layoutImageElement(static_cast<RichElementImage*>(element));
+            break;
+        case RichElement::Type::NEWLINE:
+            startNewLine();
+            break;
+        default:
+            break;
+        }
+    }
+    positionRenderers();
+    _formatDirty = false;
+}
+
+Label* RichText::makeTextLabel(const RichElementText* element, const std::string& s)
+{
+    const std::string& font = element->getFontName();
+    const float size = element->getFontSize();
+    const bool systemFont = element->isUseSystemFont() || !FileUtils::getInstance()->isFileExist(font);
+    Label* label = systemFont ? nullptr : Label::createWithTTF(s, font, size);
+    // A font file that exists but cannot be read is drawn with the system font of that name.
+    if (label == nullptr) {
+        label = Label::createWithSystemFont(s, font, size);
+    }
+    if (label == nullptr) {
+        return nullptr;
+    }
+    const RichElementText::Style& style = element->getStyle();
+    if ((style.flags & RichElementText::ITALICS_FLAG) != 0) {
+        label->enableItalics();
+    }
+    if ((style.flags & RichElementText::BOLD_FLAG) != 0) {
+        label->enableBold();
+    }
+    if ((style.flags & RichElementText::UNDERLINE_FLAG) != 0) {
+        label->enableUnderline();
+    }
+    if ((style.flags & RichElementText::STRIKETHROUGH_FLAG) != 0) {
+        label->enableStrikethrough();
+    }
+    if ((style.flags & RichElementText::URL_FLAG) != 0) {
+        addLinkComponent(label, style.url);
+    }
+    if ((style.flags & RichElementText::OUTLINE_FLAG) != 0) {
+        label->enableOutline(Color4B(style.outlineColor, 255), style.outlineSize);
+    }
+    if ((style.flags & RichElementText::SHADOW_FLAG) != 0) {
+        label->enableShadow(Color4B(style.shadowColor, 255), style.shadowOffset, style.shadowBlurRadius);
+    }
+    if ((style.flags & RichElementText::GLOW_FLAG) != 0) {
+        label->enableGlow(Color4B(style.glowColor, 255));
+    }
+    label->setTextColor(Color4B(element->getColor(), 255));
+    label->setOpacity(element->getOpacity());
+    return label;
+}
+
+void RichText::addLinkComponent(Node* renderer, const std::string& url)
+{
+    // Only a real address makes a renderer touch-active.
+    if (url.empty()) {
+        return;
+    }
+    ListenerComponent* component =
+        ListenerComponent::create(renderer, url, [this](const std::string& target) { openLink(target); });
+    if (component != nullptr) {
+        renderer->addComponent(component);
+    }
+}
+
+Node* RichText::makeImageRenderer(const RichElementImage* image) const
+{
+    return image->isFrame() ? Sprite::createWithSpriteFrameName(image->getFilePath())
+                            : Sprite::createWithFile(image->getFilePath());
+}
+
+void RichText::addUnwrappedRenderer(RichElement* element)
+{
+    switch (element->getType()) {
+    case RichElement::Type::TEXT: {
+        auto* text = static_cast<RichElementText*>(element);
+        if (Label* label = makeTextLabel(text, text->getText())) {
+            appendToLine(label);
+        }
+        break;
+    }
+    case RichElement::Type::IMAGE: {
+        auto* image = static_cast<RichElementImage*>(element);
+        Node* sprite = makeImageRenderer(image);
+        if (sprite == nullptr) {
+            break;
+        }
+        if (image->getWidth() != -1 || image->getHeight() != -1) {
+            const Size natural = sprite->getContentSize();
+            const Vec2 scale = imageScale(image, natural);
+            sprite->setScale(scale.x, scale.y);
+            sprite->setContentSize(Size(natural.width * scale.x, natural.height * scale.y));
+            addLinkComponent(sprite, image->getUrl());
+            sprite->setColor(image->getColor());
+        }
+        sprite->setOpacity(image->getOpacity());
+        appendToLine(sprite);
+        break;
+    }
+    case RichElement::Type::NEWLINE:
+        startNewLine();
+        break;
+    default:
+        break;
+    }
+}
+
+void RichText::layoutImageElement(const RichElementImage* image)
+{
+    Node* sprite = makeImageRenderer(image);
+    if (sprite == nullptr) {
+        return;
+    }
+    const Size natural = sprite->getContentSize();
+    const Vec2 scale = imageScale(image, natural);
+    // Drawn at that size by stretching, not by scaling.
+    sprite->setContentSize(Size(natural.width * scale.x, natural.height * scale.y));
+    sprite->setScale(1.0f);
+    placeRenderer(sprite);
+    addLinkComponent(sprite, image->getUrl());
+}
+
+void RichText::placeRenderer(Node* renderer)
+{
+    _spaceLeft -= widthOf(renderer);
+    if (_spaceLeft < 0.0f) {
+        startNewLine();
+        appendToLine(renderer);
+        _spaceLeft = std::max(0.0f, _spaceLeft - widthOf(renderer));
+    } else {
+        appendToLine(renderer);
+    }
+}
+
+void RichText::layoutTextElement(const RichElementText* element)
+{
+    // A line feed at the very end gives no extra piece; two in a row give an empty one.
+    const std::string& text = element->getText();
+    std::size_t start = 0;
+    bool first = true;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (!first) {
+            startNewLine();
+            _lineHeights.back() = element->getFontSize();
+        }
+        layoutTextPiece(element, text.substr(start, end - start));
+        first = false;
+        start = end + 1;
+    }
+}
+
+void RichText::layoutTextPiece(const RichElementText* element, const std::string& piece)
+{
+    const int wrapMode = _defaults.at(KEY_WRAP_MODE).asInt();
+    std::vector<std::string> rest = charactersOf(piece);
+    for (int attempt = 0; !rest.empty(); ++attempt) {
+        if (attempt > 0) {
+            startNewLine();
+            _lineHeights.back() = element->getFontSize();
+        }
+        Label* label = makeTextLabel(element, joinCharacters(rest, rest.size()));
+        if (label == nullptr) {
+            return;
+        }
+        const float width = widthOf(label);
+        const float space = _spaceLeft;
+        if (width > 0.0f && width <= space) {
+            _spaceLeft = space - width;
+            appendToLine(label);
+            return;
+        }
+        const int estimate = RichTextLineBreaker::estimate(width, space, rest.size(), element->getFontSize());
+        const RichTextLineBreaker breaker(rest, space, space == _customSize.width, [&](std::size_t count) {
+            label->setString(joinCharacters(rest, count));
+            return widthOf(label);
+        });
+        const int taken = wrapMode != 0 ? breaker.splitByCharacter(estimate) : breaker.splitByWord(estimate);
+        if (taken > 0) {
+            label->setString(joinCharacters(rest, static_cast<std::size_t>(taken)));
+            appendToLine(label);
+        }
+        const auto removed = std::min(rest.size(), static_cast<std::size_t>(std::max(taken, 0)));
+        rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(removed));
+    }
+}
+
+float RichText::placeLine(const std::vector<Node*>& line, float y)
+{
+    float x = 0.0f;
+    for (Node* renderer : line) {
+        renderer->setAnchorPoint(_rightToLeft ? Vec2(1.0f, 0.0f) : Vec2(0.0f, 0.0f));
+        renderer->setPosition(Vec2(x, y));
+        addProtectedChild(renderer, 1);
+        x += _rightToLeft ? -widthOf(renderer) : widthOf(renderer);
+    }
+    return x;
+}
+
+void RichText::positionRenderers()
+{
+    const float verticalSpace = _defaults.at(KEY_VERTICAL_SPACE).asFloat();
+    const float fontSize = _defaults.at(KEY_FONT_SIZE).asFloat();
+    std::vector<float> rowEnds;
+    if (_ignoreSize) {
+        float totalWidth = 0.0f;
+        float y = 0.0f;
+        for (const auto& line : _lineRenderers) {
+            float height = 0.0f;
+            for (Node* renderer : line) {
+                totalWidth += widthOf(renderer);
+                height = std::max(height, renderer->getContentSize().height);
+            }
+            rowEnds.push_back(placeLine(line, y));
+            y -= height;
+        }
+        setContentSize(Size(totalWidth, -y));
+    } else {
+        std::vector<float> heights;
+        float total = 0.0f;
+        for (std::size_t i = 0; i < _lineRenderers.size(); ++i) {
+            float height = 0.0f;
+            for (Node* renderer : _lineRenderers[i]) {
+                height = std::max(height, renderer->getContentSize().height);
+            }
+            if (_lineRenderers[i].empty()) {
+                height = _lineHeights[i] != 0.0f ? _lineHeights[i] : fontSize;
+            }
+            heights.push_back(height);
+            total += height;
+        }
+        if (!_lineRenderers.empty()) {
+            total += verticalSpace * static_cast<float>(_lineRenderers.size() - 1);
+        }
+        _customSize.height = total;
+        float y = total;
+        for (std::size_t i = 0; i < _lineRenderers.size(); ++i) {
+            y -= heights[i] + (i > 0 ? verticalSpace : 0.0f);
+            rowEnds.push_back(placeLine(_lineRenderers[i], y));
+        }
+    }
+    for (std::size_t i = 0; i < _lineRenderers.size(); ++i) {
+        alignRow(_lineRenderers[i], rowEnds[i]);
+    }
+    _lineLabels.clear();
+    for (const auto& line : _lineRenderers) {
+        std::vector<Label*> labels;
+        for (Node* renderer : line) {
+            if (auto* label = dynamic_cast<Label*>(renderer)) {
+                labels.push_back(label);
+            }
+        }
+        _lineLabels.push_back(std::move(labels));
+    }
+    releaseLineRenderers();
+    setContentSize(_ignoreSize ? getRendererSize() : _customSize);
+    updateContentSizeWithRendererSize(_contentSize);
+}
+
+void RichText::alignRow(const std::vector<Node*>& line, float x)
+{
+    const int alignment = getHorizontalAlignment();
+    const float width = _contentSize.width;
+    float shift = 0.0f;
+    if (!_rightToLeft) {
+        if (alignment == 0) {
+            return;
+        }
+        const float trimmed = trimRowTrailingSpaces(line);
+        const float room = width - (x + trimmed);
+        shift = alignment == 2 ? room : (alignment == 1 ? room / 2.0f : 0.0f);
+    } else if (alignment == 0) {
+        shift = -x;
+    } else if (alignment == 2) {
+        shift = width - trimRowLeadingSpaces(line);
+    } else {
+        const float trimmed = trimRowTrailingSpaces(line);
+        shift = alignment == 1 ? (width - (x + trimmed)) / 2.0f : 0.0f;
+    }
+    shiftRow(line, shift);
+}
+
+float RichText::trimRowTrailingSpaces(const std::vector<Node*>& line)
+{
+    auto* label = line.empty() ? nullptr : dynamic_cast<Label*>(line.back());
+    return label != nullptr ? trimLabel(label, true) : 0.0f;
+}
+
+float RichText::trimRowLeadingSpaces(const std::vector<Node*>& line)
+{
+    auto* label = line.empty() ? nullptr : dynamic_cast<Label*>(line.back());
+    return label != nullptr ? trimLabel(label, false) : 0.0f;
+}
+
+// ---- reveal, recolouring and fitting ----
+
+void RichText::hideAllLetters()
+{
+    _revealComplete = false;
+    formatText();
+    for (const auto& line : _lineLabels) {
+        for (Label* label : line) {
+            label->beginLetterReveal();
+        }
+    }
+}
+
+void RichText::update(float dt)
+{
+    _revealComplete = true;
+    for (const auto& line : _lineLabels) {
+        for (Label* label : line) {
+            if (label->isAllLettersShown()) {
+                continue;
+            }
+            const bool doneBefore = label->isRevealComplete();
+            label->update(dt);
+            if (!doneBefore && label->isRevealComplete() && label == line.back()) {
+                label->addRevealPause(Label::getRevealDelay(U' '));
+            }
+            _revealComplete = false;
+            return;
+        }
+    }
+}
+
+void RichText::showAllLetters()
+{
+    for (const auto& line : _lineLabels) {
+        for (Label* label : line) {
+            label->showAllLetters();
+        }
+    }
+    _revealComplete = true;
+    formatText();
+}
+
+void RichText::recolorTexts(const Color3B& match, const Color3B& replacement, const Color3B& other)
+{
+    for (const auto& line : _lineLabels) {
+        for (Label* label : line) {
+            const Color3B current(label->getTextColor());
+            label->setTextColor(Color4B(current == match ? replacement : other, 255));
+        }
+    }
+}
+
+void RichText::shrinkToFitHeight(float maxHeight)
+{
+    formatText();
+    const float step = _defaults.at(KEY_FONT_SIZE).asFloat() * 0.1f;
+    // A size that would reach zero stays at the smallest size a label can draw (or where it
+    // already was, when it started below that).
+    auto lowered = [step](float size) {
+        const float next = size - step;
+        return next >= kSmallestFontSize ? next : std::min(size, kSmallestFontSize);
+    };
+    for (int reduction = 0; reduction < 9; ++reduction) {
+        if (_contentSize.height <= maxHeight) {
+            return;
+        }
+        for (RichElement* element : _elements) {
+            if (element->getType() == RichElement::Type::TEXT) {
+                auto* text = static_cast<RichElementText*>(element);
+                text->setFontSize(lowered(text->getFontSize()));
+            }
+        }
+        _defaults[KEY_FONT_SIZE] = Value(lowered(_defaults.at(KEY_FONT_SIZE).asFloat()));
+        _formatDirty = true;
+        formatText();
+    }
+}
+
+} // namespace engine::ui
