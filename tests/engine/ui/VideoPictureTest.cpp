@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "engine/content/Texture2D.h"
+#include "engine/ui/UIVideoViewWrapper.h"
+#include "tests/engine/renderer/gl/GLTestFixture.h"
+#include "tests/support/FilmWriter.h"
+
+using engine::Texture2D;
+using engine::test::Rgb;
+using engine::ui::UIVideoViewWrapper;
+using Event = UIVideoViewWrapper::Event;
+
+namespace {
+
+// A real film through the real decoder into a texture on a headless GL device.
+class VideoPictureTest : public engine::test::GLTestFixture {
+protected:
+    static bool near(const engine::test::Pixel& pixel, const Rgb& colour)
+    {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(pixel[i]) - int(colour[i])) > 24)
+                return false;
+        return pixel[3] == 255;
+    }
+    engine::test::Pixel centre(Texture2D* texture) const
+    {
+        const engine::test::Image image = readTexture(texture->getBackendTexture());
+        return image.at(image.width / 2, image.height / 2);
+    }
+};
+
+}  // namespace
+
+TEST_F(VideoPictureTest, FilmPlaysIntoTheTextureUntilItCompletes)
+{
+    constexpr Rgb kGreen{20, 200, 20};
+    constexpr Rgb kMagenta{200, 20, 200};
+    const std::string path = std::string(TILVAN_TEST_BINARY_DIR) + "/green-then-magenta.mp4";
+    ASSERT_TRUE(engine::test::writeFilm(path, 48, 32, 20, 10,
+                                        [&](int i) { return i < 5 ? kGreen : kMagenta; }));
+    std::vector<Event> events;
+    UIVideoViewWrapper wrapper([&events](Event event) { events.push_back(event); });
+    wrapper.setURL(UIVideoViewWrapper::Source::FILENAME, path);
+    ASSERT_TRUE(wrapper.hasPlayer());
+    wrapper.play();
+    wrapper.update(0.0f);
+    Texture2D* texture = wrapper.getTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelsWide(), 48);
+    EXPECT_EQ(texture->getPixelsHigh(), 32);
+    EXPECT_TRUE(near(centre(texture), kGreen));
+
+    for (int i = 0; i < 5000 && events.size() < 2; ++i) {
+        wrapper.update(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(events, (std::vector<Event>{Event::PLAYING, Event::COMPLETED}));
+    EXPECT_EQ(wrapper.getTexture(), texture) << "same size: the texture is updated in place";
+    EXPECT_TRUE(near(centre(texture), kMagenta));
+}
+
+TEST_F(VideoPictureTest, FilmThatCannotBeOpenedCompletesAtOnce)
+{
+    std::vector<Event> events;
+    UIVideoViewWrapper wrapper([&events](Event event) { events.push_back(event); });
+    wrapper.setURL(UIVideoViewWrapper::Source::FILENAME, "/nonexistent/intro.mp4");
+    wrapper.play();
+    EXPECT_EQ(events, (std::vector<Event>{Event::COMPLETED}));
+    wrapper.update(0.1f);
+    EXPECT_EQ(wrapper.getTexture(), nullptr);
+}
