@@ -42,6 +42,10 @@ public:
     {
         g_log.push_back("insert " + std::string(text, length));
     }
+    void setMarkedText(const char* text, std::size_t length) override
+    {
+        g_log.push_back("mark " + std::string(text, length));
+    }
     void deleteBackward() override { g_log.push_back("delete"); }
     void keyboardWillShow() override { g_log.push_back("willShow"); }
     void keyboardDidShow() override { g_log.push_back("didShow"); }
@@ -198,10 +202,16 @@ TEST_F(GLViewImplTest, TextInputCommitsComposesAndDeletes)
     EXPECT_EQ(view->getMarkedText(), "");
     EXPECT_TRUE(send(backspace));
     send(text(SDL_TEXTINPUT, ""));
+    SDL_Event enter = backspace;
+    enter.key.keysym.sym = SDLK_RETURN;
+    EXPECT_TRUE(send(enter));
+    enter.key.keysym.sym = SDLK_a;
+    EXPECT_FALSE(send(enter));
     view->setKeyboardVisible(false);
 
-    EXPECT_EQ(g_log, (std::vector<std::string>{"willShow", "show", "didShow", "insert \xE4\xBD\xA0",
-                                               "delete", "willHide", "hide", "didHide"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"willShow", "show", "didShow", "mark ni",
+                                               "insert \xE4\xBD\xA0", "delete", "insert \n",
+                                               "willHide", "hide", "didHide"}));
 }
 
 TEST_F(GLViewImplTest, AResizeFollowsTheDrawableAndDraws)

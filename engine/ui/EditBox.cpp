@@ -1,0 +1,137 @@
+#include "engine/ui/EditBox.h"
+
+#include "engine/base/StringUTF8.h"
+#include "engine/ui/EditBoxImpl.h"
+#include "engine/ui/UIEditBoxImpl.h"
+
+namespace engine::ui {
+
+namespace {
+
+// Stands for each character of secret text.
+constexpr const char* kSecretDot = "\xE2\x97\x8F";
+
+}  // namespace
+
+EditBox* EditBox::create(const Size& size)
+{
+    auto* editBox = new EditBox();
+    if (!editBox->init()) {
+        delete editBox;
+        return nullptr;
+    }
+    editBox->setContentSize(size);
+    editBox->autorelease();
+    return editBox;
+}
+
+EditBox::EditBox() : _impl(std::make_unique<EditBoxImpl>(this)) {}
+
+EditBox::~EditBox()
+{
+    _impl->detach();
+}
+
+bool EditBox::init()
+{
+    return Node::init();
+}
+
+std::string EditBox::getText() const
+{
+    return _impl != nullptr ? _impl->getText() : std::string();
+}
+
+void EditBox::setText(const std::string& text)
+{
+    _impl->setText(text);
+    refreshText();
+}
+
+void EditBox::setPlaceHolder(const std::string& text)
+{
+    _impl->getField()->setPlaceHolder(text);
+    refreshText();
+}
+
+const std::string& EditBox::getPlaceHolder() const
+{
+    return _impl->getField()->getPlaceHolder();
+}
+
+void EditBox::setMaxLength(int maxLength)
+{
+    _impl->setMaxLength(maxLength);
+}
+
+int EditBox::getMaxLength() const
+{
+    return _impl->getMaxLength();
+}
+
+void EditBox::setInputMode(int mode)
+{
+    _impl->getField()->setInputMode(mode);
+}
+
+void EditBox::setInputFlag(int flag)
+{
+    _impl->getField()->setInputFlag(flag);
+    refreshText();
+}
+
+void EditBox::setReturnType(int kind)
+{
+    _impl->getField()->setReturnType(kind);
+}
+
+void EditBox::setTextMeasure(std::function<float(const std::string&)> measure)
+{
+    _impl->getField()->setTextMeasure(std::move(measure));
+}
+
+void EditBox::openKeyboard()
+{
+    _impl->openKeyboard();
+}
+
+void EditBox::closeKeyboard()
+{
+    _impl->closeKeyboard();
+}
+
+bool EditBox::isEditing() const
+{
+    return _impl->getField()->isEditState();
+}
+
+std::vector<float> EditBox::queryImpl() const
+{
+    return _impl->queryImpl();
+}
+
+void EditBox::notifyImpl()
+{
+    _impl->notifyImpl();
+}
+
+bool EditBox::isShowingPlaceHolder() const
+{
+    return _impl->getField()->getDisplayText().empty();
+}
+
+std::string EditBox::getDisplayText() const
+{
+    const UIEditBoxImpl* field = _impl->getField();
+    if (isShowingPlaceHolder())
+        return field->getPlaceHolder();
+    if (!field->isSecureTextEntry())
+        return field->getDisplayText();
+    std::string dots;
+    const std::size_t count = StringUtils::StringUTF8(field->getText()).length();
+    for (std::size_t i = 0; i < count; ++i)
+        dots += kSecretDot;
+    return dots + field->getMarkedText();
+}
+
+}  // namespace engine::ui
