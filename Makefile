@@ -9,6 +9,9 @@ FUZZ_SECONDS ?= 30
 CMAKE_GEN  := -G Ninja
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
 export CCACHE_MAXSIZE ?= 5G
+# Paths relative to the checkout, so clones and worktrees in other folders share the cache.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 
 .PHONY: deps run build test test-build fuzz fuzz-build fuzz-save bench clean
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Mat4.h"
@@ -10,27 +12,36 @@
 namespace engine {
 
 class ActionManager;
+class EventCustom;
 class EventDispatcher;
-class GLView;
 class EventListener;
+class GLView;
+class Node;
 class Renderer;
 class Scene;
 class Scheduler;
 
-// The process-wide owner of the engine's services and of the matrix stacks the visit walk
-// uses. This holds what the node tree needs so far; scenes, the frame and the view join it
-// as they are built. The renderer stays null until it exists, and everything that reaches it
-// checks for that.
-//
-// Two event dispatchers: the first receives everything (real touches, the director's and the
-// game's named events, controller events); the second only the touches the game synthesises
-// from controller input. Nodes use the first. Both start disabled; attaching the view enables
-// them.
+// The process-wide conductor: owns the scheduler, the action manager, the two event
+// dispatchers and the renderer, holds the scene stack, and runs one frame per tick of the
+// frame pacer. Every phase of the frame is announced on the first dispatcher.
 class Director : public Ref {
 public:
     enum class MatrixStackType { MODELVIEW = 0, PROJECTION = 1, TEXTURE = 2 };
+    enum class Projection { _2D = 0, _3D = 1, CUSTOM = 2 };
+    // Who asked for an interval change; passed along, never acted on.
+    enum class SetIntervalReason { BY_GAME = 0, BY_ENGINE = 1, BY_SYSTEM = 2, BY_SCENE_CHANGE = 3, BY_DIRECTOR_PAUSE = 4 };
 
-    // Made on first use and never destroyed in normal play.
+    static const char* EVENT_DIRECTOR_PROJECTION_CHANGED;
+    static const char* EVENT_DIRECTOR_BEFORE_DRAW;
+    static const char* EVENT_DIRECTOR_AFTER_DRAW;
+    static const char* EVENT_DIRECTOR_AFTER_VISIT;
+    static const char* EVENT_DIRECTOR_BEFORE_UPDATE;
+    static const char* EVENT_DIRECTOR_AFTER_UPDATE;
+    static const char* EVENT_DIRECTOR_RESET;
+    static const char* EVENT_DIRECTOR_BEFORE_SET_NEXT_SCENE;
+    static const char* EVENT_DIRECTOR_AFTER_SET_NEXT_SCENE;
+
+    // Made on first use; only the purge destroys it, and that ends the process.
     static Director* getInstance();
 
     Scheduler* getScheduler() const { return _scheduler; }
@@ -43,37 +54,87 @@ public:
     void addListenerToBothDispatchers(EventListener* listener, int fixedPriority);
     void removeListenerFromBothDispatchers(EventListener* listener);
 
+    // --- scenes ---
     Scene* getRunningScene() const { return _runningScene; }
-    // Retained while it runs. The scene switch of the frame is not here yet; until it is, this
-    // is how a scene becomes the one events are sorted and delivered against.
+    // Makes the scene the running one at once, without entry or exit calls and without
+    // touching the stack; for code that needs a scene to sort and deliver events against
+    // without running frames.
     void setRunningScene(Scene* scene);
+    // The scene becomes the running one at the next frame.
+    void runWithScene(Scene* scene);
+    // The outgoing scene keeps drawing until the next frame's switch, where it exits and is
+    // cleaned up before the incoming one enters.
+    void replaceScene(Scene* scene);
+    bool isSendCleanupToScene() const { return _sendCleanupToScene; }
+    // The node drawn over the scene every frame, or null.
+    Node* getNotificationNode() const { return _notificationNode; }
+    void setNotificationNode(Node* node);
 
-    // Holds one reference to the view. A new view sets the renderer's depth state, resets
-    // the viewport, initialises the renderer (which needs the backend device from then on)
-    // and enables both event dispatchers.
+    // --- animation ---
+    void startAnimation();
+    virtual void startAnimationWithReason(SetIntervalReason reason);
+    // Frames stop being drawn; the pacer keeps ticking.
+    void stopAnimation();
+    bool isInvalid() const { return _invalid; }
+    void setAnimationInterval(float interval);
+    virtual void setAnimationIntervalWithReason(float interval, SetIntervalReason reason);
+    float getAnimationInterval() const { return _animationInterval; }
+    // Paused: frames at four per second, the scheduler not run.
+    void pause();
+    void resume();
+    bool isPaused() const { return _paused; }
+    // The next main-loop pass resets the engine, ends the view and ends the process.
+    void end();
+
+    // --- the frame ---
+    // The pacer's entry: the time step is the caller's from now on.
+    void mainLoopWithDelta(float dt);
+    void mainLoop();
+    void drawScene();
+    float getDeltaTime() const { return _deltaTime; }
+    unsigned int getTotalFrames() const { return _totalFrames; }
+    float getFrameRate() const { return _frameRate; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+
+    // --- reset, restart, shutdown ---
+    // Back to an empty engine: no scene, no listeners, nothing scheduled, the singletons
+    // destroyed (each is made again on its next use). A second reset changes nothing more.
+    void reset();
+    void restartDirector();
+    // Reset, end the view, destroy the director; the process then exits with status 0.
+    void purgeDirector();
+    void setRestartRequested() { _restartDirectorInNextLoop = true; }
+
+    // --- the view ---
+    // Holds one reference to the view. A new view takes over the design size, the depth
+    // state and the current projection, initialises the renderer and enables both
+    // dispatchers.
     void setGLView(GLView* view);
     GLView* getOpenGLView() const { return _glView; }
 
-    // The design size, zero until a view is attached; the view writes it whenever its design
-    // resolution changes.
-    const Size& getWinSize() const { return _winSize; }
+    // The design size in points, zero until a view is attached.
+    const Size& getWinSize() const { return _winSizeInPoints; }
+    // The view writes its design size here whenever it changes; the projection is applied
+    // again and the statistics are laid out anew.
     void setWinSizeInPoints(const Size& size);
-    // A point of the view (origin top left, y down) in GL coordinates (origin bottom left),
-    // through the current clip transform. Without a design size there is nothing to map by
-    // and the point is returned as given.
-    Vec2 convertToGL(const Vec2& point) const;
-    // The part of the design area that shows; the whole window while there is no view.
+    Size getWinSizeInPixels() const;
+    // The view's frame size as the application last reported it.
+    Size getFrameSize() const { return _frameSize; }
+    void setFrameSize(const Size& size) { _frameSize = size; }
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
-    // Puts the viewport back over the whole window. Projections join this with the camera
-    // work; so far only the viewport is applied.
-    void setViewport();
-    // Set when the window size changed, so the statistics display is laid out again.
-    bool isStatsDisplayDirty() const { return _statsDisplayDirty; }
-
     // Pixels per point; textures and sprite frames convert between the two with it.
     float getContentScaleFactor() const { return _contentScaleFactor; }
     void setContentScaleFactor(float scaleFactor) { _contentScaleFactor = scaleFactor; }
+    // The eye's distance from the design plane at which the plane fills a 60-degree view.
+    float getZEye() const;
+    // Puts the viewport back over the whole design area.
+    void setViewport();
+
+    // --- projection and matrix stacks ---
+    // A zero design size leaves everything as it is and announces nothing.
+    void setProjection(Projection projection);
+    Projection getProjection() const { return _projection; }
 
     // Each stack always keeps at least the identity it starts with; popping the last entry
     // is ignored so drawing code never reads an empty stack.
@@ -83,14 +144,44 @@ public:
     void loadMatrix(MatrixStackType type, const Mat4& mat);
     void multiplyMatrix(MatrixStackType type, const Mat4& mat);
     void loadIdentityMatrix(MatrixStackType type);
+    // An unknown type reads the model-view stack.
     const Mat4& getMatrix(MatrixStackType type) const;
+    // Projection top times model-view top.
+    Mat4 getClipTransform() const;
 
-private:
+    // A view point (origin top left, y down) in engine coordinates (origin bottom left,
+    // y up), through the current clip transform, and back. With no design size there is
+    // nothing to map by and the point comes back as given.
+    Vec2 convertToGL(const Vec2& point) const;
+    Vec2 convertToUI(const Vec2& point) const;
+
+    // --- statistics ---
+    bool isDisplayStats() const { return _displayStats; }
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    bool isStatsDisplayDirty() const { return _statsDisplayDirty; }
+
+protected:
     Director() = default;
     ~Director() override;
-    bool init();
-    std::vector<Mat4>* stackFor(MatrixStackType type);
 
+private:
+    bool init();
+    void setDefaultValues();
+    void createEvents();
+    void dispatch(EventCustom* event);
+    void calculateDeltaTime();
+    void runUpdatePhase();
+    void renderRunningScene();
+    void setNextScene();
+    void releaseSceneStack();
+    void destroySingletons();
+    void showStats();
+    void calculateMPF();
+    std::vector<Mat4>* stackFor(MatrixStackType type);
+    const Size& designSize() const;
+
+    bool _purgeDirectorInNextLoop = false;
+    bool _restartDirectorInNextLoop = false;
     std::vector<Mat4> _modelViewStack;
     std::vector<Mat4> _textureStack;
     std::vector<Mat4> _projectionStack;
@@ -98,12 +189,42 @@ private:
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
     EventDispatcher* _secondEventDispatcher = nullptr;
-    Scene* _runningScene = nullptr;
-    Size _winSize;
-    Renderer* _renderer = nullptr;
+    EventCustom* _eventProjectionChanged = nullptr;
+    EventCustom* _eventBeforeDraw = nullptr;
+    EventCustom* _eventAfterDraw = nullptr;
+    EventCustom* _eventAfterVisit = nullptr;
+    EventCustom* _eventBeforeUpdate = nullptr;
+    EventCustom* _eventAfterUpdate = nullptr;
+    EventCustom* _eventResetDirector = nullptr;
+    EventCustom* _beforeSetNextScene = nullptr;
+    EventCustom* _afterSetNextScene = nullptr;
+    float _deltaTime = 0.0f;
+    bool _deltaTimePassedByCaller = false;
     GLView* _glView = nullptr;
-    bool _statsDisplayDirty = false;
+    float _animationInterval = 1.0f / 60.0f;
+    float _oldAnimationInterval = 1.0f / 60.0f;
+    bool _displayStats = false;
+    float _accumDt = 0.0f;
+    float _frameRate = 0.0f;
+    bool _paused = false;
+    unsigned int _totalFrames = 0;
+    unsigned int _frames = 0;
+    float _secondsPerFrame = 1.0f;
+    Scene* _runningScene = nullptr;
+    Scene* _nextScene = nullptr;
+    bool _sendCleanupToScene = false;
+    std::vector<Scene*> _scenesStack;
+    std::chrono::steady_clock::time_point _lastUpdate;
+    bool _nextDeltaTimeZero = false;
+    Projection _projection = Projection::_3D;
+    Size _winSizeInPoints;
+    Size _frameSize;
     float _contentScaleFactor = 1.0f;
+    Node* _notificationNode = nullptr;
+    Renderer* _renderer = nullptr;
+    bool _statsDisplayDirty = true;
+    std::thread::id _mainThreadId;
+    bool _invalid = false;
 
     static Director* s_instance;
 };

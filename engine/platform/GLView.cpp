@@ -11,6 +11,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Viewport.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 namespace {
@@ -192,7 +193,9 @@ Vec2 GLView::convertFramePoint(float x, float y) const
 
 void GLView::renderScene(Scene* scene, Renderer* renderer)
 {
-    // The scene's per-camera render joins here once scenes draw themselves.
+    if (scene != nullptr) {
+        scene->render(renderer, Mat4::IDENTITY, nullptr);
+    }
 }
 
 // --- touches ---

@@ -97,8 +97,7 @@ public:
     // A frame pixel (y down) in design units (y down).
     Vec2 convertFramePoint(float x, float y) const;
 
-    // Draws the scene with the identity eye transform. Scenes do not render themselves yet;
-    // until they do this queues nothing.
+    // Draws the scene camera by camera with the identity eye transform.
     void renderScene(Scene* scene, Renderer* renderer);
 
     static void setGLContextAttrs(const GLContextAttrs& attrs) { s_glContextAttrs = attrs; }

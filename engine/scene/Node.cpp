@@ -14,6 +14,7 @@
 #include "engine/core/ActionManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/Touch.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentContainer.h"
@@ -1260,6 +1261,39 @@ Vec2 Node::localToWorld(const Vec2& nodePoint) const
 Vec2 Node::worldToLocalAnchored(const Vec2& worldPoint) const
 {
     return worldToLocal(worldPoint) - _anchorInPoints;
+}
+
+Vec2 Node::touchToLocal(const Touch* touch) const
+{
+    return worldToLocal(touch->getLocation());
+}
+
+bool Node::hitTestScreenPoint(const Vec2& point, const Camera* camera, const Mat4& worldToNode, const Rect& rect,
+                              Vec3* hitPoint)
+{
+    if (camera == nullptr || rect.size.width <= 0.0f || rect.size.height <= 0.0f) {
+        return false;
+    }
+    Vec3 nearPoint = camera->unproject(Vec3(point.x, point.y, -1.0f));
+    Vec3 farPoint = camera->unproject(Vec3(point.x, point.y, 1.0f));
+    worldToNode.transformPoint(&nearPoint);
+    worldToNode.transformPoint(&farPoint);
+    const Vec3 direction = farPoint - nearPoint;
+    const Vec3 a(rect.origin.x, rect.origin.y, 0.0f);
+    const Vec3 b = a + Vec3(rect.size.width, 0.0f, 0.0f);
+    const Vec3 c = a + Vec3(0.0f, rect.size.height, 0.0f);
+    Vec3 normal;
+    Vec3::cross(b - a, c - a, &normal);
+    const float facing = normal.dot(direction);
+    if (facing == 0.0f) {
+        return false;
+    }
+    const float t = (normal.dot(a) - normal.dot(nearPoint)) / facing;
+    const Vec2 hit(nearPoint.x + t * direction.x, nearPoint.y + t * direction.y);
+    if (hitPoint != nullptr) {
+        *hitPoint = Vec3(hit.x, hit.y, nearPoint.z + t * direction.z);
+    }
+    return rect.containsPoint(hit);
 }
 
 // ---- the walk ----

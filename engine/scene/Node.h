@@ -19,6 +19,8 @@
 namespace engine {
 
 class Action;
+class Camera;
+class Touch;
 class ActionManager;
 class Component;
 class ComponentContainer;
@@ -282,6 +284,13 @@ public:
     Vec2 worldToLocal(const Vec2& worldPoint) const;
     Vec2 localToWorld(const Vec2& nodePoint) const;
     Vec2 worldToLocalAnchored(const Vec2& worldPoint) const;
+    // The touch's GL location in this node's space.
+    Vec2 touchToLocal(const Touch* touch) const;
+    // Casts a GL screen point through the camera onto the x-y plane of the node whose
+    // world-to-node matrix is given and tests the rectangle there (bounds included). False
+    // without a camera or for an empty rectangle. hitPoint, when given, gets the point hit.
+    static bool hitTestScreenPoint(const Vec2& point, const Camera* camera, const Mat4& worldToNode,
+                                   const Rect& rect, Vec3* hitPoint);
 
     void setOnEnterCallback(std::function<void()> callback) { _onEnterCallback = std::move(callback); }
     void setOnExitCallback(std::function<void()> callback) { _onExitCallback = std::move(callback); }

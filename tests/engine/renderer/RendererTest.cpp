@@ -18,6 +18,7 @@
 #include "engine/renderer/V3F_C4B_T2F.h"
 #include "engine/renderer/backend/ProgramState.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
 #include "tests/engine/platform/TestGLView.h"
 #include "tests/engine/renderer/RecordingBackend.h"
 
@@ -426,22 +427,22 @@ protected:
     {
         view = test::TestGLView::create(960, 480);
         view->setDesignResolutionSize(480, 320, ResolutionPolicy::COVER);
-        Director::getInstance()->setGLView(view);
-        camera = Camera::create();
-        camera->retain();
-        Mat4 projection;
-        Mat4::createOrthographicOffCenter(0, 480, 0, 320, -1024, 1024, &projection);
-        camera->setViewProjectionMatrix(projection);
-        Camera::setDefaultCamera(camera);
+        Director* director = Director::getInstance();
+        director->setGLView(view);
+        director->setProjection(Director::Projection::_2D);
+        director->setRunningScene(Scene::create());
+        camera = Camera::getDefaultCamera();
+        ASSERT_NE(camera, nullptr);
         Camera::setVisitingCamera(camera);
     }
 
     void TearDown() override
     {
         Camera::setVisitingCamera(nullptr);
-        Camera::setDefaultCamera(nullptr);
-        camera->release();
-        Director::getInstance()->setGLView(nullptr);
+        Director* director = Director::getInstance();
+        director->setRunningScene(nullptr);
+        director->setProjection(Director::Projection::_3D);
+        director->setGLView(nullptr);
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
 

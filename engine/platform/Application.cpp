@@ -1,0 +1,155 @@
+#include "engine/platform/Application.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "engine/base/PoolManager.h"
+#include "engine/base/Utils.h"
+#include "engine/core/Director.h"
+#include "engine/platform/FramePacer.h"
+#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/SystemLocale.h"
+
+namespace engine {
+
+Application* Application::s_application = nullptr;
+
+namespace {
+
+std::string& buildVersion()
+{
+    static std::string version;
+    return version;
+}
+
+bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// Anything else (a file, a program, a custom scheme) is not the desktop's to open for a link
+// in the game's text.
+bool isOpenableLink(const std::string& url)
+{
+    return startsWith(url, "https://") || startsWith(url, "http://") || startsWith(url, "mailto:");
+}
+
+} // namespace
+
+Application::Application()
+{
+    s_application = this;
+}
+
+Application::~Application()
+{
+    if (s_application == this) {
+        s_application = nullptr;
+    }
+    PoolManager::destroyInstance();
+}
+
+Application* Application::getInstance()
+{
+    return s_application;
+}
+
+int Application::run()
+{
+    if (!applicationDidFinishLaunching()) {
+        return 0;
+    }
+    FramePacer* pacer = FramePacer::getInstance();
+    pacer->startMainLoop();
+    // A desktop program starts in front of the user.
+    if (!pacer->isAppActive()) {
+        pacer->appDidBecomeActive();
+    }
+    while (FramePacer::getInstance()->isRunning()) {
+        runOneTick();
+    }
+    return 0;
+}
+
+void Application::runOneTick()
+{
+    FramePacer::getInstance()->waitAndTick();
+    handleCloseRequest();
+}
+
+void Application::handleCloseRequest()
+{
+    auto* view = dynamic_cast<GLViewImpl*>(Director::getInstance()->getOpenGLView());
+    if (_closing || view == nullptr || !view->isCloseRequested()) {
+        return;
+    }
+    _closing = true;
+    // Closing is the normal way out on a desktop: the game saves as it would going to the
+    // background, and the next tick ends the program. An inactive pacer would ignore that
+    // tick, so it is woken; the game already saved when it went inactive.
+    FramePacer* pacer = FramePacer::getInstance();
+    if (pacer->isAppActive()) {
+        applicationDidEnterBackground();
+    } else {
+        pacer->appDidBecomeActive();
+    }
+    Director::getInstance()->end();
+}
+
+void Application::didBecomeActive()
+{
+    applicationWillEnterForeground();
+    FramePacer::getInstance()->appDidBecomeActive();
+}
+
+void Application::willResignActive()
+{
+    FramePacer::getInstance()->appDidBecomeInactive();
+    applicationDidEnterBackground();
+}
+
+void Application::setAnimationInterval(float interval)
+{
+    FramePacer::getInstance()->setAnimationInterval(static_cast<double>(interval));
+}
+
+EngineLanguage Application::getCurrentLanguage()
+{
+    const std::string code = SystemLocale::languageCode(SystemLocale::preferredLanguage());
+    return utils::languageFromCode(code.c_str());
+}
+
+const char* Application::getCurrentLanguageCode()
+{
+    static char code[3];
+    const std::string language = SystemLocale::languageCode(SystemLocale::preferredLanguage());
+    std::strncpy(code, language.c_str(), sizeof(code));
+    code[2] = '\0';
+    return code;
+}
+
+Application::Platform Application::getTargetPlatform()
+{
+    return _targetPlatform;
+}
+
+std::string Application::getVersion()
+{
+    return buildVersion();
+}
+
+void Application::setBuildVersion(const std::string& version)
+{
+    buildVersion() = version;
+}
+
+bool Application::openURL(const std::string& url)
+{
+    if (!isOpenableLink(url)) {
+        return false;
+    }
+    return SDL_OpenURL(url.c_str()) == 0;
+}
+
+} // namespace engine

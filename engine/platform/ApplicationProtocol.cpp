@@ -1,0 +1,7 @@
+#include "engine/platform/ApplicationProtocol.h"
+
+namespace engine {
+
+ApplicationProtocol::~ApplicationProtocol() = default;
+
+} // namespace engine

@@ -1,0 +1,112 @@
+#include "engine/platform/FramePacer.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "engine/core/Director.h"
+
+namespace engine {
+
+FramePacer* FramePacer::s_sharedPacer = nullptr;
+
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+
+constexpr double kRefreshSeconds = 1.0 / 60.0;
+// How long before the expected refresh a windowed frame starts, so its swap catches it.
+constexpr std::chrono::milliseconds kVsyncLead(4);
+
+} // namespace
+
+FramePacer* FramePacer::getInstance()
+{
+    if (s_sharedPacer == nullptr) {
+        s_sharedPacer = new FramePacer();
+    }
+    return s_sharedPacer;
+}
+
+void FramePacer::destroyInstance()
+{
+    if (s_sharedPacer != nullptr) {
+        s_sharedPacer->stopMainLoop();
+        delete s_sharedPacer;
+        s_sharedPacer = nullptr;
+    }
+}
+
+void FramePacer::startMainLoop()
+{
+    stopMainLoop();
+    _running = true;
+    _lastTick = Clock::now();
+}
+
+void FramePacer::stopMainLoop()
+{
+    _running = false;
+}
+
+void FramePacer::setAnimationInterval(double seconds)
+{
+    stopMainLoop();
+    _interval = static_cast<int>(seconds * 60.0);
+    _running = true;
+    _lastTick = Clock::now();
+}
+
+void FramePacer::appDidBecomeActive(Clock::time_point now)
+{
+    _lastDisplayTime = now - std::chrono::duration_cast<Clock::duration>(Seconds(_interval * kRefreshSeconds));
+    _appActive = true;
+}
+
+void FramePacer::appDidBecomeInactive()
+{
+    _appActive = false;
+}
+
+FramePacer::Clock::duration FramePacer::tickPeriod() const
+{
+    // A display link asked for less than one refresh per frame still fires every refresh.
+    const int refreshes = std::max(_interval, 1);
+    return std::chrono::duration_cast<Clock::duration>(Seconds(refreshes * kRefreshSeconds));
+}
+
+void FramePacer::tick(Clock::time_point now)
+{
+    if (!_appActive) {
+        return;
+    }
+    const double dt = std::chrono::duration_cast<Seconds>(now - _lastDisplayTime).count();
+    _lastDisplayTime = now;
+    if (_frameCallback) {
+        _frameCallback(static_cast<float>(dt));
+    } else {
+        Director::getInstance()->mainLoopWithDelta(static_cast<float>(dt));
+    }
+}
+
+FramePacer::Clock::time_point FramePacer::nextTickTime(Clock::time_point last, Clock::time_point now) const
+{
+    const Clock::duration period = tickPeriod();
+    if (_mode == Mode::VSYNC) {
+        return last + period - std::min<Clock::duration>(kVsyncLead, period / 4);
+    }
+    const Clock::time_point next = last + period;
+    // Far behind (a long frame, a stop in a debugger): go on from now instead of catching up
+    // with a burst of frames.
+    return now - next > period ? now : next;
+}
+
+void FramePacer::waitAndTick()
+{
+    const Clock::time_point next = nextTickTime(_lastTick, Clock::now());
+    std::this_thread::sleep_until(next);
+    const Clock::time_point now = Clock::now();
+    _lastTick = _mode == Mode::GRID ? next : now;
+    tick(now);
+}
+
+} // namespace engine

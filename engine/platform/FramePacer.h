@@ -1,0 +1,70 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace engine {
+
+// Drives the frames in place of a display link: a refresh every sixtieth of a second on the
+// steady clock, and a frame every `interval` refreshes. A frame hands the time since the
+// previous one to the director. While the application is inactive the ticks come and go
+// without a frame, and becoming active again restarts the time base, so the first step after
+// it is about one frame long whatever the time spent away.
+class FramePacer {
+public:
+    using Clock = std::chrono::steady_clock;
+    using FrameCallback = std::function<void(float)>;
+
+    // How the wait for the next tick works. With a window the buffer swap waits for the
+    // display's refresh, so the pacer only holds back until shortly before it; headless
+    // there is nothing else to wait for and the pacer keeps an exact grid.
+    enum class Mode { GRID = 0, VSYNC = 1 };
+
+    static FramePacer* getInstance();
+    static void destroyInstance();
+
+    // Stops, then runs again from now on.
+    void startMainLoop();
+    void stopMainLoop();
+    bool isRunning() const { return _running; }
+
+    // Refreshes per frame: the seconds times 60, truncated. Restarts the pacing.
+    void setAnimationInterval(double seconds);
+    int getInterval() const { return _interval; }
+    void setInterval(int interval) { _interval = interval; }
+
+    // The time base restarts at `now`, about one frame before it.
+    void appDidBecomeActive(Clock::time_point now = Clock::now());
+    void appDidBecomeInactive();
+    bool isAppActive() const { return _appActive; }
+
+    void setMode(Mode mode) { _mode = mode; }
+    Mode getMode() const { return _mode; }
+
+    // The director's main loop by default.
+    void setFrameCallback(FrameCallback callback) { _frameCallback = std::move(callback); }
+
+    // One tick at the given time: a frame with the time since the last tick, unless the
+    // application is inactive.
+    void tick(Clock::time_point now);
+    // When the tick after one at `last` is due, looking from `now`.
+    Clock::time_point nextTickTime(Clock::time_point last, Clock::time_point now) const;
+    // Sleeps until the next tick is due, then ticks.
+    void waitAndTick();
+
+private:
+    FramePacer() = default;
+    Clock::duration tickPeriod() const;
+
+    FrameCallback _frameCallback;
+    Mode _mode = Mode::GRID;
+    int _interval = 1;
+    bool _appActive = false;
+    bool _running = false;
+    Clock::time_point _lastDisplayTime;
+    Clock::time_point _lastTick;
+
+    static FramePacer* s_sharedPacer;
+};
+
+} // namespace engine

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Color3B.h"
+#include "engine/base/Value.h"
+#include "engine/ui/Widget.h"
+
+namespace engine {
+class Label;
+}
+
+namespace engine::ui {
+
+class RichElement;
+class RichElementText;
+
+// A colour written "#rgb", "#rrggbb" or "#rrggbbaa" (the first character is not looked at;
+// alpha is read and ignored). Any other length, or a digit that is not hexadecimal, gives
+// white.
+Color3B colorFromString(const std::string& text);
+
+// A widget showing styled text runs, images and line breaks, made from markup. Each text
+// piece becomes a label and each image a sprite, placed in lines: one line per line-break
+// element while the ignore-size flag is on, wrapped inside the custom width while it is off
+// (the height then follows the text). One Arabic letter anywhere lays the whole text out
+// from right to left. The text can be revealed letter by letter, recoloured after layout
+// and shrunk to a height.
+class RichText : public Widget {
+public:
+    using OpenUrlHandler = std::function<void(const std::string& url)>;
+
+    static const std::string KEY_VERTICAL_SPACE;
+    static const std::string KEY_WRAP_MODE;
+    static const std::string KEY_HORIZONTAL_ALIGNMENT;
+    static const std::string KEY_FONT_COLOR_STRING;
+    static const std::string KEY_FONT_SIZE;
+    static const std::string KEY_FONT_SMALL;
+    static const std::string KEY_FONT_BIG;
+    static const std::string KEY_FONT_FACE;
+    static const std::string KEY_TEXT_BOLD;
+    static const std::string KEY_TEXT_ITALIC;
+    static const std::string KEY_TEXT_LINE;
+    static const std::string VALUE_TEXT_LINE_NONE;
+    static const std::string VALUE_TEXT_LINE_DEL;
+    static const std::string VALUE_TEXT_LINE_UNDER;
+    static const std::string KEY_TEXT_STYLE;
+    static const std::string VALUE_TEXT_STYLE_NONE;
+    static const std::string VALUE_TEXT_STYLE_OUTLINE;
+    static const std::string VALUE_TEXT_STYLE_SHADOW;
+    static const std::string VALUE_TEXT_STYLE_GLOW;
+    static const std::string KEY_TEXT_OUTLINE_COLOR;
+    static const std::string KEY_TEXT_OUTLINE_SIZE;
+    static const std::string KEY_TEXT_SHADOW_COLOR;
+    static const std::string KEY_TEXT_SHADOW_OFFSET_WIDTH;
+    static const std::string KEY_TEXT_SHADOW_OFFSET_HEIGHT;
+    static const std::string KEY_TEXT_SHADOW_BLUR_RADIUS;
+    static const std::string KEY_TEXT_GLOW_COLOR;
+    static const std::string KEY_URL;
+    static const std::string KEY_ANCHOR_FONT_COLOR_STRING;
+    static const std::string KEY_ANCHOR_TEXT_BOLD;
+    static const std::string KEY_ANCHOR_TEXT_ITALIC;
+    static const std::string KEY_ANCHOR_TEXT_LINE;
+    static const std::string KEY_ANCHOR_TEXT_STYLE;
+    static const std::string KEY_ANCHOR_TEXT_OUTLINE_COLOR;
+    static const std::string KEY_ANCHOR_TEXT_OUTLINE_SIZE;
+    static const std::string KEY_ANCHOR_TEXT_SHADOW_COLOR;
+    static const std::string KEY_ANCHOR_TEXT_SHADOW_OFFSET_WIDTH;
+    static const std::string KEY_ANCHOR_TEXT_SHADOW_OFFSET_HEIGHT;
+    static const std::string KEY_ANCHOR_TEXT_SHADOW_BLUR_RADIUS;
+    static const std::string KEY_ANCHOR_TEXT_GLOW_COLOR;
+    static const std::string KEY_USE_SYSTEM_FONT;
+
+    // Autoreleased; null when the markup does not parse (nothing of it is kept then).
+    static RichText* createWithXML(const std::string& xml, const ValueMap& defaults = {},
+                                   const OpenUrlHandler& handleOpenUrl = nullptr);
+    // "#rrggbb" in lower case.
+    static std::string stringFromColor3B(const Color3B& color);
+
+    ~RichText() override;
+
+    // False on a markup error; the elements read before it stay.
+    bool initWithXML(const std::string& xml, const ValueMap& defaults = {},
+                     const OpenUrlHandler& handleOpenUrl = nullptr);
+
+    std::string getDescription() const override;
+    bool init() override;
+
+    // Takes the known keys from the given map; does not format again.
+    void applyDefaults(const ValueMap& defaults);
+    const ValueMap& getDefaults() const { return _defaults; }
+    void setHorizontalAlignment(int alignment);
+    int getHorizontalAlignment() const;
+    // Applies at the next formatting.
+    void setVerticalSpace(float space);
+    void setWrapMode(int mode);
+
+    // Appends and retains the element; the text turns right to left for good when it holds
+    // an Arabic letter.
+    void pushBackElement(RichElement* element);
+    const std::vector<RichElement*>& getElements() const { return _elements; }
+    bool isRightToLeft() const { return _rightToLeft; }
+    bool isFormatDirty() const { return _formatDirty; }
+
+    // The link handler given with the markup, else the system's URL opener.
+    void openLink(const std::string& url);
+
+protected:
+    RichText();
+
+    bool _revealComplete = true;
+    bool _rightToLeft = false;
+    bool _formatDirty = true;
+    std::vector<RichElement*> _elements;
+    ValueMap _defaults;
+    OpenUrlHandler _handleOpenUrl;
+};
+
+} // namespace engine::ui

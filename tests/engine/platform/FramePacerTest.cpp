@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "engine/platform/FramePacer.h"
+
+namespace engine {
+namespace {
+
+using Clock = FramePacer::Clock;
+using std::chrono::milliseconds;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+Clock::duration seconds(double value)
+{
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(value));
+}
+
+class FramePacerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pacer = FramePacer::getInstance();
+        pacer->setFrameCallback([this](float dt) { steps.push_back(dt); });
+    }
+
+    void TearDown() override { FramePacer::destroyInstance(); }
+
+    FramePacer* pacer = nullptr;
+    std::vector<float> steps;
+};
+
+TEST_F(FramePacerTest, IntervalCountsWholeRefreshesPerFrame)
+{
+    struct Row {
+        float seconds;
+        int refreshes;
+    };
+    // Widened from the director's float, as the application hands it on.
+    for (const Row& row : {Row{1.0f / 60.0f, 1}, Row{1.0f / 30.0f, 2}, Row{0.25f, 15}, Row{0.01f, 0}}) {
+        pacer->setAnimationInterval(static_cast<double>(row.seconds));
+        EXPECT_EQ(pacer->getInterval(), row.refreshes) << row.seconds;
+        EXPECT_TRUE(pacer->isRunning());
+    }
+}
+
+TEST_F(FramePacerTest, TicksPassTheTimeSinceThePreviousOneOnlyWhileActive)
+{
+    const Clock::time_point start = Clock::now();
+    pacer->tick(start);
+    EXPECT_TRUE(steps.empty()) << "not active yet";
+
+    pacer->appDidBecomeActive(start);
+    pacer->tick(start + seconds(kFrame));
+    pacer->tick(start + seconds(2 * kFrame));
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_NEAR(steps[0], 2 * kFrame, 1e-6) << "the time base starts one frame before activation";
+    EXPECT_NEAR(steps[1], kFrame, 1e-6);
+
+    pacer->appDidBecomeInactive();
+    pacer->tick(start + seconds(3.0));
+    pacer->tick(start + seconds(9.0));
+    EXPECT_EQ(steps.size(), 2u) << "ticks while inactive pass nothing";
+
+    // Back after ten seconds away, at the paused rate: the first step is one frame interval
+    // long, not the time spent away.
+    pacer->setInterval(15);
+    const Clock::time_point back = start + seconds(10.0);
+    pacer->appDidBecomeActive(back);
+    pacer->tick(back);
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_NEAR(steps[2], 0.25, 1e-6);
+}
+
+TEST_F(FramePacerTest, NextTickFollowsTheGridOrTheDisplay)
+{
+    const Clock::time_point last = Clock::now();
+    struct Row {
+        FramePacer::Mode mode;
+        int interval;
+        Clock::time_point now;
+        Clock::time_point expected;
+    };
+    const Row rows[] = {
+        {FramePacer::Mode::GRID, 1, last, last + seconds(kFrame)},
+        {FramePacer::Mode::GRID, 15, last, last + seconds(0.25)},
+        {FramePacer::Mode::GRID, 0, last, last + seconds(kFrame)},  // below a refresh: every refresh
+        // A little late: the grid holds, so the next tick comes at once and the rate stays.
+        {FramePacer::Mode::GRID, 1, last + seconds(1.5 * kFrame), last + seconds(kFrame)},
+        // Far behind: start again from now rather than catch up in a burst.
+        {FramePacer::Mode::GRID, 1, last + seconds(1.0), last + seconds(1.0)},
+        // With a window the swap waits for the refresh; the pacer lets go shortly before it.
+        {FramePacer::Mode::VSYNC, 1, last, last + seconds(kFrame) - milliseconds(4)},
+    };
+    for (const Row& row : rows) {
+        pacer->setMode(row.mode);
+        pacer->setInterval(row.interval);
+        const auto difference = pacer->nextTickTime(last, row.now) - row.expected;
+        EXPECT_LE(std::chrono::abs(difference), std::chrono::microseconds(1))
+            << "mode " << static_cast<int>(row.mode) << " interval " << row.interval;
+    }
+}
+
+TEST_F(FramePacerTest, WaitingTicksOncePerPeriod)
+{
+    pacer->startMainLoop();
+    pacer->appDidBecomeActive();
+    for (int i = 0; i < 3; ++i) {
+        pacer->waitAndTick();
+    }
+    ASSERT_EQ(steps.size(), 3u);
+    for (float step : steps) {
+        EXPECT_GT(step, 0.0f);
+    }
+}
+
+} // namespace
+} // namespace engine
