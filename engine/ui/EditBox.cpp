@@ -1,6 +1,10 @@
 #include "engine/ui/EditBox.h"
 
 #include "engine/base/StringUTF8.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/core/Touch.h"
+#include "engine/scene/Camera.h"
 #include "engine/ui/EditBoxImpl.h"
 #include "engine/ui/UIEditBoxImpl.h"
 
@@ -30,11 +34,63 @@ EditBox::EditBox() : _impl(std::make_unique<EditBoxImpl>(this)) {}
 EditBox::~EditBox()
 {
     _impl->detach();
+    if (_elsewhereListener != nullptr) {
+        if (_eventDispatcher != nullptr)
+            _eventDispatcher->removeEventListener(_elsewhereListener);
+        _elsewhereListener->release();
+    }
 }
 
 bool EditBox::init()
 {
-    return Node::init();
+    if (!Widget::init())
+        return false;
+    setTouchEnabled(true);
+    // Hears every touch, claims none: a touch that begins off the box ends the editing.
+    _elsewhereListener = EventListenerTouchOneByOne::create();
+    _elsewhereListener->retain();
+    _elsewhereListener->onTouchBegan = [this](Touch* touch, Event*) {
+        return onTouchElsewhere(touch);
+    };
+    if (_eventDispatcher != nullptr)
+        _eventDispatcher->addEventListenerWithSceneGraphPriority(_elsewhereListener, this);
+    return true;
+}
+
+bool EditBox::onTouchElsewhere(Touch* touch)
+{
+    if (isEditing() && !hitTest(touch->getLocation(), Camera::getVisitingCamera(), nullptr))
+        closeKeyboard();
+    return false;
+}
+
+void EditBox::fireReleaseEvent()
+{
+    Widget::fireReleaseEvent();
+    openKeyboard();
+}
+
+void EditBox::onExit()
+{
+    // Leaving the scene ends the editing as a tap elsewhere would.
+    closeKeyboard();
+    Widget::onExit();
+}
+
+Widget* EditBox::createEmptyClone()
+{
+    return EditBox::create(getContentSize());
+}
+
+void EditBox::copySubclassProperties(Widget* model)
+{
+    auto* box = dynamic_cast<EditBox*>(model);
+    if (box == nullptr)
+        return;
+    setPlaceHolder(box->getPlaceHolder());
+    setMaxLength(box->getMaxLength());
+    setText(box->getText());
+    setDelegate(box->getDelegate());
 }
 
 std::string EditBox::getText() const

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Node.h"
+#include "engine/ui/Widget.h"
+
+namespace engine {
+class EventListenerTouchOneByOne;
+}
 
 namespace engine::ui {
 
@@ -14,7 +18,7 @@ class EditBoxImpl;
 
 // A one-line or multi-line text entry. A tap on it opens the keyboard; the return key of a
 // one-line box, or a tap elsewhere, ends the editing. Reports go to the delegate.
-class EditBox : public Node {
+class EditBox : public Widget {
 public:
     // Autoreleased, or null when init fails.
     static EditBox* create(const Size& size);
@@ -56,9 +60,19 @@ public:
 
     EditBoxImpl* getImpl() const { return _impl.get(); }
 
+protected:
+    // A tap that ends on the box opens the keyboard.
+    void fireReleaseEvent() override;
+    void onExit() override;
+    Widget* createEmptyClone() override;
+    void copySubclassProperties(Widget* model) override;
+
 private:
+    bool onTouchElsewhere(Touch* touch);
+
     std::unique_ptr<EditBoxImpl> _impl;
     EditBoxDelegate* _delegate = nullptr;
+    EventListenerTouchOneByOne* _elsewhereListener = nullptr;
 };
 
 }  // namespace engine::ui

@@ -11,6 +11,7 @@
 #include "engine/ui/EditBoxDelegate.h"
 #include "engine/ui/EditBoxImpl.h"
 #include "engine/ui/UIEditBoxImpl.h"
+#include "tests/engine/ui/WidgetTestSupport.h"
 
 using engine::TextInputService;
 using engine::TextInputSink;
@@ -209,5 +210,64 @@ TEST_F(EditBoxTest, DelegateMayDropTheBoxWhenEditingEnds)
     other->openKeyboard();
     keyboard.type("\n");
     EXPECT_EQ(dropper.owned, nullptr);
+    EXPECT_EQ(keyboard.holder, nullptr);
+}
+
+namespace {
+
+class EditBoxTouchTest : public engine::test::UiSceneFixture {
+protected:
+    void SetUp() override
+    {
+        UiSceneFixture::SetUp();
+        TextInputService::setInstance(&keyboard);
+        box = EditBox::create(engine::Size(100, 30));
+        box->setPosition(engine::Vec2(50, 50));
+        box->setAnchorPoint(engine::Vec2(0, 0));
+        box->setDelegate(&recorder);
+        scene->addChild(box);
+    }
+    void TearDown() override
+    {
+        scene->removeAllChildren();
+        TextInputService::setInstance(nullptr);
+        UiSceneFixture::TearDown();
+    }
+    void tap(float x, float y)
+    {
+        engine::Touch* touch = touchAt(x, y);
+        withCamera([&] {
+            send(touch, engine::EventTouch::EventCode::BEGAN);
+            send(touch, engine::EventTouch::EventCode::ENDED);
+            return 0;
+        });
+    }
+
+    FakeKeyboard keyboard;
+    Recorder recorder;
+    EditBox* box = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EditBoxTouchTest, TapOnTheBoxOpensAndTapElsewhereEnds)
+{
+    tap(300, 200);
+    EXPECT_TRUE(recorder.log.empty());
+    tap(60, 60);
+    EXPECT_TRUE(box->isEditing());
+    EXPECT_EQ(keyboard.holder, box->getImpl()->getField());
+    keyboard.type("hi");
+    tap(70, 60);
+    EXPECT_TRUE(box->isEditing()) << "a tap on the box keeps editing";
+    tap(300, 200);
+    EXPECT_FALSE(box->isEditing());
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"began", "changed hi", "ended 0", "return"}));
+
+    // Leaving the scene while editing ends the editing too.
+    tap(60, 60);
+    recorder.log.clear();
+    box->removeFromParent();
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"ended 0", "return"}));
     EXPECT_EQ(keyboard.holder, nullptr);
 }
