@@ -16,10 +16,10 @@ namespace engine::test {
 
 using Rgb = std::array<uint8_t, 3>;
 
-// An MPEG-4 film of `frames` pictures at `fps`, each one flat colour given by `colourOf`
-// (frame index). True when the whole file was written.
+// An MPEG-4 film of `frames` pictures at `fps`, coloured by `colourOf` (frame index, x, y;
+// colour is taken per 2 x 2 block). True when the whole file was written.
 inline bool writeFilm(const std::string& path, int width, int height, int fps, int frames,
-                      const std::function<Rgb(int)>& colourOf)
+                      const std::function<Rgb(int, int, int)>& colourOf)
 {
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, nullptr, path.c_str()) < 0)
@@ -66,19 +66,19 @@ inline bool writeFilm(const std::string& path, int width, int height, int fps, i
     };
     for (int i = 0; ok && i < frames; ++i) {
         ok = av_frame_make_writable(picture) >= 0;
-        const Rgb c = colourOf(i);
-        // BT.601 limited range, as the decoder's default conversion expects.
-        const double r = c[0], g = c[1], b = c[2];
-        const auto y = uint8_t(16 + 0.257 * r + 0.504 * g + 0.098 * b + 0.5);
-        const auto u = uint8_t(128 - 0.148 * r - 0.291 * g + 0.439 * b + 0.5);
-        const auto v = uint8_t(128 + 0.439 * r - 0.368 * g - 0.071 * b + 0.5);
-        for (int row = 0; row < height; ++row)
-            for (int column = 0; column < width; ++column)
-                picture->data[0][row * picture->linesize[0] + column] = y;
         for (int row = 0; row < height / 2; ++row)
             for (int column = 0; column < width / 2; ++column) {
-                picture->data[1][row * picture->linesize[1] + column] = u;
-                picture->data[2][row * picture->linesize[2] + column] = v;
+                // BT.601 limited range, as the decoder's default conversion expects.
+                const Rgb c = colourOf(i, column * 2, row * 2);
+                const double r = c[0], g = c[1], b = c[2];
+                const auto y = uint8_t(16 + 0.257 * r + 0.504 * g + 0.098 * b + 0.5);
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        picture->data[0][(row * 2 + dy) * picture->linesize[0] + column * 2 + dx] = y;
+                picture->data[1][row * picture->linesize[1] + column] =
+                    uint8_t(128 - 0.148 * r - 0.291 * g + 0.439 * b + 0.5);
+                picture->data[2][row * picture->linesize[2] + column] =
+                    uint8_t(128 + 0.439 * r - 0.368 * g - 0.071 * b + 0.5);
             }
         picture->pts = i;
         ok = ok && drain(picture);

@@ -6,7 +6,10 @@
 
 #include "engine/content/Texture2D.h"
 #include "engine/ui/UIVideoViewWrapper.h"
-#include "tests/engine/renderer/gl/GLTestFixture.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/VideoPlayer.h"
+#include "tests/engine/scene/SceneFrameFixture.h"
 #include "tests/support/FilmWriter.h"
 
 using engine::Texture2D;
@@ -16,8 +19,8 @@ using Event = UIVideoViewWrapper::Event;
 
 namespace {
 
-// A real film through the real decoder into a texture on a headless GL device.
-class VideoPictureTest : public engine::test::GLTestFixture {
+// Real films through the real decoder into textures and frames on the headless GL device.
+class VideoPictureTest : public engine::test::SceneFrameFixture {
 protected:
     static bool near(const engine::test::Pixel& pixel, const Rgb& colour)
     {
@@ -41,7 +44,7 @@ TEST_F(VideoPictureTest, FilmPlaysIntoTheTextureUntilItCompletes)
     constexpr Rgb kMagenta{200, 20, 200};
     const std::string path = std::string(TILVAN_TEST_BINARY_DIR) + "/green-then-magenta.mp4";
     ASSERT_TRUE(engine::test::writeFilm(path, 48, 32, 20, 10,
-                                        [&](int i) { return i < 5 ? kGreen : kMagenta; }));
+                                        [&](int i, int, int) { return i < 5 ? kGreen : kMagenta; }));
     std::vector<Event> events;
     UIVideoViewWrapper wrapper([&events](Event event) { events.push_back(event); });
     wrapper.setURL(UIVideoViewWrapper::Source::FILENAME, path);
@@ -72,4 +75,43 @@ TEST_F(VideoPictureTest, FilmThatCannotBeOpenedCompletesAtOnce)
     EXPECT_EQ(events, (std::vector<Event>{Event::COMPLETED}));
     wrapper.update(0.1f);
     EXPECT_EQ(wrapper.getTexture(), nullptr);
+}
+
+TEST_F(VideoPictureTest, PlayerFillsItsRectangleAndCropsTheOverflow)
+{
+    constexpr Rgb kGreen{20, 200, 20};
+    constexpr Rgb kMagenta{200, 20, 200};
+    // A wide film, green on its left half and magenta on its right.
+    const std::string path = std::string(TILVAN_TEST_BINARY_DIR) + "/halves.mp4";
+    ASSERT_TRUE(engine::test::writeFilm(path, 64, 32, 10, 3, [&](int, int x, int) {
+        return x < 32 ? kGreen : kMagenta;
+    }));
+    auto* scene = engine::Scene::create();
+    // Opaque black under the player, so every frame starts from black.
+    scene->addChild(engine::LayerColor::createWithColor(engine::Color4B(0, 0, 0, 255)));
+    auto* player = engine::ui::VideoPlayer::create();
+    player->setAnchorPoint(engine::Vec2(0, 0));
+    player->setContentSize(engine::Size(32, kHeight));
+    player->setFileName(path);
+    scene->addChild(player, 9999);
+    player->play();
+    director->runWithScene(scene);
+    frame();
+    frame();
+    const engine::test::Image image = readDrawable();
+    // A tall rectangle shows only the middle of the wide picture, so both halves meet in it.
+    EXPECT_TRUE(near(image.at(4, kHeight / 2), kGreen));
+    EXPECT_TRUE(near(image.at(28, kHeight / 2), kMagenta));
+    EXPECT_TRUE(near(image.at(4, 2), kGreen)) << "filled to the top";
+    EXPECT_EQ(image.at(48, kHeight / 2)[1], 0) << "nothing beyond the player";
+
+    // Fading out: half way through, the picture is half transparent over black.
+    player->fadeoutAndStop();
+    frame(0.125f);
+    const engine::test::Pixel faded = readDrawable().at(4, kHeight / 2);
+    EXPECT_NEAR(faded[1], 100, 20);
+    frame(0.125f);
+    frame();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(readDrawable().at(4, kHeight / 2)[1], 0) << "hidden after the fade";
 }

@@ -25,7 +25,7 @@ protected:
     {
         path = std::string(TILVAN_TEST_BINARY_DIR) + "/red-then-blue.mp4";
         ASSERT_TRUE(engine::test::writeFilm(path, 32, 16, 10, 15,
-                                            [](int i) { return i < 10 ? kRed : kBlue; }));
+                                            [](int i, int, int) { return i < 10 ? kRed : kBlue; }));
     }
 
     struct Seen {
