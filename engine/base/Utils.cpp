@@ -5,7 +5,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <locale.h>
+
+#include "engine/base/Base64.h"
+#include "engine/content/Image.h"
+#include "engine/content/Sprite.h"
+#include "engine/content/Texture2D.h"
+#include "engine/content/TextureCache.h"
+#include "engine/core/Director.h"
 
 namespace engine::utils {
 
@@ -118,6 +126,62 @@ std::vector<int32_t> parseIntList(const std::string& text)
         cursor = end;
     }
     return numbers;
+}
+
+namespace {
+
+// Null when the text or the image it holds cannot be decoded; the caller releases the image.
+Image* imageFromBase64(const char* base64)
+{
+    if (base64 == nullptr)
+        return nullptr;
+    unsigned char* bytes = nullptr;
+    const int length = Base64Utils(reinterpret_cast<const unsigned char*>(base64),
+                                   static_cast<unsigned int>(std::strlen(base64)), &bytes);
+    auto* image = new (std::nothrow) Image();
+    const bool decoded = image != nullptr && bytes != nullptr && length > 0 &&
+                         image->initWithImageData(bytes, length);
+    std::free(bytes);
+    if (!decoded && image != nullptr) {
+        image->release();
+        return nullptr;
+    }
+    return image;
+}
+
+}  // namespace
+
+Sprite* makeSpriteFromBase64(const char* base64)
+{
+    Image* image = imageFromBase64(base64);
+    if (image == nullptr)
+        return nullptr;
+    auto* texture = new (std::nothrow) Texture2D();
+    Sprite* sprite = nullptr;
+    if (texture != nullptr) {
+        texture->initWithImage(image);
+        texture->setAliasTexParameters();
+        sprite = Sprite::createWithTexture(texture);
+        texture->release();
+    }
+    image->release();
+    return sprite;
+}
+
+Sprite* makeCachedSpriteFromBase64(const char* base64, const char* key)
+{
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    if (cache == nullptr || key == nullptr)
+        return nullptr;
+    Texture2D* texture = cache->getTextureForKey(key);
+    if (texture == nullptr) {
+        Image* image = imageFromBase64(base64);
+        if (image == nullptr)
+            return nullptr;
+        texture = cache->addImageWithKey(image, key);
+        image->release();
+    }
+    return Sprite::createWithTexture(texture);
 }
 
 }  // namespace engine::utils

@@ -7,6 +7,10 @@
 
 #include "engine/base/EngineLanguage.h"
 
+namespace engine {
+class Sprite;
+}
+
 namespace engine::utils {
 
 // Smallest power of two not below n; 0 and negative n give 0. Defined up to 2^30.
@@ -21,6 +25,13 @@ int64_t currentTimeMillis();
 
 // Matches the first two letters of a language code ("pt-BR" counts as "pt").
 EngineLanguage languageFromCode(const char* code);
+
+// A sprite of the image the base64 text encodes, sampled without smoothing; null when the
+// text or the image cannot be decoded. Main thread only.
+Sprite* makeSpriteFromBase64(const char* base64);
+// As makeSpriteFromBase64, but the texture is kept in the director's texture cache under
+// `key`: later calls with that key decode nothing and show the first image.
+Sprite* makeCachedSpriteFromBase64(const char* base64, const char* key);
 
 // Whitespace-separated base-10 integers up to the first thing that is not one.
 std::vector<int32_t> parseIntList(const std::string& text);

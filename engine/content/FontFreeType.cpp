@@ -443,6 +443,11 @@ unsigned int FontFreeType::getFontDataUseCount(const std::string& fontName)
     return it == cache.end() ? 0 : it->second.users;
 }
 
+FT_LibraryRec_* FontFreeType::getFreeTypeLibrary()
+{
+    return getLibrary();
+}
+
 void FontFreeType::shutdownFreeType()
 {
     if (!s_libraryReady) {

@@ -9,6 +9,7 @@
 #include "engine/content/GlyphCollection.h"
 
 struct FT_FaceRec_;
+struct FT_LibraryRec_;
 struct FT_StrokerRec_;
 
 namespace engine {
@@ -41,6 +42,9 @@ public:
                                 const char* customGlyphs, bool distanceFieldEnabled, float outline);
     // Ends the FreeType library; fonts still alive stop answering glyph questions.
     static void shutdownFreeType();
+    // The one FreeType library of the process, started on first use; null when FreeType cannot
+    // start. Other users of FreeType share it so one shutdown ends everything.
+    static FT_LibraryRec_* getFreeTypeLibrary();
     // Live fonts using the cached bytes of the file.
     static unsigned int getFontDataUseCount(const std::string& fontName);
     // The characters a collection prepares, as UTF-8 (empty for DYNAMIC and CUSTOM).

@@ -14,6 +14,11 @@ struct TTFConfig {
     const char* customGlyphs = nullptr;
     bool distanceFieldEnabled = false;
     int outlineSize = 0;
+    // Styles a label applies when it takes the config; the atlas ignores them.
+    bool italics = false;
+    bool bold = false;
+    bool underline = false;
+    bool strikethrough = false;
 };
 
 } // namespace engine

@@ -3,10 +3,13 @@
 #include <cstdlib>
 
 #include "engine/base/Configuration.h"
+#include "engine/base/Data.h"
+#include "engine/content/FontDefinition.h"
 #include "engine/content/Image.h"
 #include "engine/content/NinePatchInfo.h"
 #include "engine/content/PixelConversion.h"
 #include "engine/core/Director.h"
+#include "engine/platform/Device.h"
 #include "engine/renderer/backend/Device.h"
 #include "engine/renderer/backend/Texture2DBackend.h"
 
@@ -371,5 +374,67 @@ void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) { s_defaultAlphaP
 PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return s_defaultAlphaPixelFormat; }
 
 const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap() { return s_pixelFormatInfoMap; }
+
+namespace {
+
+// High nibble vertical (1 top, 3 centre, 2 bottom), low nibble horizontal (1 left, 3 centre,
+// 2 right); 0 for a vertical alignment the device cannot place.
+int textAlignmentCode(const FontDefinition& definition)
+{
+    int vertical = 0;
+    switch (definition.vAlignment) {
+    case TextVAlignment::TOP: vertical = 0x10; break;
+    case TextVAlignment::CENTER: vertical = 0x30; break;
+    case TextVAlignment::BOTTOM: vertical = 0x20; break;
+    default: return 0;
+    }
+    switch (definition.hAlignment) {
+    case TextHAlignment::LEFT: return vertical | 0x1;
+    case TextHAlignment::CENTER: return vertical | 0x3;
+    default: return vertical | 0x2;
+    }
+}
+
+}  // namespace
+
+bool Texture2D::initWithString(const char* text, const FontDefinition& definition)
+{
+    if (text == nullptr || text[0] == '\0')
+        return false;
+    const int align = textAlignmentCode(definition);
+    if (align == 0)
+        return false;
+    const PixelFormat target = getDefaultAlphaPixelFormat();
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    FontDefinition scaled = definition;
+    scaled.fontSize = static_cast<int>(scale * static_cast<float>(definition.fontSize));
+    scaled.dimensions = Size(definition.dimensions.width * scale, definition.dimensions.height * scale);
+    scaled.stroke.size = definition.stroke.size * scale;
+    scaled.shadow.enabled = false;
+
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+    Data bitmap = Device::getTextureDataForText(text, scaled, static_cast<Device::TextAlign>(align), width,
+                                                height, premultiplied);
+    if (bitmap.getSize() == 0 || width <= 0 || height <= 0)
+        return false;
+    unsigned char* converted = nullptr;
+    std::size_t convertedLength = 0;
+    const std::size_t length = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    PixelFormat format = convertPixelData(bitmap.getBytes(), length, PixelFormat::RGBA8888, target, &converted,
+                                          &convertedLength);
+    if (converted == nullptr) {
+        converted = bitmap.getBytes();
+        convertedLength = length;
+        format = PixelFormat::RGBA8888;
+    }
+    const MipmapInfo level{converted, static_cast<int>(convertedLength)};
+    const bool result = initWithMipmaps(&level, 1, format, format, width, height, false);
+    if (converted != bitmap.getBytes())
+        std::free(converted);
+    _hasPremultipliedAlpha = premultiplied;
+    return result;
+}
 
 }  // namespace engine

@@ -15,6 +15,7 @@ namespace engine {
 
 class Image;
 class SpriteFrame;
+struct FontDefinition;
 struct NinePatchInfo;
 
 namespace backend {
@@ -47,6 +48,8 @@ public:
                          backend::PixelFormat pixelFormat, backend::PixelFormat renderFormat,
                          int pixelsWide, int pixelsHigh, bool premultipliedAlpha);
     bool initWithBackendTexture(backend::TextureBackend* texture, bool premultipliedAlpha);
+    // The text drawn by the device's system-font service; sizes in the definition are points.
+    bool initWithString(const char* text, const FontDefinition& definition);
     bool updateWithData(void* data, int offsetX, int offsetY, int width, int height);
 
     void setAliasTexParameters();

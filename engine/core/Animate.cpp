@@ -3,8 +3,12 @@
 #include <cmath>
 #include <new>
 
+#include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrame.h"
 #include "engine/core/Animation.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventCustom.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/platform/Log.h"
 
 namespace engine {
@@ -28,6 +32,9 @@ Animate::~Animate() {
     }
     if (_origFrame != nullptr) {
         _origFrame->release();
+    }
+    if (_frameDisplayedEvent != nullptr) {
+        _frameDisplayedEvent->release();
     }
 }
 
@@ -150,12 +157,34 @@ void Animate::showFrame(int index, AnimationFrame* frame) {
     }
 }
 
-void Animate::displayFrame(SpriteFrame*) {}
-
-SpriteFrame* Animate::currentSpriteFrame() const {
-    return nullptr;
+void Animate::displayFrame(SpriteFrame* frame) {
+    auto* sprite = dynamic_cast<Sprite*>(_target);
+    if (sprite == nullptr) {
+        return;
+    }
+    const BlendFunc blend = sprite->getBlendFunc();
+    sprite->setSpriteFrame(frame);
+    sprite->setBlendFunc(blend);
 }
 
-void Animate::announceFrame(const AnimationFrame::DisplayedEventInfo&) {}
+SpriteFrame* Animate::currentSpriteFrame() const {
+    auto* sprite = dynamic_cast<Sprite*>(_target);
+    return sprite != nullptr ? sprite->getSpriteFrame() : nullptr;
+}
+
+void Animate::announceFrame(const AnimationFrame::DisplayedEventInfo& info) {
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (dispatcher == nullptr) {
+        return;
+    }
+    if (_frameDisplayedEvent == nullptr) {
+        _frameDisplayedEvent = new (std::nothrow) EventCustom(ANIMATION_FRAME_DISPLAYED_NOTIFICATION);
+        if (_frameDisplayedEvent == nullptr) {
+            return;
+        }
+    }
+    _frameDisplayedEvent->setUserData(const_cast<AnimationFrame::DisplayedEventInfo*>(&info));
+    dispatcher->dispatchEvent(_frameDisplayedEvent);
+}
 
 } // namespace engine

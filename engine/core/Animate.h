@@ -9,6 +9,7 @@
 namespace engine {
 
 class Animation;
+class EventCustom;
 class SpriteFrame;
 
 // Shows an animation's frames on a sprite, each when its share of the loop is due: with equal
@@ -38,10 +39,9 @@ protected:
     Animate() = default;
     bool initWithAnimation(Animation* animation);
 
-    // Where a frame reaches the sprite and the event reaches its listeners. The target is
-    // used as a sprite unchecked; the sprite must keep its blend function across a change.
-    // The sprite and the custom-event delivery are not part of the engine yet, so the base
-    // forms do nothing and report no frame.
+    // Where a frame reaches the sprite and the event reaches its listeners. Showing a frame
+    // never changes the sprite's blend function. A target that is not a sprite shows nothing
+    // and has no frame.
     virtual void displayFrame(SpriteFrame* frame);
     virtual SpriteFrame* currentSpriteFrame() const;
     virtual void announceFrame(const AnimationFrame::DisplayedEventInfo& info);
@@ -57,6 +57,7 @@ private:
     unsigned int _executedLoops = 0;
     Animation* _animation = nullptr;
     AnimationFrame::DisplayedEventInfo _frameDisplayedEventInfo;
+    EventCustom* _frameDisplayedEvent = nullptr;
     std::function<void(int)> _frameCallback;
 };
 

@@ -20,6 +20,7 @@
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
+#include "engine/content/TextureCache.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FramePacer.h"
@@ -105,7 +106,7 @@ bool Director::init()
     _eventDispatcher = new (std::nothrow) EventDispatcher();
     _secondEventDispatcher = new (std::nothrow) EventDispatcher();
     createEvents();
-    // The texture cache joins here once it exists.
+    _textureCache = new (std::nothrow) TextureCache();
     initMatrixStack();
     _renderer = new (std::nothrow) Renderer();
     return _eventDispatcher != nullptr && _secondEventDispatcher != nullptr;
@@ -160,6 +161,10 @@ Director::~Director()
                                 &_eventResetDirector}) {
         releaseAndClear(*event);
     }
+    if (_textureCache != nullptr) {
+        _textureCache->waitForQuit();
+    }
+    releaseAndClear(_textureCache);
     delete _renderer;
     _renderer = nullptr;
     releaseAndClear(_eventDispatcher);
@@ -491,8 +496,10 @@ void Director::reset()
     // The statistics labels and the font caches are released here once they exist.
     destroySingletons();
     initMatrixStack();
-    // The texture cache's loader thread is stopped and the cache released here once it
-    // exists.
+    // The cache stays (sprites reach it through the director at any time); its textures go.
+    if (_textureCache != nullptr) {
+        _textureCache->removeAllTextures();
+    }
 }
 
 void Director::destroySingletons()

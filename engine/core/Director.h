@@ -20,6 +20,7 @@ class Node;
 class Renderer;
 class Scene;
 class Scheduler;
+class TextureCache;
 
 // The process-wide conductor: owns the scheduler, the action manager, the two event
 // dispatchers and the renderer, holds the scene stack, and runs one frame per tick of the
@@ -49,6 +50,8 @@ public:
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     EventDispatcher* getSecondEventDispatcher() const { return _secondEventDispatcher; }
     Renderer* getRenderer() const { return _renderer; }
+    // The one texture cache, made with the director.
+    TextureCache* getTextureCache() const { return _textureCache; }
 
     // The same listener at the same fixed priority on the first, then the second dispatcher.
     void addListenerToBothDispatchers(EventListener* listener, int fixedPriority);
@@ -222,6 +225,7 @@ private:
     float _contentScaleFactor = 1.0f;
     Node* _notificationNode = nullptr;
     Renderer* _renderer = nullptr;
+    TextureCache* _textureCache = nullptr;
     bool _statsDisplayDirty = true;
     std::thread::id _mainThreadId;
     bool _invalid = false;

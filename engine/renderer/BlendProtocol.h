@@ -1,16 +1,15 @@
 #pragma once
 
+#include "engine/renderer/BlendFunc.h"
+
 namespace engine {
 
-struct BlendFunc;
-
-// What every blending drawable answers to: its blend function can be read and replaced.
+// Something drawn with a blend function that callers may replace.
 class BlendProtocol {
 public:
     virtual ~BlendProtocol() = default;
-
     virtual void setBlendFunc(const BlendFunc& blendFunc) = 0;
     virtual const BlendFunc& getBlendFunc() const = 0;
 };
 
-} // namespace engine
+}  // namespace engine

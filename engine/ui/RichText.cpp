@@ -1,14 +1,24 @@
 #include "engine/ui/RichText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <sstream>
 
+#include "engine/base/Color4B.h"
+#include "engine/base/StringUTF8.h"
+#include "engine/base/StringUtils.h"
+#include "engine/content/Label.h"
+#include "engine/content/Sprite.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/SAXParser.h"
+#include "engine/ui/ListenerComponent.h"
 #include "engine/ui/MyXMLVisitor.h"
 #include "engine/ui/RichElement.h"
+#include "engine/ui/RichElementImage.h"
 #include "engine/ui/RichElementText.h"
+#include "engine/ui/RichTextLineBreaker.h"
 
 namespace engine::ui {
 
@@ -156,6 +166,7 @@ RichText::~RichText()
         element->release();
     }
     _elements.clear();
+    releaseLineRenderers();
 }
 
 RichText* RichText::createWithXML(const std::string& xml, const ValueMap& defaults, const OpenUrlHandler& handleOpenUrl)
@@ -292,6 +303,527 @@ void RichText::openLink(const std::string& url)
         _handleOpenUrl(url);
     } else if (Application* application = Application::getInstance()) {
         application->openURL(url);
+    }
+}
+
+// ---- formatting ----
+
+namespace {
+
+// Below this a label has nothing left to draw; shrinking stops there.
+constexpr float kSmallestFontSize = 1.0f;
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::vector<std::string> charactersOf(const std::string& text)
+{
+    const StringUtils::StringUTF8 utf8(text);
+    std::vector<std::string> chars;
+    chars.reserve(utf8.length());
+    for (std::size_t i = 0; i < utf8.length(); ++i) {
+        chars.push_back(utf8.getAsCharSequence(i, 1));
+    }
+    return chars;
+}
+
+std::string joinCharacters(const std::vector<std::string>& chars, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count && i < chars.size(); ++i) {
+        text += chars[i];
+    }
+    return text;
+}
+
+float widthOf(const Node* node)
+{
+    return node->getContentSize().width;
+}
+
+// The scale that gives the image the width and height it asks for (-1 keeps an axis; an
+// image without extent on an axis is not scaled on it).
+Vec2 imageScale(const RichElementImage* image, const Size& natural)
+{
+    Vec2 scale(1.0f, 1.0f);
+    if (image->getWidth() != -1 && natural.width > 0.0f) {
+        scale.x = static_cast<float>(image->getWidth()) / natural.width;
+    }
+    if (image->getHeight() != -1 && natural.height > 0.0f) {
+        scale.y = static_cast<float>(image->getHeight()) / natural.height;
+    }
+    return scale;
+}
+
+void shiftRow(const std::vector<Node*>& line, float shift)
+{
+    if (shift == 0.0f) {
+        return;
+    }
+    for (Node* renderer : line) {
+        renderer->setPosition(renderer->getPosition() + Vec2(shift, 0.0f));
+    }
+}
+
+// The label's new width minus its old one after cutting ASCII white space off one end.
+float trimLabel(Label* label, bool atEnd)
+{
+    const std::string& text = label->getString();
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    if (atEnd) {
+        while (last > 0 && isAsciiSpace(text[last - 1])) {
+            --last;
+        }
+    } else {
+        while (first < last && isAsciiSpace(text[first])) {
+            ++first;
+        }
+    }
+    if (first == 0 && last == text.size()) {
+        return 0.0f;
+    }
+    const float before = widthOf(label);
+    label->setString(text.substr(first, last - first));
+    return widthOf(label) - before;
+}
+
+} // namespace
+
+void RichText::setIgnoreSize(bool ignore)
+{
+    if (ignore != _ignoreSize) {
+        _formatDirty = true;
+        Widget::setIgnoreSize(ignore);
+    }
+}
+
+void RichText::updateRenderers()
+{
+    formatText();
+}
+
+void RichText::releaseLineRenderers()
+{
+    for (auto& line : _lineRenderers) {
+        for (Node* renderer : line) {
+            renderer->release();
+        }
+    }
+    _lineRenderers.clear();
+    _lineHeights.clear();
+}
+
+void RichText::startNewLine()
+{
+    _spaceLeft = _customSize.width;
+    _lineRenderers.emplace_back();
+    _lineHeights.push_back(0.0f);
+}
+
+void RichText::appendToLine(Node* renderer)
+{
+    renderer->retain();
+    _lineRenderers.back().push_back(renderer);
+}
+
+void RichText::formatText()
+{
+    if (!_formatDirty) {
+        return;
+    }
+    removeAllProtectedChildren();
+    releaseLineRenderers();
+    startNewLine();
+    for (RichElement* element : _elements) {
+        if (_ignoreSize) {
+            addUnwrappedRenderer(element);
+            continue;
+        }
+        switch (element->getType()) {
+        case RichElement::Type::TEXT:
+            layoutTextElement(static_cast<RichElementText*>(element));
+            break;
+        case RichElement::Type::IMAGE:
+            layoutImageElement(static_cast<RichElementImage*>(element));
+            break;
+        case RichElement::Type::NEWLINE:
+            startNewLine();
+            break;
+        default:
+            break;
+        }
+    }
+    positionRenderers();
+    _formatDirty = false;
+}
+
+Label* RichText::makeTextLabel(const RichElementText* element, const std::string& s)
+{
+    const std::string& font = element->getFontName();
+    const float size = element->getFontSize();
+    const bool systemFont = element->isUseSystemFont() || !FileUtils::getInstance()->isFileExist(font);
+    Label* label = systemFont ? nullptr : Label::createWithTTF(s, font, size);
+    // A font file that exists but cannot be read is drawn with the system font of that name.
+    if (label == nullptr) {
+        label = Label::createWithSystemFont(s, font, size);
+    }
+    if (label == nullptr) {
+        return nullptr;
+    }
+    const RichElementText::Style& style = element->getStyle();
+    if ((style.flags & RichElementText::ITALICS_FLAG) != 0) {
+        label->enableItalics();
+    }
+    if ((style.flags & RichElementText::BOLD_FLAG) != 0) {
+        label->enableBold();
+    }
+    if ((style.flags & RichElementText::UNDERLINE_FLAG) != 0) {
+        label->enableUnderline();
+    }
+    if ((style.flags & RichElementText::STRIKETHROUGH_FLAG) != 0) {
+        label->enableStrikethrough();
+    }
+    if ((style.flags & RichElementText::URL_FLAG) != 0) {
+        addLinkComponent(label, style.url);
+    }
+    if ((style.flags & RichElementText::OUTLINE_FLAG) != 0) {
+        label->enableOutline(Color4B(style.outlineColor, 255), style.outlineSize);
+    }
+    if ((style.flags & RichElementText::SHADOW_FLAG) != 0) {
+        label->enableShadow(Color4B(style.shadowColor, 255), style.shadowOffset, style.shadowBlurRadius);
+    }
+    if ((style.flags & RichElementText::GLOW_FLAG) != 0) {
+        label->enableGlow(Color4B(style.glowColor, 255));
+    }
+    label->setTextColor(Color4B(element->getColor(), 255));
+    label->setOpacity(element->getOpacity());
+    return label;
+}
+
+void RichText::addLinkComponent(Node* renderer, const std::string& url)
+{
+    // Only a real address makes a renderer touch-active.
+    if (url.empty()) {
+        return;
+    }
+    ListenerComponent* component =
+        ListenerComponent::create(renderer, url, [this](const std::string& target) { openLink(target); });
+    if (component != nullptr) {
+        renderer->addComponent(component);
+    }
+}
+
+Node* RichText::makeImageRenderer(const RichElementImage* image) const
+{
+    return image->isFrame() ? Sprite::createWithSpriteFrameName(image->getFilePath())
+                            : Sprite::createWithFile(image->getFilePath());
+}
+
+void RichText::addUnwrappedRenderer(RichElement* element)
+{
+    switch (element->getType()) {
+    case RichElement::Type::TEXT: {
+        auto* text = static_cast<RichElementText*>(element);
+        if (Label* label = makeTextLabel(text, text->getText())) {
+            appendToLine(label);
+        }
+        break;
+    }
+    case RichElement::Type::IMAGE: {
+        auto* image = static_cast<RichElementImage*>(element);
+        Node* sprite = makeImageRenderer(image);
+        if (sprite == nullptr) {
+            break;
+        }
+        if (image->getWidth() != -1 || image->getHeight() != -1) {
+            const Size natural = sprite->getContentSize();
+            const Vec2 scale = imageScale(image, natural);
+            sprite->setScale(scale.x, scale.y);
+            sprite->setContentSize(Size(natural.width * scale.x, natural.height * scale.y));
+            addLinkComponent(sprite, image->getUrl());
+            sprite->setColor(image->getColor());
+        }
+        sprite->setOpacity(image->getOpacity());
+        appendToLine(sprite);
+        break;
+    }
+    case RichElement::Type::NEWLINE:
+        startNewLine();
+        break;
+    default:
+        break;
+    }
+}
+
+void RichText::layoutImageElement(const RichElementImage* image)
+{
+    Node* sprite = makeImageRenderer(image);
+    if (sprite == nullptr) {
+        return;
+    }
+    const Size natural = sprite->getContentSize();
+    const Vec2 scale = imageScale(image, natural);
+    // Drawn at that size by stretching, not by scaling.
+    sprite->setContentSize(Size(natural.width * scale.x, natural.height * scale.y));
+    sprite->setScale(1.0f);
+    placeRenderer(sprite);
+    addLinkComponent(sprite, image->getUrl());
+}
+
+void RichText::placeRenderer(Node* renderer)
+{
+    _spaceLeft -= widthOf(renderer);
+    if (_spaceLeft < 0.0f) {
+        startNewLine();
+        appendToLine(renderer);
+        _spaceLeft = std::max(0.0f, _spaceLeft - widthOf(renderer));
+    } else {
+        appendToLine(renderer);
+    }
+}
+
+void RichText::layoutTextElement(const RichElementText* element)
+{
+    // A line feed at the very end gives no extra piece; two in a row give an empty one.
+    const std::string& text = element->getText();
+    std::size_t start = 0;
+    bool first = true;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (!first) {
+            startNewLine();
+            _lineHeights.back() = element->getFontSize();
+        }
+        layoutTextPiece(element, text.substr(start, end - start));
+        first = false;
+        start = end + 1;
+    }
+}
+
+void RichText::layoutTextPiece(const RichElementText* element, const std::string& piece)
+{
+    const int wrapMode = _defaults.at(KEY_WRAP_MODE).asInt();
+    std::vector<std::string> rest = charactersOf(piece);
+    for (int attempt = 0; !rest.empty(); ++attempt) {
+        if (attempt > 0) {
+            startNewLine();
+            _lineHeights.back() = element->getFontSize();
+        }
+        Label* label = makeTextLabel(element, joinCharacters(rest, rest.size()));
+        if (label == nullptr) {
+            return;
+        }
+        const float width = widthOf(label);
+        const float space = _spaceLeft;
+        if (width > 0.0f && width <= space) {
+            _spaceLeft = space - width;
+            appendToLine(label);
+            return;
+        }
+        const int estimate = RichTextLineBreaker::estimate(width, space, rest.size(), element->getFontSize());
+        const RichTextLineBreaker breaker(rest, space, space == _customSize.width, [&](std::size_t count) {
+            label->setString(joinCharacters(rest, count));
+            return widthOf(label);
+        });
+        const int taken = wrapMode != 0 ? breaker.splitByCharacter(estimate) : breaker.splitByWord(estimate);
+        if (taken > 0) {
+            label->setString(joinCharacters(rest, static_cast<std::size_t>(taken)));
+            appendToLine(label);
+        }
+        const auto removed = std::min(rest.size(), static_cast<std::size_t>(std::max(taken, 0)));
+        rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(removed));
+    }
+}
+
+float RichText::placeLine(const std::vector<Node*>& line, float y)
+{
+    float x = 0.0f;
+    for (Node* renderer : line) {
+        renderer->setAnchorPoint(_rightToLeft ? Vec2(1.0f, 0.0f) : Vec2(0.0f, 0.0f));
+        renderer->setPosition(Vec2(x, y));
+        addProtectedChild(renderer, 1);
+        x += _rightToLeft ? -widthOf(renderer) : widthOf(renderer);
+    }
+    return x;
+}
+
+void RichText::positionRenderers()
+{
+    const float verticalSpace = _defaults.at(KEY_VERTICAL_SPACE).asFloat();
+    const float fontSize = _defaults.at(KEY_FONT_SIZE).asFloat();
+    std::vector<float> rowEnds;
+    if (_ignoreSize) {
+        float totalWidth = 0.0f;
+        float y = 0.0f;
+        for (const auto& line : _lineRenderers) {
+            float height = 0.0f;
+            for (Node* renderer : line) {
+                totalWidth += widthOf(renderer);
+                height = std::max(height, renderer->getContentSize().height);
+            }
+            rowEnds.push_back(placeLine(line, y));
+            y -= height;
+        }
+        setContentSize(Size(totalWidth, -y));
+    } else {
+        std::vector<float> heights;
+        float total = 0.0f;
+        for (std::size_t i = 0; i < _lineRenderers.size(); ++i) {
+            float height = 0.0f;
+            for (Node* renderer : _lineRenderers[i]) {
+                height = std::max(height, renderer->getContentSize().height);
+            }
+            if (_lineRenderers[i].empty()) {
+                height = _lineHeights[i] != 0.0f ? _lineHeights[i] : fontSize;
+            }
+            heights.push_back(height);
+            total += height;
+        }
+        if (!_lineRenderers.empty()) {
+            total += verticalSpace * static_cast<float>(_lineRenderers.size() - 1);
+        }
+        _customSize.height = total;
+        float y = total;
+        for (std::size_t i = 0; i < _lineRenderers.size(); ++i) {
+            y -= heights[i] + (i > 0 ? verticalSpace : 0.0f);
+            rowEnds.push_back(placeLine(_lineRenderers[i], y));
+        }
+    }
+    for (std::size_t i = 0; i < _lineRenderers.size(); ++i) {
+        alignRow(_lineRenderers[i], rowEnds[i]);
+    }
+    _lineLabels.clear();
+    for (const auto& line : _lineRenderers) {
+        std::vector<Label*> labels;
+        for (Node* renderer : line) {
+            if (auto* label = dynamic_cast<Label*>(renderer)) {
+                labels.push_back(label);
+            }
+        }
+        _lineLabels.push_back(std::move(labels));
+    }
+    releaseLineRenderers();
+    setContentSize(_ignoreSize ? getRendererSize() : _customSize);
+    updateContentSizeWithRendererSize(_contentSize);
+}
+
+void RichText::alignRow(const std::vector<Node*>& line, float x)
+{
+    const int alignment = getHorizontalAlignment();
+    const float width = _contentSize.width;
+    float shift = 0.0f;
+    if (!_rightToLeft) {
+        if (alignment == 0) {
+            return;
+        }
+        const float trimmed = trimRowTrailingSpaces(line);
+        const float room = width - (x + trimmed);
+        shift = alignment == 2 ? room : (alignment == 1 ? room / 2.0f : 0.0f);
+    } else if (alignment == 0) {
+        shift = -x;
+    } else if (alignment == 2) {
+        shift = width - trimRowLeadingSpaces(line);
+    } else {
+        const float trimmed = trimRowTrailingSpaces(line);
+        shift = alignment == 1 ? (width - (x + trimmed)) / 2.0f : 0.0f;
+    }
+    shiftRow(line, shift);
+}
+
+float RichText::trimRowTrailingSpaces(const std::vector<Node*>& line)
+{
+    auto* label = line.empty() ? nullptr : dynamic_cast<Label*>(line.back());
+    return label != nullptr ? trimLabel(label, true) : 0.0f;
+}
+
+float RichText::trimRowLeadingSpaces(const std::vector<Node*>& line)
+{
+    auto* label = line.empty() ? nullptr : dynamic_cast<Label*>(line.back());
+    return label != nullptr ? trimLabel(label, false) : 0.0f;
+}
+
+// ---- reveal, recolouring and fitting ----
+
+void RichText::hideAllLetters()
+{
+    _revealComplete = false;
+    formatText();
+    for (const auto& line : _lineLabels) {
+        for (Label* label : line) {
+            label->beginLetterReveal();
+        }
+    }
+}
+
+void RichText::update(float dt)
+{
+    _revealComplete = true;
+    for (const auto& line : _lineLabels) {
+        for (Label* label : line) {
+            if (label->isAllLettersShown()) {
+                continue;
+            }
+            const bool doneBefore = label->isRevealComplete();
+            label->update(dt);
+            if (!doneBefore && label->isRevealComplete() && label == line.back()) {
+                label->addRevealPause(Label::getRevealDelay(U' '));
+            }
+            _revealComplete = false;
+            return;
+        }
+    }
+}
+
+void RichText::showAllLetters()
+{
+    for (const auto& line : _lineLabels) {
+        for (Label* label : line) {
+            label->showAllLetters();
+        }
+    }
+    _revealComplete = true;
+    formatText();
+}
+
+void RichText::recolorTexts(const Color3B& match, const Color3B& replacement, const Color3B& other)
+{
+    for (const auto& line : _lineLabels) {
+        for (Label* label : line) {
+            const Color3B current(label->getTextColor());
+            label->setTextColor(Color4B(current == match ? replacement : other, 255));
+        }
+    }
+}
+
+void RichText::shrinkToFitHeight(float maxHeight)
+{
+    formatText();
+    const float step = _defaults.at(KEY_FONT_SIZE).asFloat() * 0.1f;
+    // A size that would reach zero stays at the smallest size a label can draw (or where it
+    // already was, when it started below that).
+    auto lowered = [step](float size) {
+        const float next = size - step;
+        return next >= kSmallestFontSize ? next : std::min(size, kSmallestFontSize);
+    };
+    for (int reduction = 0; reduction < 9; ++reduction) {
+        if (_contentSize.height <= maxHeight) {
+            return;
+        }
+        for (RichElement* element : _elements) {
+            if (element->getType() == RichElement::Type::TEXT) {
+                auto* text = static_cast<RichElementText*>(element);
+                text->setFontSize(lowered(text->getFontSize()));
+            }
+        }
+        _defaults[KEY_FONT_SIZE] = Value(lowered(_defaults.at(KEY_FONT_SIZE).asFloat()));
+        _formatDirty = true;
+        formatText();
     }
 }
 

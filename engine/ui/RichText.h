@@ -16,6 +16,7 @@ class Label;
 namespace engine::ui {
 
 class RichElement;
+class RichElementImage;
 class RichElementText;
 
 // A colour written "#rgb", "#rrggbb" or "#rrggbbaa" (the first character is not looked at;
@@ -88,6 +89,10 @@ public:
 
     std::string getDescription() const override;
     bool init() override;
+    // One step of the letter reveal; the owner calls it every frame while it waits.
+    void update(float dt) override;
+    void setIgnoreSize(bool ignore) override;
+    void updateRenderers() override;
 
     // Takes the known keys from the given map; does not format again.
     void applyDefaults(const ValueMap& defaults);
@@ -105,16 +110,57 @@ public:
     bool isRightToLeft() const { return _rightToLeft; }
     bool isFormatDirty() const { return _formatDirty; }
 
-    // The link handler given with the markup, else the system's URL opener.
+    // The link handler given with the markup, else the system's URL opener. An empty
+    // address opens nothing.
     void openLink(const std::string& url);
+
+    // Builds and places the renderers when something changed since the last time.
+    void formatText();
+    // The text labels of each line of the last formatting; valid until the next one.
+    const std::vector<std::vector<Label*>>& getLineLabels() const { return _lineLabels; }
+
+    // Letter by letter, in reading order, one label at a time with a pause at each line end.
+    void hideAllLetters();
+    void showAllLetters();
+    bool isRevealComplete() const { return _revealComplete; }
+    // Labels whose colour is match get replacement, all others get other; until the next
+    // formatting.
+    void recolorTexts(const Color3B& match, const Color3B& replacement, const Color3B& other);
+    // Lowers every text size by a tenth of the default size, at most nine times, until the
+    // text is no taller than maxHeight. Sizes never reach zero.
+    void shrinkToFitHeight(float maxHeight);
 
 protected:
     RichText();
+
+    void startNewLine();
+    // The label for s in the element's font and style; null when no font can draw it.
+    Label* makeTextLabel(const RichElementText* element, const std::string& s);
+    void addLinkComponent(Node* renderer, const std::string& url);
+    void appendToLine(Node* renderer);
+    void layoutTextElement(const RichElementText* element);
+    void layoutTextPiece(const RichElementText* element, const std::string& piece);
+    void layoutImageElement(const RichElementImage* image);
+    Node* makeImageRenderer(const RichElementImage* image) const;
+    void addUnwrappedRenderer(RichElement* element);
+    void placeRenderer(Node* renderer);
+    void positionRenderers();
+    float placeLine(const std::vector<Node*>& line, float y);
+    void alignRow(const std::vector<Node*>& line, float x);
+    float trimRowTrailingSpaces(const std::vector<Node*>& line);
+    float trimRowLeadingSpaces(const std::vector<Node*>& line);
+    void releaseLineRenderers();
 
     bool _revealComplete = true;
     bool _rightToLeft = false;
     bool _formatDirty = true;
     std::vector<RichElement*> _elements;
+    // Within one formatting: the renderers of each line, each retained, and the height of a
+    // line that gets no renderer.
+    std::vector<std::vector<Node*>> _lineRenderers;
+    std::vector<float> _lineHeights;
+    float _spaceLeft = 0.0f;
+    std::vector<std::vector<Label*>> _lineLabels;
     ValueMap _defaults;
     OpenUrlHandler _handleOpenUrl;
 };

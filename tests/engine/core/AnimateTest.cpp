@@ -6,7 +6,12 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/PoolManager.h"
+#include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrame.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventCustom.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerCustom.h"
 #include "engine/core/Animation.h"
 #include "engine/core/AnimationCache.h"
 #include "engine/scene/Node.h"
@@ -110,6 +115,48 @@ TEST_F(AnimateTest, OnlyFramesWithUserInfoAreAnnounced) {
     EXPECT_EQ(animate->announced[0].target, node);
     EXPECT_EQ(animate->announced[0].userInfo, &played->getFrames().at(1)->getUserInfo());
     EXPECT_STREQ(ANIMATION_FRAME_DISPLAYED_NOTIFICATION, "EngAnimationFrameDisplayedNotification");
+}
+
+TEST_F(AnimateTest, SpritesShowTheFramesKeepTheirBlendAndHearTheAnnouncement) {
+    Sprite* sprite = Sprite::create();
+    sprite->setBlendFunc(BlendFunc::ADDITIVE);
+    SpriteFrame* start = sprite->getSpriteFrame();
+    ValueMap info;
+    info["sound"] = Value("crack");
+    RefVector<AnimationFrame> frames;
+    frames.pushBack(AnimationFrame::create(SpriteFrame::create(), 1.0f, ValueMap()));
+    frames.pushBack(AnimationFrame::create(SpriteFrame::create(), 1.0f, info));
+    Animation* played = Animation::create(frames, 0.1f, 1);
+    played->setRestoreOriginalFrame(true);
+
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    const bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    std::vector<const AnimationFrame::DisplayedEventInfo*> heard;
+    EventListenerCustom* listener = EventListenerCustom::create(
+        ANIMATION_FRAME_DISPLAYED_NOTIFICATION, [&heard](EventCustom* event) {
+            heard.push_back(static_cast<const AnimationFrame::DisplayedEventInfo*>(event->getUserData()));
+        });
+    dispatcher->addEventListenerWithFixedPriority(listener, 1);
+
+    Animate* animate = Animate::create(played);
+    animate->startWithTarget(sprite);
+    animate->update(0.0f);
+    EXPECT_EQ(sprite->getSpriteFrame(), frames.at(0)->getSpriteFrame());
+    EXPECT_TRUE(heard.empty());
+    animate->update(0.6f);
+    EXPECT_EQ(sprite->getSpriteFrame(), frames.at(1)->getSpriteFrame());
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0]->target, sprite);
+    EXPECT_EQ(heard[0]->userInfo, &played->getFrames().at(1)->getUserInfo());
+    EXPECT_EQ(sprite->getBlendFunc(), BlendFunc::ADDITIVE);
+
+    // The frame the sprite showed at the start comes back when the animation stops.
+    animate->stop();
+    EXPECT_TRUE(sprite->isFrameDisplayed(start));
+    EXPECT_EQ(sprite->getBlendFunc(), BlendFunc::ADDITIVE);
+    dispatcher->removeEventListener(listener);
+    dispatcher->setEnabled(wasEnabled);
 }
 
 TEST_F(AnimateTest, CloneDropsCallbackAndReverseCopiesFramesBackwards) {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/renderer/BlendProtocol.h"
+
+namespace engine {
+
+class Texture2D;
+
+// Something drawn from one texture that callers may replace.
+class TextureProtocol : public BlendProtocol {
+public:
+    virtual Texture2D* getTexture() const = 0;
+    virtual void setTexture(Texture2D* texture) = 0;
+};
+
+}  // namespace engine

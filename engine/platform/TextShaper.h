@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Lays out and rasterises text for system-font bitmaps. The face is found by name among the
+// resource fonts, then among the installed fonts, else the default sans face is used; letters
+// the face lacks come from an installed face that has them. Text is split into paragraphs at
+// line feeds, ordered by the bidirectional algorithm, shaped run by run and broken into lines
+// at word boundaries (between any two CJK letters too).
+//
+// Sizes are in pixels; one point of the font size is one pixel. Use a shaper within one call:
+// it holds FreeType faces, which must not outlive FontFreeType::shutdownFreeType. setFont comes
+// first and once.
+class TextShaper {
+public:
+    enum class Align { LEFT, CENTER, RIGHT };
+
+    struct Glyph {
+        uint32_t glyphId = 0;
+        // Index of the first code point of the glyph's cluster in the whole text.
+        uint32_t cluster = 0;
+        int face = 0;
+        // Pen position of the glyph from the line's left end and its baseline, y up.
+        float x = 0.0f;
+        float y = 0.0f;
+        float advance = 0.0f;
+    };
+
+    // Glyphs in visual order, left to right.
+    struct Line {
+        std::vector<Glyph> glyphs;
+        float width = 0.0f;
+        float ascent = 0.0f;
+        float height = 0.0f;
+    };
+
+    TextShaper();
+    ~TextShaper();
+    TextShaper(const TextShaper&) = delete;
+    TextShaper& operator=(const TextShaper&) = delete;
+
+    // Opens the named face, or the default face when nothing has that name. False when no
+    // face at all can be opened.
+    bool setFont(const std::string& fontName);
+    // False when the text is not well-formed UTF-8.
+    bool setText(const std::string& utf8);
+
+    // Lays the text out at the size within maxWidth, keeping the lines that fit in maxHeight
+    // (the first line always). The laid-out size is (0, 0) for no text or a size below 1.
+    void layout(float pixelSize, float maxWidth, float maxHeight);
+    float getWidth() const { return _width; }
+    float getHeight() const { return _height; }
+    const std::vector<Line>& getLines() const { return _lines; }
+
+    // Draws the current layout as coverage (one byte a pixel, top row first) into a
+    // width x height map, each line aligned within the width. A stroke width above zero draws
+    // the outlines' borders at that width instead of filling them.
+    void render(uint8_t* coverage, int width, int height, Align align, float strokeWidth) const;
+
+    // Whether the face asked for is an italic or oblique one.
+    bool isItalic() const;
+    // The file and family name of a face that glyphs refer to.
+    std::string getFaceFile(int face) const;
+    std::string getFaceFamily(int face) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+    std::vector<Line> _lines;
+    float _width = 0.0f;
+    float _height = 0.0f;
+};
+
+} // namespace engine

@@ -1,0 +1,219 @@
+// Line breaking, placement, alignment and the fitting operations, checked against FreeType's
+// own metrics for the test font.
+#include <gtest/gtest.h>
+
+#include "tests/engine/content/LabelTestSupport.h"
+
+namespace engine::test {
+namespace {
+
+constexpr float kSize = 24.0f;
+
+// The atlas pads every glyph box by one pixel on each side.
+constexpr int kEdge = 1;
+
+using LabelLayoutTest = LabelTest;
+
+TEST_F(LabelLayoutTest, OneLinePlacesEveryLetterWhereFreeTypePutsIt)
+{
+    FreeTypeFace face(kLabelFont, kSize);
+    ASSERT_TRUE(face.ok());
+    const std::u32string text = U"AVWay.";
+    Label* label = ttf("AVWay.", kSize);
+    const Size size = label->getContentSize();
+    const std::vector<int> pens = face.pens(text);
+
+    ASSERT_EQ(label->getLettersInfo().size(), text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const Label::LetterInfo& info = label->getLettersInfo()[i];
+        SCOPED_TRACE(static_cast<char>(text[i]));
+        EXPECT_TRUE(info.valid);
+        EXPECT_EQ(info.lineIndex, 0);
+        EXPECT_FLOAT_EQ(info.positionX, static_cast<float>(pens[i] + face.bearingX(text[i]) - kEdge));
+        EXPECT_FLOAT_EQ(info.positionY, static_cast<float>(face.bearingY(text[i]) + kEdge - face.ascender()));
+    }
+    EXPECT_FLOAT_EQ(size.width, static_cast<float>(pens.back()));
+    EXPECT_FLOAT_EQ(size.height, static_cast<float>(face.lineHeight()));
+    EXPECT_EQ(label->getStringNumLines(), 1);
+    // One quad per visible letter, all on the first page.
+    EXPECT_EQ(label->getBatchNodes().size(), 1u);
+    EXPECT_EQ(label->getBatchNodes()[0]->getTextureAtlas()->getTotalQuads(), 6);
+}
+
+TEST_F(LabelLayoutTest, HelloWorldBreaksBeforeWorldAndTheFirstLineExcludesTheSpace)
+{
+    FreeTypeFace face(kLabelFont, kSize);
+    const std::vector<int> pens = face.pens(U"Hello world");
+    Label* label = ttf("Hello world", kSize);
+    // Room for "Hello wor" and no more.
+    label->setMaxLineWidth(static_cast<float>(pens[9]) + 1.0f);
+
+    EXPECT_EQ(label->getStringNumLines(), 2);
+    const auto& info = label->getLettersInfo();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(info[static_cast<std::size_t>(i)].lineIndex, 0) << i;
+    for (int i = 6; i < 11; ++i)
+        EXPECT_EQ(info[static_cast<std::size_t>(i)].lineIndex, 1) << i;
+    EXPECT_FLOAT_EQ(info[6].positionX, static_cast<float>(face.bearingX('w') - kEdge));
+    EXPECT_FLOAT_EQ(info[6].positionY - info[0].positionY,
+                    static_cast<float>(face.bearingY('w') - face.bearingY('H') - face.lineHeight()));
+    ASSERT_EQ(label->getLinesWidth().size(), 2u);
+    EXPECT_FLOAT_EQ(label->getLinesWidth()[0], static_cast<float>(pens[5]));
+    EXPECT_FLOAT_EQ(label->getContentSize().height, 2.0f * static_cast<float>(face.lineHeight()));
+}
+
+TEST_F(LabelLayoutTest, WordsBreakAtSpacesNoBreakSpacesJoinAndLongWordsAreCut)
+{
+    FreeTypeFace face(kLabelFont, kSize);
+    struct Case {
+        const char* text;
+        float width;
+        std::vector<int> lineOf;  // of each character with a glyph; -1 for the others
+        int lines;
+    };
+    const std::vector<int> pens = face.pens(U"x aa bb");
+    // "x aa" fits, "x aa bb" does not, "aa bb" alone does.
+    const float room = static_cast<float>(pens[7]) - 4.0f;
+    const Case cases[] = {
+        // A plain space lets "bb" go on alone.
+        {"x aa bb", room, {0, 0, 0, 0, 0, 1, 1}, 2},
+        // A no-break space keeps "aa bb" together, so the whole word moves.
+        {"x aa\u00A0bb", room, {0, 0, 1, 1, 1, 1, 1}, 2},
+        // A word wider than the line is cut where it stops fitting.
+        {"aaaaaaa", static_cast<float>(face.pens(U"aaa")[3]) + 1.0f, {0, 0, 0, 1, 1, 1, 2}, 3},
+        // A newline always breaks; a trailing one leaves an empty last line.
+        {"a\nb\n", 0.0f, {0, -1, 1, -1}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Label* label = ttf(c.text, kSize);
+        label->setMaxLineWidth(c.width);
+        EXPECT_EQ(label->getStringNumLines(), c.lines);
+        const auto& info = label->getLettersInfo();
+        ASSERT_EQ(info.size(), c.lineOf.size());
+        for (std::size_t i = 0; i < info.size(); ++i) {
+            EXPECT_EQ(info[i].valid, c.lineOf[i] >= 0) << i;
+            if (info[i].valid)
+                EXPECT_EQ(info[i].lineIndex, c.lineOf[i]) << i;
+        }
+    }
+}
+
+TEST_F(LabelLayoutTest, CjkTextWrapsBetweenAnyTwoCharacters)
+{
+    if (!haveFile(kCjkFont))
+        GTEST_SKIP() << "no CJK font installed";
+    Label* label = Label::createWithTTF("日本語日本語", kCjkFont, kSize);
+    ASSERT_NE(label, nullptr);
+    FreeTypeFace face(kCjkFont, kSize);
+    const std::vector<int> pens = face.pens(U"日本語");
+    // Room for two and a half characters: every line holds two.
+    label->setMaxLineWidth(static_cast<float>(pens[2]) + static_cast<float>(face.advance(U'語')) / 2.0f);
+    EXPECT_EQ(label->getStringNumLines(), 3);
+    const auto& info = label->getLettersInfo();
+    for (std::size_t i = 0; i < info.size(); ++i)
+        EXPECT_EQ(info[i].lineIndex, static_cast<int>(i / 2)) << i;
+}
+
+TEST_F(LabelLayoutTest, LinesAreOffsetByTheFreeWidthOfTheirAlignment)
+{
+    FreeTypeFace face(kLabelFont, kSize);
+    const float hi = static_cast<float>(face.pens(U"Hi").back());
+    const float hello = static_cast<float>(face.pens(U"Hello").back());
+    const float box = 200.0f;
+    struct Case {
+        TextHAlignment h;
+        float factor;  // of the free width
+    };
+    for (const Case& c : {Case{TextHAlignment::LEFT, 0.0f}, Case{TextHAlignment::CENTER, 0.5f},
+                          Case{TextHAlignment::RIGHT, 1.0f}}) {
+        SCOPED_TRACE(static_cast<int>(c.h));
+        Label* label = ttf("Hi\nHello", kSize, Size(box, 0.0f), c.h);
+        label->getContentSize();
+        ASSERT_EQ(label->getLinesOffsetX().size(), 2u);
+        EXPECT_FLOAT_EQ(label->getLinesOffsetX()[0], (box - hi) * c.factor);
+        EXPECT_FLOAT_EQ(label->getLinesOffsetX()[1], (box - hello) * c.factor);
+    }
+
+    // Vertical placement in a box taller than the text.
+    const float height = 2.0f * static_cast<float>(face.lineHeight());
+    const struct {
+        TextVAlignment v;
+        float offsetY;
+    } vertical[] = {{TextVAlignment::TOP, 100.0f},
+                    {TextVAlignment::CENTER, (100.0f + height) / 2.0f},
+                    {TextVAlignment::BOTTOM, height}};
+    for (const auto& c : vertical) {
+        Label* label = ttf("Hi\nHello", kSize, Size(box, 100.0f), TextHAlignment::LEFT, c.v);
+        label->getContentSize();
+        EXPECT_FLOAT_EQ(label->getLetterOffsetY(), c.offsetY) << static_cast<int>(c.v);
+    }
+}
+
+TEST_F(LabelLayoutTest, ABackspaceMakesTheNextLetterTakeNoAdvance)
+{
+    FreeTypeFace face(kLabelFont, kSize);
+    Label* label = ttf("a\bbc", kSize);
+    label->getContentSize();
+    const auto& info = label->getLettersInfo();
+    ASSERT_EQ(info.size(), 4u);
+    EXPECT_FALSE(info[1].valid);
+    // b is drawn, but c starts where b started.
+    const int pen = face.advance('a') + face.kerning('a', '\b');
+    EXPECT_FLOAT_EQ(info[2].positionX, static_cast<float>(pen + face.bearingX('b') - kEdge));
+    EXPECT_FLOAT_EQ(info[3].positionX, static_cast<float>(pen + face.bearingX('c') - kEdge));
+}
+
+TEST_F(LabelLayoutTest, ShrinkingToAHeightStopsAtATenthOfTheStartingSize)
+{
+    Label* low = ttf("Hi", 20.0f);
+    low->shrinkFontToFit(1000.0f);
+    EXPECT_FLOAT_EQ(low->getTTFConfig().fontSize, 20.0f);
+
+    Label* tall = ttf("Hi", 40.0f);
+    tall->shrinkFontToFit(1.0f);
+    EXPECT_NEAR(tall->getTTFConfig().fontSize, 4.0f, 1e-4f);
+
+    // It stops at the first size that fits.
+    FreeTypeFace at32(kLabelFont, 32.0f);
+    Label* some = ttf("Hi", 40.0f);
+    some->shrinkFontToFit(static_cast<float>(at32.lineHeight()));
+    EXPECT_NEAR(some->getTTFConfig().fontSize, 32.0f, 1e-4f);
+}
+
+TEST_F(LabelLayoutTest, FittingAWidthHalvesItsStepAndNeverPassesTheMaximum)
+{
+    const float wideAt25 = Label::createWithTTF("Hello", kLabelFont, 25.0f)->getContentSize().width;
+    struct Case {
+        float target;
+        float maxSize;
+        float expected;
+    };
+    const Case cases[] = {
+        {1.0f, 100.0f, 5.0f},        // 40 -> 20 -> 10 -> 5
+        {10000.0f, 45.0f, 45.0f},    // 40 -> 60 capped at 45, and again
+        {wideAt25, 100.0f, 25.0f},   // 40 too wide -> 20 fits -> 30 too wide -> 25
+    };
+    for (const Case& c : cases) {
+        Label* label = ttf("Hello", 40.0f);
+        label->searchFittingFontSize(3, c.target, c.maxSize);
+        EXPECT_FLOAT_EQ(label->getTTFConfig().fontSize, c.expected) << c.target;
+    }
+    Label* none = ttf("Hello", 40.0f);
+    none->searchFittingFontSize(0, 1.0f, 100.0f);
+    EXPECT_FLOAT_EQ(none->getTTFConfig().fontSize, 40.0f);
+}
+
+TEST_F(LabelLayoutTest, ABoxHeightClipsLettersBelowIt)
+{
+    FreeTypeFace face(kLabelFont, kSize);
+    // Three lines in a box with room for one: the lower lines get no quads.
+    Label* label = ttf("A\nB\nC", kSize, Size(100.0f, static_cast<float>(face.lineHeight())));
+    label->getContentSize();
+    EXPECT_EQ(label->getBatchNodes()[0]->getTextureAtlas()->getTotalQuads(), 1);
+    EXPECT_GE(label->getLettersInfo()[0].atlasIndex, 0);
+    EXPECT_EQ(label->getLettersInfo()[4].atlasIndex, -1);
+}
+
+}  // namespace
+}  // namespace engine::test

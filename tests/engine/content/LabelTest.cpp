@@ -1,0 +1,191 @@
+// Label kinds, defaults, font failures, effects and the program each state draws with.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/content/FontAtlas.h"
+#include "engine/content/Sprite.h"
+#include "engine/content/SpriteBatchNode.h"
+#include "engine/content/TextureAtlas.h"
+#include "engine/renderer/Renderer.h"
+#include "tests/engine/content/LabelTestSupport.h"
+
+namespace engine::test {
+namespace {
+
+using backend::ProgramType;
+
+TEST_F(LabelTest, ANewLabelIsWhiteTwelvePointHelveticaOfTheSystemFont)
+{
+    auto* label = new Label(TextHAlignment::CENTER, TextVAlignment::BOTTOM);
+    label->autorelease();
+    EXPECT_EQ(label->getLabelType(), LabelType::SYSTEM_FONT);
+    EXPECT_EQ(label->getSystemFontName(), "Helvetica");
+    EXPECT_FLOAT_EQ(label->getSystemFontSize(), 12.0f);
+    EXPECT_EQ(label->getTextColor(), Color4B::WHITE);
+    EXPECT_EQ(label->getEffectColor(), Color4F(0, 0, 0, 1));
+    EXPECT_EQ(label->getColor(), Color3B::WHITE);
+    EXPECT_EQ(label->getHorizontalAlignment(), TextHAlignment::CENTER);
+    EXPECT_EQ(label->getVerticalAlignment(), TextVAlignment::BOTTOM);
+    EXPECT_EQ(label->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(label->getContentSize(), Size::ZERO);
+
+    // "Helvetica" is not installed; the system text service finds a face for it anyway.
+    label->setString("Hi");
+    EXPECT_GT(label->getContentSize().width, 0.0f);
+    ASSERT_NE(label->getTextSprite(), nullptr);
+    EXPECT_GE(label->getContentSize().height, 12.0f);
+    EXPECT_EQ(label->getContentSize(), label->getTextSprite()->getContentSize());
+}
+
+TEST_F(LabelTest, ATtfLabelNeedsAFontFileThatLoads)
+{
+    EXPECT_EQ(Label::createWithTTF("x", "/nonexistent/font.ttf", 12), nullptr);
+
+    const std::string broken = std::string(TILVAN_TEST_BINARY_DIR) + "/not-a-font.ttf";
+    std::ofstream(broken) << "this is not a font";
+    EXPECT_EQ(Label::createWithTTF("x", broken, 12), nullptr);
+
+    Label* label = ttf("x", 12);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getLabelType(), LabelType::TTF);
+    EXPECT_EQ(label->getString(), "x");
+
+    // A later font that fails leaves the label reset to the system font, without text.
+    TTFConfig config;
+    config.fontFilePath = broken;
+    EXPECT_FALSE(label->setTTFConfig(config));
+    EXPECT_EQ(label->getLabelType(), LabelType::SYSTEM_FONT);
+    EXPECT_EQ(label->getString(), "");
+    EXPECT_EQ(label->getFontAtlas(), nullptr);
+}
+
+TEST_F(LabelTest, TheProgramFollowsTheAtlasKindAndTheEffect)
+{
+    Label* plain = ttf("Hi", 20);
+    EXPECT_EQ(programOf(plain), ProgramType::LABEL_PLAIN);
+
+    Label* outlined = ttf("Hi", 20);
+    outlined->enableOutline(Color4B::RED, 2);
+    EXPECT_EQ(outlined->getLabelEffectType(), LabelEffect::OUTLINE);
+    EXPECT_EQ(outlined->getTTFConfig().outlineSize, 2);
+    EXPECT_EQ(programOf(outlined), ProgramType::LABEL_EFFECTS);
+    outlined->disableEffect(LabelEffect::OUTLINE);
+    EXPECT_EQ(outlined->getTTFConfig().outlineSize, 0);
+    EXPECT_EQ(programOf(outlined), ProgramType::LABEL_PLAIN);
+
+    Label* glowing = ttf("Hi", 20);
+    glowing->enableGlow(Color4B::YELLOW);
+    EXPECT_TRUE(glowing->getTTFConfig().distanceFieldEnabled);
+    EXPECT_EQ(programOf(glowing), ProgramType::LABEL_DISTANCE_FIELD_GLOW);
+    // Without the glow the distance-field atlas stays and is drawn as such.
+    glowing->disableEffect(LabelEffect::GLOW);
+    EXPECT_EQ(programOf(glowing), ProgramType::LABEL_DISTANCE_FIELD);
+
+    TTFConfig config;
+    config.fontFilePath = kLabelFont;
+    config.fontSize = 20;
+    config.distanceFieldEnabled = true;
+    Label* field = Label::createWithTTF(config, "Hi");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(programOf(field), ProgramType::LABEL_DISTANCE_FIELD);
+
+    // An outline wins over a distance field: the atlas is rendered with the outline instead.
+    config.outlineSize = 1;
+    Label* both = Label::createWithTTF(config, "Hi");
+    EXPECT_FALSE(both->getTTFConfig().distanceFieldEnabled);
+    EXPECT_EQ(programOf(both), ProgramType::LABEL_EFFECTS);
+
+    Texture2D* cells = texture(40, 20);
+    Label* charMap = Label::createWithCharMap(cells, 10, 10, '0');
+    ASSERT_NE(charMap, nullptr);
+    EXPECT_EQ(charMap->getLabelType(), LabelType::CHAR_MAP);
+    EXPECT_EQ(programOf(charMap), ProgramType::POSITION_TEXTURE_COLOR);
+}
+
+TEST_F(LabelTest, OutlineOnlyAppliesWithASizeOrToAnOutlinedLabel)
+{
+    Label* label = ttf("Hi", 20);
+    label->enableOutline(Color4B::RED, 0);
+    EXPECT_EQ(label->getLabelEffectType(), LabelEffect::NORMAL);
+    EXPECT_EQ(label->getEffectColor(), Color4F(0, 0, 0, 1));
+
+    label->enableOutline(Color4B::RED, 3);
+    FontAtlas* atlas = label->getFontAtlas();
+    label->enableOutline(Color4B::GREEN, 0);
+    EXPECT_EQ(label->getEffectColor(), Color4F(Color4B::GREEN));
+    EXPECT_EQ(label->getTTFConfig().outlineSize, 3);
+    EXPECT_EQ(label->getFontAtlas(), atlas);
+}
+
+TEST_F(LabelTest, BoldIsAppliedOnceAndEverythingComesOffTogether)
+{
+    Label* label = ttf("Hi", 20);
+    label->enableBold();
+    label->enableBold();
+    EXPECT_FLOAT_EQ(label->getAdditionalKerning(), 1.0f);
+    EXPECT_TRUE(label->isShadowEnabled());
+    EXPECT_EQ(label->getShadowOffset(), Size(0.9f, 0.0f));
+
+    // The system font is widened by its shadow only.
+    Label* system = Label::createWithSystemFont("Hi", "DejaVu Sans", 20);
+    system->enableBold();
+    EXPECT_FLOAT_EQ(system->getAdditionalKerning(), 0.0f);
+    EXPECT_TRUE(system->isShadowEnabled());
+
+    label->enableItalics();
+    label->enableUnderline();
+    label->enableGlow(Color4B::RED);
+    EXPECT_FLOAT_EQ(label->getRotationSkewX(), 12.0f);
+    label->disableEffect(LabelEffect::ALL);
+    EXPECT_FALSE(label->isShadowEnabled());
+    EXPECT_FALSE(label->isBoldEnabled());
+    EXPECT_FALSE(label->isUnderlineEnabled());
+    EXPECT_FLOAT_EQ(label->getRotationSkewX(), 0.0f);
+    EXPECT_FLOAT_EQ(label->getAdditionalKerning(), 0.0f);
+    EXPECT_EQ(label->getLabelEffectType(), LabelEffect::NORMAL);
+}
+
+TEST_F(LabelTest, AShadowOfASystemLabelIsASecondTextureAtTheOffset)
+{
+    Label* label = Label::createWithSystemFont("Hi", "DejaVu Sans", 20);
+    label->getContentSize();
+    label->enableShadow(Color4B(0, 0, 255, 255), Size(3, -3), 7);
+    ASSERT_NE(label->getShadowSprite(), nullptr);
+    EXPECT_EQ(label->getShadowSprite()->getPosition(), Vec2(3, -3));
+    EXPECT_NE(label->getShadowSprite()->getTexture(), label->getTextSprite()->getTexture());
+    // The same colour again only moves it.
+    Sprite* shadow = label->getShadowSprite();
+    label->enableShadow(Color4B(0, 0, 255, 255), Size(5, -5), 0);
+    EXPECT_EQ(label->getShadowSprite(), shadow);
+    EXPECT_EQ(shadow->getPosition(), Vec2(5, -5));
+}
+
+TEST_F(LabelTest, TheDescriptionEndsWithTheText)
+{
+    Label* label = ttf("Hi", 12);
+    label->setTag(5);
+    EXPECT_EQ(label->getDescription(), "<Label | Tag = 5, Label = >Hi");
+}
+
+TEST_F(LabelTest, TextColourAndNodeColourReachTheQuads)
+{
+    Label* label = ttf("Hi", 20);
+    label->setColor(Color3B(10, 20, 30));
+    label->setOpacity(128);
+    label->getContentSize();
+    TextureAtlas* atlas = label->getBatchNodes()[0]->getTextureAtlas();
+    ASSERT_EQ(atlas->getTotalQuads(), 2);
+    // TTF pages are straight alpha: colours are not multiplied by the opacity.
+    EXPECT_EQ(atlas->getQuads()[1].tr.colors, Color4B(10, 20, 30, 128));
+
+    // A premultiplied blend function makes the label multiply its colours by the opacity.
+    label->setBlendFunc(BlendFunc::ADDITIVE);
+    Renderer renderer;
+    label->draw(&renderer, Mat4::IDENTITY, 0);
+    EXPECT_TRUE(label->isOpacityModifyRGB());
+    EXPECT_EQ(atlas->getQuads()[0].bl.colors, Color4B(5, 10, 15, 128));
+}
+
+}  // namespace
+}  // namespace engine::test

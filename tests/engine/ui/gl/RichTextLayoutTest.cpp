@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/ui/gl/RichTextTestSupport.h"
+
+namespace engine::test {
+namespace {
+
+using ui::RichText;
+using RichTextLayoutTest = RichTextGLTest;
+
+TEST_F(RichTextLayoutTest, TwoLineFeedsLeaveAnEmptyLineAsTallAsTheFont)
+{
+    RichText* text = rich("first\n\nsecond", 400.0f);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(lines(text), (Lines{{"first"}, {}, {"second"}}));
+    const float expected = heightOf("first") + 20.0f + heightOf("second");
+    EXPECT_FLOAT_EQ(text->getContentSize().height, expected);
+    EXPECT_FLOAT_EQ(text->getContentSize().width, 400.0f);
+    // A line feed at the very end adds nothing.
+    EXPECT_EQ(lines(rich("end\n", 400.0f)), (Lines{{"end"}}));
+}
+
+TEST_F(RichTextLayoutTest, AnOverWideWordStandsAloneOrMovesWhole)
+{
+    const std::string word = "extraordinarily";
+    const float width = widthOf(word) / 2.0f;
+    RichText* alone = rich(word, width);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(lines(alone), (Lines{{word}}));
+
+    RichText* after = rich("<b>ab </b>" + word + " x", width);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(lines(after), (Lines{{"ab "}, {word}, {" x"}}));
+}
+
+TEST_F(RichTextLayoutTest, WrapModeOneTakesAtLeastOneCharacterPerLine)
+{
+    ValueMap settings = defaults();
+    settings[RichText::KEY_WRAP_MODE] = Value(1);
+    RichText* narrow = rich("WWW", widthOf("W") - 1.0f, settings);
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(lines(narrow), (Lines{{"W"}, {"W"}, {"W"}}));
+
+    RichText* cut = rich("abcdefgh", widthOf("abc") + 0.5f, settings);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(lines(cut), (Lines{{"abc"}, {"def"}, {"gh"}}));
+}
+
+TEST_F(RichTextLayoutTest, JoinedWordsStayWholeWhenWrapping)
+{
+    RichText* text = rich("score +5 is 3.5 isn't it well-known", widthOf("score +5 is 3.") + 0.5f);
+    ASSERT_NE(text, nullptr);
+    std::vector<std::string> joined;
+    for (const auto& line : lines(text)) {
+        std::string all;
+        for (const std::string& piece : line) {
+            all += piece;
+        }
+        joined.push_back(all);
+    }
+    EXPECT_GE(joined.size(), 2u);
+    for (const char* token : {"score", "+5", "3.5", "isn't", "well-known"}) {
+        int holding = 0;
+        for (const std::string& line : joined) {
+            holding += line.find(token) != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(holding, 1) << token;
+    }
+}
+
+TEST_F(RichTextLayoutTest, CentreAndRightAlignmentTrimTrailingSpaces)
+{
+    struct Case {
+        int alignment;
+        const char* kept;
+        float left;
+    };
+    const float width = 300.0f;
+    const float trimmed = widthOf("ab");
+    const Case cases[] = {
+        {0, "ab   ", 0.0f},
+        {1, "ab", (width - trimmed) / 2.0f},
+        {2, "ab", width - trimmed},
+    };
+    for (const Case& c : cases) {
+        RichText* text = RichText::createWithXML("ab   ", defaults());
+        ASSERT_NE(text, nullptr);
+        text->setContentSize(Size(width, 0.0f));
+        text->setIgnoreSize(false);
+        text->setHorizontalAlignment(c.alignment);
+        text->formatText();
+        ASSERT_EQ(text->getLineLabels().size(), 1u);
+        Label* label = text->getLineLabels()[0][0];
+        EXPECT_EQ(label->getString(), c.kept) << c.alignment;
+        EXPECT_FLOAT_EQ(label->getPositionX(), c.left) << c.alignment;
+    }
+}
+
+TEST_F(RichTextLayoutTest, AnyArabicLaysTheWholeTextOutRightToLeft)
+{
+    // "abc " then an Arabic word: every label is anchored at its right edge and the row runs
+    // leftwards from the right edge of the first.
+    RichText* text = rich("abc <b>\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7</b>", 400.0f);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isRightToLeft());
+    ASSERT_EQ(text->getLineLabels().size(), 1u);
+    const auto& row = text->getLineLabels()[0];
+    ASSERT_EQ(row.size(), 2u);
+    for (const Label* label : row) {
+        EXPECT_EQ(label->getAnchorPoint(), Vec2(1.0f, 0.0f));
+    }
+    // Alignment 0 moves the row right until its left edge is at 0.
+    const float first = row[0]->getContentSize().width;
+    const float second = row[1]->getContentSize().width;
+    EXPECT_FLOAT_EQ(row[0]->getPositionX(), first + second);
+    EXPECT_FLOAT_EQ(row[1]->getPositionX(), second);
+
+    RichText* latin = rich("abc def", 400.0f);
+    ASSERT_NE(latin, nullptr);
+    EXPECT_EQ(latin->getLineLabels()[0][0]->getAnchorPoint(), Vec2(0.0f, 0.0f));
+}
+
+TEST_F(RichTextLayoutTest, UnwrappedLinesBreakOnlyAtBreakElementsAndAddTheirWidths)
+{
+    RichText* text = rich("long first line<br/>short");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(lines(text), (Lines{{"long first line"}, {"short"}}));
+    const float first = widthOf("long first line");
+    const float second = widthOf("short");
+    EXPECT_FLOAT_EQ(text->getContentSize().width, first + second);
+    const auto& rows = text->getLineLabels();
+    EXPECT_FLOAT_EQ(rows[0][0]->getPositionY(), 0.0f);
+    EXPECT_LT(rows[1][0]->getPositionY(), 0.0f);
+    EXPECT_FLOAT_EQ(text->getContentSize().height, heightOf("long first line") + heightOf("short"));
+}
+
+TEST_F(RichTextLayoutTest, FormattingRunsOnlyWhenSomethingChanged)
+{
+    RichText* text = rich("hello world", 400.0f);
+    ASSERT_NE(text, nullptr);
+    Label* before = text->getLineLabels()[0][0];
+    EXPECT_FALSE(text->isFormatDirty());
+    text->setVerticalSpace(5.0f);
+    text->setHorizontalAlignment(0);
+    text->formatText();
+    EXPECT_EQ(text->getLineLabels()[0][0], before);
+    text->setHorizontalAlignment(1);
+    EXPECT_TRUE(text->isFormatDirty());
+    text->formatText();
+    EXPECT_NE(text->getLineLabels()[0][0], before);
+    EXPECT_EQ(text->getProtectedChildren().size(), 1u);
+}
+
+} // namespace
+} // namespace engine::test
