@@ -1,13 +1,10 @@
 #include "engine/ui/VideoPlayer.h"
 
+#include <algorithm>
+
+#include "engine/content/Sprite.h"
 #include "engine/content/Texture2D.h"
-#include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/renderer/Renderer.h"
-#include "engine/renderer/backend/Program.h"
-#include "engine/renderer/backend/Texture2DBackend.h"
-#include "engine/renderer/backend/ProgramState.h"
-#include "engine/renderer/backend/VertexLayout.h"
 
 namespace engine::ui {
 
@@ -32,14 +29,17 @@ VideoPlayer::~VideoPlayer()
 {
     _videoView->setEventSink(nullptr);
     _videoView.reset();
-    if (_programState != nullptr)
-        _programState->release();
 }
 
 bool VideoPlayer::init()
 {
     if (!Widget::init())
         return false;
+    _picture = Sprite::create();
+    if (_picture == nullptr)
+        return false;
+    _picture->setVisible(false);
+    addProtectedChild(_picture);
     // The film moves on with the frames while the player is in the running scene.
     scheduleUpdate();
     return true;
@@ -197,66 +197,36 @@ void VideoPlayer::copySubclassProperties(Widget* model)
     _eventCallback = player->_eventCallback;
 }
 
-void VideoPlayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
+void VideoPlayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
 {
-    Texture2D* texture = _videoView->getTexture();
-    if (renderer == nullptr || texture == nullptr || !_videoView->isShown() ||
-        !preparePicture())
-        return;
     placePicture();
-    _programState->setTexture(
-        _programState->getBuiltinUniformLocation(backend::Uniform::TEXTURE), 0,
-        texture->getBackendTexture());
-    const Mat4& projection =
-        Director::getInstance()->getMatrix(Director::MatrixStackType::PROJECTION);
-    _programState->setUniform(
-        _programState->getBuiltinUniformLocation(backend::Uniform::MVP_MATRIX), projection.m,
-        sizeof(projection.m));
-    _command.init(_globalZOrder, texture->getBackendTexture(), BlendFunc::ALPHA_NON_PREMULTIPLIED,
-                  TrianglesCommand::Triangles{_quad, _indices, 4, 6}, transform, flags);
-    renderer->addCommand(&_command);
+    Widget::visit(renderer, parentTransform, parentFlags);
 }
 
-bool VideoPlayer::preparePicture()
-{
-    if (_programState != nullptr)
-        return true;
-    backend::Program* program =
-        backend::Program::getBuiltinProgram(backend::ProgramType::POSITION_TEXTURE_COLOR);
-    if (program == nullptr)
-        return false;
-    _programState = new backend::ProgramState(program);
-    const std::shared_ptr<backend::VertexLayout>& layout = _programState->getVertexLayout();
-    using backend::Attribute;
-    using backend::VertexFormat;
-    layout->setAttribute("a_position", program->getAttributeLocation(Attribute::POSITION),
-                         VertexFormat::FLOAT3, 0, false);
-    layout->setAttribute("a_color", program->getAttributeLocation(Attribute::COLOR),
-                         VertexFormat::UBYTE4, 12, true);
-    layout->setAttribute("a_texCoord", program->getAttributeLocation(Attribute::TEXCOORD),
-                         VertexFormat::FLOAT2, 16, false);
-    layout->setStride(sizeof(V3F_C4B_T2F));
-    _command.getPipelineDescriptor().programState = _programState;
-    _command.getPipelineDescriptor().blendDescriptor.blendEnabled = true;
-    return true;
-}
-
-// The corners bottom left, bottom right, top left, top right; the picture's top row is v 0.
+// The picture fills the rectangle keeping its proportions; what overflows is cut off.
 void VideoPlayer::placePicture()
 {
     Texture2D* texture = _videoView->getTexture();
-    const Size picture(float(texture->getPixelsWide()), float(texture->getPixelsHigh()));
-    const Rect crop = UIVideoViewWrapper::fillCrop(_contentSize, picture);
-    const float w = _contentSize.width;
-    const float h = _contentSize.height;
-    const auto alpha = static_cast<uint8_t>(_videoView->getOpacity() * getOpacity());
-    const Color4B colour(255, 255, 255, alpha);
-    const float u0 = crop.getMinX(), u1 = crop.getMaxX();
-    const float v0 = crop.getMinY(), v1 = crop.getMaxY();
-    _quad[0] = {Vec3(0, 0, 0), colour, Tex2F(u0, v1)};
-    _quad[1] = {Vec3(w, 0, 0), colour, Tex2F(u1, v1)};
-    _quad[2] = {Vec3(0, h, 0), colour, Tex2F(u0, v0)};
-    _quad[3] = {Vec3(w, h, 0), colour, Tex2F(u1, v0)};
+    const bool shown = texture != nullptr && _videoView->isShown() &&
+                       _contentSize.width > 0 && _contentSize.height > 0;
+    _picture->setVisible(shown);
+    if (!shown)
+        return;
+    if (_picture->getTexture() != texture)
+        _picture->setTexture(texture);
+    const Size pixels(float(texture->getPixelsWide()), float(texture->getPixelsHigh()));
+    const Rect crop = UIVideoViewWrapper::fillCrop(_contentSize, pixels);
+    const Rect rect(crop.origin.x * pixels.width, crop.origin.y * pixels.height,
+                    crop.size.width * pixels.width, crop.size.height * pixels.height);
+    _picture->setTextureRect(rect);
+    _picture->setAnchorPoint(Vec2(0.5f, 0.5f));
+    _picture->setPosition(Vec2(_contentSize.width * 0.5f, _contentSize.height * 0.5f));
+    const Size shownSize = _picture->getContentSize();
+    if (shownSize.width > 0 && shownSize.height > 0)
+        _picture->setScale(_contentSize.width / shownSize.width,
+                           _contentSize.height / shownSize.height);
+    const float opacity = _videoView->getOpacity() * float(getOpacity());
+    _picture->setOpacity(static_cast<uint8_t>(std::clamp(opacity, 0.0f, 255.0f)));
 }
 
 }  // namespace engine::ui

@@ -4,13 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/renderer/TrianglesCommand.h"
-#include "engine/renderer/V3F_C4B_T2F.h"
 #include "engine/ui/UIVideoViewWrapper.h"
 #include "engine/ui/Widget.h"
 
-namespace engine::backend {
-class ProgramState;
+namespace engine {
+class Sprite;
 }
 
 namespace engine::ui {
@@ -63,7 +61,8 @@ public:
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
-    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    using Widget::visit;
 
     StyleType getStyle() const { return _styleType; }
     Source getSource() const { return _videoSource; }
@@ -75,7 +74,6 @@ protected:
 
 private:
     bool hasSource() const { return !_videoURL.empty(); }
-    bool preparePicture();
     void placePicture();
 
     bool _playing = false;
@@ -87,11 +85,8 @@ private:
     Source _videoSource = Source::FILENAME;
     ccVideoPlayerCallback _eventCallback;
     std::unique_ptr<UIVideoViewWrapper> _videoView;
-
-    backend::ProgramState* _programState = nullptr;
-    TrianglesCommand _command;
-    V3F_C4B_T2F _quad[4];
-    unsigned short _indices[6] = {0, 1, 2, 3, 2, 1};
+    // Shows the newest picture over the widget's rectangle.
+    Sprite* _picture = nullptr;
 };
 
 }  // namespace engine::ui

@@ -6,6 +6,7 @@
 
 #include "engine/content/Texture2D.h"
 #include "engine/ui/UIVideoViewWrapper.h"
+#include "engine/base/Color4B.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/VideoPlayer.h"
