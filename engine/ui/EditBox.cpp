@@ -1,6 +1,9 @@
 #include "engine/ui/EditBox.h"
 
+#include <algorithm>
+
 #include "engine/base/StringUTF8.h"
+#include "engine/content/Label.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Touch.h"
@@ -14,6 +17,9 @@ namespace {
 
 // Stands for each character of secret text.
 constexpr const char* kSecretDot = "\xE2\x97\x8F";
+// Space between the box's edges and its text, in points.
+constexpr float kInset = 5.0f;
+constexpr const char* kDefaultFont = "sans-serif";
 
 }  // namespace
 
@@ -25,6 +31,7 @@ EditBox* EditBox::create(const Size& size)
         return nullptr;
     }
     editBox->setContentSize(size);
+    editBox->placeLabel();
     editBox->autorelease();
     return editBox;
 }
@@ -46,6 +53,10 @@ bool EditBox::init()
     if (!Widget::init())
         return false;
     setTouchEnabled(true);
+    _label = Label::createWithSystemFont("", kDefaultFont, 12.0f);
+    if (_label == nullptr)
+        return false;
+    addProtectedChild(_label);
     // Hears every touch, claims none: a touch that begins off the box ends the editing.
     _elsewhereListener = EventListenerTouchOneByOne::create();
     _elsewhereListener->retain();
@@ -62,6 +73,59 @@ bool EditBox::onTouchElsewhere(Touch* touch)
     if (isEditing() && !hitTest(touch->getLocation(), Camera::getVisitingCamera(), nullptr))
         closeKeyboard();
     return false;
+}
+
+void EditBox::onSizeChanged()
+{
+    Widget::onSizeChanged();
+    placeLabel();
+}
+
+void EditBox::placeLabel()
+{
+    if (_label == nullptr)
+        return;
+    const float width = std::max(_contentSize.width - 2.0f * kInset, 0.0f);
+    const float height = std::max(_contentSize.height - 2.0f * kInset, 0.0f);
+    _label->setSystemFontSize(_fontSize > 0.0f ? _fontSize : _contentSize.height * 2.0f / 3.0f);
+    _label->setDimensions(width, height);
+    _label->setAnchorPoint(Vec2(0.0f, 0.0f));
+    _label->setPosition(Vec2(kInset, kInset));
+    refreshText();
+}
+
+void EditBox::refreshText()
+{
+    if (_label == nullptr)
+        return;
+    const bool placeholder = isShowingPlaceHolder();
+    _label->setVerticalAlignment(_impl->getField()->isMultiline() ? TextVAlignment::TOP
+                                                                  : TextVAlignment::CENTER);
+    _label->setTextColor(placeholder ? _placeholderColor : _fontColor);
+    _label->setString(getDisplayText());
+}
+
+void EditBox::setFontName(const std::string& name)
+{
+    _label->setSystemFontName(name);
+}
+
+void EditBox::setFontSize(float size)
+{
+    _fontSize = size;
+    placeLabel();
+}
+
+void EditBox::setFontColor(const Color4B& color)
+{
+    _fontColor = color;
+    refreshText();
+}
+
+void EditBox::setPlaceholderFontColor(const Color4B& color)
+{
+    _placeholderColor = color;
+    refreshText();
 }
 
 void EditBox::fireReleaseEvent()
@@ -128,6 +192,7 @@ int EditBox::getMaxLength() const
 void EditBox::setInputMode(int mode)
 {
     _impl->getField()->setInputMode(mode);
+    refreshText();
 }
 
 void EditBox::setInputFlag(int flag)

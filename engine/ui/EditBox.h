@@ -7,8 +7,11 @@
 
 #include "engine/ui/Widget.h"
 
+#include "engine/base/Color4B.h"
+
 namespace engine {
 class EventListenerTouchOneByOne;
+class Label;
 }
 
 namespace engine::ui {
@@ -55,24 +58,38 @@ public:
     // placeholder when both are empty.
     std::string getDisplayText() const;
     bool isShowingPlaceHolder() const;
-    // The text shown changed.
-    virtual void refreshText() {}
+    // Brings the drawn text up to date with the field.
+    void refreshText();
+
+    // The resting text is drawn with a system font, by default at two thirds of the box's
+    // height, white, with the placeholder in light grey.
+    void setFontName(const std::string& name);
+    void setFontSize(float size);
+    void setFontColor(const Color4B& color);
+    void setPlaceholderFontColor(const Color4B& color);
+    Label* getTextLabel() const { return _label; }
 
     EditBoxImpl* getImpl() const { return _impl.get(); }
 
 protected:
     // A tap that ends on the box opens the keyboard.
     void fireReleaseEvent() override;
+    void onSizeChanged() override;
     void onExit() override;
     Widget* createEmptyClone() override;
     void copySubclassProperties(Widget* model) override;
 
 private:
     bool onTouchElsewhere(Touch* touch);
+    void placeLabel();
 
     std::unique_ptr<EditBoxImpl> _impl;
     EditBoxDelegate* _delegate = nullptr;
     EventListenerTouchOneByOne* _elsewhereListener = nullptr;
+    Label* _label = nullptr;
+    float _fontSize = 0.0f;  // 0: two thirds of the height
+    Color4B _fontColor{255, 255, 255, 255};
+    Color4B _placeholderColor{170, 170, 170, 255};
 };
 
 }  // namespace engine::ui

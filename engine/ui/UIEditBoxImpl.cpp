@@ -198,8 +198,12 @@ void UIEditBoxImpl::pasteText(const char* text, std::size_t length)
 
 void UIEditBoxImpl::setMarkedText(const char* text, std::size_t length)
 {
-    if (_editState)
-        _marked.assign(text != nullptr ? text : "", text != nullptr ? length : 0);
+    if (!_editState)
+        return;
+    _marked.assign(text != nullptr ? text : "", text != nullptr ? length : 0);
+    // Shown as it is composed, but not reported.
+    if (_editBox != nullptr)
+        _editBox->notifyImpl();
 }
 
 void UIEditBoxImpl::deleteBackward()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/base/Color4B.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/EditBox.h"
 #include "engine/ui/VideoPlayer.h"
 #include "tests/engine/scene/SceneFrameFixture.h"
 #include "tests/support/FilmWriter.h"
@@ -115,4 +117,36 @@ TEST_F(VideoPictureTest, PlayerFillsItsRectangleAndCropsTheOverflow)
     frame();
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(readDrawable().at(4, kHeight / 2)[1], 0) << "hidden after the fade";
+}
+
+// The edit box draws its resting text and placeholder itself.
+TEST_F(VideoPictureTest, EditBoxDrawsItsTextAndPlaceholder)
+{
+    auto brightest = [](const engine::test::Image& image, int x0, int y0, int x1, int y1) {
+        int best = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                best = std::max(best, int(image.at(x, y)[1]));
+        return best;
+    };
+    auto* scene = engine::Scene::create();
+    scene->addChild(engine::LayerColor::createWithColor(engine::Color4B(0, 0, 0, 255)));
+    auto* box = engine::ui::EditBox::create(engine::Size(kWidth, 30));
+    box->setAnchorPoint(engine::Vec2(0, 0));
+    box->setPosition(engine::Vec2(0, 0));
+    box->setPlaceHolder("enter name...");
+    scene->addChild(box);
+    director->runWithScene(scene);
+    frame();
+    engine::test::Image image = readDrawable();
+    // Row 0 of the read-back is the top: the box is the bottom 30 rows.
+    const int placeholder = brightest(image, 0, kHeight - 30, kWidth, kHeight);
+    EXPECT_GT(placeholder, 100);
+    EXPECT_LT(placeholder, 200) << "light grey";
+    EXPECT_EQ(brightest(image, 0, 0, kWidth, kHeight - 32), 0) << "nothing above the box";
+
+    box->setText("WW");
+    frame();
+    image = readDrawable();
+    EXPECT_GT(brightest(image, 0, kHeight - 30, kWidth, kHeight), 240) << "white text";
 }
