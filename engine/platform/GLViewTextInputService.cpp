@@ -2,6 +2,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/platform/GLViewImpl.h"
+#include "engine/platform/TextInputSink.h"
 
 namespace engine {
 
@@ -16,7 +17,11 @@ GLViewImpl* currentView()
 
 void GLViewTextInputService::open(TextInputSink* sink)
 {
+    TextInputSink* previous = _holder;
     _holder = sink;
+    // The keyboard stays up and moves over: the previous holder hears only that it lost it.
+    if (previous != nullptr && previous != sink)
+        previous->keyboardDidHide();
     if (GLViewImpl* view = currentView()) {
         view->setTextInputSink(sink);
         view->setKeyboardVisible(true);

@@ -10,6 +10,7 @@ class TextInputService {
 public:
     virtual ~TextInputService() = default;
 
+    // A sink that held the keyboard before is told through its keyboardDidHide.
     virtual void open(TextInputSink* sink) = 0;
     // Only the sink that holds the keyboard can give it back.
     virtual void close(TextInputSink* sink) = 0;

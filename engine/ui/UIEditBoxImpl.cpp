@@ -111,8 +111,18 @@ void UIEditBoxImpl::closeKeyboard()
 {
     if (!_editState)
         return;
+    // Not editing from here on, so the keyboard's going away below ends nothing twice.
+    _editState = false;
     TextInputService::getInstance()->close(this);
     endEditing();
+}
+
+void UIEditBoxImpl::keyboardDidHide()
+{
+    // The keyboard was taken away (another field took it): the editing ends as a tap
+    // elsewhere would end it.
+    if (_editState)
+        endEditing();
 }
 
 void UIEditBoxImpl::beginEditing()

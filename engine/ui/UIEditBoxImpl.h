@@ -72,7 +72,7 @@ public:
     void keyboardWillShow() override {}
     void keyboardDidShow() override {}
     void keyboardWillHide() override {}
-    void keyboardDidHide() override {}
+    void keyboardDidHide() override;
 
 private:
     void beginEditing();

@@ -14,6 +14,7 @@
 #include "engine/core/EventListenerTouchAllAtOnce.h"
 #include "engine/core/Touch.h"
 #include "engine/platform/GLViewImpl.h"
+#include "engine/platform/GLViewTextInputService.h"
 #include "engine/platform/PlatformView.h"
 #include "engine/platform/TextInputSink.h"
 #include "engine/platform/sdl/SDLEventHandler.h"
@@ -239,4 +240,30 @@ TEST_F(GLViewImplTest, AResizeFollowsTheDrawableAndDraws)
 }
 
 }  // namespace
+}  // namespace engine
+
+namespace engine {
+
+TEST_F(GLViewImplTest, TextInputServiceHandsTheKeyboardOver)
+{
+    Director* director = Director::getInstance();
+    director->setGLView(view);
+    view->setTextInputSink(nullptr);
+    GLViewTextInputService service;
+    RecordingSink other;
+    service.open(&sink);
+    service.open(&other);
+    EXPECT_EQ(service.getHolder(), &other);
+    service.close(&sink);  // no longer the holder: nothing happens
+    EXPECT_TRUE(view->isKeyboardShown());
+    send(text(SDL_TEXTINPUT, "x"));
+    service.close(&other);
+    EXPECT_FALSE(view->isKeyboardShown());
+    send(text(SDL_TEXTINPUT, "y"));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"willShow", "show", "didShow", "didHide", "insert x",
+                                               "willHide", "hide", "didHide"}))
+        << "the first sink hears it lost the keyboard; the text goes to the second";
+    director->setGLView(nullptr);
+}
+
 }  // namespace engine

@@ -26,8 +26,11 @@ class FakeKeyboard : public TextInputService {
 public:
     void open(TextInputSink* sink) override
     {
+        TextInputSink* previous = holder;
         holder = sink;
         ++opens;
+        if (previous != nullptr && previous != sink)
+            previous->keyboardDidHide();
     }
     void close(TextInputSink* sink) override
     {
@@ -185,6 +188,25 @@ TEST_F(EditBoxTest, DisplayAndReportsWithoutADelegate)
     EXPECT_TRUE(log().empty());
     box->setTextMeasure([](const std::string& text) { return 10.0f * text.size(); });
     EXPECT_EQ(box->queryImpl().at(0), 30.0f);
+}
+
+TEST_F(EditBoxTest, OpeningAnotherBoxEndsTheFirst)
+{
+    EditBox* other = EditBox::create(engine::Size(10, 10));
+    Recorder otherRecorder;
+    other->setDelegate(&otherRecorder);
+    box->openKeyboard();
+    keyboard.type("a");
+    other->openKeyboard();
+    EXPECT_FALSE(box->isEditing());
+    EXPECT_TRUE(other->isEditing());
+    EXPECT_EQ(log(), (std::vector<std::string>{"began", "changed a", "ended 0", "return"}));
+    keyboard.type("b");
+    EXPECT_EQ(box->getText(), "a");
+    EXPECT_EQ(other->getText(), "b");
+    other->closeKeyboard();
+    EXPECT_EQ(otherRecorder.log,
+              (std::vector<std::string>{"began", "changed b", "ended 0", "return"}));
 }
 
 TEST_F(EditBoxTest, DelegateMayDropTheBoxWhenEditingEnds)
