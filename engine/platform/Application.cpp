@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <optional>
 
 #include "engine/base/PoolManager.h"
 #include "engine/base/Utils.h"
@@ -74,14 +75,37 @@ int Application::run()
 
 void Application::runOneTick()
 {
-    FramePacer::getInstance()->waitAndTick();
-    handleCloseRequest();
+    FramePacer* pacer = FramePacer::getInstance();
+    pacer->waitAndTick();
+    auto* view = dynamic_cast<GLViewImpl*>(Director::getInstance()->getOpenGLView());
+    if (view == nullptr) {
+        return;
+    }
+    // The frame polls the window's events; while inactive there is no frame, and the window
+    // still has to be heard to come back or to close.
+    if (!pacer->isAppActive()) {
+        view->pollEvents();
+    }
+    handleActivityChange(*view);
+    handleCloseRequest(*view);
 }
 
-void Application::handleCloseRequest()
+void Application::handleActivityChange(GLViewImpl& view)
 {
-    auto* view = dynamic_cast<GLViewImpl*>(Director::getInstance()->getOpenGLView());
-    if (_closing || view == nullptr || !view->isCloseRequested()) {
+    const std::optional<bool> active = view.takeActivityChange();
+    if (!active.has_value() || _closing || *active == FramePacer::getInstance()->isAppActive()) {
+        return;
+    }
+    if (*active) {
+        didBecomeActive();
+    } else {
+        willResignActive();
+    }
+}
+
+void Application::handleCloseRequest(GLViewImpl& view)
+{
+    if (_closing || !view.isCloseRequested()) {
         return;
     }
     _closing = true;

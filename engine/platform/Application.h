@@ -10,6 +10,8 @@ namespace engine {
 // The engine's application object. The game's delegate derives from it and is made once,
 // before the main loop; it launches the game, runs the frame pacer and answers questions
 // about the device.
+class GLViewImpl;
+
 class Application : public ApplicationProtocol {
 public:
     Application();
@@ -37,8 +39,8 @@ public:
     // happened.
     bool openURL(const std::string& url);
 
-    // The platform calls these as the window gains or loses the user: the pacer ignores its
-    // ticks while inactive, and the game saves on the way out.
+    // Called as the window is restored or minimised: the pacer ignores its ticks while
+    // inactive, and the game saves on the way out.
     void didBecomeActive();
     void willResignActive();
 
@@ -53,7 +55,8 @@ public:
 private:
     // One pacer tick, then what the window asked for during it.
     void runOneTick();
-    void handleCloseRequest();
+    void handleActivityChange(GLViewImpl& view);
+    void handleCloseRequest(GLViewImpl& view);
 
     Platform _targetPlatform = Platform::OS_IPHONE;
     bool _closing = false;

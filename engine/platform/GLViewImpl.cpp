@@ -1,5 +1,7 @@
 #include "engine/platform/GLViewImpl.h"
 
+#include <utility>
+
 #include "engine/platform/PlatformView.h"
 #include "engine/platform/TextInputSink.h"
 #include "engine/renderer/gl/DeviceGL.h"
@@ -57,6 +59,11 @@ void GLViewImpl::pollEvents()
 {
     if (_platformView != nullptr)
         _platformView->pollEvents(*this);
+}
+
+std::optional<bool> GLViewImpl::takeActivityChange()
+{
+    return std::exchange(_pendingActivity, std::nullopt);
 }
 
 bool GLViewImpl::isCloseRequested() const

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/platform/GLView.h"
@@ -34,6 +35,10 @@ public:
 
     PlatformView* getPlatformView() const { return _platformView.get(); }
     bool isCloseRequested() const;
+    // The window was minimised (false) or brought back (true); the application takes the
+    // latest change once per tick.
+    void onActivityChanged(bool active) { _pendingActivity = active; }
+    std::optional<bool> takeActivityChange();
 
     // The drawable now has this size: the frame follows with a design resolution of the same
     // pixel size under CONTAIN, the drawable is remade, and the draw hook runs.
@@ -64,6 +69,7 @@ private:
     TextInputSink* _textInputSink = nullptr;
     std::string _markedText;
     bool _keyboardShown = false;
+    std::optional<bool> _pendingActivity;
 };
 
 }  // namespace engine

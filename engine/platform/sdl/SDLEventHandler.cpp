@@ -67,7 +67,7 @@ bool SDLEventHandler::handle(const SDL_Event& event, GLViewImpl& view)
     case SDL_KEYDOWN:
         return view.isKeyboardShown() && handleEditingKey(event, view);
     case SDL_WINDOWEVENT:
-        handleWindowEvent(event);
+        handleWindowEvent(event, view);
         return true;
     case SDL_QUIT:
         _quitRequested = true;
@@ -144,12 +144,25 @@ void SDLEventHandler::handleFinger(const SDL_Event& event, GLViewImpl& view)
         view.handleTouchesEnd(1, &id, &x, &y);
 }
 
-void SDLEventHandler::handleWindowEvent(const SDL_Event& event)
+void SDLEventHandler::handleWindowEvent(const SDL_Event& event, GLViewImpl& view)
 {
-    if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
         _resized = true;
-    else if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
         _quitRequested = true;
+        break;
+    // A minimised window is the desktop's way of sending the game to the background.
+    case SDL_WINDOWEVENT_MINIMIZED:
+        view.onActivityChanged(false);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        view.onActivityChanged(true);
+        break;
+    default:
+        break;
+    }
 }
 
 }  // namespace engine

@@ -10,7 +10,8 @@ class GLViewImpl;
 
 // Turns SDL's input events into what the GL view understands: the left mouse button as one
 // finger, touch fingers by their ids, all in drawable pixels (origin top left); text input
-// with Backspace, Return and pasting while editing; window size changes and the request to quit.
+// with Backspace, Return and pasting while editing; window size changes, minimising and
+// restoring, and the request to quit.
 class SDLEventHandler {
 public:
     // The mouse's touch id; SDL's finger ids never take it.
@@ -35,7 +36,7 @@ private:
     void handleMouseButton(const SDL_Event& event, GLViewImpl& view);
     void handleMouseMotion(const SDL_Event& event, GLViewImpl& view);
     void handleFinger(const SDL_Event& event, GLViewImpl& view);
-    void handleWindowEvent(const SDL_Event& event);
+    void handleWindowEvent(const SDL_Event& event, GLViewImpl& view);
     float pixelsPerPointX() const;
     float pixelsPerPointY() const;
 

@@ -109,7 +109,8 @@ GLContext* SDLWindowView::getGLContext()
 
 void SDLWindowView::swapBuffers()
 {
-    _context->swapBuffers();
+    // The director asks for the swap before the frame's commands end; the window is shown by
+    // the device at the end of the frame, once the drawable has been copied into it.
 }
 
 void SDLWindowView::pollEvents(GLViewImpl& view)

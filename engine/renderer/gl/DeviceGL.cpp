@@ -111,6 +111,7 @@ void DeviceGL::present()
     glBlitFramebuffer(0, 0, width, height, 0, _context->getFramebufferHeight(),
                       _context->getFramebufferWidth(), 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    _context->swapBuffers();
 }
 
 CommandBuffer* DeviceGL::newCommandBuffer()

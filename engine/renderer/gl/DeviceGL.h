@@ -46,7 +46,7 @@ public:
     TextureGL* getDefaultDepthStencilTexture() const { return _defaultDepthStencil; }
     FramebufferCacheGL& getFramebufferCache() { return _framebufferCache; }
     GLContext* getContext() const { return _context; }
-    // Copies the drawable into the window's framebuffer; nothing when headless.
+    // Copies the drawable into the window's framebuffer and shows it; nothing when headless.
     void present();
 
 protected:

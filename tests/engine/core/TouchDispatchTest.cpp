@@ -259,7 +259,6 @@ TEST_F(TouchDispatchTest, RemovalInsideTouchCallbacks)
 TEST_F(TouchDispatchTest, RemovingTheTouchedNodeFromItsOwnCallback)
 {
     runScene();
-    scene->addChild(engine::Camera::create());
     Node* node = addNode(scene, "node");
     Node* below = addNode(scene, "below", -1);
     auto* listener = oneByOne("node", true);
@@ -279,13 +278,11 @@ TEST_F(TouchDispatchTest, RemovingTheTouchedNodeFromItsOwnCallback)
 TEST_F(TouchDispatchTest, SceneGraphTouchesAreOfferedOncePerMatchingCamera)
 {
     runScene();
-    engine::Camera* cameraOne = engine::Camera::create();
     engine::Camera* cameraTwo = engine::Camera::create();
     cameraTwo->setCameraFlag(2);
-    cameraTwo->setDepth(1);
-    // Entered in the other order: the render order decides.
+    // Added after the scene's own camera but drawn before it: the render order decides.
+    cameraTwo->setDepth(-1);
     scene->addChild(cameraTwo);
-    scene->addChild(cameraOne);
 
     const struct {
         const char* name;
@@ -293,7 +290,7 @@ TEST_F(TouchDispatchTest, SceneGraphTouchesAreOfferedOncePerMatchingCamera)
         bool secondVisible;
         Labels flagsSeen;
     } cases[] = {
-        {"both cameras, the later first", 3, true, {"2", "1"}},
+        {"both cameras, the later drawn first", 3, true, {"1", "2"}},
         {"only the matching camera", 2, true, {"2"}},
         {"the default flag", 1, true, {"1"}},
         {"an invisible camera offers nothing", 3, false, {"1"}},
@@ -367,7 +364,6 @@ TEST_F(TouchDispatchTest, PointerEventsTravelLikeTouchesCameraByCamera)
 
     node->onExit();
     runScene();
-    scene->addChild(engine::Camera::create());
     scene->addChild(node);
     EXPECT_EQ(sendMouse(), (Labels{"node", "fixed"}));
 }

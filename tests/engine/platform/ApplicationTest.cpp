@@ -25,7 +25,7 @@ public:
 
     bool applicationDidFinishLaunching() override { return launch(); }
     void applicationDidEnterBackground() override { std::fprintf(stderr, "entered background\n"); }
-    void applicationWillEnterForeground() override {}
+    void applicationWillEnterForeground() override { std::fprintf(stderr, "entered foreground\n"); }
     void saveDataUpdated() override {}
     bool isStatusBarVisible() override { return false; }
     void setStatusBarVisible(bool) override {}
@@ -193,6 +193,52 @@ TEST(ApplicationDeathTest, ClosingTheWindowSavesAndEndsWithStatusZero)
             std::fprintf(stderr, "run returned\n");
         },
         ::testing::ExitedWithCode(0), "^entered background\n$");
+}
+
+// A window that is minimised after its second look for events, restored after its sixth,
+// and closed once it has shown five frames. It shows no frame while minimised.
+class MinimisedWindow : public ClosingWindow {
+public:
+    void swapBuffers() override
+    {
+        if (_minimised) {
+            std::fprintf(stderr, "frame while minimised\n");
+        }
+        ClosingWindow::swapBuffers();
+        ++_frames;
+    }
+    void pollEvents(GLViewImpl& view) override
+    {
+        ++_polls;
+        // The frame that saw the window go is still shown; none after it.
+        _minimised = _polls > 2 && _polls <= 6;
+        if (_polls == 2 || _polls == 6) {
+            view.onActivityChanged(_polls == 6);
+        }
+    }
+    bool isCloseRequested() const override { return _frames >= 5; }
+
+private:
+    int _polls = 0;
+    int _frames = 0;
+    bool _minimised = false;
+};
+
+TEST(ApplicationDeathTest, MinimisingGoesToTheBackgroundAndRestoringComesBack)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TestApplication application;
+            application.launch = [] {
+                Director* director = Director::getInstance();
+                director->setGLView(GLViewImpl::createWithPlatformView(std::make_unique<MinimisedWindow>()));
+                director->runWithScene(Scene::create());
+                return true;
+            };
+            application.run();
+        },
+        ::testing::ExitedWithCode(0), "^entered background\nentered foreground\nentered background\n$");
 }
 
 } // namespace
