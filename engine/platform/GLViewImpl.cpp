@@ -112,6 +112,20 @@ void GLViewImpl::insertText(const char* text, std::size_t length)
         _textInputSink->insertText(text, length);
 }
 
+void GLViewImpl::setMarkedText(const std::string& text)
+{
+    _markedText = text;
+    if (_textInputSink != nullptr)
+        _textInputSink->setMarkedText(text.data(), text.size());
+}
+
+void GLViewImpl::pasteText(const char* text, std::size_t length)
+{
+    _markedText.clear();
+    if (_textInputSink != nullptr && text != nullptr && length > 0)
+        _textInputSink->pasteText(text, length);
+}
+
 void GLViewImpl::deleteBackward()
 {
     _markedText.clear();

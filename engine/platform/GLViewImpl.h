@@ -52,7 +52,9 @@ public:
     // Committed text; any text being composed is dropped first.
     void insertText(const char* text, std::size_t length);
     // Text being composed: the engine sees none of it until it is committed.
-    void setMarkedText(const std::string& text) { _markedText = text; }
+    void setMarkedText(const std::string& text);
+    // Clipboard text pasted into the text being edited.
+    void pasteText(const char* text, std::size_t length);
     const std::string& getMarkedText() const { return _markedText; }
     void deleteBackward();
     bool isKeyboardShown() const { return _keyboardShown; }

@@ -12,6 +12,11 @@ public:
     virtual ~TextInputSink() = default;
 
     virtual void insertText(const char* text, std::size_t length) = 0;
+    // Text the keyboard is still composing; empty when the composition ends. It becomes text
+    // only through insertText.
+    virtual void setMarkedText(const char* text, std::size_t length) {}
+    // Text taken from the clipboard; a sink that tells pasting from typing overrides it.
+    virtual void pasteText(const char* text, std::size_t length) { insertText(text, length); }
     virtual void deleteBackward() = 0;
     virtual void keyboardWillShow() = 0;
     virtual void keyboardDidShow() = 0;

@@ -65,10 +65,7 @@ bool SDLEventHandler::handle(const SDL_Event& event, GLViewImpl& view)
         view.setMarkedText(event.edit.text);
         return true;
     case SDL_KEYDOWN:
-        if (event.key.keysym.sym != SDLK_BACKSPACE || !view.isKeyboardShown())
-            return false;
-        view.deleteBackward();
-        return true;
+        return view.isKeyboardShown() && handleEditingKey(event, view);
     case SDL_WINDOWEVENT:
         handleWindowEvent(event, view);
         return true;
@@ -78,6 +75,30 @@ bool SDLEventHandler::handle(const SDL_Event& event, GLViewImpl& view)
     default:
         return false;
     }
+}
+
+// While text is being edited: Backspace deletes, Return and Enter type a line break (a
+// one-line field takes it as the return key) and Ctrl+V pastes the clipboard.
+bool SDLEventHandler::handleEditingKey(const SDL_Event& event, GLViewImpl& view)
+{
+    const SDL_Keycode key = event.key.keysym.sym;
+    if (key == SDLK_BACKSPACE) {
+        view.deleteBackward();
+        return true;
+    }
+    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        view.insertText("\n", 1);
+        return true;
+    }
+    if (key == SDLK_v && (event.key.keysym.mod & KMOD_CTRL) != 0) {
+        char* clipboard = SDL_GetClipboardText();
+        if (clipboard != nullptr) {
+            view.pasteText(clipboard, std::strlen(clipboard));
+            SDL_free(clipboard);
+        }
+        return true;
+    }
+    return false;
 }
 
 void SDLEventHandler::handleMouseButton(const SDL_Event& event, GLViewImpl& view)

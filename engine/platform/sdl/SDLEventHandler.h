@@ -10,7 +10,8 @@ class GLViewImpl;
 
 // Turns SDL's input events into what the GL view understands: the left mouse button as one
 // finger, touch fingers by their ids, all in drawable pixels (origin top left); text input
-// and Backspace; window size changes, minimising and restoring, and the request to quit.
+// with Backspace, Return and pasting while editing; window size changes, minimising and
+// restoring, and the request to quit.
 class SDLEventHandler {
 public:
     // The mouse's touch id; SDL's finger ids never take it.
@@ -31,6 +32,7 @@ public:
     bool takeResize();
 
 private:
+    bool handleEditingKey(const SDL_Event& event, GLViewImpl& view);
     void handleMouseButton(const SDL_Event& event, GLViewImpl& view);
     void handleMouseMotion(const SDL_Event& event, GLViewImpl& view);
     void handleFinger(const SDL_Event& event, GLViewImpl& view);

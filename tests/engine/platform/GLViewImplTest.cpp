@@ -14,6 +14,7 @@
 #include "engine/core/EventListenerTouchAllAtOnce.h"
 #include "engine/core/Touch.h"
 #include "engine/platform/GLViewImpl.h"
+#include "engine/platform/GLViewTextInputService.h"
 #include "engine/platform/PlatformView.h"
 #include "engine/platform/TextInputSink.h"
 #include "engine/platform/sdl/SDLEventHandler.h"
@@ -41,6 +42,10 @@ public:
     void insertText(const char* text, std::size_t length) override
     {
         g_log.push_back("insert " + std::string(text, length));
+    }
+    void setMarkedText(const char* text, std::size_t length) override
+    {
+        g_log.push_back("mark " + std::string(text, length));
     }
     void deleteBackward() override { g_log.push_back("delete"); }
     void keyboardWillShow() override { g_log.push_back("willShow"); }
@@ -198,10 +203,16 @@ TEST_F(GLViewImplTest, TextInputCommitsComposesAndDeletes)
     EXPECT_EQ(view->getMarkedText(), "");
     EXPECT_TRUE(send(backspace));
     send(text(SDL_TEXTINPUT, ""));
+    SDL_Event enter = backspace;
+    enter.key.keysym.sym = SDLK_RETURN;
+    EXPECT_TRUE(send(enter));
+    enter.key.keysym.sym = SDLK_a;
+    EXPECT_FALSE(send(enter));
     view->setKeyboardVisible(false);
 
-    EXPECT_EQ(g_log, (std::vector<std::string>{"willShow", "show", "didShow", "insert \xE4\xBD\xA0",
-                                               "delete", "willHide", "hide", "didHide"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"willShow", "show", "didShow", "mark ni",
+                                               "insert \xE4\xBD\xA0", "delete", "insert \n",
+                                               "willHide", "hide", "didHide"}));
 }
 
 TEST_F(GLViewImplTest, AResizeFollowsTheDrawableAndDraws)
@@ -229,4 +240,30 @@ TEST_F(GLViewImplTest, AResizeFollowsTheDrawableAndDraws)
 }
 
 }  // namespace
+}  // namespace engine
+
+namespace engine {
+
+TEST_F(GLViewImplTest, TextInputServiceHandsTheKeyboardOver)
+{
+    Director* director = Director::getInstance();
+    director->setGLView(view);
+    view->setTextInputSink(nullptr);
+    GLViewTextInputService service;
+    RecordingSink other;
+    service.open(&sink);
+    service.open(&other);
+    EXPECT_EQ(service.getHolder(), &other);
+    service.close(&sink);  // no longer the holder: nothing happens
+    EXPECT_TRUE(view->isKeyboardShown());
+    send(text(SDL_TEXTINPUT, "x"));
+    service.close(&other);
+    EXPECT_FALSE(view->isKeyboardShown());
+    send(text(SDL_TEXTINPUT, "y"));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"willShow", "show", "didShow", "didHide", "insert x",
+                                               "willHide", "hide", "didHide"}))
+        << "the first sink hears it lost the keyboard; the text goes to the second";
+    director->setGLView(nullptr);
+}
+
 }  // namespace engine

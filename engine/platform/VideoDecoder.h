@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// A film opened from a file or a URL and decoded away from the main thread into RGBA frames.
+// The film's clock runs only while playing and only as fast as advance() moves it, so the
+// frame loop sets the pace. Every call is made on the main thread.
+class VideoDecoder {
+public:
+    enum class Source { FILE, URL };
+    enum class Event { NONE, ENDED, FAILED };
+
+    // RGBA, 8 bits a channel, top row first, rows packed.
+    struct Frame {
+        int width = 0;
+        int height = 0;
+        double seconds = 0.0;
+        std::vector<uint8_t> pixels;
+    };
+
+    virtual ~VideoDecoder() = default;
+
+    // False when the film cannot be opened or holds no picture it can decode.
+    virtual bool open(Source source, const std::string& location) = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    // Jumps to a whole second; a later advance() shows the first frame from there.
+    virtual void seek(int seconds) = 0;
+    // Moves the clock on by `seconds` while playing. ENDED comes once when the last frame has
+    // had its time; FAILED once when decoding broke down before any picture came out.
+    virtual Event advance(float seconds) = 0;
+    // The newest frame that is due, when one came since the last call.
+    virtual bool takeFrame(Frame& frame) = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,198 @@
+#include "engine/platform/ffmpeg/FFmpegFilm.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "engine/platform/Log.h"
+
+namespace engine {
+
+namespace {
+
+// A network film that stops answering must not hold the main thread for long.
+constexpr const char* kNetworkTimeoutMicroseconds = "10000000";
+
+double rateToDuration(AVRational rate)
+{
+    return rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0.0;
+}
+
+}  // namespace
+
+FFmpegFilm::~FFmpegFilm()
+{
+    close();
+}
+
+void FFmpegFilm::close()
+{
+    sws_freeContext(_scaler);
+    _scaler = nullptr;
+    av_packet_free(&_packet);
+    av_frame_free(&_picture);
+    avcodec_free_context(&_codec);
+    avformat_close_input(&_format);
+    _stream = -1;
+}
+
+bool FFmpegFilm::open(VideoDecoder::Source source, const std::string& location)
+{
+    close();
+    if (location.empty())
+        return false;
+    AVDictionary* options = nullptr;
+    std::string url = location;
+    if (source == VideoDecoder::Source::FILE) {
+        // The prefix keeps a colon in a file name from choosing a protocol.
+        url = "file:" + location;
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
+    } else {
+        av_dict_set(&options, "protocol_whitelist", "http,https,tcp,tls,crypto", 0);
+        av_dict_set(&options, "rw_timeout", kNetworkTimeoutMicroseconds, 0);
+    }
+    av_log_set_level(AV_LOG_ERROR);
+    const int opened = avformat_open_input(&_format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        printLog("Video: cannot open %s", location.c_str());
+        return false;
+    }
+    if (avformat_find_stream_info(_format, nullptr) < 0) {
+        printLog("Video: no stream information in %s", location.c_str());
+        close();
+        return false;
+    }
+    const AVCodec* codec = nullptr;
+    _stream = av_find_best_stream(_format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (_stream < 0 || codec == nullptr) {
+        printLog("Video: no picture stream in %s", location.c_str());
+        close();
+        return false;
+    }
+    const AVStream* stream = _format->streams[_stream];
+    _codec = avcodec_alloc_context3(codec);
+    if (_codec == nullptr || avcodec_parameters_to_context(_codec, stream->codecpar) < 0 ||
+        avcodec_open2(_codec, codec, nullptr) < 0) {
+        printLog("Video: cannot decode %s", location.c_str());
+        close();
+        return false;
+    }
+    _picture = av_frame_alloc();
+    _packet = av_packet_alloc();
+    _timeBase = av_q2d(stream->time_base);
+    _startTime = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    _frameDuration = rateToDuration(stream->avg_frame_rate);
+    if (_frameDuration <= 0.0)
+        _frameDuration = rateToDuration(stream->r_frame_rate);
+    if (_frameDuration <= 0.0)
+        _frameDuration = 1.0 / 25.0;
+    _skipBefore = 0.0;
+    _lastSeconds = -1.0;
+    _draining = false;
+    return _picture != nullptr && _packet != nullptr;
+}
+
+FFmpegFilm::Result FFmpegFilm::next(VideoDecoder::Frame& frame)
+{
+    if (_codec == nullptr)
+        return Result::ERROR;
+    while (true) {
+        const Result result = receive(frame);
+        if (result != Result::FRAME)
+            return result;
+        // Half a picture of slack, so the picture shown at the target is not skipped.
+        if (frame.seconds + _frameDuration * 0.5 >= _skipBefore)
+            return result;
+    }
+}
+
+FFmpegFilm::Result FFmpegFilm::receive(VideoDecoder::Frame& frame)
+{
+    while (true) {
+        const int received = avcodec_receive_frame(_codec, _picture);
+        if (received == 0) {
+            const bool converted = convert(frame);
+            av_frame_unref(_picture);
+            return converted ? Result::FRAME : Result::ERROR;
+        }
+        if (received == AVERROR_EOF)
+            return Result::END;
+        if (received != AVERROR(EAGAIN))
+            return Result::ERROR;
+        if (!feed())
+            return Result::END;
+    }
+}
+
+// Hands the decoder the next packet of the picture stream, or the end of input once the file
+// is read. A damaged packet is passed over; the decoder picks up at the next one.
+bool FFmpegFilm::feed()
+{
+    if (_draining)
+        return false;
+    while (true) {
+        const int read = av_read_frame(_format, _packet);
+        if (read < 0) {
+            _draining = true;
+            avcodec_send_packet(_codec, nullptr);
+            return true;
+        }
+        const bool ours = _packet->stream_index == _stream;
+        const int sent = ours ? avcodec_send_packet(_codec, _packet) : -1;
+        av_packet_unref(_packet);
+        if (ours && (sent == 0 || sent == AVERROR(EAGAIN)))
+            return true;
+    }
+}
+
+bool FFmpegFilm::convert(VideoDecoder::Frame& frame)
+{
+    const int width = _picture->width;
+    const int height = _picture->height;
+    if (width <= 0 || height <= 0)
+        return false;
+    _scaler = sws_getCachedContext(_scaler, width, height,
+                                   static_cast<AVPixelFormat>(_picture->format), width, height,
+                                   AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (_scaler == nullptr)
+        return false;
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+    uint8_t* planes[4] = {frame.pixels.data(), nullptr, nullptr, nullptr};
+    const int strides[4] = {width * 4, 0, 0, 0};
+    sws_scale(_scaler, _picture->data, _picture->linesize, 0, height, planes, strides);
+    const int64_t timestamp = _picture->best_effort_timestamp;
+    if (timestamp != AV_NOPTS_VALUE)
+        frame.seconds = secondsOf(timestamp);
+    else
+        frame.seconds = _lastSeconds < 0.0 ? _skipBefore : _lastSeconds + _frameDuration;
+    _lastSeconds = frame.seconds;
+    return true;
+}
+
+double FFmpegFilm::secondsOf(int64_t timestamp) const
+{
+    return static_cast<double>(timestamp - _startTime) * _timeBase;
+}
+
+bool FFmpegFilm::seek(int seconds)
+{
+    if (_codec == nullptr)
+        return false;
+    if (seconds < 0)
+        seconds = 0;
+    const auto target = _startTime + static_cast<int64_t>(seconds / _timeBase);
+    const int sought = av_seek_frame(_format, _stream, target, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(_codec);
+    _draining = false;
+    _skipBefore = seconds;
+    _lastSeconds = -1.0;
+    return sought >= 0;
+}
+
+}  // namespace engine

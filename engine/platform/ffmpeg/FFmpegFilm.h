@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/platform/VideoDecoder.h"
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace engine {
+
+// One film's video stream read in order, picture by picture, as RGBA. Not thread-safe: one
+// thread at a time.
+class FFmpegFilm {
+public:
+    enum class Result { FRAME, END, ERROR };
+
+    FFmpegFilm() = default;
+    ~FFmpegFilm();
+    FFmpegFilm(const FFmpegFilm&) = delete;
+    FFmpegFilm& operator=(const FFmpegFilm&) = delete;
+
+    // Files go through the file protocol only, URLs through http or https only.
+    bool open(VideoDecoder::Source source, const std::string& location);
+    // The next picture; pictures before the last seek's target are skipped.
+    Result next(VideoDecoder::Frame& frame);
+    // The next picture becomes the first at or after `seconds`.
+    bool seek(int seconds);
+    // How long one picture stays up.
+    double frameDuration() const { return _frameDuration; }
+
+private:
+    Result receive(VideoDecoder::Frame& frame);
+    bool feed();
+    bool convert(VideoDecoder::Frame& frame);
+    double secondsOf(int64_t timestamp) const;
+    void close();
+
+    AVFormatContext* _format = nullptr;
+    AVCodecContext* _codec = nullptr;
+    AVFrame* _picture = nullptr;
+    AVPacket* _packet = nullptr;
+    SwsContext* _scaler = nullptr;
+    int _stream = -1;
+    double _timeBase = 0.0;
+    int64_t _startTime = 0;
+    double _frameDuration = 1.0 / 25.0;
+    double _skipBefore = 0.0;
+    double _lastSeconds = -1.0;
+    bool _draining = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,212 @@
+#include "engine/platform/ffmpeg/FFmpegVideoDecoder.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "engine/platform/ffmpeg/FFmpegFilm.h"
+
+namespace engine {
+
+namespace {
+
+// Pictures decoded ahead of the clock.
+constexpr std::size_t kFramesAhead = 3;
+
+}  // namespace
+
+// The worker owns the film once it runs; the main thread sees only the queue and the flags,
+// under the mutex. A seek bumps the generation so a picture decoded before it is dropped.
+class FFmpegVideoDecoder::Impl {
+public:
+    ~Impl() { stopWorker(); }
+
+    bool open(Source source, const std::string& location);
+    void seek(int seconds);
+    Event advance(float seconds);
+    bool takeFrame(Frame& frame);
+
+    bool playing = false;
+
+private:
+    void run();
+    bool waitForWork(std::unique_lock<std::mutex>& lock);
+    void decodeOne(std::unique_lock<std::mutex>& lock);
+    void store(FFmpegFilm::Result result, Frame&& frame);
+    void stopWorker();
+
+    FFmpegFilm _film;
+    std::thread _worker;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<Frame> _queue;
+    unsigned _generation = 0;
+    int _seekRequest = -1;
+    bool _quit = false;
+    bool _finished = false;
+    bool _broken = false;
+    double _endSeconds = 0.0;
+
+    // Main thread only.
+    double _clock = 0.0;
+    bool _endReported = false;
+    Frame _due;
+    bool _hasDue = false;
+};
+
+bool FFmpegVideoDecoder::Impl::open(Source source, const std::string& location)
+{
+    if (_worker.joinable() || !_film.open(source, location))
+        return false;
+    // A film whose first picture will not decode is refused here, before anyone plays it.
+    Frame first;
+    if (_film.next(first) != FFmpegFilm::Result::FRAME)
+        return false;
+    _endSeconds = first.seconds + _film.frameDuration();
+    _queue.push_back(std::move(first));
+    _worker = std::thread([this] { run(); });
+    return true;
+}
+
+void FFmpegVideoDecoder::Impl::stopWorker()
+{
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _quit = true;
+    }
+    _wake.notify_all();
+    if (_worker.joinable())
+        _worker.join();
+}
+
+void FFmpegVideoDecoder::Impl::run()
+{
+    std::unique_lock<std::mutex> lock(_mutex);
+    while (waitForWork(lock)) {
+        if (_seekRequest >= 0) {
+            const int target = _seekRequest;
+            _seekRequest = -1;
+            lock.unlock();
+            _film.seek(target);
+            lock.lock();
+            continue;
+        }
+        decodeOne(lock);
+    }
+}
+
+bool FFmpegVideoDecoder::Impl::waitForWork(std::unique_lock<std::mutex>& lock)
+{
+    _wake.wait(lock, [this] {
+        return _quit || _seekRequest >= 0 || (!_finished && _queue.size() < kFramesAhead);
+    });
+    return !_quit;
+}
+
+void FFmpegVideoDecoder::Impl::decodeOne(std::unique_lock<std::mutex>& lock)
+{
+    const unsigned generation = _generation;
+    lock.unlock();
+    Frame frame;
+    const FFmpegFilm::Result result = _film.next(frame);
+    lock.lock();
+    if (generation == _generation)
+        store(result, std::move(frame));
+}
+
+void FFmpegVideoDecoder::Impl::store(FFmpegFilm::Result result, Frame&& frame)
+{
+    if (result == FFmpegFilm::Result::FRAME) {
+        _endSeconds = frame.seconds + _film.frameDuration();
+        _queue.push_back(std::move(frame));
+        return;
+    }
+    _finished = true;
+    _broken = result == FFmpegFilm::Result::ERROR;
+}
+
+void FFmpegVideoDecoder::Impl::seek(int seconds)
+{
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _queue.clear();
+        ++_generation;
+        _seekRequest = seconds < 0 ? 0 : seconds;
+        _finished = false;
+        _broken = false;
+        _endSeconds = _seekRequest;
+    }
+    _wake.notify_all();
+    _clock = seconds < 0 ? 0 : seconds;
+    _endReported = false;
+    _hasDue = false;
+}
+
+FFmpegVideoDecoder::Event FFmpegVideoDecoder::Impl::advance(float seconds)
+{
+    if (playing && seconds > 0.0f)
+        _clock += seconds;
+    std::unique_lock<std::mutex> lock(_mutex);
+    bool taken = false;
+    while (!_queue.empty() && _queue.front().seconds <= _clock + 1e-6) {
+        _due = std::move(_queue.front());
+        _queue.pop_front();
+        _hasDue = taken = true;
+    }
+    Event event = Event::NONE;
+    if (playing && !_endReported && _finished && _queue.empty() &&
+        (_broken || _clock >= _endSeconds - 1e-6)) {
+        _endReported = true;
+        event = _broken ? Event::FAILED : Event::ENDED;
+    }
+    lock.unlock();
+    if (taken)
+        _wake.notify_all();
+    return event;
+}
+
+bool FFmpegVideoDecoder::Impl::takeFrame(Frame& frame)
+{
+    if (!_hasDue)
+        return false;
+    frame = std::move(_due);
+    _hasDue = false;
+    return true;
+}
+
+FFmpegVideoDecoder::FFmpegVideoDecoder() : _impl(std::make_unique<Impl>()) {}
+
+FFmpegVideoDecoder::~FFmpegVideoDecoder() = default;
+
+bool FFmpegVideoDecoder::open(Source source, const std::string& location)
+{
+    return _impl->open(source, location);
+}
+
+void FFmpegVideoDecoder::play()
+{
+    _impl->playing = true;
+}
+
+void FFmpegVideoDecoder::pause()
+{
+    _impl->playing = false;
+}
+
+void FFmpegVideoDecoder::seek(int seconds)
+{
+    _impl->seek(seconds);
+}
+
+FFmpegVideoDecoder::Event FFmpegVideoDecoder::advance(float seconds)
+{
+    return _impl->advance(seconds);
+}
+
+bool FFmpegVideoDecoder::takeFrame(Frame& frame)
+{
+    return _impl->takeFrame(frame);
+}
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/ui/Widget.h"
+
+namespace engine::ui {
+
+class UIWebViewWrapper;
+
+// Shows web content in the widget's rectangle. No browser engine is available: pages never
+// load, every allowed navigation fails through the fail callback, and the policy (the
+// JavaScript scheme, the start-loading question) holds as it would with one.
+class WebView : public Widget {
+public:
+    using ccWebViewCallback = std::function<void(WebView*, const std::string&)>;
+    using ShouldStartLoading = std::function<bool(WebView*, const std::string&)>;
+
+    // Autoreleased, or null when init fails.
+    static WebView* create();
+
+    WebView();
+    ~WebView() override;
+
+    void setJavascriptInterfaceScheme(const std::string& scheme);
+    void loadData(const std::string& data, const std::string& mimeType,
+                  const std::string& encoding, const std::string& baseURL);
+    void loadHTMLString(const std::string& html, const std::string& baseURL = "");
+    void loadURL(const std::string& url, bool cleanCachedData = false);
+    void loadFile(const std::string& fileName);
+    void stopLoading();
+    void reload();
+    bool canGoBack() const;
+    bool canGoForward() const;
+    void goBack();
+    void goForward();
+    void evaluateJS(const std::string& js);
+    void setScalesPageToFit(bool scales);
+    void setBounces(bool bounces);
+    void setOpacityWebView(float opacity);
+    float getOpacityWebView() const;
+    void setBackgroundTransparent();
+
+    void setOnShouldStartLoading(const ShouldStartLoading& callback);
+    void setOnDidFinishLoading(const ccWebViewCallback& callback);
+    void setOnDidFailLoading(const ccWebViewCallback& callback);
+    void setOnJSCallback(const ccWebViewCallback& callback);
+
+    void setVisible(bool visible) override;
+    void onEnter() override;
+    void onExit() override;
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+
+    UIWebViewWrapper* getWebViewWrapper() const { return _web.get(); }
+
+protected:
+    Widget* createEmptyClone() override;
+
+private:
+    std::unique_ptr<UIWebViewWrapper> _web;
+};
+
+}  // namespace engine::ui
