@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/SpriteFrame.h"
+#include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/V3F_C4B_T2F.h"
 #include "tests/engine/content/SpriteTestSupport.h"
@@ -26,6 +27,8 @@ protected:
     void SetUp() override
     {
         SpriteTest::SetUp();
+        // Made before any log capture: the director points the log at its console.
+        Director::getInstance();
         cache = SpriteFrameCache::getInstance();
         dir = std::string(TILVAN_TEST_BINARY_DIR) + "/sprite_sheets/";
         FileUtils::getInstance()->createDirectory(dir);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,10 +27,13 @@ class FFmpegVideoDecoderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        path = std::string(TILVAN_TEST_BINARY_DIR) + "/red-then-blue.mp4";
+        // One film per process: the tests run side by side, and a film half written by one
+        // cannot be opened by another.
+        path = std::string(TILVAN_TEST_BINARY_DIR) + "/red-then-blue-" + std::to_string(getpid()) + ".mp4";
         ASSERT_TRUE(engine::test::writeFilm(path, 32, 16, 10, 15,
                                             [](int i, int, int) { return i < 10 ? kRed : kBlue; }));
     }
+    static void TearDownTestSuite() { std::remove(path.c_str()); }
 
     struct Seen {
         double seconds;
