@@ -2,6 +2,12 @@
 
 #include <new>
 
+#include "engine/ui/LinearHorizontalLayoutManager.h"
+#include "engine/ui/LinearLayoutParameter.h"
+#include "engine/ui/LinearVerticalLayoutManager.h"
+#include "engine/ui/RelativeLayoutManager.h"
+#include "engine/ui/RelativeLayoutParameter.h"
+
 namespace engine::ui {
 
 Layout* Layout::create()
@@ -25,9 +31,232 @@ std::string Layout::getDescription() const
     return "Layout";
 }
 
+bool Layout::init()
+{
+    if (!Widget::init()) {
+        return false;
+    }
+    setIgnoreSize(false);
+    setContentSize(Size(0.0f, 0.0f));
+    setAnchorPoint(Vec2(0.0f, 0.0f));
+    return true;
+}
+
+void Layout::setGlobalZOrder(float globalZOrder)
+{
+    Widget::setGlobalZOrder(globalZOrder);
+    for (Node* child : getChildren()) {
+        child->setGlobalZOrder(globalZOrder);
+    }
+}
+
+// Children.
+
+void Layout::prepareChild(Node* child)
+{
+    if (auto* widget = dynamic_cast<Widget*>(child)) {
+        supplyMissingLayoutParameter(widget);
+    }
+    if (child != nullptr) {
+        child->setGlobalZOrder(getGlobalZOrder());
+    }
+}
+
+void Layout::addChild(Node* child)
+{
+    if (child == nullptr) {
+        return;
+    }
+    addChild(child, child->getZOrder(), child->getTag());
+}
+
+void Layout::addChild(Node* child, int z)
+{
+    if (child == nullptr) {
+        return;
+    }
+    addChild(child, z, child->getTag());
+}
+
+void Layout::addChild(Node* child, int z, int tag)
+{
+    prepareChild(child);
+    Widget::addChild(child, z, tag);
+    _doLayoutDirty = true;
+}
+
+void Layout::addChild(Node* child, int z, const std::string& name)
+{
+    prepareChild(child);
+    Widget::addChild(child, z, name);
+    _doLayoutDirty = true;
+}
+
+void Layout::removeChild(Node* child, bool cleanup)
+{
+    Widget::removeChild(child, cleanup);
+    _doLayoutDirty = true;
+}
+
+void Layout::removeAllChildren()
+{
+    Widget::removeAllChildren();
+    _doLayoutDirty = true;
+}
+
+void Layout::removeAllChildren(bool cleanup)
+{
+    Widget::removeAllChildren(cleanup);
+    _doLayoutDirty = true;
+}
+
+// Laying out.
+
+void Layout::supplyMissingLayoutParameter(Widget* widget)
+{
+    LayoutParameter* current = widget->getLayoutParameter();
+    switch (_layoutType) {
+    case Type::VERTICAL:
+    case Type::HORIZONTAL:
+        if (dynamic_cast<LinearLayoutParameter*>(current) == nullptr) {
+            widget->setLayoutParameter(LinearLayoutParameter::create());
+        }
+        break;
+    case Type::RELATIVE:
+        if (dynamic_cast<RelativeLayoutParameter*>(current) == nullptr) {
+            widget->setLayoutParameter(RelativeLayoutParameter::create());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Layout::setLayoutType(Type type)
+{
+    _layoutType = type;
+    for (Node* child : getChildren()) {
+        if (auto* widget = dynamic_cast<Widget*>(child)) {
+            supplyMissingLayoutParameter(widget);
+        }
+    }
+    _doLayoutDirty = true;
+}
+
+void Layout::forceDoLayout()
+{
+    requestDoLayout();
+    doLayout();
+}
+
+void Layout::doLayout()
+{
+    if (!_doLayoutDirty) {
+        return;
+    }
+    sortChildren();
+    if (LayoutManager* manager = createLayoutManager()) {
+        manager->doLayout(this);
+    }
+    _doLayoutDirty = false;
+}
+
+LayoutManager* Layout::createLayoutManager()
+{
+    switch (_layoutType) {
+    case Type::VERTICAL:
+        return LinearVerticalLayoutManager::create();
+    case Type::HORIZONTAL:
+        return LinearHorizontalLayoutManager::create();
+    case Type::RELATIVE:
+        return RelativeLayoutManager::create();
+    default:
+        return nullptr;
+    }
+}
+
+Size Layout::getAccumulatedSize() const
+{
+    Size total(0.0f, 0.0f);
+    int plainWidgets = 0;
+    for (Node* child : getChildren()) {
+        if (auto* layout = dynamic_cast<Layout*>(child)) {
+            const Size inner = layout->getAccumulatedSize();
+            total.width += inner.width;
+            total.height += inner.height;
+            continue;
+        }
+        auto* widget = dynamic_cast<Widget*>(child);
+        if (widget == nullptr) {
+            continue;
+        }
+        ++plainWidgets;
+        Size size = widget->getContentSize();
+        if (LayoutParameter* parameter = widget->getLayoutParameter()) {
+            const Margin& margin = parameter->getMargin();
+            size.width += (margin.left + margin.right) * 0.5f;
+            size.height += (margin.top + margin.bottom) * 0.5f;
+        }
+        total.width += size.width;
+        total.height += size.height;
+    }
+    // Without plain widgets the cross-axis share below would divide by zero; there is
+    // nothing stacked across, so the sum stands as it is.
+    if (plainWidgets == 0) {
+        return total;
+    }
+    const float others = static_cast<float>(plainWidgets - 1);
+    const float count = static_cast<float>(plainWidgets);
+    if (_layoutType == Type::HORIZONTAL) {
+        total.height -= total.height / count * others;
+    } else if (_layoutType == Type::VERTICAL) {
+        total.width -= total.width / count * others;
+    }
+    return total;
+}
+
+// Life cycle and drawing.
+
+void Layout::onEnter()
+{
+    Widget::onEnter();
+    _doLayoutDirty = true;
+}
+
+void Layout::onSizeChanged()
+{
+    Widget::onSizeChanged();
+    _doLayoutDirty = true;
+}
+
+void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!isVisible()) {
+        return;
+    }
+    updateRenderers();
+    doLayout();
+    Widget::visit(renderer, parentTransform, parentFlags);
+}
+
+// Cloning.
+
 Widget* Layout::createEmptyClone()
 {
     return Layout::create();
+}
+
+void Layout::copySubclassProperties(Widget* model)
+{
+    auto* layout = dynamic_cast<Layout*>(model);
+    if (layout == nullptr) {
+        return;
+    }
+    setLayoutType(layout->_layoutType);
+    setClippingEnabled(layout->_clippingEnabled);
+    _isInterceptTouch = layout->_isInterceptTouch;
+    _loopFocus = layout->_loopFocus;
+    _passFocusToChild = layout->_passFocusToChild;
 }
 
 } // namespace engine::ui

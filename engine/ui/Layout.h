@@ -1,29 +1,73 @@
 #pragma once
 
+#include "engine/ui/LayoutProtocol.h"
 #include "engine/ui/Widget.h"
 
 namespace engine::ui {
 
-// A widget that holds and places other widgets. So far it carries what the widgets inside it
-// ask of it: whether it clips them, which also limits where they can be touched.
-class Layout : public Widget {
+class LayoutManager;
+
+// A widget that holds and places other widgets through the layout manager of its type, and
+// may clip them, which also limits where they can be touched.
+class Layout : public Widget, public LayoutProtocol {
 public:
+    enum class Type { ABSOLUTE = 0, VERTICAL = 1, HORIZONTAL = 2, RELATIVE = 3 };
+
     // Autoreleased, or null when init fails.
     static Layout* create();
 
     ~Layout() override;
 
     std::string getDescription() const override;
+    void setGlobalZOrder(float globalZOrder) override;
+    void addChild(Node* child) override;
+    void addChild(Node* child, int z) override;
+    void addChild(Node* child, int z, int tag) override;
+    void addChild(Node* child, int z, const std::string& name) override;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildren() override;
+    void removeAllChildren(bool cleanup) override;
+    void onEnter() override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    using Node::visit;
+    bool init() override;
+    void onSizeChanged() override;
 
     virtual void setClippingEnabled(bool enabled) { _clippingEnabled = enabled; }
     virtual bool isClippingEnabled() const { return _clippingEnabled; }
+    virtual void setLayoutType(Type type);
+    virtual Type getLayoutType() const { return _layoutType; }
+    virtual void forceDoLayout();
+    virtual void requestDoLayout() { _doLayoutDirty = true; }
+    void doLayout() override;
+    LayoutManager* createLayoutManager() override;
+    Size getLayoutContentSize() const override { return getContentSize(); }
+    const RefVector<Node>& getLayoutElements() const override { return getChildren(); }
+
+    // The size the children take up, margins included; what focus search measures a layout by.
+    Size getAccumulatedSize() const;
+
+    void setLoopFocus(bool loop) { _loopFocus = loop; }
+    bool isLoopFocus() const { return _loopFocus; }
+    void setPassFocusToChild(bool pass) { _passFocusToChild = pass; }
+    bool isPassFocusToChild() const { return _passFocusToChild; }
 
 protected:
     Layout() = default;
 
     Widget* createEmptyClone() override;
+    void copySubclassProperties(Widget* model) override;
+
+    // Gives a widget child the parameter kind the current type reads, unless it has one.
+    void supplyMissingLayoutParameter(Widget* widget);
+    void prepareChild(Node* child);
 
     bool _clippingEnabled = false;
+    Type _layoutType = Type::ABSOLUTE;
+    bool _doLayoutDirty = true;
+    bool _isInterceptTouch = false;
+    bool _loopFocus = false;
+    bool _passFocusToChild = true;
 };
 
 } // namespace engine::ui
