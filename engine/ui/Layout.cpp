@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "engine/base/ObjectFactory.h"
+
 #include "engine/ui/LinearHorizontalLayoutManager.h"
 #include "engine/ui/LinearLayoutParameter.h"
 #include "engine/ui/LinearVerticalLayoutManager.h"
@@ -9,6 +11,17 @@
 #include "engine/ui/RelativeLayoutParameter.h"
 
 namespace engine::ui {
+
+namespace {
+
+Ref* createLayoutObject()
+{
+    return Layout::create();
+}
+
+const ObjectFactory::TypeRecord kLayoutType("Layout", &createLayoutObject);
+
+} // namespace
 
 Layout* Layout::create()
 {

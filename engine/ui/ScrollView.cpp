@@ -6,12 +6,25 @@
 #include <cmath>
 #include <new>
 
+#include "engine/base/ObjectFactory.h"
+
 #include "engine/core/Director.h"
 #include "engine/core/Touch.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GLView.h"
 
 namespace engine::ui {
+
+namespace {
+
+Ref* createScrollViewObject()
+{
+    return ScrollView::create();
+}
+
+const ObjectFactory::TypeRecord kScrollViewType("ScrollView", &createScrollViewObject);
+
+} // namespace
 
 namespace {
 

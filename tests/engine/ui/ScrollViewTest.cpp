@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/ObjectFactory.h"
 #include "engine/platform/Device.h"
 #include "engine/ui/ScrollView.h"
 #include "tests/engine/ui/WidgetTestSupport.h"
@@ -58,6 +59,8 @@ TEST_F(ScrollViewTest, ContainerStartsAtTheTopAndIsNeverSmallerThanTheView)
     EXPECT_EQ(view->getDescription(), "ScrollView");
     EXPECT_TRUE(view->isClippingEnabled());
     EXPECT_FALSE(view->isBounceEnabled());
+    EXPECT_NE(dynamic_cast<ScrollView*>(ObjectFactory::getInstance()->createObject("ScrollView")), nullptr);
+    EXPECT_NE(dynamic_cast<ui::Layout*>(ObjectFactory::getInstance()->createObject("Layout")), nullptr);
 }
 
 TEST_F(ScrollViewTest, JumpDestinations)
