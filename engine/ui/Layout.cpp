@@ -1,8 +1,14 @@
 #include "engine/ui/Layout.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/base/ObjectFactory.h"
+#include "engine/core/Director.h"
+#include "engine/platform/GLView.h"
+#include "engine/renderer/CallbackCommand.h"
+#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/Renderer.h"
 
 #include "engine/ui/LinearHorizontalLayoutManager.h"
 #include "engine/ui/LinearLayoutParameter.h"
@@ -35,6 +41,12 @@ Layout* Layout::create()
     }
     layout->autorelease();
     return layout;
+}
+
+Layout::Layout()
+    : _beforeVisitCmdScissor(std::make_unique<CallbackCommand>()),
+      _afterVisitCmdScissor(std::make_unique<CallbackCommand>())
+{
 }
 
 Layout::~Layout() = default;
@@ -234,12 +246,14 @@ void Layout::onEnter()
 {
     Widget::onEnter();
     _doLayoutDirty = true;
+    _clippingRectDirty = true;
 }
 
 void Layout::onSizeChanged()
 {
     Widget::onSizeChanged();
     _doLayoutDirty = true;
+    _clippingRectDirty = true;
 }
 
 void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
@@ -249,7 +263,132 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     }
     updateRenderers();
     doLayout();
+    if (_clippingEnabled && _clippingType == ClippingType::SCISSOR && renderer != nullptr) {
+        scissorClippingVisit(renderer, parentTransform, parentFlags);
+        return;
+    }
     Widget::visit(renderer, parentTransform, parentFlags);
+}
+
+// Scissor clipping.
+
+Layout* Layout::findClippingParent() const
+{
+    for (const Node* node = getParent(); node != nullptr; node = node->getParent()) {
+        auto* layout = dynamic_cast<const Layout*>(node);
+        if (layout == nullptr) {
+            return nullptr;
+        }
+        if (layout->isClippingEnabled()) {
+            return const_cast<Layout*>(layout);
+        }
+    }
+    return nullptr;
+}
+
+const Rect& Layout::getClippingRect()
+{
+    if (!_clippingRectDirty) {
+        return _clippingRect;
+    }
+    const Vec2 world = localToWorld(Vec2(0.0f, 0.0f));
+    const AffineTransform toWorld = getAffineTransformToWorld();
+    const float width = _contentSize.width * toWorld.a;
+    const float height = _contentSize.height * toWorld.d;
+    const Vec2 anchor = getAnchorPoint();
+    Rect rect(world.x - width * anchor.x, world.y - height * anchor.y, width, height);
+    _clippingParent = findClippingParent();
+    if (_clippingParent != nullptr) {
+        const Rect parentRect = _clippingParent->getClippingRect();
+        const float leftOverhang = world.x - parentRect.origin.x;
+        if (leftOverhang < 0.0f) {
+            rect.origin.x = parentRect.origin.x;
+            rect.size.width += leftOverhang;
+        }
+        const float rightOverhang = world.x + width - (parentRect.origin.x + parentRect.size.width);
+        if (rightOverhang > 0.0f) {
+            rect.size.width -= rightOverhang;
+        }
+        const float topOverhang = world.y + height - (parentRect.origin.y + parentRect.size.height);
+        if (topOverhang > 0.0f) {
+            rect.size.height -= topOverhang;
+        }
+        const float bottomOverhang = world.y - parentRect.origin.y;
+        if (bottomOverhang < 0.0f) {
+            rect.origin.y = parentRect.origin.y;
+            rect.size.height += bottomOverhang;
+        }
+        rect.size.width = std::max(0.0f, rect.size.width);
+        rect.size.height = std::max(0.0f, rect.size.height);
+    }
+    _clippingRect = rect;
+    _clippingRectDirty = false;
+    return _clippingRect;
+}
+
+void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    // Moved or resized since the last frame: the world rectangle is stale.
+    if ((parentFlags & 3u) != 0u) {
+        _clippingRectDirty = true;
+    }
+    Director* director = Director::getInstance();
+    director->pushMatrix(Director::MatrixStackType::MODELVIEW);
+    director->loadMatrix(Director::MatrixStackType::MODELVIEW, getModelViewTransform());
+    if (_groupCommand == nullptr) {
+        _groupCommand = std::make_unique<GroupCommand>(renderer->getGroupCommandManager());
+    }
+    _groupCommand->init(_globalZOrder);
+    renderer->addCommand(_groupCommand.get());
+    renderer->pushGroup(_groupCommand->getRenderQueueID());
+
+    _beforeVisitCmdScissor->init(_globalZOrder);
+    _beforeVisitCmdScissor->func = [this] { onBeforeVisitScissor(); };
+    renderer->addCommand(_beforeVisitCmdScissor.get());
+    Widget::visit(renderer, parentTransform, parentFlags);
+    _afterVisitCmdScissor->init(_globalZOrder);
+    _afterVisitCmdScissor->func = [this] { onAfterVisitScissor(); };
+    renderer->addCommand(_afterVisitCmdScissor.get());
+
+    renderer->popGroup();
+    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+}
+
+void Layout::onBeforeVisitScissor()
+{
+    Director* director = Director::getInstance();
+    GLView* view = director->getOpenGLView();
+    Renderer* renderer = director->getRenderer();
+    if (view == nullptr || renderer == nullptr) {
+        return;
+    }
+    _scissorOldState = view->isScissorEnabled();
+    if (!_scissorOldState) {
+        renderer->setScissorTest(true);
+    }
+    const Rect clip = getClippingRect();
+    _clippingOldRect = view->getScissorRect();
+    if (!clip.equals(_clippingOldRect)) {
+        view->setScissorInPoints(clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
+    }
+}
+
+void Layout::onAfterVisitScissor()
+{
+    Director* director = Director::getInstance();
+    GLView* view = director->getOpenGLView();
+    Renderer* renderer = director->getRenderer();
+    if (view == nullptr || renderer == nullptr) {
+        return;
+    }
+    if (_scissorOldState) {
+        if (!_clippingOldRect.equals(_clippingRect)) {
+            view->setScissorInPoints(_clippingOldRect.origin.x, _clippingOldRect.origin.y, _clippingOldRect.size.width,
+                                     _clippingOldRect.size.height);
+        }
+    } else {
+        renderer->setScissorTest(false);
+    }
 }
 
 // Cloning.
@@ -267,6 +406,7 @@ void Layout::copySubclassProperties(Widget* model)
     }
     setLayoutType(layout->_layoutType);
     setClippingEnabled(layout->_clippingEnabled);
+    setClippingType(layout->_clippingType);
     _isInterceptTouch = layout->_isInterceptTouch;
     _loopFocus = layout->_loopFocus;
     _passFocusToChild = layout->_passFocusToChild;

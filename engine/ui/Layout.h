@@ -1,7 +1,14 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/ui/LayoutProtocol.h"
 #include "engine/ui/Widget.h"
+
+namespace engine {
+class CallbackCommand;
+class GroupCommand;
+}
 
 namespace engine::ui {
 
@@ -12,6 +19,7 @@ class LayoutManager;
 class Layout : public Widget, public LayoutProtocol {
 public:
     enum class Type { ABSOLUTE = 0, VERTICAL = 1, HORIZONTAL = 2, RELATIVE = 3 };
+    enum class ClippingType { STENCIL = 0, SCISSOR = 1 };
 
     // Autoreleased, or null when init fails.
     static Layout* create();
@@ -35,6 +43,11 @@ public:
 
     virtual void setClippingEnabled(bool enabled) { _clippingEnabled = enabled; }
     virtual bool isClippingEnabled() const { return _clippingEnabled; }
+    void setClippingType(ClippingType type) { _clippingType = type; }
+    ClippingType getClippingType() const { return _clippingType; }
+    // The world rectangle this layout clips to, within the clipping layouts around it.
+    const Rect& getClippingRect();
+
     virtual void setLayoutType(Type type);
     virtual Type getLayoutType() const { return _layoutType; }
     virtual void forceDoLayout();
@@ -53,7 +66,7 @@ public:
     bool isPassFocusToChild() const { return _passFocusToChild; }
 
 protected:
-    Layout() = default;
+    Layout();
 
     Widget* createEmptyClone() override;
     void copySubclassProperties(Widget* model) override;
@@ -61,9 +74,22 @@ protected:
     // Gives a widget child the parameter kind the current type reads, unless it has one.
     void supplyMissingLayoutParameter(Widget* widget);
     void prepareChild(Node* child);
+    void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    void onBeforeVisitScissor();
+    void onAfterVisitScissor();
+    Layout* findClippingParent() const;
 
     bool _clippingEnabled = false;
     Type _layoutType = Type::ABSOLUTE;
+    ClippingType _clippingType = ClippingType::STENCIL;
+    bool _scissorOldState = false;
+    Rect _clippingOldRect;
+    Rect _clippingRect;
+    Layout* _clippingParent = nullptr;
+    bool _clippingRectDirty = true;
+    std::unique_ptr<GroupCommand> _groupCommand;
+    std::unique_ptr<CallbackCommand> _beforeVisitCmdScissor;
+    std::unique_ptr<CallbackCommand> _afterVisitCmdScissor;
     bool _doLayoutDirty = true;
     bool _isInterceptTouch = false;
     bool _loopFocus = false;

@@ -214,5 +214,32 @@ TEST_F(LayoutTest, AccumulatedSizeSharesTheCrossAxisAndSurvivesNoPlainChild)
     EXPECT_EQ(empty, Size(0, 0));
 }
 
+TEST_F(LayoutTest, NestedScissorClipsIntersect)
+{
+    Layout* outer = layout(Layout::Type::ABSOLUTE, 300, 200);
+    outer->setPosition(Vec2(50, 60));
+    outer->setClippingType(Layout::ClippingType::SCISSOR);
+    outer->setClippingEnabled(true);
+    const struct {
+        Vec2 position;
+        Rect expected;
+    } cases[] = {
+        {Vec2(-20, 10), Rect(50, 70, 80, 100)},   // sticks out on the left
+        {Vec2(250, 150), Rect(300, 210, 50, 50)}, // out on the right and the top
+        {Vec2(10, -30), Rect(60, 60, 100, 70)},   // out at the bottom
+        {Vec2(10, 10), Rect(60, 70, 100, 100)},   // inside
+    };
+    for (const auto& c : cases) {
+        Layout* inner = Layout::create();
+        inner->setContentSize(Size(100, 100));
+        inner->setPosition(c.position);
+        inner->setClippingType(Layout::ClippingType::SCISSOR);
+        inner->setClippingEnabled(true);
+        outer->addChild(inner);
+        EXPECT_EQ(inner->getClippingRect(), c.expected) << c.position.x << "," << c.position.y;
+    }
+    EXPECT_EQ(outer->getClippingRect(), Rect(50, 60, 300, 200));
+}
+
 } // namespace
 } // namespace engine::test
