@@ -275,6 +275,12 @@ void ScrollView::setInnerContainerPosition(const Vec2& position)
 
 Vec2 ScrollView::getOutOfBoundaryAmount(const Vec2& addition)
 {
+    return outOfBoundaryAmountWithin(addition, _leftBoundary, _rightBoundary, _topBoundary, _bottomBoundary);
+}
+
+Vec2 ScrollView::outOfBoundaryAmountWithin(const Vec2& addition, float leftEdge, float rightEdge, float topEdge,
+                                           float bottomEdge)
+{
     const bool plain = exactlyZero(addition);
     if (plain && !_outOfBoundaryAmountDirty) {
         return _outOfBoundaryAmount;
@@ -282,17 +288,17 @@ Vec2 ScrollView::getOutOfBoundaryAmount(const Vec2& addition)
     Vec2 out;
     const float left = _innerContainer->getLeftBoundary() + addition.x;
     const float right = _innerContainer->getRightBoundary() + addition.x;
-    if (_leftBoundary < left) {
-        out.x = _leftBoundary - left;
-    } else if (_rightBoundary > right) {
-        out.x = _rightBoundary - right;
+    if (leftEdge < left) {
+        out.x = leftEdge - left;
+    } else if (rightEdge > right) {
+        out.x = rightEdge - right;
     }
     const float top = _innerContainer->getTopBoundary() + addition.y;
     const float bottom = _innerContainer->getBottomBoundary() + addition.y;
-    if (_topBoundary > top) {
-        out.y = _topBoundary - top;
-    } else if (_bottomBoundary < bottom) {
-        out.y = _bottomBoundary - bottom;
+    if (topEdge > top) {
+        out.y = topEdge - top;
+    } else if (bottomEdge < bottom) {
+        out.y = bottomEdge - bottom;
     }
     if (plain) {
         _outOfBoundaryAmount = out;
@@ -758,9 +764,7 @@ void ScrollView::interceptChildTouch(TouchEventType type, Widget* sender, Touch*
         handlePress(touch);
         break;
     case TouchEventType::MOVED:
-        // Measured from where this view saw the touch begin: the sender handed up through the
-        // inner container is the container itself, whose own began position is stale.
-        if (travelInInches(_touchBeganPosition, location) > _childFocusCancelOffsetInInches) {
+        if (travelInInches(sender->getTouchBeganPosition(), location) > _childFocusCancelOffsetInInches) {
             sender->setHighlighted(false);
             handleMove(touch);
         }

@@ -150,6 +150,8 @@ protected:
     void notifyScrolling();
     void dispatchEvent(EventType type);
     bool isOutOfBoundary();
+    // The correction back inside the given view edges, with the zero-addition cache.
+    Vec2 outOfBoundaryAmountWithin(const Vec2& addition, float left, float right, float top, float bottom);
 
     Layout* _innerContainer = nullptr;
     Direction _direction = Direction::VERTICAL;

@@ -223,6 +223,7 @@ TEST_F(ScrollViewTest, ChildTouchIsTakenOverOnlyAfterTheCancelDistance)
     moveTo(touch, 50, 50 + points + 1);
     send(touch, Code::MOVED);
     EXPECT_FLOAT_EQ(view->getInnerContainerPosition().y, -298);
+    EXPECT_FALSE(button->isHighlighted()) << "the view took the touch over";
     send(touch, Code::ENDED);
 }
 
