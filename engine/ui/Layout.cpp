@@ -4,6 +4,9 @@
 #include <new>
 
 #include "engine/base/ObjectFactory.h"
+#include "engine/base/Color4F.h"
+#include "engine/content/DrawNode.h"
+#include "engine/content/StencilStateManager.h"
 #include "engine/core/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/CallbackCommand.h"
@@ -44,12 +47,20 @@ Layout* Layout::create()
 }
 
 Layout::Layout()
-    : _beforeVisitCmdScissor(std::make_unique<CallbackCommand>()),
+    : _stencilStateManager(std::make_unique<StencilStateManager>()),
+      _afterDrawStencilCmd(std::make_unique<CallbackCommand>()),
+      _afterVisitCmdStencil(std::make_unique<CallbackCommand>()),
+      _beforeVisitCmdScissor(std::make_unique<CallbackCommand>()),
       _afterVisitCmdScissor(std::make_unique<CallbackCommand>())
 {
 }
 
-Layout::~Layout() = default;
+Layout::~Layout()
+{
+    if (_clippingStencil != nullptr) {
+        _clippingStencil->release();
+    }
+}
 
 std::string Layout::getDescription() const
 {
@@ -70,6 +81,9 @@ bool Layout::init()
 void Layout::setGlobalZOrder(float globalZOrder)
 {
     Widget::setGlobalZOrder(globalZOrder);
+    if (_clippingStencil != nullptr) {
+        _clippingStencil->setGlobalZOrder(globalZOrder);
+    }
     for (Node* child : getChildren()) {
         child->setGlobalZOrder(globalZOrder);
     }
@@ -245,13 +259,35 @@ Size Layout::getAccumulatedSize() const
 void Layout::onEnter()
 {
     Widget::onEnter();
+    if (_clippingStencil != nullptr) {
+        _clippingStencil->onEnter();
+    }
     _doLayoutDirty = true;
     _clippingRectDirty = true;
+}
+
+void Layout::onExit()
+{
+    Widget::onExit();
+    if (_clippingStencil != nullptr) {
+        _clippingStencil->onExit();
+    }
+}
+
+void Layout::setCameraMask(uint16_t mask, bool applyToChildren)
+{
+    Widget::setCameraMask(mask, applyToChildren);
+    if (_clippingStencil != nullptr) {
+        _clippingStencil->setCameraMask(mask, applyToChildren);
+    }
 }
 
 void Layout::onSizeChanged()
 {
     Widget::onSizeChanged();
+    if (_clippingEnabled && _clippingStencil != nullptr) {
+        drawStencil();
+    }
     _doLayoutDirty = true;
     _clippingRectDirty = true;
 }
@@ -263,11 +299,113 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     }
     updateRenderers();
     doLayout();
-    if (_clippingEnabled && _clippingType == ClippingType::SCISSOR && renderer != nullptr) {
-        scissorClippingVisit(renderer, parentTransform, parentFlags);
+    if (_clippingEnabled && renderer != nullptr) {
+        if (_clippingType == ClippingType::SCISSOR) {
+            scissorClippingVisit(renderer, parentTransform, parentFlags);
+        } else if (_clippingStencil != nullptr) {
+            stencilClippingVisit(renderer, parentTransform, parentFlags);
+        }
         return;
     }
     Widget::visit(renderer, parentTransform, parentFlags);
+}
+
+// Stencil clipping.
+
+void Layout::setClippingEnabled(bool enabled)
+{
+    if (enabled == _clippingEnabled) {
+        return;
+    }
+    _clippingEnabled = enabled;
+    if (_clippingType != ClippingType::STENCIL) {
+        return;
+    }
+    if (enabled) {
+        _clippingStencil = DrawNode::create(2.0f);
+        if (_clippingStencil == nullptr) {
+            return;
+        }
+        _clippingStencil->setGlobalZOrder(getGlobalZOrder());
+        if (isRunning()) {
+            _clippingStencil->onEnter();
+        }
+        _clippingStencil->retain();
+        drawStencil();
+    } else if (_clippingStencil != nullptr) {
+        if (isRunning()) {
+            _clippingStencil->onExit();
+        }
+        _clippingStencil->release();
+        _clippingStencil = nullptr;
+    }
+}
+
+void Layout::setClippingType(ClippingType type)
+{
+    if (type == _clippingType) {
+        return;
+    }
+    const bool wasClipping = _clippingEnabled;
+    setClippingEnabled(false);
+    _clippingType = type;
+    setClippingEnabled(wasClipping);
+}
+
+void Layout::drawStencil()
+{
+    _clippingStencil->clear();
+    const Vec2 corners[] = {Vec2(0.0f, 0.0f), Vec2(_contentSize.width, 0.0f),
+                            Vec2(_contentSize.width, _contentSize.height), Vec2(0.0f, _contentSize.height)};
+    _clippingStencil->drawPolygon(corners, 4, Color4F(0.0f, 1.0f, 0.0f, 1.0f), 0.0f, Color4F(0.0f, 0.0f, 0.0f, 0.0f));
+}
+
+void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    const uint32_t flags = updateModelView(parentTransform, parentFlags);
+    Director* director = Director::getInstance();
+    director->pushMatrix(Director::MatrixStackType::MODELVIEW);
+    director->loadMatrix(Director::MatrixStackType::MODELVIEW, getModelViewTransform());
+    if (_groupCommand == nullptr) {
+        _groupCommand = std::make_unique<GroupCommand>(renderer->getGroupCommandManager());
+    }
+    _groupCommand->init(_globalZOrder);
+    renderer->addCommand(_groupCommand.get());
+    renderer->pushGroup(_groupCommand->getRenderQueueID());
+
+    StencilStateManager* manager = _stencilStateManager.get();
+    manager->onBeforeVisit(_globalZOrder);
+    const Mat4& transform = getModelViewTransform();
+    _clippingStencil->visit(renderer, transform, flags);
+    _afterDrawStencilCmd->init(_globalZOrder);
+    _afterDrawStencilCmd->func = [manager] { manager->onAfterDrawStencil(); };
+    renderer->addCommand(_afterDrawStencilCmd.get());
+
+    sortChildren();
+    sortProtectedChildren();
+    const RefVector<Node>& children = _children;
+    const RefVector<Node>& protectedChildren = _protectedChildren;
+    size_t i = 0;
+    size_t j = 0;
+    for (; i < children.size() && children.at(i)->getZOrder() < 0; ++i) {
+        children.at(i)->visit(renderer, transform, flags);
+    }
+    for (; j < protectedChildren.size() && protectedChildren.at(j)->getZOrder() < 0; ++j) {
+        protectedChildren.at(j)->visit(renderer, transform, flags);
+    }
+    draw(renderer, transform, flags);
+    for (; j < protectedChildren.size(); ++j) {
+        protectedChildren.at(j)->visit(renderer, transform, flags);
+    }
+    for (; i < children.size(); ++i) {
+        children.at(i)->visit(renderer, transform, flags);
+    }
+
+    _afterVisitCmdStencil->init(_globalZOrder);
+    _afterVisitCmdStencil->func = [manager] { manager->onAfterVisit(); };
+    renderer->addCommand(_afterVisitCmdStencil.get());
+    renderer->popGroup();
+    director->popMatrix(Director::MatrixStackType::MODELVIEW);
 }
 
 // Scissor clipping.

@@ -7,7 +7,9 @@
 
 namespace engine {
 class CallbackCommand;
+class DrawNode;
 class GroupCommand;
+class StencilStateManager;
 }
 
 namespace engine::ui {
@@ -41,9 +43,12 @@ public:
     bool init() override;
     void onSizeChanged() override;
 
-    virtual void setClippingEnabled(bool enabled) { _clippingEnabled = enabled; }
+    void onExit() override;
+    void setCameraMask(uint16_t mask, bool applyToChildren = true) override;
+
+    virtual void setClippingEnabled(bool enabled);
     virtual bool isClippingEnabled() const { return _clippingEnabled; }
-    void setClippingType(ClippingType type) { _clippingType = type; }
+    void setClippingType(ClippingType type);
     ClippingType getClippingType() const { return _clippingType; }
     // The world rectangle this layout clips to, within the clipping layouts around it.
     const Rect& getClippingRect();
@@ -75,6 +80,8 @@ protected:
     void supplyMissingLayoutParameter(Widget* widget);
     void prepareChild(Node* child);
     void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    void drawStencil();
     void onBeforeVisitScissor();
     void onAfterVisitScissor();
     Layout* findClippingParent() const;
@@ -87,6 +94,10 @@ protected:
     Rect _clippingRect;
     Layout* _clippingParent = nullptr;
     bool _clippingRectDirty = true;
+    DrawNode* _clippingStencil = nullptr;
+    std::unique_ptr<StencilStateManager> _stencilStateManager;
+    std::unique_ptr<CallbackCommand> _afterDrawStencilCmd;
+    std::unique_ptr<CallbackCommand> _afterVisitCmdStencil;
     std::unique_ptr<GroupCommand> _groupCommand;
     std::unique_ptr<CallbackCommand> _beforeVisitCmdScissor;
     std::unique_ptr<CallbackCommand> _afterVisitCmdScissor;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/content/DrawNode.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LinearLayoutParameter.h"
 #include "engine/ui/RelativeLayoutParameter.h"
@@ -17,6 +18,19 @@ using ui::RelativeLayoutParameter;
 using ui::Widget;
 using Gravity = LinearLayoutParameter::LinearGravity;
 using Align = RelativeLayoutParameter::RelativeAlign;
+
+// Exposes the clipping stencil, which has no public reader.
+class StencilProbe : public Layout {
+public:
+    static StencilProbe* create()
+    {
+        auto* probe = new StencilProbe();
+        probe->init();
+        probe->autorelease();
+        return probe;
+    }
+    DrawNode* stencil() const { return _clippingStencil; }
+};
 
 class LayoutTest : public UiSceneFixture {
 protected:
@@ -239,6 +253,23 @@ TEST_F(LayoutTest, NestedScissorClipsIntersect)
         EXPECT_EQ(inner->getClippingRect(), c.expected) << c.position.x << "," << c.position.y;
     }
     EXPECT_EQ(outer->getClippingRect(), Rect(50, 60, 300, 200));
+}
+
+TEST_F(LayoutTest, StencilFollowsClippingTypeAndSize)
+{
+    StencilProbe* probe = StencilProbe::create();
+    scene->addChild(probe);
+    probe->setContentSize(Size(40, 30));
+    probe->setClippingEnabled(true);
+    ASSERT_NE(probe->stencil(), nullptr) << "stencil is the default clipping type";
+    EXPECT_TRUE(probe->stencil()->isRunning());
+    probe->setClippingType(Layout::ClippingType::SCISSOR);
+    EXPECT_EQ(probe->stencil(), nullptr);
+    EXPECT_TRUE(probe->isClippingEnabled());
+    probe->setClippingType(Layout::ClippingType::STENCIL);
+    ASSERT_NE(probe->stencil(), nullptr);
+    probe->setClippingEnabled(false);
+    EXPECT_EQ(probe->stencil(), nullptr);
 }
 
 } // namespace
