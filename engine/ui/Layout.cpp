@@ -1,8 +1,36 @@
 #include "engine/ui/Layout.h"
 
+#include <algorithm>
 #include <new>
 
+#include "engine/base/ObjectFactory.h"
+#include "engine/base/Color4F.h"
+#include "engine/content/DrawNode.h"
+#include "engine/content/StencilStateManager.h"
+#include "engine/core/Director.h"
+#include "engine/platform/GLView.h"
+#include "engine/renderer/CallbackCommand.h"
+#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/Renderer.h"
+
+#include "engine/ui/LinearHorizontalLayoutManager.h"
+#include "engine/ui/LinearLayoutParameter.h"
+#include "engine/ui/LinearVerticalLayoutManager.h"
+#include "engine/ui/RelativeLayoutManager.h"
+#include "engine/ui/RelativeLayoutParameter.h"
+
 namespace engine::ui {
+
+namespace {
+
+Ref* createLayoutObject()
+{
+    return Layout::create();
+}
+
+const ObjectFactory::TypeRecord kLayoutType("Layout", &createLayoutObject);
+
+} // namespace
 
 Layout* Layout::create()
 {
@@ -18,16 +46,508 @@ Layout* Layout::create()
     return layout;
 }
 
-Layout::~Layout() = default;
+Layout::Layout()
+    : _stencilStateManager(std::make_unique<StencilStateManager>()),
+      _afterDrawStencilCmd(std::make_unique<CallbackCommand>()),
+      _afterVisitCmdStencil(std::make_unique<CallbackCommand>()),
+      _beforeVisitCmdScissor(std::make_unique<CallbackCommand>()),
+      _afterVisitCmdScissor(std::make_unique<CallbackCommand>())
+{
+}
+
+Layout::~Layout()
+{
+    if (_clippingStencil != nullptr) {
+        _clippingStencil->release();
+    }
+}
 
 std::string Layout::getDescription() const
 {
     return "Layout";
 }
 
+bool Layout::init()
+{
+    if (!Widget::init()) {
+        return false;
+    }
+    setIgnoreSize(false);
+    setContentSize(Size(0.0f, 0.0f));
+    setAnchorPoint(Vec2(0.0f, 0.0f));
+    return true;
+}
+
+void Layout::setGlobalZOrder(float globalZOrder)
+{
+    Widget::setGlobalZOrder(globalZOrder);
+    if (_clippingStencil != nullptr) {
+        _clippingStencil->setGlobalZOrder(globalZOrder);
+    }
+    for (Node* child : getChildren()) {
+        child->setGlobalZOrder(globalZOrder);
+    }
+}
+
+// Children.
+
+void Layout::prepareChild(Node* child)
+{
+    if (auto* widget = dynamic_cast<Widget*>(child)) {
+        supplyMissingLayoutParameter(widget);
+    }
+    if (child != nullptr) {
+        child->setGlobalZOrder(getGlobalZOrder());
+    }
+}
+
+void Layout::addChild(Node* child)
+{
+    if (child == nullptr) {
+        return;
+    }
+    addChild(child, child->getZOrder(), child->getTag());
+}
+
+void Layout::addChild(Node* child, int z)
+{
+    if (child == nullptr) {
+        return;
+    }
+    addChild(child, z, child->getTag());
+}
+
+void Layout::addChild(Node* child, int z, int tag)
+{
+    prepareChild(child);
+    Widget::addChild(child, z, tag);
+    _doLayoutDirty = true;
+}
+
+void Layout::addChild(Node* child, int z, const std::string& name)
+{
+    prepareChild(child);
+    Widget::addChild(child, z, name);
+    _doLayoutDirty = true;
+}
+
+void Layout::removeChild(Node* child, bool cleanup)
+{
+    Widget::removeChild(child, cleanup);
+    _doLayoutDirty = true;
+}
+
+void Layout::removeAllChildren()
+{
+    Widget::removeAllChildren();
+    _doLayoutDirty = true;
+}
+
+void Layout::removeAllChildren(bool cleanup)
+{
+    Widget::removeAllChildren(cleanup);
+    _doLayoutDirty = true;
+}
+
+// Laying out.
+
+void Layout::supplyMissingLayoutParameter(Widget* widget)
+{
+    LayoutParameter* current = widget->getLayoutParameter();
+    switch (_layoutType) {
+    case Type::VERTICAL:
+    case Type::HORIZONTAL:
+        if (dynamic_cast<LinearLayoutParameter*>(current) == nullptr) {
+            widget->setLayoutParameter(LinearLayoutParameter::create());
+        }
+        break;
+    case Type::RELATIVE:
+        if (dynamic_cast<RelativeLayoutParameter*>(current) == nullptr) {
+            widget->setLayoutParameter(RelativeLayoutParameter::create());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Layout::setLayoutType(Type type)
+{
+    _layoutType = type;
+    for (Node* child : getChildren()) {
+        if (auto* widget = dynamic_cast<Widget*>(child)) {
+            supplyMissingLayoutParameter(widget);
+        }
+    }
+    _doLayoutDirty = true;
+}
+
+void Layout::forceDoLayout()
+{
+    requestDoLayout();
+    doLayout();
+}
+
+void Layout::doLayout()
+{
+    if (!_doLayoutDirty) {
+        return;
+    }
+    sortChildren();
+    if (LayoutManager* manager = createLayoutManager()) {
+        manager->doLayout(this);
+    }
+    _doLayoutDirty = false;
+}
+
+LayoutManager* Layout::createLayoutManager()
+{
+    switch (_layoutType) {
+    case Type::VERTICAL:
+        return LinearVerticalLayoutManager::create();
+    case Type::HORIZONTAL:
+        return LinearHorizontalLayoutManager::create();
+    case Type::RELATIVE:
+        return RelativeLayoutManager::create();
+    default:
+        return nullptr;
+    }
+}
+
+Size Layout::getAccumulatedSize() const
+{
+    Size total(0.0f, 0.0f);
+    int plainWidgets = 0;
+    for (Node* child : getChildren()) {
+        if (auto* layout = dynamic_cast<Layout*>(child)) {
+            const Size inner = layout->getAccumulatedSize();
+            total.width += inner.width;
+            total.height += inner.height;
+            continue;
+        }
+        auto* widget = dynamic_cast<Widget*>(child);
+        if (widget == nullptr) {
+            continue;
+        }
+        ++plainWidgets;
+        Size size = widget->getContentSize();
+        if (LayoutParameter* parameter = widget->getLayoutParameter()) {
+            const Margin& margin = parameter->getMargin();
+            size.width += (margin.left + margin.right) * 0.5f;
+            size.height += (margin.top + margin.bottom) * 0.5f;
+        }
+        total.width += size.width;
+        total.height += size.height;
+    }
+    // Without plain widgets the cross-axis share below would divide by zero; there is
+    // nothing stacked across, so the sum stands as it is.
+    if (plainWidgets == 0) {
+        return total;
+    }
+    const float others = static_cast<float>(plainWidgets - 1);
+    const float count = static_cast<float>(plainWidgets);
+    if (_layoutType == Type::HORIZONTAL) {
+        total.height -= total.height / count * others;
+    } else if (_layoutType == Type::VERTICAL) {
+        total.width -= total.width / count * others;
+    }
+    return total;
+}
+
+// Life cycle and drawing.
+
+void Layout::onEnter()
+{
+    Widget::onEnter();
+    if (_clippingStencil != nullptr) {
+        _clippingStencil->onEnter();
+    }
+    _doLayoutDirty = true;
+    _clippingRectDirty = true;
+}
+
+void Layout::onExit()
+{
+    Widget::onExit();
+    if (_clippingStencil != nullptr) {
+        _clippingStencil->onExit();
+    }
+}
+
+void Layout::setCameraMask(uint16_t mask, bool applyToChildren)
+{
+    Widget::setCameraMask(mask, applyToChildren);
+    if (_clippingStencil != nullptr) {
+        _clippingStencil->setCameraMask(mask, applyToChildren);
+    }
+}
+
+void Layout::onSizeChanged()
+{
+    Widget::onSizeChanged();
+    if (_clippingEnabled && _clippingStencil != nullptr) {
+        drawStencil();
+    }
+    _doLayoutDirty = true;
+    _clippingRectDirty = true;
+}
+
+void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!isVisible()) {
+        return;
+    }
+    updateRenderers();
+    doLayout();
+    if (_clippingEnabled && renderer != nullptr) {
+        if (_clippingType == ClippingType::SCISSOR) {
+            scissorClippingVisit(renderer, parentTransform, parentFlags);
+        } else if (_clippingStencil != nullptr) {
+            stencilClippingVisit(renderer, parentTransform, parentFlags);
+        }
+        return;
+    }
+    Widget::visit(renderer, parentTransform, parentFlags);
+}
+
+// Stencil clipping.
+
+void Layout::setClippingEnabled(bool enabled)
+{
+    if (enabled == _clippingEnabled) {
+        return;
+    }
+    _clippingEnabled = enabled;
+    if (_clippingType != ClippingType::STENCIL) {
+        return;
+    }
+    if (enabled) {
+        _clippingStencil = DrawNode::create(2.0f);
+        if (_clippingStencil == nullptr) {
+            return;
+        }
+        _clippingStencil->setGlobalZOrder(getGlobalZOrder());
+        if (isRunning()) {
+            _clippingStencil->onEnter();
+        }
+        _clippingStencil->retain();
+        drawStencil();
+    } else if (_clippingStencil != nullptr) {
+        if (isRunning()) {
+            _clippingStencil->onExit();
+        }
+        _clippingStencil->release();
+        _clippingStencil = nullptr;
+    }
+}
+
+void Layout::setClippingType(ClippingType type)
+{
+    if (type == _clippingType) {
+        return;
+    }
+    const bool wasClipping = _clippingEnabled;
+    setClippingEnabled(false);
+    _clippingType = type;
+    setClippingEnabled(wasClipping);
+}
+
+void Layout::drawStencil()
+{
+    _clippingStencil->clear();
+    const Vec2 corners[] = {Vec2(0.0f, 0.0f), Vec2(_contentSize.width, 0.0f),
+                            Vec2(_contentSize.width, _contentSize.height), Vec2(0.0f, _contentSize.height)};
+    _clippingStencil->drawPolygon(corners, 4, Color4F(0.0f, 1.0f, 0.0f, 1.0f), 0.0f, Color4F(0.0f, 0.0f, 0.0f, 0.0f));
+}
+
+void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    const uint32_t flags = updateModelView(parentTransform, parentFlags);
+    Director* director = Director::getInstance();
+    director->pushMatrix(Director::MatrixStackType::MODELVIEW);
+    director->loadMatrix(Director::MatrixStackType::MODELVIEW, getModelViewTransform());
+    if (_groupCommand == nullptr) {
+        _groupCommand = std::make_unique<GroupCommand>(renderer->getGroupCommandManager());
+    }
+    _groupCommand->init(_globalZOrder);
+    renderer->addCommand(_groupCommand.get());
+    renderer->pushGroup(_groupCommand->getRenderQueueID());
+
+    StencilStateManager* manager = _stencilStateManager.get();
+    manager->onBeforeVisit(_globalZOrder);
+    const Mat4& transform = getModelViewTransform();
+    _clippingStencil->visit(renderer, transform, flags);
+    _afterDrawStencilCmd->init(_globalZOrder);
+    _afterDrawStencilCmd->func = [manager] { manager->onAfterDrawStencil(); };
+    renderer->addCommand(_afterDrawStencilCmd.get());
+
+    sortChildren();
+    sortProtectedChildren();
+    const RefVector<Node>& children = _children;
+    const RefVector<Node>& protectedChildren = _protectedChildren;
+    size_t i = 0;
+    size_t j = 0;
+    for (; i < children.size() && children.at(i)->getZOrder() < 0; ++i) {
+        children.at(i)->visit(renderer, transform, flags);
+    }
+    for (; j < protectedChildren.size() && protectedChildren.at(j)->getZOrder() < 0; ++j) {
+        protectedChildren.at(j)->visit(renderer, transform, flags);
+    }
+    draw(renderer, transform, flags);
+    for (; j < protectedChildren.size(); ++j) {
+        protectedChildren.at(j)->visit(renderer, transform, flags);
+    }
+    for (; i < children.size(); ++i) {
+        children.at(i)->visit(renderer, transform, flags);
+    }
+
+    _afterVisitCmdStencil->init(_globalZOrder);
+    _afterVisitCmdStencil->func = [manager] { manager->onAfterVisit(); };
+    renderer->addCommand(_afterVisitCmdStencil.get());
+    renderer->popGroup();
+    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+}
+
+// Scissor clipping.
+
+Layout* Layout::findClippingParent() const
+{
+    for (const Node* node = getParent(); node != nullptr; node = node->getParent()) {
+        auto* layout = dynamic_cast<const Layout*>(node);
+        if (layout == nullptr) {
+            return nullptr;
+        }
+        if (layout->isClippingEnabled()) {
+            return const_cast<Layout*>(layout);
+        }
+    }
+    return nullptr;
+}
+
+const Rect& Layout::getClippingRect()
+{
+    if (!_clippingRectDirty) {
+        return _clippingRect;
+    }
+    const Vec2 world = localToWorld(Vec2(0.0f, 0.0f));
+    const AffineTransform toWorld = getAffineTransformToWorld();
+    const float width = _contentSize.width * toWorld.a;
+    const float height = _contentSize.height * toWorld.d;
+    const Vec2 anchor = getAnchorPoint();
+    Rect rect(world.x - width * anchor.x, world.y - height * anchor.y, width, height);
+    _clippingParent = findClippingParent();
+    if (_clippingParent != nullptr) {
+        const Rect parentRect = _clippingParent->getClippingRect();
+        const float leftOverhang = world.x - parentRect.origin.x;
+        if (leftOverhang < 0.0f) {
+            rect.origin.x = parentRect.origin.x;
+            rect.size.width += leftOverhang;
+        }
+        const float rightOverhang = world.x + width - (parentRect.origin.x + parentRect.size.width);
+        if (rightOverhang > 0.0f) {
+            rect.size.width -= rightOverhang;
+        }
+        const float topOverhang = world.y + height - (parentRect.origin.y + parentRect.size.height);
+        if (topOverhang > 0.0f) {
+            rect.size.height -= topOverhang;
+        }
+        const float bottomOverhang = world.y - parentRect.origin.y;
+        if (bottomOverhang < 0.0f) {
+            rect.origin.y = parentRect.origin.y;
+            rect.size.height += bottomOverhang;
+        }
+        rect.size.width = std::max(0.0f, rect.size.width);
+        rect.size.height = std::max(0.0f, rect.size.height);
+    }
+    _clippingRect = rect;
+    _clippingRectDirty = false;
+    return _clippingRect;
+}
+
+void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    // Moved or resized since the last frame: the world rectangle is stale.
+    if ((parentFlags & 3u) != 0u) {
+        _clippingRectDirty = true;
+    }
+    Director* director = Director::getInstance();
+    director->pushMatrix(Director::MatrixStackType::MODELVIEW);
+    director->loadMatrix(Director::MatrixStackType::MODELVIEW, getModelViewTransform());
+    if (_groupCommand == nullptr) {
+        _groupCommand = std::make_unique<GroupCommand>(renderer->getGroupCommandManager());
+    }
+    _groupCommand->init(_globalZOrder);
+    renderer->addCommand(_groupCommand.get());
+    renderer->pushGroup(_groupCommand->getRenderQueueID());
+
+    _beforeVisitCmdScissor->init(_globalZOrder);
+    _beforeVisitCmdScissor->func = [this] { onBeforeVisitScissor(); };
+    renderer->addCommand(_beforeVisitCmdScissor.get());
+    Widget::visit(renderer, parentTransform, parentFlags);
+    _afterVisitCmdScissor->init(_globalZOrder);
+    _afterVisitCmdScissor->func = [this] { onAfterVisitScissor(); };
+    renderer->addCommand(_afterVisitCmdScissor.get());
+
+    renderer->popGroup();
+    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+}
+
+void Layout::onBeforeVisitScissor()
+{
+    Director* director = Director::getInstance();
+    GLView* view = director->getOpenGLView();
+    Renderer* renderer = director->getRenderer();
+    if (view == nullptr || renderer == nullptr) {
+        return;
+    }
+    _scissorOldState = view->isScissorEnabled();
+    if (!_scissorOldState) {
+        renderer->setScissorTest(true);
+    }
+    const Rect clip = getClippingRect();
+    _clippingOldRect = view->getScissorRect();
+    if (!clip.equals(_clippingOldRect)) {
+        view->setScissorInPoints(clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
+    }
+}
+
+void Layout::onAfterVisitScissor()
+{
+    Director* director = Director::getInstance();
+    GLView* view = director->getOpenGLView();
+    Renderer* renderer = director->getRenderer();
+    if (view == nullptr || renderer == nullptr) {
+        return;
+    }
+    if (_scissorOldState) {
+        if (!_clippingOldRect.equals(_clippingRect)) {
+            view->setScissorInPoints(_clippingOldRect.origin.x, _clippingOldRect.origin.y, _clippingOldRect.size.width,
+                                     _clippingOldRect.size.height);
+        }
+    } else {
+        renderer->setScissorTest(false);
+    }
+}
+
+// Cloning.
+
 Widget* Layout::createEmptyClone()
 {
     return Layout::create();
+}
+
+void Layout::copySubclassProperties(Widget* model)
+{
+    auto* layout = dynamic_cast<Layout*>(model);
+    if (layout == nullptr) {
+        return;
+    }
+    setLayoutType(layout->_layoutType);
+    setClippingEnabled(layout->_clippingEnabled);
+    setClippingType(layout->_clippingType);
+    _isInterceptTouch = layout->_isInterceptTouch;
+    _loopFocus = layout->_loopFocus;
+    _passFocusToChild = layout->_passFocusToChild;
 }
 
 } // namespace engine::ui

@@ -1,29 +1,110 @@
 #pragma once
 
+#include <memory>
+
+#include "engine/ui/LayoutProtocol.h"
 #include "engine/ui/Widget.h"
+
+namespace engine {
+class CallbackCommand;
+class DrawNode;
+class GroupCommand;
+class StencilStateManager;
+}
 
 namespace engine::ui {
 
-// A widget that holds and places other widgets. So far it carries what the widgets inside it
-// ask of it: whether it clips them, which also limits where they can be touched.
-class Layout : public Widget {
+class LayoutManager;
+
+// A widget that holds and places other widgets through the layout manager of its type, and
+// may clip them, which also limits where they can be touched.
+class Layout : public Widget, public LayoutProtocol {
 public:
+    enum class Type { ABSOLUTE = 0, VERTICAL = 1, HORIZONTAL = 2, RELATIVE = 3 };
+    enum class ClippingType { STENCIL = 0, SCISSOR = 1 };
+
     // Autoreleased, or null when init fails.
     static Layout* create();
 
     ~Layout() override;
 
     std::string getDescription() const override;
+    void setGlobalZOrder(float globalZOrder) override;
+    void addChild(Node* child) override;
+    void addChild(Node* child, int z) override;
+    void addChild(Node* child, int z, int tag) override;
+    void addChild(Node* child, int z, const std::string& name) override;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildren() override;
+    void removeAllChildren(bool cleanup) override;
+    void onEnter() override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    using Node::visit;
+    bool init() override;
+    void onSizeChanged() override;
 
-    virtual void setClippingEnabled(bool enabled) { _clippingEnabled = enabled; }
+    void onExit() override;
+    void setCameraMask(uint16_t mask, bool applyToChildren = true) override;
+
+    virtual void setClippingEnabled(bool enabled);
     virtual bool isClippingEnabled() const { return _clippingEnabled; }
+    void setClippingType(ClippingType type);
+    ClippingType getClippingType() const { return _clippingType; }
+    // The world rectangle this layout clips to, within the clipping layouts around it.
+    const Rect& getClippingRect();
+
+    virtual void setLayoutType(Type type);
+    virtual Type getLayoutType() const { return _layoutType; }
+    virtual void forceDoLayout();
+    virtual void requestDoLayout() { _doLayoutDirty = true; }
+    void doLayout() override;
+    LayoutManager* createLayoutManager() override;
+    Size getLayoutContentSize() const override { return getContentSize(); }
+    const RefVector<Node>& getLayoutElements() const override { return getChildren(); }
+
+    // The size the children take up, margins included; what focus search measures a layout by.
+    Size getAccumulatedSize() const;
+
+    void setLoopFocus(bool loop) { _loopFocus = loop; }
+    bool isLoopFocus() const { return _loopFocus; }
+    void setPassFocusToChild(bool pass) { _passFocusToChild = pass; }
+    bool isPassFocusToChild() const { return _passFocusToChild; }
 
 protected:
-    Layout() = default;
+    Layout();
 
     Widget* createEmptyClone() override;
+    void copySubclassProperties(Widget* model) override;
+
+    // Gives a widget child the parameter kind the current type reads, unless it has one.
+    void supplyMissingLayoutParameter(Widget* widget);
+    void prepareChild(Node* child);
+    void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    void drawStencil();
+    void onBeforeVisitScissor();
+    void onAfterVisitScissor();
+    Layout* findClippingParent() const;
 
     bool _clippingEnabled = false;
+    Type _layoutType = Type::ABSOLUTE;
+    ClippingType _clippingType = ClippingType::STENCIL;
+    bool _scissorOldState = false;
+    Rect _clippingOldRect;
+    Rect _clippingRect;
+    Layout* _clippingParent = nullptr;
+    bool _clippingRectDirty = true;
+    DrawNode* _clippingStencil = nullptr;
+    std::unique_ptr<StencilStateManager> _stencilStateManager;
+    std::unique_ptr<CallbackCommand> _afterDrawStencilCmd;
+    std::unique_ptr<CallbackCommand> _afterVisitCmdStencil;
+    std::unique_ptr<GroupCommand> _groupCommand;
+    std::unique_ptr<CallbackCommand> _beforeVisitCmdScissor;
+    std::unique_ptr<CallbackCommand> _afterVisitCmdScissor;
+    bool _doLayoutDirty = true;
+    bool _isInterceptTouch = false;
+    bool _loopFocus = false;
+    bool _passFocusToChild = true;
 };
 
 } // namespace engine::ui

@@ -33,6 +33,7 @@ void LayoutParameter::copyProperties(LayoutParameter* model)
 {
     if (model != nullptr) {
         _layoutParameterType = model->_layoutParameterType;
+        _margin = model->_margin;
     }
 }
 

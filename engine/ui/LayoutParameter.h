@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/ui/Margin.h"
 
 namespace engine::ui {
 
@@ -16,6 +17,9 @@ public:
     ~LayoutParameter() override;
 
     Type getLayoutType() const { return _layoutParameterType; }
+    Type getParameterType() const { return _layoutParameterType; }
+    void setMargin(const Margin& margin) { _margin = margin; }
+    const Margin& getMargin() const { return _margin; }
 
     // A new autoreleased parameter of the same kind and values.
     virtual LayoutParameter* clone();
@@ -25,6 +29,7 @@ public:
 protected:
     LayoutParameter() = default;
 
+    Margin _margin;
     Type _layoutParameterType = Type::NONE;
 };
 

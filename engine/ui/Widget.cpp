@@ -249,18 +249,25 @@ void Widget::onTouchCancelled(Touch* touch, Event*)
 
 void Widget::propagateTouchEvent(TouchEventType type, Touch* touch)
 {
+    passTouchToParent(type, this, touch);
+}
+
+void Widget::passTouchToParent(TouchEventType type, Widget* sender, Touch* touch)
+{
     Widget* parent = getWidgetParent();
     if (!_propagateTouchEvents || parent == nullptr) {
         return;
     }
     parent->_hittedByCamera = _hittedByCamera;
-    parent->interceptChildTouch(type, this, touch);
+    parent->interceptChildTouch(type, sender, touch);
     parent->_hittedByCamera = nullptr;
 }
 
-void Widget::interceptChildTouch(TouchEventType type, Widget*, Touch* touch)
+// The touched widget stays the sender all the way up, so a scrolling container or a list
+// several levels above still sees which widget the touch is on.
+void Widget::interceptChildTouch(TouchEventType type, Widget* sender, Touch* touch)
 {
-    propagateTouchEvent(type, touch);
+    passTouchToParent(type, sender, touch);
 }
 
 void Widget::pushDownEvent()

@@ -153,6 +153,7 @@ protected:
     Widget();
 
     void propagateTouchEvent(TouchEventType type, Touch* touch);
+    void passTouchToParent(TouchEventType type, Widget* sender, Touch* touch);
     void pushDownEvent();
     void moveEvent();
     // The parent's content size, or the zero size when there is no parent.
