@@ -46,6 +46,7 @@ bool PageView::init()
     }
     setDirection(Direction::HORIZONTAL);
     setMagneticType(MagneticType::CENTER);
+    setScrollBarEnabled(false);
     return true;
 }
 

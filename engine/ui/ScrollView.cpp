@@ -1,5 +1,7 @@
 #include "engine/ui/ScrollView.h"
 
+#include "engine/ui/ScrollViewBar.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cfloat>
@@ -92,6 +94,9 @@ bool ScrollView::init()
     }
     setClippingEnabled(true);
     _innerContainer->setTouchEnabled(false);
+    if (_scrollBarEnabled) {
+        createScrollBars();
+    }
     return true;
 }
 
@@ -137,6 +142,7 @@ void ScrollView::onSizeChanged()
     const Size inner = _innerContainer->getContentSize();
     _innerContainer->setContentSize(Size(std::max(inner.width, view.width), std::max(inner.height, view.height)));
     setInnerContainerPosition(Vec2(0.0f, view.height - _innerContainer->getContentSize().height));
+    scrollBarsScrolled(getOutOfBoundaryAmount(Vec2()));
 }
 
 // Children live in the inner container.
@@ -239,6 +245,7 @@ void ScrollView::setInnerContainerSize(const Size& size)
         position.y = view.height - (1.0f - anchor.y) * inner.height;
         setInnerContainerPosition(position);
     }
+    scrollBarsScrolled(Vec2());
 }
 
 const Size& ScrollView::getInnerContainerSize() const
@@ -326,6 +333,7 @@ Vec2 ScrollView::maskByDirection(const Vec2& vector) const
 void ScrollView::moveInnerContainer(const Vec2& delta, bool canStartBounceBack)
 {
     setInnerContainerPosition(_innerContainer->getPosition() + maskByDirection(delta));
+    scrollBarsScrolled(getOutOfBoundaryAmount(Vec2()));
     if (_bounceEnabled && canStartBounceBack) {
         startBounceBackIfNeeded();
     }
@@ -429,6 +437,7 @@ void ScrollView::stopScroll()
     if (!_scrolling) {
         return;
     }
+    scrollBarsTouchEnded();
     _scrolling = false;
     _pressed = false;
     startBounceBackIfNeeded();
@@ -440,6 +449,7 @@ void ScrollView::stopAutoScroll()
     if (!_autoScrolling) {
         return;
     }
+    scrollBarsTouchEnded();
     _autoScrolling = false;
     _autoScrollAttenuate = true;
     _autoScrollTotalTime = 0.0f;
@@ -658,6 +668,11 @@ void ScrollView::handlePress(Touch*)
     _touchMovePreviousTimestamp = nowMilliseconds();
     _touchMoveDisplacements.clear();
     _touchMoveTimeDeltas.clear();
+    for (ScrollViewBar* bar : {_verticalScrollBar, _horizontalScrollBar}) {
+        if (bar != nullptr) {
+            bar->onTouchBegan();
+        }
+    }
 }
 
 void ScrollView::handleMove(Touch* touch)
@@ -784,6 +799,72 @@ void ScrollView::interceptChildTouch(TouchEventType type, Widget* sender, Touch*
 void ScrollView::setDirection(Direction direction)
 {
     _direction = direction;
+    if (_scrollBarEnabled) {
+        removeScrollBars();
+        createScrollBars();
+    }
+}
+
+// Scroll bars.
+
+void ScrollView::setScrollBarEnabled(bool enabled)
+{
+    if (_scrollBarEnabled == enabled) {
+        return;
+    }
+    if (_scrollBarEnabled) {
+        removeScrollBars();
+    }
+    _scrollBarEnabled = enabled;
+    if (_scrollBarEnabled) {
+        createScrollBars();
+    }
+}
+
+void ScrollView::createScrollBars()
+{
+    if (_direction != Direction::HORIZONTAL && _verticalScrollBar == nullptr) {
+        _verticalScrollBar = ScrollViewBar::create(this, Direction::VERTICAL);
+        if (_verticalScrollBar != nullptr) {
+            addProtectedChild(_verticalScrollBar, 2);
+        }
+    }
+    if (_direction != Direction::VERTICAL && _horizontalScrollBar == nullptr) {
+        _horizontalScrollBar = ScrollViewBar::create(this, Direction::HORIZONTAL);
+        if (_horizontalScrollBar != nullptr) {
+            addProtectedChild(_horizontalScrollBar, 2);
+        }
+    }
+}
+
+void ScrollView::removeScrollBars()
+{
+    if (_verticalScrollBar != nullptr) {
+        removeProtectedChild(_verticalScrollBar, true);
+        _verticalScrollBar = nullptr;
+    }
+    if (_horizontalScrollBar != nullptr) {
+        removeProtectedChild(_horizontalScrollBar, true);
+        _horizontalScrollBar = nullptr;
+    }
+}
+
+void ScrollView::scrollBarsScrolled(const Vec2& outOfBoundary)
+{
+    for (ScrollViewBar* bar : {_verticalScrollBar, _horizontalScrollBar}) {
+        if (bar != nullptr) {
+            bar->onScrolled(outOfBoundary);
+        }
+    }
+}
+
+void ScrollView::scrollBarsTouchEnded()
+{
+    for (ScrollViewBar* bar : {_verticalScrollBar, _horizontalScrollBar}) {
+        if (bar != nullptr) {
+            bar->onTouchEnded();
+        }
+    }
 }
 
 Widget* ScrollView::createEmptyClone()
@@ -810,6 +891,33 @@ void ScrollView::copySubclassProperties(Widget* model)
     _bounceEnabled = other->_bounceEnabled;
     _scrollViewEventCallback = other->_scrollViewEventCallback;
     _eventCallback = other->_eventCallback;
+    setScrollBarEnabled(other->_scrollBarEnabled);
+    if (_scrollBarEnabled) {
+        copyScrollBarsFrom(*other);
+    }
+}
+
+void ScrollView::copyScrollBarsFrom(const ScrollView& other)
+{
+    if (_direction != Direction::HORIZONTAL && _verticalScrollBar != nullptr && other._verticalScrollBar != nullptr) {
+        _verticalScrollBar->setPositionFromCorner(other._verticalScrollBar->getPositionFromCorner());
+    }
+    if (_direction != Direction::VERTICAL && _horizontalScrollBar != nullptr && other._horizontalScrollBar != nullptr) {
+        _horizontalScrollBar->setPositionFromCorner(other._horizontalScrollBar->getPositionFromCorner());
+    }
+    const ScrollViewBar* model =
+        other._verticalScrollBar != nullptr ? other._verticalScrollBar : other._horizontalScrollBar;
+    if (model == nullptr) {
+        return;
+    }
+    for (ScrollViewBar* bar : {_verticalScrollBar, _horizontalScrollBar}) {
+        if (bar != nullptr) {
+            bar->setWidth(model->getWidth());
+            bar->setColor(model->getColor());
+            bar->setAutoHideEnabled(model->isAutoHideEnabled());
+            bar->setAutoHideTime(model->getAutoHideTime());
+        }
+    }
 }
 
 } // namespace engine::ui

@@ -8,6 +8,8 @@
 
 namespace engine::ui {
 
+class ScrollViewBar;
+
 // A clipping layout that shows a window onto a larger inner container, which the player drags,
 // which keeps moving with inertia on release, and which may stretch past its edges and spring
 // back. Code can scroll it to an edge, a corner or a percentage, animated or at once.
@@ -111,6 +113,10 @@ public:
     bool startBounceBackIfNeeded();
     Vec2 computeTouchMoveVelocity() const;
     Vec2 maskByDirection(const Vec2& vector) const;
+    void setScrollBarEnabled(bool enabled);
+    bool isScrollBarEnabled() const { return _scrollBarEnabled; }
+    ScrollViewBar* getVerticalScrollBar() const { return _verticalScrollBar; }
+    ScrollViewBar* getHorizontalScrollBar() const { return _horizontalScrollBar; }
 
     float getChildFocusCancelOffsetInInches() const { return _childFocusCancelOffsetInInches; }
 
@@ -148,6 +154,11 @@ protected:
     void processAutoScrolling(float dt);
     void recordTouchMove(const Vec2& delta);
     void notifyScrolling();
+    void createScrollBars();
+    void removeScrollBars();
+    void scrollBarsScrolled(const Vec2& outOfBoundary);
+    void scrollBarsTouchEnded();
+    void copyScrollBarsFrom(const ScrollView& other);
     void dispatchEvent(EventType type);
     bool isOutOfBoundary();
     // The correction back inside the given view edges, with the zero-addition cache.
@@ -180,6 +191,9 @@ protected:
     Vec2 _outOfBoundaryAmount;
     bool _outOfBoundaryAmountDirty = true;
     ScrollViewCallback _scrollViewEventCallback;
+    bool _scrollBarEnabled = true;
+    ScrollViewBar* _verticalScrollBar = nullptr;
+    ScrollViewBar* _horizontalScrollBar = nullptr;
 };
 
 } // namespace engine::ui
