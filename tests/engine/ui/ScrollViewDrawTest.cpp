@@ -1,0 +1,72 @@
+// A clipped scroll view drawn by the director's frames on the headless device and read back.
+#include <gtest/gtest.h>
+
+#include "engine/content/DrawNode.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/ScrollView.h"
+#include "tests/engine/scene/SceneFrameFixture.h"
+
+namespace engine::test {
+namespace {
+
+using ui::Layout;
+using ui::ScrollView;
+
+const Pixel kRed{255, 0, 0, 255};
+const Pixel kGreen{0, 255, 0, 255};
+
+DrawNode* solid(float x0, float y0, float x1, float y1, const Color4F& color)
+{
+    DrawNode* node = DrawNode::create();
+    node->drawSolidRect(Vec2(x0, y0), Vec2(x1, y1), color);
+    return node;
+}
+
+class ScrollViewDrawTest : public SceneFrameFixture,
+                           public ::testing::WithParamInterface<Layout::ClippingType> {};
+
+// A 32 x 32 window at (16, 32) onto a 32 x 64 container whose upper half is red and lower half
+// green; both colours spill far past the container, so only the clipping keeps them in.
+TEST_P(ScrollViewDrawTest, ShowsOnlyTheScrolledWindowOfTheContent)
+{
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::createWithColor(Color4B(0, 0, 0, 255)));
+    ScrollView* view = ScrollView::create();
+    view->setScrollBarEnabled(false);
+    view->setClippingType(GetParam());
+    view->setAnchorPoint(Vec2(0, 0));
+    view->setPosition(Vec2(16, 32));
+    view->setContentSize(Size(32, 32));
+    view->setInnerContainerSize(Size(32, 64));
+    view->addChild(solid(-100, 32, 132, 300, Color4F(1, 0, 0, 1)));
+    view->addChild(solid(-100, -300, 132, 32, Color4F(0, 1, 0, 1)));
+    scene->addChild(view);
+
+    const Image top = show(scene);
+    ASSERT_EQ(top.width, kWidth);
+    constexpr int kTopRow = kHeight - 64;  // the window's top edge, counted from the top
+    EXPECT_EQ(top.countInside(kRed, 16, kTopRow, 32, 32), 32 * 32) << "the top of the content shows";
+    EXPECT_EQ(top.count(kRed), 32 * 32) << "nothing drawn outside the window";
+    EXPECT_EQ(top.count(kGreen), 0);
+
+    view->jumpToBottom();
+    frame();
+    const Image bottom = readDrawable();
+    EXPECT_EQ(bottom.countInside(kGreen, 16, kTopRow, 32, 32), 32 * 32);
+    EXPECT_EQ(bottom.count(kGreen), 32 * 32);
+    EXPECT_EQ(bottom.count(kRed), 0);
+
+    view->jumpToPercentVertical(50.0f);
+    frame();
+    const Image middle = readDrawable();
+    EXPECT_EQ(middle.countInside(kRed, 16, kTopRow, 32, 16), 32 * 16);
+    EXPECT_EQ(middle.countInside(kGreen, 16, kTopRow + 16, 32, 16), 32 * 16);
+    EXPECT_EQ(middle.count(kRed) + middle.count(kGreen), 32 * 32);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClippingTypes, ScrollViewDrawTest,
+                         ::testing::Values(Layout::ClippingType::STENCIL, Layout::ClippingType::SCISSOR));
+
+} // namespace
+} // namespace engine::test
