@@ -8,6 +8,8 @@
 #include "engine/content/DrawNode.h"
 #include "engine/content/StencilStateManager.h"
 #include "engine/core/Director.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/LayerGradient.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/CallbackCommand.h"
 #include "engine/renderer/GroupCommand.h"
@@ -290,6 +292,86 @@ void Layout::onSizeChanged()
     }
     _doLayoutDirty = true;
     _clippingRectDirty = true;
+    if (_colorLayer != nullptr) {
+        _colorLayer->setContentSize(getContentSize());
+    }
+    if (_gradientLayer != nullptr) {
+        _gradientLayer->setContentSize(getContentSize());
+    }
+}
+
+// Background colour.
+
+void Layout::removeBackgroundLayers()
+{
+    if (_colorLayer != nullptr) {
+        removeProtectedChild(_colorLayer, true);
+        _colorLayer = nullptr;
+    }
+    if (_gradientLayer != nullptr) {
+        removeProtectedChild(_gradientLayer, true);
+        _gradientLayer = nullptr;
+    }
+}
+
+void Layout::setBackgroundColorType(BackgroundColorType type)
+{
+    if (_backgroundColorType == type) {
+        return;
+    }
+    removeBackgroundLayers();
+    _backgroundColorType = type;
+    if (type == BackgroundColorType::SOLID) {
+        _colorLayer = LayerColor::create();
+        _colorLayer->setContentSize(getContentSize());
+        _colorLayer->setOpacity(_backgroundColorOpacity);
+        _colorLayer->setColor(_backgroundColor);
+        addProtectedChild(_colorLayer, -2, -1);
+    } else if (type == BackgroundColorType::GRADIENT) {
+        _gradientLayer = LayerGradient::create();
+        _gradientLayer->setContentSize(getContentSize());
+        _gradientLayer->setOpacity(_backgroundColorOpacity);
+        _gradientLayer->setStartColor(_gradientStartColor);
+        _gradientLayer->setEndColor(_gradientEndColor);
+        _gradientLayer->setVector(_gradientVector);
+        addProtectedChild(_gradientLayer, -2, -1);
+    }
+}
+
+void Layout::setBackgroundColor(const Color3B& color)
+{
+    _backgroundColor = color;
+    if (_colorLayer != nullptr) {
+        _colorLayer->setColor(color);
+    }
+}
+
+void Layout::setBackgroundColor(const Color3B& start, const Color3B& end)
+{
+    _gradientStartColor = start;
+    _gradientEndColor = end;
+    if (_gradientLayer != nullptr) {
+        _gradientLayer->setStartColor(start);
+        _gradientLayer->setEndColor(end);
+    }
+}
+
+void Layout::setBackgroundColorOpacity(uint8_t opacity)
+{
+    _backgroundColorOpacity = opacity;
+    if (_backgroundColorType == BackgroundColorType::SOLID && _colorLayer != nullptr) {
+        _colorLayer->setOpacity(opacity);
+    } else if (_backgroundColorType == BackgroundColorType::GRADIENT && _gradientLayer != nullptr) {
+        _gradientLayer->setOpacity(opacity);
+    }
+}
+
+void Layout::setBackgroundColorVector(const Vec2& vector)
+{
+    _gradientVector = vector;
+    if (_gradientLayer != nullptr) {
+        _gradientLayer->setVector(vector);
+    }
 }
 
 void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
@@ -542,6 +624,11 @@ void Layout::copySubclassProperties(Widget* model)
     if (layout == nullptr) {
         return;
     }
+    setBackgroundColorType(layout->_backgroundColorType);
+    setBackgroundColor(layout->_backgroundColor);
+    setBackgroundColor(layout->_gradientStartColor, layout->_gradientEndColor);
+    setBackgroundColorOpacity(layout->_backgroundColorOpacity);
+    setBackgroundColorVector(layout->_gradientVector);
     setLayoutType(layout->_layoutType);
     setClippingEnabled(layout->_clippingEnabled);
     setClippingType(layout->_clippingType);

@@ -9,6 +9,8 @@ namespace engine {
 class CallbackCommand;
 class DrawNode;
 class GroupCommand;
+class LayerColor;
+class LayerGradient;
 class StencilStateManager;
 }
 
@@ -22,6 +24,7 @@ class Layout : public Widget, public LayoutProtocol {
 public:
     enum class Type { ABSOLUTE = 0, VERTICAL = 1, HORIZONTAL = 2, RELATIVE = 3 };
     enum class ClippingType { STENCIL = 0, SCISSOR = 1 };
+    enum class BackgroundColorType { NONE = 0, SOLID = 1, GRADIENT = 2 };
 
     // Autoreleased, or null when init fails.
     static Layout* create();
@@ -52,6 +55,18 @@ public:
     ClippingType getClippingType() const { return _clippingType; }
     // The world rectangle this layout clips to, within the clipping layouts around it.
     const Rect& getClippingRect();
+
+    void setBackgroundColorType(BackgroundColorType type);
+    BackgroundColorType getBackgroundColorType() const { return _backgroundColorType; }
+    void setBackgroundColor(const Color3B& color);
+    const Color3B& getBackgroundColor() const { return _backgroundColor; }
+    void setBackgroundColor(const Color3B& start, const Color3B& end);
+    const Color3B& getBackgroundStartColor() const { return _gradientStartColor; }
+    const Color3B& getBackgroundEndColor() const { return _gradientEndColor; }
+    void setBackgroundColorOpacity(uint8_t opacity);
+    uint8_t getBackgroundColorOpacity() const { return _backgroundColorOpacity; }
+    void setBackgroundColorVector(const Vec2& vector);
+    const Vec2& getBackgroundColorVector() const { return _gradientVector; }
 
     virtual void setLayoutType(Type type);
     virtual Type getLayoutType() const { return _layoutType; }
@@ -86,6 +101,16 @@ protected:
     void onAfterVisitScissor();
     Layout* findClippingParent() const;
 
+    void removeBackgroundLayers();
+
+    BackgroundColorType _backgroundColorType = BackgroundColorType::NONE;
+    LayerColor* _colorLayer = nullptr;
+    LayerGradient* _gradientLayer = nullptr;
+    Color3B _backgroundColor = Color3B(255, 255, 255);
+    Color3B _gradientStartColor = Color3B(255, 255, 255);
+    Color3B _gradientEndColor = Color3B(255, 255, 255);
+    Vec2 _gradientVector = Vec2(0.0f, -1.0f);
+    uint8_t _backgroundColorOpacity = 255;
     bool _clippingEnabled = false;
     Type _layoutType = Type::ABSOLUTE;
     ClippingType _clippingType = ClippingType::STENCIL;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/DrawNode.h"
+#include "engine/base/Color4B.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScrollView.h"
