@@ -6,6 +6,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/ScrollViewBar.h"
 #include "tests/engine/scene/SceneFrameFixture.h"
 
 namespace engine::test {
@@ -13,6 +14,7 @@ namespace {
 
 using ui::Layout;
 using ui::ScrollView;
+using ui::ScrollViewBar;
 
 const Pixel kRed{255, 0, 0, 255};
 const Pixel kGreen{0, 255, 0, 255};
@@ -64,6 +66,42 @@ TEST_P(ScrollViewDrawTest, ShowsOnlyTheScrolledWindowOfTheContent)
     EXPECT_EQ(middle.countInside(kRed, 16, kTopRow, 32, 16), 32 * 16);
     EXPECT_EQ(middle.countInside(kGreen, 16, kTopRow + 16, 32, 16), 32 * 16);
     EXPECT_EQ(middle.count(kRed) + middle.count(kGreen), 32 * 32);
+}
+
+class ScrollBarDrawTest : public SceneFrameFixture {};
+
+// A 64 x 96 view over a container twice as high, its top shown: the bar is 28 long, from y 48
+// to 76, centred 20 in from the right edge, with half-disc caps 6 high at both ends.
+TEST_F(ScrollBarDrawTest, BarIsDrawnTwelveWideAtItsPlace)
+{
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::createWithColor(Color4B(0, 0, 0, 255)));
+    ScrollView* view = ScrollView::create();
+    view->setAnchorPoint(Vec2(0, 0));
+    view->setContentSize(Size(kWidth, kHeight));
+    view->setInnerContainerSize(Size(kWidth, 2 * kHeight));
+    scene->addChild(view);
+    ScrollViewBar* bar = view->getVerticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(bar->getWidth(), 12.0f);
+    bar->setColor(Color3B(255, 255, 255));
+    bar->setOpacity(255);
+    bar->update(1.0f);
+    bar->setAutoHideEnabled(false);
+
+    const Image image = show(scene);
+    const Pixel kWhite{255, 255, 255, 255};
+    const int middleRow = kHeight - 1 - 62;
+    EXPECT_EQ(image.countInside(kWhite, 0, middleRow, kWidth, 1), 12);
+    EXPECT_EQ(image.countInside(kWhite, 38, middleRow, 12, 1), 12);
+    EXPECT_EQ(image.countInside(kWhite, 38, kHeight - 76, 12, 28), 12 * 28) << "the body";
+    EXPECT_GT(image.countInside(kWhite, 38, kHeight - 82, 12, 6), 0) << "the upper cap";
+    EXPECT_GT(image.countInside(kWhite, 38, kHeight - 48, 12, 6), 0) << "the lower cap";
+    EXPECT_EQ(image.countInside(kWhite, 0, kHeight - 40, kWidth, 40), 0) << "nothing below the lower cap";
+
+    bar->setAutoHideEnabled(true);
+    frame();
+    EXPECT_EQ(readDrawable().count(kWhite), 0) << "hidden again";
 }
 
 INSTANTIATE_TEST_SUITE_P(ClippingTypes, ScrollViewDrawTest,
