@@ -697,6 +697,7 @@ void ScrollView::handleRelease(Touch* touch)
     _pressed = false;
     const Vec2 velocity = computeTouchMoveVelocity();
     startInertialAutoScroll(velocity * kInertiaMoveFactor, velocity);
+    scrollBarsTouchEnded();
     if (_scrolling) {
         _scrolling = false;
         dispatchEvent(EventType::SCROLLING_ENDED);

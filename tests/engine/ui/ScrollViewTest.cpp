@@ -7,6 +7,7 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/platform/Device.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/ScrollViewBar.h"
 #include "tests/engine/ui/WidgetTestSupport.h"
 
 namespace engine::test {
@@ -145,6 +146,31 @@ TEST_F(ScrollViewTest, DragReportsInOrderAndReleaseCarriesCappedInertia)
     }
     EXPECT_EQ(view->getInnerContainerPosition(), Vec2(0, 0)) << "without bounce it stops at the edge";
     EXPECT_EQ(std::count(events.begin(), events.end(), Event::AUTOSCROLL_ENDED), 1);
+}
+
+TEST_F(ScrollViewTest, BarStaysWhileTheFingerIsDownAndFadesAfterRelease)
+{
+    ClockedScrollView* view = makeView();
+    ui::ScrollViewBar* bar = view->getVerticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    auto shown = [bar] { return static_cast<int>(bar->Node::getOpacity()); };
+    Touch* touch = touchAt(50, 50);
+    send(touch, Code::BEGAN);
+    view->now += 10;
+    moveTo(touch, 50, 60);
+    send(touch, Code::MOVED);
+    // The container moved 10 of its 300: the bar (60 x 100 / 400 = 15 long) left the top.
+    EXPECT_NEAR(bar->getPositionY(), 20.0f + 45.0f * 290.0f / 300.0f, 1e-3f);
+    bar->update(1.0f);
+    EXPECT_EQ(shown(), 102) << "held while the finger is down";
+
+    view->now += 1000;  // a slow release: no inertia to speak of
+    send(touch, Code::ENDED);
+    view->update(0.0f);
+    bar->update(0.1f);
+    EXPECT_EQ(shown(), 51);
+    bar->update(0.1f);
+    EXPECT_EQ(shown(), 0);
 }
 
 TEST_F(ScrollViewTest, BounceResistsAndSpringsBackInOneSecond)
