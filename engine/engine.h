@@ -246,6 +246,7 @@
 #include "engine/ui/RichTextLineBreaker.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/ScrollViewBar.h"
 #include "engine/ui/UIEditBoxImpl.h"
 #include "engine/ui/UIVideoViewWrapper.h"
 #include "engine/ui/UIWebViewWrapper.h"
