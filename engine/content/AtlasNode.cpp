@@ -40,17 +40,7 @@ AtlasNode::AtlasNode()
     _quadCommand.getPipelineDescriptor().programState = _programState;
     _mvpMatrixLocation = _programState->getBuiltinUniformLocation(backend::Uniform::MVP_MATRIX);
     _textureLocation = _programState->getBuiltinUniformLocation(backend::Uniform::TEXTURE);
-
-    const auto& layout = _programState->getVertexLayout();
-    using backend::Attribute;
-    using backend::VertexFormat;
-    layout->setAttribute("a_position", program->getAttributeLocation(Attribute::POSITION),
-                         VertexFormat::FLOAT3, 0, false);
-    layout->setAttribute("a_texCoord", program->getAttributeLocation(Attribute::TEXCOORD),
-                         VertexFormat::FLOAT2, 16, false);
-    layout->setAttribute("a_color", program->getAttributeLocation(Attribute::COLOR),
-                         VertexFormat::UBYTE4, 12, true);
-    layout->setStride(sizeof(V3F_C4B_T2F));
+    V3F_C4B_T2F::describeLayout(*_programState);
 }
 
 AtlasNode::~AtlasNode()

@@ -21,6 +21,7 @@
 #include "engine/core/EventListenerCustom.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/V3F_C4B_T2F.h"
 #include "engine/renderer/V3F_C4B_T2F_Quad.h"
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/backend/ProgramState.h"
@@ -841,16 +842,7 @@ void Label::updateVertexLayout(backend::ProgramState* state) const
 {
     if (state == nullptr)
         return;
-    const std::shared_ptr<backend::VertexLayout>& layout = state->getVertexLayout();
-    const backend::Program* program = state->getProgram();
-    using backend::Attribute;
-    using backend::VertexFormat;
-    layout->setAttribute("a_position", program->getAttributeLocation(Attribute::POSITION), VertexFormat::FLOAT3, 0,
-                         false);
-    layout->setAttribute("a_texCoord", program->getAttributeLocation(Attribute::TEXCOORD), VertexFormat::FLOAT2, 16,
-                         false);
-    layout->setAttribute("a_color", program->getAttributeLocation(Attribute::COLOR), VertexFormat::UBYTE4, 12, true);
-    layout->setStride(sizeof(V3F_C4B_T2F));
+    V3F_C4B_T2F::describeLayout(*state);
 }
 
 // --- blending and colour ---

@@ -18,6 +18,7 @@
 #include "engine/core/AnimationFrame.h"
 #include "engine/core/Director.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/V3F_C4B_T2F.h"
 #include "engine/renderer/backend/Device.h"
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/backend/ProgramState.h"
@@ -348,17 +349,7 @@ void Sprite::setVertexLayout()
 {
     if (_programState == nullptr)
         return;
-    const std::shared_ptr<backend::VertexLayout>& layout = _programState->getVertexLayout();
-    const backend::Program* program = _programState->getProgram();
-    using backend::Attribute;
-    using backend::VertexFormat;
-    layout->setAttribute("a_position", program->getAttributeLocation(Attribute::POSITION),
-                         VertexFormat::FLOAT3, 0, false);
-    layout->setAttribute("a_texCoord", program->getAttributeLocation(Attribute::TEXCOORD),
-                         VertexFormat::FLOAT2, 16, false);
-    layout->setAttribute("a_color", program->getAttributeLocation(Attribute::COLOR),
-                         VertexFormat::UBYTE4, 12, true);
-    layout->setStride(sizeof(V3F_C4B_T2F));
+    V3F_C4B_T2F::describeLayout(*_programState);
 }
 
 void Sprite::updateTextureUniforms()

@@ -10,6 +10,7 @@
 #include "engine/content/TextureAtlas.h"
 #include "engine/core/Director.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/V3F_C4B_T2F.h"
 #include "engine/renderer/backend/Device.h"
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/backend/ProgramState.h"
@@ -123,17 +124,7 @@ void SpriteBatchNode::setProgramState(backend::ProgramState* programState)
 
 void SpriteBatchNode::setVertexLayoutAndLocations()
 {
-    const std::shared_ptr<backend::VertexLayout>& layout = _programState->getVertexLayout();
-    const backend::Program* program = _programState->getProgram();
-    using backend::Attribute;
-    using backend::VertexFormat;
-    layout->setAttribute("a_position", program->getAttributeLocation(Attribute::POSITION),
-                         VertexFormat::FLOAT3, 0, false);
-    layout->setAttribute("a_texCoord", program->getAttributeLocation(Attribute::TEXCOORD),
-                         VertexFormat::FLOAT2, 16, false);
-    layout->setAttribute("a_color", program->getAttributeLocation(Attribute::COLOR),
-                         VertexFormat::UBYTE4, 12, true);
-    layout->setStride(24);
+    V3F_C4B_T2F::describeLayout(*_programState);
     _mvpMatrixLocation = _programState->getUniformLocation("u_MVPMatrix");
     _textureLocation = _programState->getUniformLocation("u_texture");
 }
