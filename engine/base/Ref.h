@@ -42,4 +42,16 @@ private:
     unsigned int _objectId;
 };
 
+// Points `slot` at `value`, holding a reference to the new object and giving up the one to the
+// old; the new one is retained first, so assigning an object to itself keeps it alive.
+template <typename T>
+void assignRetained(T*& slot, T* value)
+{
+    if (value != nullptr)
+        value->retain();
+    if (slot != nullptr)
+        slot->release();
+    slot = value;
+}
+
 } // namespace engine

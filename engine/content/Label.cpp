@@ -802,12 +802,7 @@ void Label::setProgramState(backend::ProgramState* programState)
 {
     if (programState == nullptr)
         return;
-    if (programState != _programState) {
-        programState->retain();
-        if (_programState != nullptr)
-            _programState->release();
-        _programState = programState;
-    }
+    assignRetained(_programState, programState);
     adoptProgramState();
 }
 

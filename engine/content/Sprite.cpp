@@ -314,12 +314,7 @@ void Sprite::setProgramState(backend::ProgramState* programState)
 {
     if (programState == nullptr)
         return;
-    if (programState != _programState) {
-        programState->retain();
-        if (_programState != nullptr)
-            _programState->release();
-        _programState = programState;
-    }
+    assignRetained(_programState, programState);
     _trianglesCommand.getPipelineDescriptor().programState = programState;
     _mvpMatrixLocation = programState->getBuiltinUniformLocation(backend::Uniform::MVP_MATRIX);
     _textureLocation = programState->getBuiltinUniformLocation(backend::Uniform::TEXTURE);

@@ -112,10 +112,7 @@ void SpriteBatchNode::setProgramState(backend::ProgramState* programState)
 {
     if (programState == nullptr || programState == _programState)
         return;
-    programState->retain();
-    if (_programState != nullptr)
-        _programState->release();
-    _programState = programState;
+    assignRetained(_programState, programState);
     _quadCommand.getPipelineDescriptor().programState = programState;
     for (const std::unique_ptr<QuadCommand>& command : _moreQuadCommands)
         command->getPipelineDescriptor().programState = programState;

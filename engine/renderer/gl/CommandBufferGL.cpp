@@ -16,16 +16,6 @@
 namespace engine::backend {
 namespace {
 
-template <typename T>
-void assignRetained(T*& slot, T* value)
-{
-    if (value)
-        value->retain();
-    if (slot)
-        slot->release();
-    slot = value;
-}
-
 int clampTo(float value, uint32_t limit)
 {
     const auto truncated = static_cast<long long>(std::trunc(value));
