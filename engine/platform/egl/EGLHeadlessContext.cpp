@@ -93,7 +93,9 @@ EGLHeadlessContext::~EGLHeadlessContext()
     if (_context)
         eglDestroyContext(_display, _context);
     // The display stays initialised: it is one per process whatever asks for it, and
-    // terminating it unloads the driver, which a later context would only load again.
+    // terminating it unloads the driver, which a later context would only load again. Unloaded,
+    // the driver's own leftovers would show as leaks of an unknown module, out of reach of the
+    // leak suppressions.
     eglReleaseThread();
 }
 

@@ -88,7 +88,6 @@ struct ColorQuad {
 // The view must be the director's; the frame goes through the whole chain.
 inline ReadFrame drawTestFrame(GLViewImpl* view)
 {
-    setenv("LP_NUM_THREADS", "0", 0);
     ReadFrame frame;
     Director* director = Director::getInstance();
     director->setGLView(view);

@@ -165,8 +165,8 @@ void main() { gl_FragColor = texture2D(u_texture, v_texCoord); }
 
     static void SetUpTestSuite()
     {
-        // llvmpipe rasterises on the calling thread: its worker threads would outlive the
-        // tests, and the leak checker's scan at exit can crash while they run.
+        // llvmpipe rasterises on the calling thread: the frames are tiny, and test programs
+        // run side by side on few cores.
         setenv("LP_NUM_THREADS", "0", 0);
         backend::DeviceGL::install();
     }
