@@ -55,17 +55,6 @@ std::string uploadFolder(const std::string& writablePath)
     return writablePath + '/';
 }
 
-// The director's texture cache, or null while the director keeps none.
-template <class D>
-TextureCache* textureCacheOf(D* director)
-{
-    if constexpr (requires(D* d) { d->getTextureCache(); }) {
-        return director->getTextureCache();
-    } else {
-        return nullptr;
-    }
-}
-
 // A fresh file only: never one that is already there, and never through a link planted under
 // the temporary name.
 std::FILE* createUploadFile(const std::string& path)
@@ -573,7 +562,8 @@ void Console::commandResolutionSubCommandEmpty(int fd, const std::string&)
 void Console::commandTextures(int fd, const std::string&)
 {
     runInMainThread([this, fd] {
-        TextureCache* cache = textureCacheOf(Director::getInstance());
+        // The cache is missing only between a director reset and its restart.
+        TextureCache* cache = Director::getInstance()->getTextureCache();
         printToDescriptor(fd, "%s", cache != nullptr ? cache->getCachedTextureInfo().c_str() : "");
         sendPrompt(fd);
     });
@@ -582,7 +572,7 @@ void Console::commandTextures(int fd, const std::string&)
 void Console::commandTexturesSubCommandFlush(int, const std::string&)
 {
     runInMainThread([] {
-        if (TextureCache* cache = textureCacheOf(Director::getInstance())) {
+        if (TextureCache* cache = Director::getInstance()->getTextureCache()) {
             cache->removeAllTextures();
         }
     });

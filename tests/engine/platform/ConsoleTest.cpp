@@ -11,13 +11,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Configuration.h"
 #include "engine/base/PoolManager.h"
+#include "engine/content/Image.h"
+#include "engine/content/Texture2D.h"
+#include "engine/content/TextureCache.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/Console.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/Log.h"
+#include "engine/renderer/gl/DeviceGL.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -445,6 +450,57 @@ TEST_F(ConsoleTest, SimpleRepliesAndTheFileReport)
     }
     EXPECT_NE(report.find(engine::FileUtils::getInstance()->getWritablePath() + "\n"), std::string::npos);
     EXPECT_EQ(console->sends.back(), "> ");
+}
+
+// The textures are real ones, on the headless GL device.
+TEST_F(ConsoleTest, TextureReportsTheDirectorsCacheAndFlushEmptiesIt)
+{
+    engine::backend::DeviceGL::install();
+    struct DeviceGone {
+        ~DeviceGone()
+        {
+            engine::backend::Device::destroyInstance();
+            engine::backend::Device::setCreator(nullptr);
+            engine::Configuration::destroyInstance();
+        }
+    } deviceGone;
+    engine::backend::Device* device = engine::backend::Device::getInstance();
+    if (device == nullptr || device->getDeviceInfo() == nullptr) {
+        GTEST_SKIP() << "no headless GL ES 3 context";
+    }
+    engine::Configuration::getInstance()->gatherDeviceInfo(*device->getDeviceInfo());
+    engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
+    ASSERT_NE(cache, nullptr);
+    const unsigned char pixels[2 * 2 * 4] = {};
+    auto* image = new engine::Image();
+    ASSERT_TRUE(image->initWithRawData(pixels, sizeof(pixels), 2, 2, 8, false));
+    engine::Texture2D* texture = cache->addImageWithKey(image, "console-texture");
+    image->release();
+    ASSERT_NE(texture, nullptr);
+    texture->retain();
+
+    const engine::Console::Command* command = console->getCommand("texture");
+    command->getCallback()(3, "");
+    EXPECT_TRUE(console->sends.empty()) << "the report is made on the main thread";
+    runMainThreadTasks();
+    const std::string report = console->output();
+    EXPECT_EQ(report, cache->getCachedTextureInfo() + "> ");
+    EXPECT_NE(report.find("\"console-texture\" rc=2 "), std::string::npos) << report;
+    EXPECT_NE(report.find("2 x 2 @ 32 bpp"), std::string::npos) << report;
+    EXPECT_NE(report.find("dumpDebugInfo: 1 textures"), std::string::npos) << report;
+
+    // Every texture goes from the cache, even one still in use elsewhere; and nothing is said.
+    console->sends.clear();
+    command->getSubCommand("flush")->getCallback()(3, "");
+    runMainThreadTasks();
+    EXPECT_TRUE(console->sends.empty());
+    EXPECT_EQ(cache->getTextureForKey("console-texture"), nullptr);
+    EXPECT_EQ(texture->getReferenceCount(), 1u);
+    texture->release();
+
+    command->getCallback()(3, "");
+    runMainThreadTasks();
+    EXPECT_EQ(console->output(), "TextureCache dumpDebugInfo: 0 textures, for 0 KB (0.00 MB)\n> ");
 }
 
 // Uploads arrive over a real socket: the name up to a blank, then base64 up to a line feed.
