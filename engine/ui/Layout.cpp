@@ -20,6 +20,7 @@
 #include "engine/ui/LinearVerticalLayoutManager.h"
 #include "engine/ui/RelativeLayoutManager.h"
 #include "engine/ui/RelativeLayoutParameter.h"
+#include "engine/ui/Scale9Sprite.h"
 
 namespace engine::ui {
 
@@ -298,6 +299,7 @@ void Layout::onSizeChanged()
     if (_gradientLayer != nullptr) {
         _gradientLayer->setContentSize(getContentSize());
     }
+    fitBackgroundImage();
 }
 
 // Background colour.
@@ -371,6 +373,102 @@ void Layout::setBackgroundColorVector(const Vec2& vector)
     _gradientVector = vector;
     if (_gradientLayer != nullptr) {
         _gradientLayer->setVector(vector);
+    }
+}
+
+// Background image.
+
+void Layout::addBackgroundImage()
+{
+    _backgroundImage = Scale9Sprite::create();
+    _backgroundImage->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
+    addProtectedChild(_backgroundImage, -1, -1);
+    _backgroundImage->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
+    _backgroundImage->setRenderingType(_backgroundImageNineSlice ? Scale9Sprite::RenderingType::SLICE
+                                                                 : Scale9Sprite::RenderingType::SIMPLE);
+}
+
+void Layout::loadBackgroundImage()
+{
+    if (_backgroundImageTextureType == 0) {
+        _backgroundImage->initWithFile(_backgroundImageFile);
+    } else if (_backgroundImageTextureType == 1) {
+        _backgroundImage->initWithSpriteFrameName(_backgroundImageFile);
+    }
+    _backgroundImageTextureSize = _backgroundImage->getContentSize();
+}
+
+// A nine-patch image brings its own insets from its border marks; the layout's would only
+// replace them with a guess.
+void Layout::applyBackgroundImageCapInsets()
+{
+    if (_backgroundImage != nullptr && _backgroundImageNineSlice && !_backgroundImage->isNinePatchImage()) {
+        _backgroundImage->setCapInsets(_backgroundImageCapInsets);
+    }
+}
+
+void Layout::fitBackgroundImage()
+{
+    if (_backgroundImage == nullptr) {
+        return;
+    }
+    _backgroundImage->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
+    _backgroundImage->setPreferredSize(_backgroundImageNineSlice ? _contentSize : _backgroundImageTextureSize);
+}
+
+void Layout::setBackgroundImage(const std::string& file, int textureType)
+{
+    if (file.empty()) {
+        return;
+    }
+    if (_backgroundImage == nullptr) {
+        addBackgroundImage();
+    }
+    _backgroundImageFile = file;
+    _backgroundImageTextureType = textureType;
+    loadBackgroundImage();
+    // A fresh image is cut by the layout's insets, not by what the previous image kept.
+    applyBackgroundImageCapInsets();
+    fitBackgroundImage();
+    _backgroundImage->setColor(_backgroundImageColor);
+    _backgroundImage->setOpacity(_backgroundImageOpacity);
+}
+
+void Layout::setBackgroundImageNineSlice(bool nineSlice)
+{
+    if (nineSlice == _backgroundImageNineSlice) {
+        return;
+    }
+    _backgroundImageNineSlice = nineSlice;
+    if (_backgroundImage == nullptr) {
+        addBackgroundImage();
+        setBackgroundImage(_backgroundImageFile, _backgroundImageTextureType);
+    }
+    _backgroundImage->setRenderingType(nineSlice ? Scale9Sprite::RenderingType::SLICE
+                                                 : Scale9Sprite::RenderingType::SIMPLE);
+    fitBackgroundImage();
+    applyBackgroundImageCapInsets();
+}
+
+void Layout::setBackgroundImageCapInsets(const Rect& capInsets)
+{
+    _backgroundImageCapInsets = capInsets;
+    applyBackgroundImageCapInsets();
+}
+
+void Layout::setBackgroundImageColor(const Color3B& color)
+{
+    _backgroundImageColor = color;
+    if (_backgroundImage != nullptr) {
+        _backgroundImage->setColor(color);
+    }
+}
+
+void Layout::setBackgroundImageOpacity(uint8_t opacity)
+{
+    _backgroundImageOpacity = opacity;
+    if (_backgroundImage != nullptr) {
+        _backgroundImage->setOpacity(opacity);
     }
 }
 
@@ -624,6 +722,9 @@ void Layout::copySubclassProperties(Widget* model)
     if (layout == nullptr) {
         return;
     }
+    setBackgroundImageNineSlice(layout->_backgroundImageNineSlice);
+    setBackgroundImage(layout->_backgroundImageFile, layout->_backgroundImageTextureType);
+    setBackgroundImageCapInsets(layout->_backgroundImageCapInsets);
     setBackgroundColorType(layout->_backgroundColorType);
     setBackgroundColor(layout->_backgroundColor);
     setBackgroundColor(layout->_gradientStartColor, layout->_gradientEndColor);
