@@ -222,8 +222,9 @@ void PageViewIndicator::rebuildIndexNodes()
 {
     replaceCurrentIndexNode();
     const long count = static_cast<long>(_indexNodes.size());
-    const long hidden =
-        _currentOverlappingIndexNode != nullptr ? static_cast<long>(_indexNodes.getIndex(_currentOverlappingIndexNode)) : -1;
+    const long hidden = _currentOverlappingIndexNode != nullptr
+                            ? static_cast<long>(_indexNodes.getIndex(_currentOverlappingIndexNode))
+                            : -1;
     reset(0);
     reset(count);
     indicate(hidden);

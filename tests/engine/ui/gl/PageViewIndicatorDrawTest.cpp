@@ -13,7 +13,15 @@ namespace {
 
 using ui::PageView;
 
-class PageViewIndicatorDrawTest : public SceneFrameFixture {};
+class PageViewIndicatorDrawTest : public SceneFrameFixture {
+protected:
+    // The frame's window size would otherwise outlive the test and move later tests' touches.
+    void TearDown() override
+    {
+        SceneFrameFixture::TearDown();
+        Director::getInstance()->setWinSizeInPoints(Size(0.0f, 0.0f));
+    }
+};
 
 // Two pages of a view the frame's size, their dots unscaled and touching along the bottom edge:
 // the first dot is under the blue marker from x 0 to 32, the second a plain white disc from
