@@ -100,6 +100,14 @@ public:
     void setPassFocusToChild(bool pass) { _passFocusToChild = pass; }
     bool isPassFocusToChild() const { return _passFocusToChild; }
 
+    // Directional focus: steps along a horizontal or vertical layout, hands the question to
+    // the layout above at an edge, and enters child layouts at the child facing the mover.
+    using FocusSearch = std::function<int(FocusDirection, Widget*)>;
+    Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
+    // A focus-enabled widget that can hold focus: a plain widget, or a layout that passes
+    // focus on and holds such a widget.
+    static bool isFocusTarget(const Node* node);
+
 protected:
     Layout();
 
@@ -157,6 +165,27 @@ protected:
     bool _isInterceptTouch = false;
     bool _loopFocus = false;
     bool _passFocusToChild = true;
+
+    // Focus navigation.
+    Widget* passFocusToChild(FocusDirection direction, Widget* current);
+    Widget* handFocusTo(Widget* target, FocusDirection direction, Widget* current);
+    Widget* focusTargetNear(int index) const;
+    void chooseChildSearch(FocusDirection direction, Widget* base);
+    int findNearestChildIndex(FocusDirection direction, Widget* base) const;
+    int findFarthestChildIndex(FocusDirection direction, Widget* base) const;
+    int firstFocusTargetIndex() const;
+    float nearestDistanceTo(Widget* base) const;
+    float farthestDistanceTo(Widget* base) const;
+    Widget* findFirstPlainWidget() const;
+    Widget* getPreviousFocusedWidget(FocusDirection direction, Widget* current);
+    Widget* getNextFocusedWidget(FocusDirection direction, Widget* current);
+    Widget* stepFocus(FocusDirection direction, Widget* current, int step);
+    Widget* stayOrHandUp(FocusDirection direction, Node* last, Widget* current);
+    static bool isAtContainerEdge(const Node* node, FocusDirection direction);
+    static bool ancestorLoopsFocus(const Node* node, FocusDirection direction);
+
+    FocusSearch _focusSearch;
+    bool _isFocusPassing = false;
 };
 
 } // namespace engine::ui
