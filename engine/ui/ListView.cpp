@@ -83,6 +83,12 @@ void ListView::setDirection(Direction direction)
 
 // Items.
 
+void ListView::onItemListChanged()
+{
+    _outOfBoundaryAmountDirty = true;
+    requestDoLayout();
+}
+
 void ListView::addItem(Node* child)
 {
     if (auto* widget = dynamic_cast<Widget*>(child)) {

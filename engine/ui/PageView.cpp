@@ -84,7 +84,6 @@ void PageView::remedyLayoutParameter(Widget* item)
 void PageView::onItemListChanged()
 {
     ListView::onItemListChanged();
-    requestDoLayout();
     if (_indicator != nullptr) {
         _indicator->reset(static_cast<long>(_items.size()));
     }
