@@ -60,11 +60,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, int64_t capacity)
 
 void TextureAtlas::setTexture(Texture2D* texture)
 {
-    if (texture != nullptr)
-        texture->retain();
-    if (_texture != nullptr)
-        _texture->release();
-    _texture = texture;
+    assignRetained(_texture, texture);
 }
 
 void TextureAtlas::fillIndices()
