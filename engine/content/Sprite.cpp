@@ -364,13 +364,9 @@ void Sprite::uploadProjection()
 void Sprite::updateBlendFunc()
 {
     _trianglesCommand.getPipelineDescriptor().blendDescriptor.blendEnabled = true;
-    if (_texture != nullptr && _texture->hasPremultipliedAlpha()) {
-        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-        setOpacityModifyRGB(true);
-    } else {
-        _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-        setOpacityModifyRGB(false);
-    }
+    const bool premultiplied = hasPremultipliedTexture();
+    _blendFunc = BlendFunc::alphaBlend(premultiplied);
+    setOpacityModifyRGB(premultiplied);
 }
 
 void Sprite::setOpacityModifyRGB(bool modify)
