@@ -517,11 +517,7 @@ void ListView::copySubclassProperties(Widget* model)
     }
     ScrollView::copySubclassProperties(model);
     if (other->_model != nullptr) {
-        other->_model->retain();
-        if (_model != nullptr) {
-            _model->release();
-        }
-        _model = other->_model;
+        assignRetained(_model, other->_model);
     }
     setItemsMargin(other->_itemsMargin);
     setGravity(other->_gravity);
