@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "engine/base/Ref.h"
 #include "engine/base/StringUtils.h"
 #include "engine/content/DrawNode.h"
 #include "engine/content/FontAtlas.h"
@@ -145,12 +146,7 @@ void Label::BatchCommand::releaseStates()
 
 void Label::BatchCommand::setProgramState(int index, backend::ProgramState* state)
 {
-    backend::ProgramState*& slot = commands[index]->getPipelineDescriptor().programState;
-    if (state != nullptr)
-        state->retain();
-    if (slot != nullptr)
-        slot->release();
-    slot = state;
+    assignRetained(commands[index]->getPipelineDescriptor().programState, state);
 }
 
 // --- creation ---
