@@ -236,6 +236,7 @@
 #include "engine/ui/Margin.h"
 #include "engine/ui/MyXMLVisitor.h"
 #include "engine/ui/PageView.h"
+#include "engine/ui/PageViewIndicator.h"
 #include "engine/ui/RelativeLayoutManager.h"
 #include "engine/ui/RelativeLayoutParameter.h"
 #include "engine/ui/RichElement.h"

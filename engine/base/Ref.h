@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 namespace engine {
 
 // Intrusive reference count shared by every engine object. An object is born owned by its
@@ -43,9 +45,10 @@ private:
 };
 
 // Points `slot` at `value`, holding a reference to the new object and giving up the one to the
-// old; the new one is retained first, so assigning an object to itself keeps it alive.
+// old; the new one is retained first, so assigning an object to itself keeps it alive. The slot
+// alone names the type, so a derived object or a plain nullptr may be assigned.
 template <typename T>
-void assignRetained(T*& slot, T* value)
+void assignRetained(T*& slot, std::type_identity_t<T>* value)
 {
     if (value != nullptr)
         value->retain();

@@ -88,9 +88,8 @@ void AtlasNode::setTexture(Texture2D* texture)
 
 void AtlasNode::updateBlendFunc()
 {
-    Texture2D* texture = getTexture();
-    const bool premultiplied = texture != nullptr && texture->hasPremultipliedAlpha();
-    _blendFunc = premultiplied ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    const bool premultiplied = hasPremultipliedTexture();
+    _blendFunc = BlendFunc::alphaBlend(premultiplied);
     setOpacityModifyRGB(premultiplied);
 }
 

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <new>
 
+#include "engine/base/Ref.h"
 #include "engine/base/StringUtils.h"
+#include "engine/content/DrawNode.h"
 #include "engine/content/FontAtlas.h"
 #include "engine/content/FontAtlasCache.h"
 #include "engine/content/FontDefinition.h"
@@ -36,6 +38,9 @@ namespace {
 constexpr float kEpsilon = 1.1920929e-7f;
 constexpr int kBatchCapacity = 29;
 constexpr float kItalicsSkew = 12.0f;
+// Above any letter sprite a caller may add, so the lines are drawn over the text.
+constexpr int kUnderlineZOrder = 100000;
+constexpr float kUnderlineDefaultWidth = 2.0f;
 
 float contentScale()
 {
@@ -141,12 +146,7 @@ void Label::BatchCommand::releaseStates()
 
 void Label::BatchCommand::setProgramState(int index, backend::ProgramState* state)
 {
-    backend::ProgramState*& slot = commands[index]->getPipelineDescriptor().programState;
-    if (state != nullptr)
-        state->retain();
-    if (slot != nullptr)
-        slot->release();
-    slot = state;
+    assignRetained(commands[index]->getPipelineDescriptor().programState, state);
 }
 
 // --- creation ---
@@ -279,6 +279,7 @@ void Label::reset()
 {
     releaseTextSprites();
     Node::removeAllChildren(true);
+    _underlineNode = nullptr;
     if (_reusedLetter != nullptr) {
         _reusedLetter->release();
         _reusedLetter = nullptr;
@@ -332,7 +333,6 @@ void Label::reset()
     _baseFontSize = 0.0f;
     _boldEnabled = false;
 
-    _underlineEnabled = false;
     _strikethroughEnabled = false;
     setRotationSkewX(0.0f);
 }
@@ -436,7 +436,7 @@ void Label::applyStyles(const TTFConfig& config)
         enableItalics();
     if (config.bold && !_boldEnabled)
         enableBold();
-    if (config.underline && !_underlineEnabled)
+    if (config.underline && _underlineNode == nullptr)
         enableUnderline();
     if (config.strikethrough && !_strikethroughEnabled)
         enableStrikethrough();
@@ -590,7 +590,8 @@ int Label::getStringLength()
 
 void Label::setTextColor(const Color4B& color)
 {
-    if (_labelType == LabelType::SYSTEM_FONT && !(color == _textColor))
+    // The system text is rendered in this colour, and the lines are drawn in it.
+    if ((_labelType == LabelType::SYSTEM_FONT || _underlineNode != nullptr) && !(color == _textColor))
         _contentDirty = true;
     _textColor = color;
     _textColorF = Color4F(color);
@@ -681,18 +682,17 @@ void Label::enableBold()
 
 void Label::enableUnderline()
 {
-    if (!_underlineEnabled) {
-        _underlineEnabled = true;
-        _contentDirty = true;
-    }
+    if (_underlineNode == nullptr)
+        createUnderlineNode();
 }
 
 void Label::enableStrikethrough()
 {
     if (_strikethroughEnabled)
         return;
-    enableUnderline();
     _strikethroughEnabled = true;
+    // Created after the flag so that the first lines are already drawn through the middle.
+    enableUnderline();
 }
 
 void Label::disableEffect(LabelEffect effect)
@@ -732,12 +732,7 @@ void Label::disableEffect(LabelEffect effect)
             disableEffect(LabelEffect::SHADOW);
         }
         break;
-    case LabelEffect::UNDERLINE:
-        if (_underlineEnabled) {
-            _underlineEnabled = false;
-            _contentDirty = true;
-        }
-        break;
+    case LabelEffect::UNDERLINE: removeUnderlineNode(); break;
     case LabelEffect::STRIKETHROUGH:
         _strikethroughEnabled = false;
         disableEffect(LabelEffect::UNDERLINE);
@@ -901,6 +896,8 @@ void Label::applyParentColor(const Color3B& parentColor)
         _shadowSprite->applyParentColor(_effectiveColor);
     for (auto& [index, letter] : _letters)
         letter->applyParentColor(_effectiveColor);
+    if (_underlineNode != nullptr)
+        _contentDirty = true;
 }
 
 void Label::applyParentOpacity(uint8_t parentOpacity)
@@ -913,6 +910,9 @@ void Label::applyParentOpacity(uint8_t parentOpacity)
     }
     for (auto& [index, letter] : _letters)
         letter->applyParentOpacity(_effectiveOpacity);
+    // The lines fade with the text even when the label does not pass its opacity on.
+    if (_underlineNode != nullptr)
+        _underlineNode->applyParentOpacity(_effectiveOpacity);
 }
 
 // --- system font ---
@@ -1057,8 +1057,79 @@ void Label::updateContent()
         if (_shadowEnabled)
             createShadowSprite(definition);
     }
+    drawUnderlines();
     if (finished)
         _contentDirty = false;
+}
+
+// --- underline and strikethrough ---
+
+void Label::createUnderlineNode()
+{
+    DrawNode* node = DrawNode::create(kUnderlineDefaultWidth);
+    if (node == nullptr)
+        return;
+    node->setGlobalZOrder(_globalZOrder);
+    node->setCameraMask(getCameraMask(), true);
+    node->applyParentOpacity(_effectiveOpacity);
+    _underlineNode = node;
+    addChild(node, kUnderlineZOrder);
+    _contentDirty = true;
+}
+
+void Label::removeUnderlineNode()
+{
+    if (_underlineNode != nullptr)
+        removeChild(_underlineNode, true);
+}
+
+// The colour the text itself shows in: the label's displayed colour tinted by the text colour.
+Color4F Label::lineColor() const
+{
+    return Color4F(_effectiveColor.r / 255.0f * _textColorF.r, _effectiveColor.g / 255.0f * _textColorF.g,
+                   _effectiveColor.b / 255.0f * _textColorF.b, 1.0f);
+}
+
+void Label::drawUnderlines()
+{
+    if (_underlineNode == nullptr)
+        return;
+    _underlineNode->clear();
+    // Only a layout of the current text counts: an emptied text or a purged atlas leaves
+    // the records of an earlier one behind.
+    const bool laidOut = _fontAtlas != nullptr && !_atlasPurged && _lengthOfString > 0 && _numberOfLines > 0;
+    if (laidOut)
+        drawLayoutLines(lineColor());
+    else if (_textSprite != nullptr)
+        drawTextSpriteLine(lineColor());
+}
+
+void Label::drawLayoutLines(const Color4F& color)
+{
+    const float h = _textDesiredHeight / static_cast<float>(_numberOfLines);
+    _underlineNode->setLineWidth(h / 6.0f);
+    // The lines follow the text where the box places it; without a box height the text
+    // bottom is the label's bottom.
+    const float bottom = _letterOffsetY - _textDesiredHeight;
+    const float raise = _strikethroughEnabled ? h / 2.0f : 0.0f;
+    const std::size_t lines = std::min({static_cast<std::size_t>(_numberOfLines), _linesWidth.size(),
+                                        _linesOffsetX.size()});
+    for (std::size_t i = 0; i < lines; ++i) {
+        // An empty line has no direction to draw a band along.
+        if (_linesWidth[i] <= 0.0f)
+            continue;
+        const float y = bottom + h * static_cast<float>(_numberOfLines - 1 - static_cast<int>(i)) + raise;
+        _underlineNode->drawSegment(Vec2(_linesOffsetX[i], y), Vec2(_linesOffsetX[i] + _linesWidth[i], y), h / 24.0f,
+                                    color);
+    }
+}
+
+void Label::drawTextSpriteLine(const Color4F& color)
+{
+    const Size& size = _textSprite->getContentSize();
+    _underlineNode->setLineWidth(size.height / 6.0f);
+    const float y = _strikethroughEnabled ? size.height / 2.0f : 0.0f;
+    _underlineNode->drawLine(Vec2(0.0f, y), Vec2(size.width, y), color);
 }
 
 float Label::updateBMFontScale()
@@ -1662,6 +1733,9 @@ std::string Label::getDescription() const
 void Label::setGlobalZOrder(float globalZOrder)
 {
     Node::setGlobalZOrder(globalZOrder);
+    // Lines left at another global z would be drawn apart from their text.
+    if (_underlineNode != nullptr)
+        _underlineNode->setGlobalZOrder(globalZOrder);
     if (_textSprite != nullptr) {
         _textSprite->setGlobalZOrder(globalZOrder);
         if (_shadowSprite != nullptr)
@@ -1694,6 +1768,8 @@ Rect Label::getBoundingBox() const
 
 void Label::removeChild(Node* child, bool cleanup)
 {
+    if (child != nullptr && child == _underlineNode)
+        _underlineNode = nullptr;
     Node::removeChild(child, cleanup);
     for (auto it = _letters.begin(); it != _letters.end(); ++it) {
         if (it->second == child) {
@@ -1706,6 +1782,7 @@ void Label::removeChild(Node* child, bool cleanup)
 void Label::removeAllChildren(bool cleanup)
 {
     Node::removeAllChildren(cleanup);
+    _underlineNode = nullptr;
     _letters.clear();
 }
 

@@ -25,6 +25,7 @@
 
 namespace engine {
 
+class DrawNode;
 class EventListenerCustom;
 class FontAtlas;
 class Sprite;
@@ -165,7 +166,7 @@ public:
     bool isShadowEnabled() const { return _shadowEnabled; }
     const Size& getShadowOffset() const { return _shadowOffset; }
     bool isBoldEnabled() const { return _boldEnabled; }
-    bool isUnderlineEnabled() const { return _underlineEnabled; }
+    bool isUnderlineEnabled() const { return _underlineNode != nullptr; }
     bool isStrikethroughEnabled() const { return _strikethroughEnabled; }
 
     // --- rebuild and layout ---
@@ -203,6 +204,8 @@ public:
     const std::vector<SpriteBatchNode*>& getBatchNodes() const { return _batchNodes; }
     Sprite* getTextSprite() const { return _textSprite; }
     Sprite* getShadowSprite() const { return _shadowSprite; }
+    // The child that draws the underline or strikethrough; null while neither is enabled.
+    DrawNode* getUnderlineNode() const { return _underlineNode; }
     backend::ProgramState* getProgramState() const { return _programState; }
     virtual void setProgramState(backend::ProgramState* programState);
     virtual void updateShaderProgram();
@@ -277,6 +280,14 @@ private:
     void dressSprite(Sprite* sprite);
     std::string revealedText() const;
     void releaseTextSprites();
+
+    // Underline and strikethrough.
+    void createUnderlineNode();
+    void removeUnderlineNode();
+    void drawUnderlines();
+    void drawLayoutLines(const Color4F& color);
+    void drawTextSpriteLine(const Color4F& color);
+    Color4F lineColor() const;
 
     // Drawing.
     void setCommandTextures(backend::ProgramState* state, TextureAtlas* atlas) const;
@@ -361,8 +372,8 @@ private:
     Overflow _overflow = Overflow::NONE;
     float _baseFontSize = 0.0f;
     bool _boldEnabled = false;
-    // The lines themselves need a line-drawing node; only the request is kept.
-    bool _underlineEnabled = false;
+    // A child only (no reference of its own): cleared wherever children are removed.
+    DrawNode* _underlineNode = nullptr;
     bool _strikethroughEnabled = false;
     backend::ProgramState* _programState = nullptr;
     backend::UniformLocation _mvpMatrixLocation;

@@ -131,13 +131,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, backend::Pixel
 
 void RenderTexture::setSprite(Sprite* sprite)
 {
-    if (sprite == _sprite)
-        return;
-    if (sprite != nullptr)
-        sprite->retain();
-    if (_sprite != nullptr)
-        _sprite->release();
-    _sprite = sprite;
+    assignRetained(_sprite, sprite);
 }
 
 backend::TextureBackend* RenderTexture::backendOf(Texture2D* texture)

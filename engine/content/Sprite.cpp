@@ -273,13 +273,7 @@ void Sprite::setTexture(Texture2D* texture)
     if (texture == nullptr)
         texture = whiteTexture();
     if (_renderMode != RenderMode::BatchQuad) {
-        if (texture != _texture) {
-            if (texture != nullptr)
-                texture->retain();
-            if (_texture != nullptr)
-                _texture->release();
-            _texture = texture;
-        }
+        assignRetained(_texture, texture);
         updateBlendFunc();
     }
     updateTextureUniforms();
@@ -370,13 +364,9 @@ void Sprite::uploadProjection()
 void Sprite::updateBlendFunc()
 {
     _trianglesCommand.getPipelineDescriptor().blendDescriptor.blendEnabled = true;
-    if (_texture != nullptr && _texture->hasPremultipliedAlpha()) {
-        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-        setOpacityModifyRGB(true);
-    } else {
-        _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-        setOpacityModifyRGB(false);
-    }
+    const bool premultiplied = hasPremultipliedTexture();
+    _blendFunc = BlendFunc::alphaBlend(premultiplied);
+    setOpacityModifyRGB(premultiplied);
 }
 
 void Sprite::setOpacityModifyRGB(bool modify)
@@ -421,12 +411,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame)
 {
     if (frame == nullptr)
         return;
-    if (frame != _spriteFrame) {
-        frame->retain();
-        if (_spriteFrame != nullptr)
-            _spriteFrame->release();
-        _spriteFrame = frame;
-    }
+    assignRetained(_spriteFrame, frame);
     _unflippedOffsetPositionFromCenter = frame->getOffset();
     if (frame->getTexture() != _texture)
         setTexture(frame->getTexture());

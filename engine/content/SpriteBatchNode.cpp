@@ -86,10 +86,7 @@ void SpriteBatchNode::setTexture(Texture2D* texture)
 
 void SpriteBatchNode::updateBlendFunc()
 {
-    Texture2D* texture = getTexture();
-    _blendFunc = texture != nullptr && texture->hasPremultipliedAlpha()
-                     ? BlendFunc::ALPHA_PREMULTIPLIED
-                     : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    _blendFunc = BlendFunc::alphaBlend(hasPremultipliedTexture());
 }
 
 void SpriteBatchNode::setProgramFromSources(const char* vertexSource, const char* fragmentSource)

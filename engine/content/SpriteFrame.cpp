@@ -40,11 +40,7 @@ bool SpriteFrame::initWithTextureInPixels(Texture2D* texture, const Rect& rectIn
                                           bool rotated, const Vec2& offsetInPixels,
                                           const Size& originalSizeInPixels)
 {
-    if (texture != nullptr)
-        texture->retain();
-    if (_texture != nullptr)
-        _texture->release();
-    _texture = texture;
+    assignRetained(_texture, texture);
     const float scale = Director::getInstance()->getContentScaleFactor();
     _rectInPixels = rectInPixels;
     _rect = Rect(rectInPixels.origin.x / scale, rectInPixels.origin.y / scale,

@@ -252,13 +252,7 @@ void Texture2D::uploadLevel(const MipmapInfo& level, int index, PixelFormat pixe
 
 bool Texture2D::initWithBackendTexture(backend::TextureBackend* texture, bool premultipliedAlpha)
 {
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (_texture != nullptr) {
-        _texture->release();
-    }
-    _texture = static_cast<backend::Texture2DBackend*>(texture);
+    assignRetained(_texture, static_cast<backend::Texture2DBackend*>(texture));
     if (_texture != nullptr) {
         _contentSize = Size(float(_texture->getWidth()), float(_texture->getHeight()));
         _pixelsWide = int(_texture->getWidth());
@@ -330,11 +324,7 @@ void Texture2D::setAlphaTexture(Texture2D* alphaTexture)
     if (alphaTexture == nullptr) {
         return;
     }
-    alphaTexture->retain();
-    if (_alphaTexture != nullptr) {
-        _alphaTexture->release();
-    }
-    _alphaTexture = alphaTexture;
+    assignRetained(_alphaTexture, alphaTexture);
     _hasPremultipliedAlpha = true;
 }
 

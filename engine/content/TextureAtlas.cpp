@@ -60,28 +60,14 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, int64_t capacity)
 
 void TextureAtlas::setTexture(Texture2D* texture)
 {
-    if (texture != nullptr)
-        texture->retain();
-    if (_texture != nullptr)
-        _texture->release();
-    _texture = texture;
+    assignRetained(_texture, texture);
 }
 
 void TextureAtlas::fillIndices()
 {
     if (_indices == nullptr)
         return;
-    for (int64_t i = 0; i < _capacity; ++i) {
-        // 16-bit on purpose: slots past 16383 wrap, as the index type allows.
-        const auto base = static_cast<uint16_t>(i * 4);
-        uint16_t* slot = _indices + i * 6;
-        slot[0] = base;
-        slot[1] = static_cast<uint16_t>(base + 1);
-        slot[2] = static_cast<uint16_t>(base + 2);
-        slot[3] = static_cast<uint16_t>(base + 3);
-        slot[4] = static_cast<uint16_t>(base + 2);
-        slot[5] = static_cast<uint16_t>(base + 1);
-    }
+    V3F_C4B_T2F_Quad::writeIndices(_indices, _capacity);
 }
 
 void TextureAtlas::freeArrays()

@@ -155,7 +155,8 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     }
 }
 
-void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+template <class Matches>
+void ActionManager::removeActionsOfTarget(Node* target, Matches matches) {
     TargetEntry* entry = target == nullptr ? nullptr : findEntry(target);
     if (entry == nullptr) {
         return;
@@ -163,7 +164,7 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     long i = 0;
     while (i < actionCount(entry->actions)) {
         Action* action = actionAt(entry->actions, i);
-        if (action->getTag() != tag || action->getOriginalTarget() != target) {
+        if (!matches(action) || action->getOriginalTarget() != target) {
             ++i;
             continue;
         }
@@ -176,27 +177,16 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     }
 }
 
+void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+    removeActionsOfTarget(target, [tag](const Action* action) { return action->getTag() == tag; });
+}
+
 void ActionManager::removeActionsByFlags(unsigned int flags, Node* target) {
     if (flags == 0) {
         return;
     }
-    TargetEntry* entry = target == nullptr ? nullptr : findEntry(target);
-    if (entry == nullptr) {
-        return;
-    }
-    long i = 0;
-    while (i < actionCount(entry->actions)) {
-        Action* action = actionAt(entry->actions, i);
-        if ((action->getFlags() & flags) == 0 || action->getOriginalTarget() != target) {
-            ++i;
-            continue;
-        }
-        bool last = entry->actions->count == 1;
-        removeActionAtIndex(i, entry);
-        if (last) {
-            return;
-        }
-    }
+    removeActionsOfTarget(
+        target, [flags](const Action* action) { return (action->getFlags() & flags) != 0; });
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {

@@ -51,6 +51,9 @@ public:
 private:
     TargetEntry* findEntry(const Node* target) const;
     void removeActionAtIndex(long index, TargetEntry* entry);
+    // Removes the actions whose original target is `target` and that `matches` accepts.
+    template <class Matches>
+    void removeActionsOfTarget(Node* target, Matches matches);
     void deleteEntry(TargetEntry* entry);
     void stepEntry(TargetEntry* entry, float dt);
 

@@ -45,13 +45,7 @@ bool Animate::initWithAnimation(Animation* animation) {
     }
     initWithDuration(animation->getDuration() * static_cast<float>(animation->getLoops()));
     _nextFrame = 0;
-    if (animation != _animation) {
-        animation->retain();
-        if (_animation != nullptr) {
-            _animation->release();
-        }
-        _animation = animation;
-    }
+    assignRetained(_animation, animation);
     if (_origFrame != nullptr) {
         _origFrame->release();
         _origFrame = nullptr;

@@ -309,14 +309,7 @@ void Director::setNextScene()
 
 void Director::setNotificationNode(Node* node)
 {
-    if (node == _notificationNode) {
-        return;
-    }
-    if (node != nullptr) {
-        node->retain();
-    }
-    releaseAndClear(_notificationNode);
-    _notificationNode = node;
+    assignRetained(_notificationNode, node);
 }
 
 void Director::releaseSceneStack()
@@ -582,11 +575,7 @@ void Director::setGLView(GLView* view)
             Configuration::getInstance()->gatherDeviceInfo(*device->getDeviceInfo());
         }
     }
-    if (view != nullptr) {
-        view->retain();
-    }
-    releaseAndClear(_glView);
-    _glView = view;
+    assignRetained(_glView, view);
     if (_glView == nullptr) {
         return;
     }

@@ -468,17 +468,7 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
     if (target == nullptr) {
         return;
     }
-    auto it = _nodeListenersMap.find(target);
-    if (it != _nodeListenersMap.end()) {
-        for (EventListener* listener : *it->second) {
-            listener->setPaused(true);
-        }
-    }
-    for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target) {
-            listener->setPaused(true);
-        }
-    }
+    setListenersPausedForTarget(target, true);
     if (recursive) {
         for (Node* child : target->getChildren()) {
             pauseEventListenersForTarget(child, true);
@@ -491,21 +481,27 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
     if (target == nullptr) {
         return;
     }
-    auto it = _nodeListenersMap.find(target);
-    if (it != _nodeListenersMap.end()) {
-        for (EventListener* listener : *it->second) {
-            listener->setPaused(false);
-        }
-    }
-    for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target) {
-            listener->setPaused(false);
-        }
-    }
+    setListenersPausedForTarget(target, false);
     markNodeDirty(target);
     if (recursive) {
         for (Node* child : target->getChildren()) {
             resumeEventListenersForTarget(child, true);
+        }
+    }
+}
+
+void EventDispatcher::setListenersPausedForTarget(Node* target, bool paused)
+{
+    auto it = _nodeListenersMap.find(target);
+    if (it != _nodeListenersMap.end()) {
+        for (EventListener* listener : *it->second) {
+            listener->setPaused(paused);
+        }
+    }
+    // Listeners registered during a dispatch are not in the node's list yet.
+    for (EventListener* listener : _toAddedListeners) {
+        if (listener->getAssociatedNode() == target) {
+            listener->setPaused(paused);
         }
     }
 }

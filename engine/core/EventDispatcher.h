@@ -83,6 +83,8 @@ protected:
     void dissociateNodeAndEventListener(Node* node, EventListener* listener);
     bool removeListenerFromList(std::vector<EventListener*>* listeners, EventListener* listener);
     void removeListenerFromPendingAdditions(EventListener* listener);
+    // The target's own listeners only, those waiting to be added included.
+    void setListenersPausedForTarget(Node* target, bool paused);
 
     void updateDirtyFlagForSceneGraph();
     void sortEventListeners(const std::string& listenerID);

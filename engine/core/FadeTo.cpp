@@ -13,16 +13,7 @@ FadeTo::~FadeTo() {
 }
 
 void FadeTo::setReverseAction(FadeTo* action) {
-    if (action == _reverseAction) {
-        return;
-    }
-    if (action != nullptr) {
-        action->retain();
-    }
-    if (_reverseAction != nullptr) {
-        _reverseAction->release();
-    }
-    _reverseAction = action;
+    assignRetained(_reverseAction, action);
 }
 
 void FadeTo::startFade(Node* target, std::uint8_t defaultTo) {

@@ -57,17 +57,7 @@ void QuadCommand::growSharedIndices(int indexCount)
 
 void QuadCommand::fillSharedIndices()
 {
-    uint16_t* indices = sharedIndices.get();
-    for (int quad = 0; quad < sharedIndexCapacity / 6; ++quad) {
-        const auto first = static_cast<uint16_t>(quad * 4);
-        uint16_t* entry = indices + quad * 6;
-        entry[0] = first;
-        entry[1] = static_cast<uint16_t>(first + 1);
-        entry[2] = static_cast<uint16_t>(first + 2);
-        entry[3] = static_cast<uint16_t>(first + 3);
-        entry[4] = static_cast<uint16_t>(first + 2);
-        entry[5] = static_cast<uint16_t>(first + 1);
-    }
+    V3F_C4B_T2F_Quad::writeIndices(sharedIndices.get(), sharedIndexCapacity / 6);
 }
 
 }  // namespace engine

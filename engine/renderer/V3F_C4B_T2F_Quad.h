@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/renderer/V3F_C4B_T2F.h"
 
 namespace engine {
@@ -10,6 +12,10 @@ struct V3F_C4B_T2F_Quad {
     V3F_C4B_T2F bl;
     V3F_C4B_T2F tr;
     V3F_C4B_T2F br;
+
+    // The six indices (two triangles) of each of `count` quads laid out one after another.
+    // 16-bit on purpose: quads past 16383 wrap, as the index type allows.
+    static void writeIndices(uint16_t* indices, int64_t count);
 };
 
 static_assert(sizeof(V3F_C4B_T2F_Quad) == 96, "quads are read as a vertex array");

@@ -407,9 +407,7 @@ void Node::setName(const std::string& name)
 
 void Node::setUserObject(Ref* userObject)
 {
-    retainLink(userObject);
-    releaseLink(_userObject);
-    _userObject = userObject;
+    assignRetained(_userObject, userObject);
 }
 
 Scene* Node::getScene() const
@@ -504,9 +502,7 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher)
     if (_eventDispatcher != nullptr) {
         _eventDispatcher->removeEventListenersForTarget(this, false);
     }
-    retainLink(dispatcher);
-    releaseLink(_eventDispatcher);
-    _eventDispatcher = dispatcher;
+    assignRetained(_eventDispatcher, dispatcher);
 }
 
 void Node::setActionManager(ActionManager* actionManager)
@@ -517,9 +513,7 @@ void Node::setActionManager(ActionManager* actionManager)
     if (_actionManager != nullptr) {
         _actionManager->removeAllActionsFromTarget(this);
     }
-    retainLink(actionManager);
-    releaseLink(_actionManager);
-    _actionManager = actionManager;
+    assignRetained(_actionManager, actionManager);
 }
 
 void Node::setScheduler(Scheduler* scheduler)
@@ -530,9 +524,7 @@ void Node::setScheduler(Scheduler* scheduler)
     if (_scheduler != nullptr) {
         _scheduler->unscheduleAllForTarget(this);
     }
-    retainLink(scheduler);
-    releaseLink(_scheduler);
-    _scheduler = scheduler;
+    assignRetained(_scheduler, scheduler);
 }
 
 Action* Node::runAction(Action* action)

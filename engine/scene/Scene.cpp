@@ -14,25 +14,6 @@
 
 namespace engine {
 
-namespace {
-
-template <typename T>
-void replaceHeld(T*& slot, T* value)
-{
-    if (slot == value) {
-        return;
-    }
-    if (value != nullptr) {
-        value->retain();
-    }
-    if (slot != nullptr) {
-        slot->release();
-    }
-    slot = value;
-}
-
-} // namespace
-
 Scene* Scene::create()
 {
     Scene* scene = new (std::nothrow) Scene();
@@ -68,10 +49,10 @@ Scene::Scene()
 
 Scene::~Scene()
 {
-    replaceHeld(_physics3DWorld, static_cast<PhysicsWorld3D*>(nullptr));
-    replaceHeld(_physics3DDebugCamera, static_cast<Camera*>(nullptr));
-    replaceHeld(_navMesh, static_cast<NavigationMesh*>(nullptr));
-    replaceHeld(_navMeshDebugCamera, static_cast<Camera*>(nullptr));
+    assignRetained(_physics3DWorld, nullptr);
+    assignRetained(_physics3DDebugCamera, nullptr);
+    assignRetained(_navMesh, nullptr);
+    assignRetained(_navMeshDebugCamera, nullptr);
     if (_projectionListener != nullptr) {
         if (_eventDispatcher != nullptr) {
             _eventDispatcher->removeEventListener(_projectionListener);
@@ -132,22 +113,22 @@ const std::vector<Camera*>& Scene::getCameras()
 
 void Scene::setNavMesh(NavigationMesh* navMesh)
 {
-    replaceHeld(_navMesh, navMesh);
+    assignRetained(_navMesh, navMesh);
 }
 
 void Scene::setNavMeshDebugCamera(Camera* camera)
 {
-    replaceHeld(_navMeshDebugCamera, camera);
+    assignRetained(_navMeshDebugCamera, camera);
 }
 
 void Scene::setPhysics3DWorld(PhysicsWorld3D* world)
 {
-    replaceHeld(_physics3DWorld, world);
+    assignRetained(_physics3DWorld, world);
 }
 
 void Scene::setPhysics3DDebugCamera(Camera* camera)
 {
-    replaceHeld(_physics3DDebugCamera, camera);
+    assignRetained(_physics3DDebugCamera, camera);
 }
 
 void Scene::stepPhysicsAndNavigation(float deltaTime)

@@ -1,6 +1,8 @@
 #include "engine/ui/Layout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <new>
 
 #include "engine/base/ObjectFactory.h"
@@ -20,6 +22,7 @@
 #include "engine/ui/LinearVerticalLayoutManager.h"
 #include "engine/ui/RelativeLayoutManager.h"
 #include "engine/ui/RelativeLayoutParameter.h"
+#include "engine/ui/Scale9Sprite.h"
 
 namespace engine::ui {
 
@@ -77,6 +80,7 @@ bool Layout::init()
     setIgnoreSize(false);
     setContentSize(Size(0.0f, 0.0f));
     setAnchorPoint(Vec2(0.0f, 0.0f));
+    _focusSearch = [this](FocusDirection direction, Widget* base) { return findNearestChildIndex(direction, base); };
     return true;
 }
 
@@ -298,6 +302,7 @@ void Layout::onSizeChanged()
     if (_gradientLayer != nullptr) {
         _gradientLayer->setContentSize(getContentSize());
     }
+    fitBackgroundImage();
 }
 
 // Background colour.
@@ -371,6 +376,102 @@ void Layout::setBackgroundColorVector(const Vec2& vector)
     _gradientVector = vector;
     if (_gradientLayer != nullptr) {
         _gradientLayer->setVector(vector);
+    }
+}
+
+// Background image.
+
+void Layout::addBackgroundImage()
+{
+    _backgroundImage = Scale9Sprite::create();
+    _backgroundImage->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
+    addProtectedChild(_backgroundImage, -1, -1);
+    _backgroundImage->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
+    _backgroundImage->setRenderingType(_backgroundImageNineSlice ? Scale9Sprite::RenderingType::SLICE
+                                                                 : Scale9Sprite::RenderingType::SIMPLE);
+}
+
+void Layout::loadBackgroundImage()
+{
+    if (_backgroundImageTextureType == 0) {
+        _backgroundImage->initWithFile(_backgroundImageFile);
+    } else if (_backgroundImageTextureType == 1) {
+        _backgroundImage->initWithSpriteFrameName(_backgroundImageFile);
+    }
+    _backgroundImageTextureSize = _backgroundImage->getContentSize();
+}
+
+// A nine-patch image brings its own insets from its border marks; the layout's would only
+// replace them with a guess.
+void Layout::applyBackgroundImageCapInsets()
+{
+    if (_backgroundImage != nullptr && _backgroundImageNineSlice && !_backgroundImage->isNinePatchImage()) {
+        _backgroundImage->setCapInsets(_backgroundImageCapInsets);
+    }
+}
+
+void Layout::fitBackgroundImage()
+{
+    if (_backgroundImage == nullptr) {
+        return;
+    }
+    _backgroundImage->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
+    _backgroundImage->setPreferredSize(_backgroundImageNineSlice ? _contentSize : _backgroundImageTextureSize);
+}
+
+void Layout::setBackgroundImage(const std::string& file, int textureType)
+{
+    if (file.empty()) {
+        return;
+    }
+    if (_backgroundImage == nullptr) {
+        addBackgroundImage();
+    }
+    _backgroundImageFile = file;
+    _backgroundImageTextureType = textureType;
+    loadBackgroundImage();
+    // A fresh image is cut by the layout's insets, not by what the previous image kept.
+    applyBackgroundImageCapInsets();
+    fitBackgroundImage();
+    _backgroundImage->setColor(_backgroundImageColor);
+    _backgroundImage->setOpacity(_backgroundImageOpacity);
+}
+
+void Layout::setBackgroundImageNineSlice(bool nineSlice)
+{
+    if (nineSlice == _backgroundImageNineSlice) {
+        return;
+    }
+    _backgroundImageNineSlice = nineSlice;
+    if (_backgroundImage == nullptr) {
+        addBackgroundImage();
+        setBackgroundImage(_backgroundImageFile, _backgroundImageTextureType);
+    }
+    _backgroundImage->setRenderingType(nineSlice ? Scale9Sprite::RenderingType::SLICE
+                                                 : Scale9Sprite::RenderingType::SIMPLE);
+    fitBackgroundImage();
+    applyBackgroundImageCapInsets();
+}
+
+void Layout::setBackgroundImageCapInsets(const Rect& capInsets)
+{
+    _backgroundImageCapInsets = capInsets;
+    applyBackgroundImageCapInsets();
+}
+
+void Layout::setBackgroundImageColor(const Color3B& color)
+{
+    _backgroundImageColor = color;
+    if (_backgroundImage != nullptr) {
+        _backgroundImage->setColor(color);
+    }
+}
+
+void Layout::setBackgroundImageOpacity(uint8_t opacity)
+{
+    _backgroundImageOpacity = opacity;
+    if (_backgroundImage != nullptr) {
+        _backgroundImage->setOpacity(opacity);
     }
 }
 
@@ -624,6 +725,9 @@ void Layout::copySubclassProperties(Widget* model)
     if (layout == nullptr) {
         return;
     }
+    setBackgroundImageNineSlice(layout->_backgroundImageNineSlice);
+    setBackgroundImage(layout->_backgroundImageFile, layout->_backgroundImageTextureType);
+    setBackgroundImageCapInsets(layout->_backgroundImageCapInsets);
     setBackgroundColorType(layout->_backgroundColorType);
     setBackgroundColor(layout->_backgroundColor);
     setBackgroundColor(layout->_gradientStartColor, layout->_gradientEndColor);
@@ -635,6 +739,369 @@ void Layout::copySubclassProperties(Widget* model)
     _isInterceptTouch = layout->_isInterceptTouch;
     _loopFocus = layout->_loopFocus;
     _passFocusToChild = layout->_passFocusToChild;
+}
+
+// Focus navigation.
+
+namespace {
+
+using FocusDirection = Widget::FocusDirection;
+
+bool isLayoutNode(const Node* node)
+{
+    return dynamic_cast<const Layout*>(node) != nullptr;
+}
+
+// Where a widget sits for focus distances: the centre of what it shows (for a layout, of what
+// its children take up), in world space.
+Vec2 worldCenterOf(const Widget* widget)
+{
+    const auto* layout = dynamic_cast<const Layout*>(widget);
+    const Size size = layout != nullptr ? layout->getAccumulatedSize() : widget->getContentSize();
+    return widget->localToWorld(Vec2(size.width * 0.5f, size.height * 0.5f));
+}
+
+// Whether a layout of this type steps through its children for the direction.
+bool stepsAlong(Layout::Type type, FocusDirection direction)
+{
+    const bool sideways = direction == FocusDirection::LEFT || direction == FocusDirection::RIGHT;
+    return (type == Layout::Type::HORIZONTAL && sideways) || (type == Layout::Type::VERTICAL && !sideways);
+}
+
+// What a move that goes nowhere answers: the widget holding focus, not the layout the question
+// came up through.
+Widget* stayingWidget(Widget* current)
+{
+    Widget* focused = Widget::getFocusedWidget();
+    return focused != nullptr ? focused : current;
+}
+
+bool isForward(FocusDirection direction)
+{
+    return direction == FocusDirection::RIGHT || direction == FocusDirection::DOWN;
+}
+
+// The least (or greatest) whole-number distance from a point to a focus target inside the
+// layout, nested layouts included.
+float extremeDistance(const Layout& layout, const Vec2& from, bool nearest)
+{
+    float best = nearest ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
+    for (Node* child : layout.getChildren()) {
+        if (!Layout::isFocusTarget(child)) {
+            continue;
+        }
+        float distance = 0.0f;
+        if (auto* inner = dynamic_cast<Layout*>(child)) {
+            distance = extremeDistance(*inner, from, nearest);
+        } else {
+            distance = std::trunc(from.distance(worldCenterOf(static_cast<Widget*>(child))));
+        }
+        best = nearest ? std::min(best, distance) : std::max(best, distance);
+    }
+    return best;
+}
+
+// The index of the child focus target nearest to (or farthest from) base; the first wins ties.
+int extremeChildIndex(const Layout& layout, const Widget* base, bool nearest)
+{
+    const Vec2 from = worldCenterOf(base);
+    const auto& children = layout.getChildren();
+    int best = 0;
+    bool found = false;
+    float bestDistance = 0.0f;
+    for (int i = 0; i < static_cast<int>(children.size()); ++i) {
+        Node* child = children.at(i);
+        if (!Layout::isFocusTarget(child)) {
+            continue;
+        }
+        const auto* inner = dynamic_cast<const Layout*>(child);
+        const float distance = inner != nullptr ? extremeDistance(*inner, from, nearest)
+                                                : from.distance(worldCenterOf(static_cast<Widget*>(child)));
+        if (!found || (nearest ? distance < bestDistance : distance > bestDistance)) {
+            best = i;
+            bestDistance = distance;
+            found = true;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+bool Layout::isFocusTarget(const Node* node)
+{
+    const auto* widget = dynamic_cast<const Widget*>(node);
+    if (widget == nullptr || !widget->isFocusEnabled()) {
+        return false;
+    }
+    const auto* layout = dynamic_cast<const Layout*>(widget);
+    if (layout == nullptr) {
+        return true;
+    }
+    // A layout that keeps focus from its children, or has no child to give it to, would only
+    // hand the question back to whoever entered it.
+    if (!layout->_passFocusToChild) {
+        return false;
+    }
+    const auto& children = layout->getChildren();
+    return std::any_of(children.begin(), children.end(), [](const Node* child) { return isFocusTarget(child); });
+}
+
+Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
+{
+    if (_isFocusPassing || isFocused()) {
+        _isFocusPassing = false;
+        auto* parent = dynamic_cast<Layout*>(_parent);
+        if (_passFocusToChild) {
+            Widget* next = passFocusToChild(direction, current);
+            if (!isLayoutNode(next) || parent == nullptr) {
+                return next;
+            }
+        } else if (parent == nullptr) {
+            return this;
+        }
+        parent->_isFocusPassing = true;
+        return parent->findNextFocusedWidget(direction, this);
+    }
+    if (current == nullptr || !(current->isFocused() || isLayoutNode(current))) {
+        return current;
+    }
+    if (_layoutType != Type::HORIZONTAL && _layoutType != Type::VERTICAL) {
+        return stayingWidget(current);
+    }
+    if (stepsAlong(_layoutType, direction)) {
+        return isForward(direction) ? getNextFocusedWidget(direction, current)
+                                    : getPreviousFocusedWidget(direction, current);
+    }
+    if (!isAtContainerEdge(this, direction) || ancestorLoopsFocus(current, direction)) {
+        return Widget::findNextFocusedWidget(direction, this);
+    }
+    return stayingWidget(current);
+}
+
+Widget* Layout::passFocusToChild(FocusDirection direction, Widget* current)
+{
+    const auto& children = getChildren();
+    if (std::none_of(children.begin(), children.end(), [](const Node* child) { return isFocusTarget(child); })) {
+        return this;
+    }
+    Widget* base = getFocusedWidget();
+    chooseChildSearch(direction, base);
+    const int index = _focusSearch ? _focusSearch(direction, base) : findNearestChildIndex(direction, base);
+    return handFocusTo(focusTargetNear(index), direction, current);
+}
+
+Widget* Layout::handFocusTo(Widget* target, FocusDirection direction, Widget* current)
+{
+    if (auto* layout = dynamic_cast<Layout*>(target)) {
+        layout->_isFocusPassing = true;
+        return layout->findNextFocusedWidget(direction, layout);
+    }
+    // Without a widget to take it from, focus still leaves whoever holds it.
+    dispatchFocusEvent(current != nullptr ? current : getFocusedWidget(), target);
+    return target;
+}
+
+Widget* Layout::focusTargetNear(int index) const
+{
+    const auto& children = getChildren();
+    const int count = static_cast<int>(children.size());
+    const int start = std::clamp(index, 0, count);
+    for (int i = start; i < count; ++i) {
+        if (isFocusTarget(children.at(i))) {
+            return static_cast<Widget*>(children.at(i));
+        }
+    }
+    for (int i = start - 1; i >= 0; --i) {
+        if (isFocusTarget(children.at(i))) {
+            return static_cast<Widget*>(children.at(i));
+        }
+    }
+    return nullptr;
+}
+
+void Layout::chooseChildSearch(FocusDirection direction, Widget* base)
+{
+    if (base == nullptr) {
+        return;
+    }
+    const Widget* first = findFirstPlainWidget();
+    if (first == nullptr) {
+        return;
+    }
+    // Entering from the side the children start on picks the child closest to the mover;
+    // entering from beyond them (a wrap) picks the one at the far end.
+    const Vec2 from = worldCenterOf(base);
+    const Vec2 start = worldCenterOf(first);
+    bool nearest = true;
+    switch (direction) {
+    case FocusDirection::LEFT:
+        nearest = from.x > start.x;
+        break;
+    case FocusDirection::RIGHT:
+        nearest = !(from.x > start.x);
+        break;
+    case FocusDirection::UP:
+        nearest = from.y < start.y;
+        break;
+    case FocusDirection::DOWN:
+        nearest = from.y > start.y;
+        break;
+    }
+    if (nearest) {
+        _focusSearch = [this](FocusDirection dir, Widget* mover) { return findNearestChildIndex(dir, mover); };
+    } else {
+        _focusSearch = [this](FocusDirection dir, Widget* mover) { return findFarthestChildIndex(dir, mover); };
+    }
+}
+
+int Layout::firstFocusTargetIndex() const
+{
+    const auto& children = getChildren();
+    for (int i = 0; i < static_cast<int>(children.size()); ++i) {
+        if (isFocusTarget(children.at(i))) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+int Layout::findNearestChildIndex(FocusDirection, Widget* base) const
+{
+    if (base == nullptr || base == this) {
+        return firstFocusTargetIndex();
+    }
+    return extremeChildIndex(*this, base, true);
+}
+
+int Layout::findFarthestChildIndex(FocusDirection, Widget* base) const
+{
+    if (base == nullptr || base == this) {
+        return firstFocusTargetIndex();
+    }
+    return extremeChildIndex(*this, base, false);
+}
+
+float Layout::nearestDistanceTo(Widget* base) const
+{
+    return extremeDistance(*this, worldCenterOf(base), true);
+}
+
+float Layout::farthestDistanceTo(Widget* base) const
+{
+    return extremeDistance(*this, worldCenterOf(base), false);
+}
+
+Widget* Layout::findFirstPlainWidget() const
+{
+    for (Node* child : getChildren()) {
+        if (auto* layout = dynamic_cast<Layout*>(child)) {
+            if (Widget* found = layout->findFirstPlainWidget()) {
+                return found;
+            }
+        } else if (auto* widget = dynamic_cast<Widget*>(child)) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+Widget* Layout::getPreviousFocusedWidget(FocusDirection direction, Widget* current)
+{
+    return stepFocus(direction, current, -1);
+}
+
+Widget* Layout::getNextFocusedWidget(FocusDirection direction, Widget* current)
+{
+    return stepFocus(direction, current, 1);
+}
+
+Widget* Layout::stepFocus(FocusDirection direction, Widget* current, int step)
+{
+    const auto& children = getChildren();
+    const int count = static_cast<int>(children.size());
+    int index = static_cast<int>(children.getIndex(current));
+    // A widget that is not a child of this layout enters it from the near end.
+    if (index < 0) {
+        index = step > 0 ? -1 : count;
+    }
+    const bool anyTarget =
+        std::any_of(children.begin(), children.end(), [](const Node* child) { return isFocusTarget(child); });
+    Node* last = current;
+    bool wrapped = false;
+    for (int i = index + step;; i += step) {
+        if (i < 0 || i >= count) {
+            if (!_loopFocus) {
+                return stayOrHandUp(direction, last, current);
+            }
+            if (!anyTarget || wrapped) {
+                return stayingWidget(current);
+            }
+            wrapped = true;
+            i = step > 0 ? 0 : count - 1;
+        }
+        Node* child = children.at(i);
+        if (isFocusTarget(child)) {
+            return handFocusTo(static_cast<Widget*>(child), direction, current);
+        }
+        last = child;
+    }
+}
+
+Widget* Layout::stayOrHandUp(FocusDirection direction, Node* last, Widget* current)
+{
+    if (isAtContainerEdge(last, direction) && !ancestorLoopsFocus(this, direction)) {
+        return stayingWidget(current);
+    }
+    return Widget::findNextFocusedWidget(direction, this);
+}
+
+bool Layout::isAtContainerEdge(const Node* node, FocusDirection direction)
+{
+    for (; node != nullptr; node = node->getParent()) {
+        const auto* parent = dynamic_cast<const Layout*>(node->getParent());
+        if (parent == nullptr) {
+            return true;
+        }
+        const auto& siblings = parent->getChildren();
+        const bool first = siblings.front() == node;
+        const bool last = siblings.back() == node;
+        switch (parent->_layoutType) {
+        case Type::HORIZONTAL:
+            if ((direction == FocusDirection::LEFT && !first) || (direction == FocusDirection::RIGHT && !last)) {
+                return false;
+            }
+            break;
+        case Type::VERTICAL:
+            if ((direction == FocusDirection::UP && !first) || (direction == FocusDirection::DOWN && !last)) {
+                return false;
+            }
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Layout::ancestorLoopsFocus(const Node* node, FocusDirection direction)
+{
+    if (node == nullptr) {
+        return false;
+    }
+    for (auto* layout = dynamic_cast<const Layout*>(node->getParent()); layout != nullptr;
+         layout = dynamic_cast<const Layout*>(layout->getParent())) {
+        if (!layout->_loopFocus) {
+            continue;
+        }
+        if (layout->_layoutType != Type::HORIZONTAL && layout->_layoutType != Type::VERTICAL) {
+            return false;
+        }
+        if (stepsAlong(layout->_layoutType, direction)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace engine::ui

@@ -17,6 +17,7 @@ class StencilStateManager;
 namespace engine::ui {
 
 class LayoutManager;
+class Scale9Sprite;
 
 // A widget that holds and places other widgets through the layout manager of its type, and
 // may clip them, which also limits where they can be touched.
@@ -68,6 +69,20 @@ public:
     void setBackgroundColorVector(const Vec2& vector);
     const Vec2& getBackgroundColorVector() const { return _gradientVector; }
 
+    // An image behind the content; texture type 0 names an image file, 1 a sprite frame.
+    // An empty name is ignored.
+    void setBackgroundImage(const std::string& file, int textureType = 0);
+    // Nine-slice stretches the image over the whole layout; otherwise it keeps its own size.
+    void setBackgroundImageNineSlice(bool nineSlice);
+    bool isBackgroundImageNineSlice() const { return _backgroundImageNineSlice; }
+    void setBackgroundImageCapInsets(const Rect& capInsets);
+    const Rect& getBackgroundImageCapInsets() const { return _backgroundImageCapInsets; }
+    void setBackgroundImageColor(const Color3B& color);
+    const Color3B& getBackgroundImageColor() const { return _backgroundImageColor; }
+    void setBackgroundImageOpacity(uint8_t opacity);
+    uint8_t getBackgroundImageOpacity() const { return _backgroundImageOpacity; }
+    const Size& getBackgroundImageTextureSize() const { return _backgroundImageTextureSize; }
+
     virtual void setLayoutType(Type type);
     virtual Type getLayoutType() const { return _layoutType; }
     virtual void forceDoLayout();
@@ -84,6 +99,14 @@ public:
     bool isLoopFocus() const { return _loopFocus; }
     void setPassFocusToChild(bool pass) { _passFocusToChild = pass; }
     bool isPassFocusToChild() const { return _passFocusToChild; }
+
+    // Directional focus: steps along a horizontal or vertical layout, hands the question to
+    // the layout above at an edge, and enters child layouts at the child facing the mover.
+    using FocusSearch = std::function<int(FocusDirection, Widget*)>;
+    Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
+    // A focus-enabled widget that can hold focus: a plain widget, or a layout that passes
+    // focus on and holds such a widget.
+    static bool isFocusTarget(const Node* node);
 
 protected:
     Layout();
@@ -102,7 +125,19 @@ protected:
     Layout* findClippingParent() const;
 
     void removeBackgroundLayers();
+    void addBackgroundImage();
+    void loadBackgroundImage();
+    void applyBackgroundImageCapInsets();
+    void fitBackgroundImage();
 
+    bool _backgroundImageNineSlice = false;
+    Scale9Sprite* _backgroundImage = nullptr;
+    std::string _backgroundImageFile;
+    Rect _backgroundImageCapInsets;
+    int _backgroundImageTextureType = 0;
+    Size _backgroundImageTextureSize;
+    Color3B _backgroundImageColor = Color3B(255, 255, 255);
+    uint8_t _backgroundImageOpacity = 255;
     BackgroundColorType _backgroundColorType = BackgroundColorType::NONE;
     LayerColor* _colorLayer = nullptr;
     LayerGradient* _gradientLayer = nullptr;
@@ -130,6 +165,27 @@ protected:
     bool _isInterceptTouch = false;
     bool _loopFocus = false;
     bool _passFocusToChild = true;
+
+    // Focus navigation.
+    Widget* passFocusToChild(FocusDirection direction, Widget* current);
+    Widget* handFocusTo(Widget* target, FocusDirection direction, Widget* current);
+    Widget* focusTargetNear(int index) const;
+    void chooseChildSearch(FocusDirection direction, Widget* base);
+    int findNearestChildIndex(FocusDirection direction, Widget* base) const;
+    int findFarthestChildIndex(FocusDirection direction, Widget* base) const;
+    int firstFocusTargetIndex() const;
+    float nearestDistanceTo(Widget* base) const;
+    float farthestDistanceTo(Widget* base) const;
+    Widget* findFirstPlainWidget() const;
+    Widget* getPreviousFocusedWidget(FocusDirection direction, Widget* current);
+    Widget* getNextFocusedWidget(FocusDirection direction, Widget* current);
+    Widget* stepFocus(FocusDirection direction, Widget* current, int step);
+    Widget* stayOrHandUp(FocusDirection direction, Node* last, Widget* current);
+    static bool isAtContainerEdge(const Node* node, FocusDirection direction);
+    static bool ancestorLoopsFocus(const Node* node, FocusDirection direction);
+
+    FocusSearch _focusSearch;
+    bool _isFocusPassing = false;
 };
 
 } // namespace engine::ui

@@ -83,6 +83,12 @@ void ListView::setDirection(Direction direction)
 
 // Items.
 
+void ListView::onItemListChanged()
+{
+    _outOfBoundaryAmountDirty = true;
+    requestDoLayout();
+}
+
 void ListView::addItem(Node* child)
 {
     if (auto* widget = dynamic_cast<Widget*>(child)) {
@@ -511,11 +517,7 @@ void ListView::copySubclassProperties(Widget* model)
     }
     ScrollView::copySubclassProperties(model);
     if (other->_model != nullptr) {
-        other->_model->retain();
-        if (_model != nullptr) {
-            _model->release();
-        }
-        _model = other->_model;
+        assignRetained(_model, other->_model);
     }
     setItemsMargin(other->_itemsMargin);
     setGravity(other->_gravity);

@@ -51,7 +51,8 @@ public:
     Vec2 getOutOfBoundaryAmount(const Vec2& addition) override;
     void startInertialAutoScroll(const Vec2& deltaMove, const Vec2& initialVelocity) override;
 
-    virtual void onItemListChanged() { _outOfBoundaryAmountDirty = true; }
+    // Items added to a list already on screen must be placed too, not only the first set.
+    virtual void onItemListChanged();
     virtual void remedyLayoutParameter(Widget* item);
 
     const std::vector<Widget*>& getItems() const { return _items; }

@@ -17,6 +17,8 @@ Ref* createPageViewObject()
 const ObjectFactory::TypeRecord kPageViewType("PageView", &createPageViewObject);
 
 constexpr float kFlickSpeed = 500.0f;
+// Above the pages and any scroll bar.
+constexpr int kIndicatorZ = 10000;
 
 } // namespace
 
@@ -50,10 +52,62 @@ bool PageView::init()
     return true;
 }
 
+void PageView::setDirection(Direction direction)
+{
+    ListView::setDirection(direction);
+    if (direction == Direction::HORIZONTAL) {
+        _indicatorPositionAsAnchorPoint = Vec2(0.5f, 0.1f);
+    } else if (direction == Direction::VERTICAL) {
+        _indicatorPositionAsAnchorPoint = Vec2(0.1f, 0.5f);
+    }
+    if (_indicator != nullptr) {
+        _indicator->setDirection(direction);
+        placeIndicator();
+    }
+}
+
+void PageView::placeIndicator()
+{
+    const Size& size = getContentSize();
+    _indicator->setPosition(Vec2(size.width * _indicatorPositionAsAnchorPoint.x,
+                                 size.height * _indicatorPositionAsAnchorPoint.y));
+}
+
 void PageView::remedyLayoutParameter(Widget* item)
 {
     item->setContentSize(getContentSize());
     ListView::remedyLayoutParameter(item);
+}
+
+// The list's own step leaves a page added after the first layout unsized and unplaced until
+// something else asks for a layout, so every change of pages asks for one.
+void PageView::onItemListChanged()
+{
+    ListView::onItemListChanged();
+    if (_indicator != nullptr) {
+        _indicator->reset(static_cast<long>(_items.size()));
+    }
+}
+
+void PageView::onSizeChanged()
+{
+    ListView::onSizeChanged();
+    if (_indicator != nullptr) {
+        placeIndicator();
+    }
+}
+
+void PageView::doLayout()
+{
+    if (!_refreshViewDirty) {
+        return;
+    }
+    ListView::doLayout();
+    if (_indicator != nullptr) {
+        _currentPageIndex = centreItemIndex();
+        _indicator->indicate(_currentPageIndex);
+    }
+    _refreshViewDirty = false;
 }
 
 long PageView::centreItemIndex() const
@@ -66,6 +120,9 @@ void PageView::moveInnerContainer(const Vec2& delta, bool canStartBounceBack)
 {
     ScrollView::moveInnerContainer(delta, canStartBounceBack);
     _currentPageIndex = centreItemIndex();
+    if (_indicator != nullptr) {
+        _indicator->indicate(_currentPageIndex);
+    }
 }
 
 void PageView::handlePress(Touch* touch)
@@ -109,6 +166,88 @@ void PageView::handleRelease(Touch* touch)
     scrollToItem(index, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f));
 }
 
+// Indicator.
+
+void PageView::setIndicatorEnabled(bool enabled)
+{
+    if (enabled == (_indicator != nullptr)) {
+        return;
+    }
+    if (!enabled) {
+        removeProtectedChild(_indicator, true);
+        _indicator = nullptr;
+        return;
+    }
+    _indicator = PageViewIndicator::create();
+    if (_indicator == nullptr) {
+        return;
+    }
+    _indicator->setDirection(getDirection());
+    addProtectedChild(_indicator, kIndicatorZ);
+    placeIndicator();
+    _indicator->reset(static_cast<long>(_items.size()));
+    // A layout still to come marks the page again once the pages have their places.
+    _currentPageIndex = centreItemIndex();
+    _indicator->indicate(_currentPageIndex);
+}
+
+void PageView::setIndicatorPositionAsAnchorPoint(const Vec2& positionAsAnchorPoint)
+{
+    _indicatorPositionAsAnchorPoint = positionAsAnchorPoint;
+    if (_indicator != nullptr) {
+        placeIndicator();
+    }
+}
+
+void PageView::setIndicatorSpaceBetweenIndexNodes(float space)
+{
+    if (_indicator != nullptr) {
+        _indicator->setSpaceBetweenIndexNodes(space);
+    }
+}
+
+void PageView::setIndicatorIndexNodesScale(float scale)
+{
+    if (_indicator != nullptr) {
+        _indicator->setIndexNodesScale(scale);
+    }
+}
+
+void PageView::setIndicatorIndexNodesColor(const Color3B& color)
+{
+    if (_indicator != nullptr) {
+        _indicator->setIndexNodesColor(color);
+    }
+}
+
+void PageView::setIndicatorIndexNodesOpacity(uint8_t opacity)
+{
+    if (_indicator != nullptr) {
+        _indicator->setIndexNodesOpacity(opacity);
+    }
+}
+
+void PageView::setIndicatorSelectedIndexColor(const Color3B& color)
+{
+    if (_indicator != nullptr) {
+        _indicator->setSelectedIndexColor(color);
+    }
+}
+
+void PageView::setIndicatorSelectedIndexOpacity(uint8_t opacity)
+{
+    if (_indicator != nullptr) {
+        _indicator->setSelectedIndexOpacity(opacity);
+    }
+}
+
+void PageView::setIndicatorIndexNodesTexture(const std::string& file, PageViewIndicator::TextureType type)
+{
+    if (_indicator != nullptr) {
+        _indicator->setIndexNodesTexture(file, type);
+    }
+}
+
 Widget* PageView::createEmptyClone()
 {
     return PageView::create();
@@ -125,7 +264,13 @@ void PageView::copySubclassProperties(Widget* model)
     _currentPageIndex = other->_currentPageIndex;
     _previousPageIndex = other->_previousPageIndex;
     _autoScrollStopEpsilon = other->_autoScrollStopEpsilon;
+    _indicatorPositionAsAnchorPoint = other->_indicatorPositionAsAnchorPoint;
     _isTouchBegin = other->_isTouchBegin;
+    setIndicatorEnabled(other->_indicator != nullptr);
+    if (_indicator != nullptr) {
+        _indicator->copyLookFrom(other->_indicator);
+        placeIndicator();
+    }
 }
 
 } // namespace engine::ui

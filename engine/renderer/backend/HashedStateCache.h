@@ -34,15 +34,14 @@ public:
     {
         if (!value)
             return;
-        value->retain();
         auto [first, last] = _entries.equal_range(hash);
         for (auto it = first; it != last; ++it) {
             if (it->second.key == key) {
-                it->second.value->release();
-                it->second.value = value;
+                assignRetained(it->second.value, value);
                 return;
             }
         }
+        value->retain();
         _entries.emplace(hash, Entry{key, value});
     }
 

@@ -30,11 +30,11 @@ CommandBufferGL::CommandBufferGL(DeviceGL* device) : _device(device)
 
 CommandBufferGL::~CommandBufferGL()
 {
-    assignRetained(_renderPipeline, static_cast<RenderPipelineGL*>(nullptr));
-    assignRetained(_programState, static_cast<ProgramState*>(nullptr));
-    assignRetained(_vertexBuffer, static_cast<BufferGL*>(nullptr));
-    assignRetained(_indexBuffer, static_cast<BufferGL*>(nullptr));
-    assignRetained(_depthStencilState, static_cast<DepthStencilStateGL*>(nullptr));
+    assignRetained(_renderPipeline, nullptr);
+    assignRetained(_programState, nullptr);
+    assignRetained(_vertexBuffer, nullptr);
+    assignRetained(_indexBuffer, nullptr);
+    assignRetained(_depthStencilState, nullptr);
 }
 
 void CommandBufferGL::beginFrame()
@@ -94,7 +94,7 @@ void CommandBufferGL::resetPassState()
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);  // clockwise in the engine's y-down target
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    assignRetained(_depthStencilState, static_cast<DepthStencilStateGL*>(nullptr));
+    assignRetained(_depthStencilState, nullptr);
 }
 
 // Clears ignore masks and scissor, as a load-action clear does.
@@ -308,9 +308,9 @@ void CommandBufferGL::bindVertexAttributes()
 
 void CommandBufferGL::endRenderPass()
 {
-    assignRetained(_indexBuffer, static_cast<BufferGL*>(nullptr));
+    assignRetained(_indexBuffer, nullptr);
     _indexGLBuffer = 0;
-    assignRetained(_programState, static_cast<ProgramState*>(nullptr));
+    assignRetained(_programState, nullptr);
 }
 
 void CommandBufferGL::endFrame()

@@ -1,22 +1,51 @@
-// Layout background colours drawn by the director's frames on the headless device.
+// Layout backgrounds drawn by the director's frames on the headless device.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/base/Color4B.h"
+#include "engine/content/Texture2D.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Layout.h"
-#include "tests/engine/scene/SceneFrameFixture.h"
+#include "engine/ui/Scale9Sprite.h"
+#include "tests/engine/ui/ImageFrameFixture.h"
 
 namespace engine::test {
 namespace {
 
 using ui::Layout;
+using ui::Scale9Sprite;
 using Background = Layout::BackgroundColorType;
 
 const Pixel kRed{255, 0, 0, 255};
+const Pixel kGreen{0, 255, 0, 255};
+const Pixel kBlue{0, 0, 255, 255};
 
-class LayoutBackgroundTest : public SceneFrameFixture {
+class LayoutBackgroundTest : public ImageFrameFixture {
 protected:
+    static Scale9Sprite* backgroundImage(const Layout* layout)
+    {
+        for (Node* child : layout->getProtectedChildren()) {
+            if (auto* image = dynamic_cast<Scale9Sprite*>(child)) {
+                return image;
+            }
+        }
+        return nullptr;
+    }
+
+    // Red 4 x 4 corners at the four corners of a w x h layout at (16, 32), and nowhere else.
+    static void expectCornersAt(const Image& frame, int w, int h)
+    {
+        const int top = kHeight - 32 - h;
+        for (int x : {16, 16 + w - 4}) {
+            for (int y : {top, top + h - 4}) {
+                EXPECT_EQ(frame.countInside(kRed, x, y, 4, 4), 16) << "corner at " << x << ", " << y;
+            }
+        }
+        EXPECT_EQ(frame.count(kRed), 4 * 16);
+    }
+
     // A 32 x 32 layout at (16, 32) over black.
     Layout* showLayout()
     {
@@ -101,6 +130,96 @@ TEST_F(LayoutBackgroundTest, CloneKeepsTheBackground)
     copy->setPosition(Vec2(16, 0));
     scene->addChild(copy);
     EXPECT_EQ(show(scene).count(kRed), 2 * 32 * 32) << "the copy draws its own background";
+}
+
+TEST_F(LayoutBackgroundTest, NineSliceImageStretchesOverTheLayoutKeepingItsCorners)
+{
+    Layout* layout = showLayout();
+    // Insets given before the image are the ones it is cut by.
+    layout->setBackgroundImageNineSlice(true);
+    layout->setBackgroundImageCapInsets(Rect(4, 4, 4, 4));
+    layout->setBackgroundImage(kCornersImage);
+    const Image stretched = show(scene);
+    expectCornersAt(stretched, 32, 32);
+    EXPECT_EQ(stretched.at(16 + 1, kTopRow + 16), kGreen) << "left edge";
+    EXPECT_EQ(stretched.at(16 + 16, kTopRow + 1), kGreen) << "top edge";
+    EXPECT_EQ(stretched.countInside(kBlue, 16 + 8, kTopRow + 8, 16, 16), 16 * 16) << "centre";
+
+    layout->setContentSize(Size(24, 16));
+    frame();
+    expectCornersAt(readDrawable(), 24, 16);
+}
+
+TEST_F(LayoutBackgroundTest, ImageTakesTheLayoutSizeOnlyWhenNineSlice)
+{
+    Layout* layout = Layout::create();
+    layout->setContentSize(Size(32, 32));
+    layout->setBackgroundImage("");
+    EXPECT_EQ(backgroundImage(layout), nullptr) << "an empty name makes no image";
+
+    layout->setBackgroundImageColor(Color3B(10, 20, 30));
+    layout->setBackgroundImageOpacity(40);
+    layout->setBackgroundImage(kCornersImage);
+    Scale9Sprite* image = backgroundImage(layout);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getZOrder(), -1);
+    EXPECT_EQ(image->getTag(), -1);
+    EXPECT_EQ(image->getColor(), Color3B(10, 20, 30));
+    EXPECT_EQ(image->getOpacity(), 40);
+    EXPECT_EQ(layout->getBackgroundImageTextureSize(), Size(12, 12));
+    EXPECT_EQ(image->getContentSize(), Size(12, 12));
+    EXPECT_EQ(image->getPosition(), Vec2(16, 16));
+
+    layout->setBackgroundImage("");
+    EXPECT_EQ(backgroundImage(layout), image);
+    EXPECT_EQ(image->getTexture()->getPixelsWide(), 12) << "an empty name keeps the image";
+
+    layout->setContentSize(Size(40, 20));
+    EXPECT_EQ(image->getContentSize(), Size(12, 12));
+    EXPECT_EQ(image->getPosition(), Vec2(20, 10));
+    layout->setBackgroundImageNineSlice(true);
+    EXPECT_EQ(image->getContentSize(), Size(40, 20));
+    layout->setContentSize(Size(50, 30));
+    EXPECT_EQ(image->getContentSize(), Size(50, 30));
+    EXPECT_EQ(image->getPosition(), Vec2(25, 15));
+    layout->setBackgroundImageNineSlice(false);
+    EXPECT_EQ(image->getContentSize(), Size(12, 12));
+}
+
+TEST_F(LayoutBackgroundTest, NinePatchImageKeepsItsOwnInsets)
+{
+    Layout* layout = Layout::create();
+    layout->setContentSize(Size(32, 32));
+    layout->setBackgroundImage(kPanelImage);
+    layout->setBackgroundImageNineSlice(true);
+    layout->setBackgroundImageCapInsets(Rect(1, 1, 2, 2));
+    Scale9Sprite* image = backgroundImage(layout);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->isNinePatchImage());
+    EXPECT_EQ(layout->getBackgroundImageTextureSize(), Size(12, 12)) << "the border is not part of the picture";
+    EXPECT_FLOAT_EQ(image->getInsetLeft(), 5);
+    EXPECT_FLOAT_EQ(image->getInsetTop(), 5);
+}
+
+TEST_F(LayoutBackgroundTest, CloneKeepsTheBackgroundImage)
+{
+    Layout* layout = showLayout();
+    layout->setBackgroundImageNineSlice(true);
+    layout->setBackgroundImage(kCornersImage);
+    layout->setBackgroundImageCapInsets(Rect(4, 4, 4, 4));
+    auto* copy = dynamic_cast<Layout*>(layout->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isBackgroundImageNineSlice());
+    EXPECT_EQ(copy->getBackgroundImageCapInsets(), Rect(4, 4, 4, 4));
+    EXPECT_EQ(copy->getBackgroundImageTextureSize(), Size(12, 12));
+    ASSERT_NE(backgroundImage(copy), nullptr);
+    EXPECT_NE(backgroundImage(copy), backgroundImage(layout));
+
+    copy->setPosition(Vec2(16, 0));
+    scene->addChild(copy);
+    const Image both = show(scene);
+    EXPECT_EQ(both.count(kRed), 2 * 4 * 16) << "the copy draws its own corners";
+    EXPECT_EQ(both.countInside(kRed, 16, kHeight - 4, 4, 4), 16);
 }
 
 } // namespace

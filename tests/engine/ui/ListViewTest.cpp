@@ -59,6 +59,23 @@ TEST_F(ListViewTest, ItemsGetMarginsAndTheContainerTheirSum)
     EXPECT_EQ(single->getInnerContainerSize(), Size(200, 110));
 }
 
+TEST_F(ListViewTest, ItemsAddedOrRemovedLaterAreLaidOutAgain)
+{
+    ListView* list = makeList(2);
+    Widget* late = Widget::create();
+    late->setIgnoreSize(false);
+    late->setContentSize(Size(50, 100));
+    list->addChild(late);
+    list->doLayout();
+    EXPECT_EQ(list->getInnerContainerSize(), Size(200, 330));
+    EXPECT_EQ(marginOf(late), Margin(5, 10, 5, 5));
+    EXPECT_FLOAT_EQ(late->getTopBoundary(), 105);
+
+    list->removeAllChildren();
+    list->doLayout();
+    EXPECT_EQ(list->getInnerContainerSize(), Size(200, 100));
+}
+
 TEST_F(ListViewTest, TouchSelectsAnItemAndRemovalKeepsTheSelectionTrue)
 {
     ListView* list = makeList(3);

@@ -1,12 +1,27 @@
+#include <filesystem>
+#include <functional>
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "engine/content/SpriteFrameCache.h"
+#include "engine/content/TextureCache.h"
 #include "engine/ui/Scale9Sprite.h"
+#include "tests/engine/ui/ImageFrameFixture.h"
 #include "tests/engine/ui/WidgetTestSupport.h"
 
 namespace engine::test {
 namespace {
 
 using ui::Scale9Sprite;
+
+void expectInsets(const Scale9Sprite* sprite, float left, float top, float right, float bottom)
+{
+    EXPECT_FLOAT_EQ(sprite->getInsetLeft(), left);
+    EXPECT_FLOAT_EQ(sprite->getInsetTop(), top);
+    EXPECT_FLOAT_EQ(sprite->getInsetRight(), right);
+    EXPECT_FLOAT_EQ(sprite->getInsetBottom(), bottom);
+}
 
 class Scale9SpriteTest : public UiSceneFixture {
 protected:
@@ -28,13 +43,6 @@ protected:
         EXPECT_NEAR(centre.size.height, expected.size.height, 1e-4);
     }
 
-    static void expectInsets(const Scale9Sprite* sprite, float left, float top, float right, float bottom)
-    {
-        EXPECT_FLOAT_EQ(sprite->getInsetLeft(), left);
-        EXPECT_FLOAT_EQ(sprite->getInsetTop(), top);
-        EXPECT_FLOAT_EQ(sprite->getInsetRight(), right);
-        EXPECT_FLOAT_EQ(sprite->getInsetBottom(), bottom);
-    }
 };
 
 TEST_F(Scale9SpriteTest, ZeroInsetsCutIntoThirds)
@@ -76,6 +84,57 @@ TEST_F(Scale9SpriteTest, SimpleStretchesWholeAndSliceRestoresInsets)
     EXPECT_EQ(sprite->getCenterRectNormalized(), Rect(0, 0, 1, 1));
     sprite->setRenderingType(Scale9Sprite::RenderingType::SLICE);
     expectCentre(sprite, Rect(12, 10, 20, 20));
+}
+
+using Scale9SpriteImageTest = ImageFrameFixture;
+
+TEST_F(Scale9SpriteImageTest, NinePatchFramesUseTheirParsedInsetsForGood)
+{
+    const std::string& panel = kPanelImage;
+    const std::string& corners = kCornersImage;
+    // A sheet whose frame name, not its file, marks the nine-patch: the insets are the frame's.
+    const std::string sheetImage = std::string(TILVAN_TEST_BINARY_DIR) + "/nine_patch_sheet.png";
+    std::filesystem::copy_file(panel, sheetImage, std::filesystem::copy_options::overwrite_existing);
+    Texture2D* sheet = director->getTextureCache()->addImage(sheetImage);
+    ASSERT_NE(sheet, nullptr);
+    ValueMap entry{{"x", Value(0)},          {"y", Value(0)},
+                   {"width", Value(14)},     {"height", Value(14)},
+                   {"originalWidth", Value(14)}, {"originalHeight", Value(14)}};
+    SpriteFrameCache::getInstance()->addSpriteFramesWithDictionary(
+        {{"frames", Value(ValueMap{{"knob.9.png", Value(entry)}})}, {"metadata", Value(ValueMap{{"format", Value(0)}})}},
+        sheet, "sheet.plist");
+
+    const Rect given(2, 2, 8, 8);
+    const struct {
+        const char* what;
+        std::function<bool(Scale9Sprite*)> load;
+    } cases[] = {
+        {"image file", [&](Scale9Sprite* s) { return s->initWithFile(given, panel); }},
+        {"sheet frame", [&](Scale9Sprite* s) { return s->initWithSpriteFrameName("knob.9.png", given); }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        Scale9Sprite* sprite = Scale9Sprite::create();
+        ASSERT_TRUE(each.load(sprite));
+        EXPECT_TRUE(sprite->isNinePatchImage());
+        // The marker border is left out: in by 1.3, two smaller.
+        const Rect rect = sprite->getTextureRect();
+        EXPECT_FLOAT_EQ(rect.origin.x, 1.3f);
+        EXPECT_FLOAT_EQ(rect.origin.y, 1.3f);
+        EXPECT_EQ(rect.size, Size(12, 12));
+        expectInsets(sprite, 5, 5, 3, 3);
+
+        // Once parsed, insets handed to a later initialiser do not replace them.
+        ASSERT_TRUE(sprite->initWithFile(given, corners));
+        EXPECT_EQ(sprite->getTextureRect(), Rect(0, 0, 12, 12));
+        EXPECT_TRUE(sprite->isNinePatchImage());
+        expectInsets(sprite, 5, 5, 3, 3);
+    }
+
+    Scale9Sprite* plain = Scale9Sprite::create();
+    ASSERT_TRUE(plain->initWithFile(given, corners));
+    EXPECT_FALSE(plain->isNinePatchImage());
+    expectInsets(plain, 2, 2, 2, 2);
 }
 
 } // namespace

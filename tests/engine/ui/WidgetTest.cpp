@@ -68,19 +68,6 @@ private:
     std::vector<std::string>* _log = nullptr;
 };
 
-class FocusListener : public EventListener {
-public:
-    static FocusListener* create(std::function<void(Event*)> callback)
-    {
-        auto* listener = new FocusListener();
-        listener->init(Type::UNKNOWN, FOCUS_ID, callback);
-        listener->autorelease();
-        return listener;
-    }
-    bool checkAvailable() override { return EventListener::checkAvailable(); }
-    EventListener* clone() override { return nullptr; }
-};
-
 class TestParameter : public ui::LayoutParameter {
 public:
     static TestParameter* create(Type type)

@@ -3,14 +3,30 @@
 // dispatcher, so widgets are touched the way the frame touches them.
 #pragma once
 
+#include <functional>
 #include <vector>
 
+#include "engine/core/EventListener.h"
 #include "engine/core/EventTouch.h"
 #include "engine/core/Touch.h"
 #include "engine/scene/Camera.h"
 #include "tests/engine/core/DirectorFixture.h"
 
 namespace engine::test {
+
+// Hears the focus events the widgets dispatch.
+class FocusListener : public EventListener {
+public:
+    static FocusListener* create(std::function<void(Event*)> callback)
+    {
+        auto* listener = new FocusListener();
+        listener->init(Type::UNKNOWN, FOCUS_ID, std::move(callback));
+        listener->autorelease();
+        return listener;
+    }
+    bool checkAvailable() override { return EventListener::checkAvailable(); }
+    EventListener* clone() override { return nullptr; }
+};
 
 class UiSceneFixture : public DirectorFixture {
 protected:

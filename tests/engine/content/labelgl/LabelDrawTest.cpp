@@ -3,6 +3,7 @@
 // and director they set up live to the end of the program, as the sprite frames' do in theirs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/content/FontFreeType.h"
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
+#include "engine/content/DrawNode.h"
 #include "engine/content/Texture2D.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Device.h"
@@ -29,7 +31,7 @@ namespace engine {
 namespace {
 
 constexpr int kWidth = 128;
-constexpr int kHeight = 64;
+constexpr int kHeight = 128;
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 struct Frame {
@@ -163,10 +165,13 @@ TEST_F(LabelDrawTest, ATtfLabelDrawsItsGlyphWhereTheLayoutPutIt)
         EXPECT_GE(static_cast<float>(y), bottom);
     }
     // Nothing outside the label's box.
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            if (x < 7 || y < bottom - 1 || x > 9 + size.width || y > bottom + 1 + size.height)
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (x < 7 || y < bottom - 1 || x > 9 + size.width || y > bottom + 1 + size.height) {
                 EXPECT_TRUE(isBlack(frame.at(x, y))) << x << ", " << y;
+            }
+        }
+    }
 }
 
 TEST_F(LabelDrawTest, AnOutlineRingsTheTextAndAShadowLiesUnderBoth)
@@ -275,6 +280,213 @@ TEST_F(LabelDrawTest, AnArabicSystemFontLabelShowsTheDeviceBitmapUpright)
         }
     }
     EXPECT_GT(lit, 30);
+}
+
+// --- underline and strikethrough ---
+
+bool reddish(const uint8_t* p)
+{
+    return p[0] > 128 && p[1] < 40 && p[2] < 40;
+}
+
+bool greenish(const uint8_t* p)
+{
+    return p[1] > 128 && p[0] < 40 && p[2] < 40;
+}
+
+// Rows of the frame crossed by a run of at least minRun matching pixels, grouped into bands
+// of neighbouring rows; centre and ends in scene coordinates.
+struct Band {
+    float centre = 0;
+    int from = 0;
+    int to = 0;
+};
+
+std::vector<Band> bands(const Frame& frame, bool (*test)(const uint8_t*), int minRun)
+{
+    std::vector<Band> result;
+    int first = -1;
+    for (int y = 0; y <= kHeight; ++y) {
+        int bestFrom = 0;
+        int bestLength = 0;
+        for (int x = 0, run = 0; y < kHeight && x < kWidth; ++x) {
+            run = test(frame.at(x, y)) ? run + 1 : 0;
+            if (run > bestLength) {
+                bestLength = run;
+                bestFrom = x + 1 - run;
+            }
+        }
+        if (bestLength >= minRun) {
+            if (first < 0) {
+                first = y;
+                result.push_back({0, bestFrom, bestFrom + bestLength});
+            }
+            result.back().from = std::min(result.back().from, bestFrom);
+            result.back().to = std::max(result.back().to, bestFrom + bestLength);
+        } else if (first >= 0) {
+            result.back().centre = (first + y) / 2.0f;
+            first = -1;
+        }
+    }
+    return result;
+}
+
+// Lowest and highest rows holding red text between two heights.
+std::pair<int, int> textRows(const Frame& frame, float bottom, float top)
+{
+    std::pair<int, int> rows{kHeight, -1};
+    for (int y = std::max(0, static_cast<int>(bottom)); y < std::min(kHeight, static_cast<int>(top)); ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (isRed(frame.at(x, y)))
+                rows = {std::min(rows.first, y), std::max(rows.second, y)};
+    return rows;
+}
+
+// One text line as the label laid it out: its box in the frame.
+struct LineBox {
+    float bottom = 0;
+    float top = 0;
+    float left = 0;
+    float right = 0;
+};
+
+std::vector<LineBox> lineBoxes(Label* label, const Vec2& origin)
+{
+    std::vector<LineBox> boxes;
+    if (Sprite* sprite = label->getTextSprite()) {
+        const Size size = sprite->getContentSize();
+        boxes.push_back({origin.y, origin.y + size.height, origin.x, origin.x + size.width});
+        return boxes;
+    }
+    const int lines = label->getStringNumLines();
+    const float h = label->getTextDesiredHeight() / static_cast<float>(lines);
+    for (int i = 0; i < lines; ++i) {
+        const float top = origin.y + label->getLetterOffsetY() - h * static_cast<float>(i);
+        const float left = origin.x + label->getLinesOffsetX()[i];
+        boxes.push_back({top - h, top, left, left + label->getLinesWidth()[i]});
+    }
+    return boxes;
+}
+
+struct LineCase {
+    const char* name;
+    const char* text;
+    bool systemFont;
+    bool strikethrough;
+    float boxHeight;
+};
+
+// Each line of the text gets a band of the text's colour across the line's width: under the
+// letters at the bottom of the line, or through their middle.
+TEST_F(LabelDrawTest, UnderlineAndStrikethroughFollowEveryTextLine)
+{
+    const LineCase cases[] = {
+        {"underline", "HH", false, false, 0},
+        {"strikethrough", "HH", false, true, 0},
+        {"two lines of their own widths", "HHHH\nHH", false, false, 0},
+        {"struck two lines", "HH\nHHHH", false, true, 0},
+        {"text at the top of a taller box", "HH", false, false, 100},
+        {"system font", "HH", true, false, 0},
+        {"struck system font", "HH", true, true, 0},
+    };
+    const Vec2 origin(8, 8);
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Label* label = c.systemFont ? Label::createWithSystemFont(c.text, "DejaVu Sans", 32)
+                                    : Label::createWithTTF(c.text, kFont, 32, Size(0, c.boxHeight));
+        ASSERT_NE(label, nullptr);
+        label->setAnchorPoint(Vec2::ZERO);
+        label->setPosition(origin);
+        label->setTextColor(Color4B(255, 0, 0, 255));
+        const Frame plain = draw(label);
+        ASSERT_TRUE(bands(plain, reddish, 30).empty());
+
+        if (c.strikethrough)
+            label->enableStrikethrough();
+        else
+            label->enableUnderline();
+        const Frame lined = draw(label);
+        const std::vector<LineBox> boxes = lineBoxes(label, origin);
+        const std::vector<Band> found = bands(lined, reddish, 30);
+        ASSERT_EQ(found.size(), boxes.size());
+        for (const LineBox& box : boxes) {
+            // Bands come bottom first, lines top first.
+            const Band& band = found[boxes.size() - 1 - static_cast<std::size_t>(&box - boxes.data())];
+            EXPECT_NEAR(band.from, box.left, 2.5f);
+            EXPECT_NEAR(band.to, box.right, 2.5f);
+            const auto [lowest, highest] = textRows(plain, box.bottom, box.top);
+            ASSERT_LT(lowest, highest);
+            if (c.strikethrough) {
+                EXPECT_NEAR(band.centre, (box.bottom + box.top) / 2, 1.5f);
+                EXPECT_GT(band.centre, lowest);
+                EXPECT_LT(band.centre, highest);
+            } else {
+                EXPECT_NEAR(band.centre, box.bottom, 1.5f);
+                EXPECT_LT(band.centre, lowest);
+            }
+        }
+    }
+}
+
+// The lines are redrawn whenever what they depend on changes, and go with the effect.
+TEST_F(LabelDrawTest, LinesFollowTextColourAndOpacityAndGoWhenDisabled)
+{
+    Label* label = Label::createWithTTF("HH", kFont, 32);
+    ASSERT_NE(label, nullptr);
+    label->setAnchorPoint(Vec2::ZERO);
+    label->setPosition(Vec2(8, 8));
+    label->setTextColor(Color4B(255, 0, 0, 255));
+    label->enableUnderline();
+    label->enableUnderline();
+    EXPECT_EQ(label->getChildren().size(), 1u);
+    std::vector<Band> found = bands(draw(label), reddish, 30);
+    ASSERT_EQ(found.size(), 1u);
+    const int shortRight = found[0].to;
+
+    label->setString("HHHH");
+    found = bands(draw(label), reddish, 30);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NEAR(found[0].to, 8 + label->getLinesWidth()[0], 2.5f);
+    EXPECT_GT(found[0].to, shortRight + 40);
+
+    label->setTextColor(Color4B(0, 255, 0, 255));
+    Frame frame = draw(label);
+    EXPECT_TRUE(bands(frame, reddish, 30).empty());
+    EXPECT_EQ(bands(frame, greenish, 30).size(), 1u);
+
+    // The label's own colour tints the text and the lines alike.
+    label->setColor(Color3B(0, 0, 0));
+    EXPECT_TRUE(bands(draw(label), greenish, 30).empty());
+    label->setColor(Color3B::WHITE);
+
+    // Faded out, the text takes its lines with it.
+    label->setOpacity(0);
+    EXPECT_TRUE(bands(draw(label), greenish, 30).empty());
+    label->setOpacity(255);
+
+    // Emptied, no line of the former text stays behind.
+    label->setString("");
+    EXPECT_TRUE(bands(draw(label), greenish, 30).empty());
+    label->setString("HHHH");
+
+    label->setGlobalZOrder(3);
+    ASSERT_NE(label->getUnderlineNode(), nullptr);
+    EXPECT_EQ(label->getUnderlineNode()->getGlobalZOrder(), 3);
+    label->setGlobalZOrder(0);
+
+    label->disableEffect(LabelEffect::UNDERLINE);
+    EXPECT_EQ(label->getUnderlineNode(), nullptr);
+    EXPECT_EQ(label->getChildren().size(), 0u);
+    frame = draw(label);
+    EXPECT_TRUE(bands(frame, greenish, 30).empty());
+    EXPECT_FALSE(solid(frame, greenish).empty());
+
+    label->enableStrikethrough();
+    EXPECT_EQ(bands(draw(label), greenish, 30).size(), 1u);
+    label->disableEffect(LabelEffect::STRIKETHROUGH);
+    EXPECT_FALSE(label->isStrikethroughEnabled());
+    EXPECT_EQ(label->getUnderlineNode(), nullptr);
+    EXPECT_TRUE(bands(draw(label), greenish, 30).empty());
 }
 
 }  // namespace
