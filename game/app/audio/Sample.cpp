@@ -106,7 +106,7 @@ std::shared_ptr<Sample> Sample::decode(const std::vector<std::uint8_t>& bytes, i
     constexpr sf_count_t maxSamples = sf_count_t{64} << 20;
     const double outFrames = static_cast<double>(info.frames) * rate / std::max(info.samplerate, 1);
     if (info.channels < 1 || info.channels > 8 || info.samplerate < 1000 ||
-        info.samplerate > 192000 || info.frames < 0 || info.frames * info.channels > maxSamples ||
+        info.samplerate > 192000 || info.frames < 0 || info.frames > maxSamples / info.channels ||
         outFrames > rate * 1200.0) {
         sf_close(sound);
         error = "unsupported or oversized sample";
