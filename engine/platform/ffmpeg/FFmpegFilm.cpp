@@ -7,6 +7,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstddef>
+
 #include "engine/platform/Log.h"
 
 namespace engine {
@@ -15,6 +17,13 @@ namespace {
 
 // A network film that stops answering must not hold the main thread for long.
 constexpr const char* kNetworkTimeoutMicroseconds = "10000000";
+
+// The scaler's fast path from planar YUV to RGBA works in whole blocks of pixels: at widths that
+// are not a multiple of its block it leaves the right edge unwritten or writes past the last row.
+// Accurate rounding takes the general path, which has neither fault; the slack after the picture
+// keeps any vector code on that path that still writes a whole block inside our buffer.
+constexpr int kScalerFlags = SWS_BILINEAR | SWS_ACCURATE_RND;
+constexpr std::size_t kScalerSlack = 256;
 
 double rateToDuration(AVRational rate)
 {
@@ -157,15 +166,17 @@ bool FFmpegFilm::convert(VideoDecoder::Frame& frame)
         return false;
     _scaler = sws_getCachedContext(_scaler, width, height,
                                    static_cast<AVPixelFormat>(_picture->format), width, height,
-                                   AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                   AV_PIX_FMT_RGBA, kScalerFlags, nullptr, nullptr, nullptr);
     if (_scaler == nullptr)
         return false;
     frame.width = width;
     frame.height = height;
-    frame.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+    const std::size_t size = static_cast<std::size_t>(width) * height * 4;
+    frame.pixels.resize(size + kScalerSlack);
     uint8_t* planes[4] = {frame.pixels.data(), nullptr, nullptr, nullptr};
     const int strides[4] = {width * 4, 0, 0, 0};
     sws_scale(_scaler, _picture->data, _picture->linesize, 0, height, planes, strides);
+    frame.pixels.resize(size);
     const int64_t timestamp = _picture->best_effort_timestamp;
     if (timestamp != AV_NOPTS_VALUE)
         frame.seconds = secondsOf(timestamp);
