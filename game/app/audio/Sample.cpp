@@ -56,6 +56,47 @@ sf_count_t memoryTell(void* user)
     return static_cast<MemoryFile*>(user)->offset;
 }
 
+bool startsWith(const std::vector<std::uint8_t>& bytes, std::size_t at, const char (&mark)[5])
+{
+    return bytes.size() >= at + 4 && std::memcmp(bytes.data() + at, mark, 4) == 0;
+}
+
+std::uint64_t littleEndian32(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint64_t{bytes[at + 3]} << 24;
+}
+
+// The reader walks a WAV file's chunks by their declared sizes and, on a chunk claiming more
+// bytes than the file holds, can spin for minutes; only the sound data may be cut short, as a
+// recording that was stopped early is.
+bool wavChunksFit(const std::vector<std::uint8_t>& bytes)
+{
+    std::size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const std::uint64_t size = littleEndian32(bytes, at + 4);
+        const std::uint64_t end = at + 8 + size;
+        if (end > bytes.size())
+            return startsWith(bytes, at, "data");
+        at = static_cast<std::size_t>(end + (size & 1));
+    }
+    return true;
+}
+
+// Only the three formats the banks carry reach the reader, which knows many more.
+bool knownLayout(const std::vector<std::uint8_t>& bytes, std::string& error)
+{
+    if (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "WAVE")) {
+        if (wavChunksFit(bytes))
+            return true;
+        error = "damaged WAV sample: a chunk runs past the end of the file";
+        return false;
+    }
+    if (startsWith(bytes, 0, "fLaC") || startsWith(bytes, 0, "OggS"))
+        return true;
+    error = "not a WAV, FLAC or Ogg Vorbis sample";
+    return false;
+}
+
 std::vector<float> toStereo(const std::vector<float>& data, int channels)
 {
     const size_t frames = data.size() / static_cast<size_t>(channels);
@@ -94,6 +135,8 @@ std::vector<float> resample(const std::vector<float>& stereo, int fromRate, int 
 std::shared_ptr<Sample> Sample::decode(const std::vector<std::uint8_t>& bytes, int rate,
                                        std::string& error)
 {
+    if (!knownLayout(bytes, error))
+        return nullptr;
     SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
     MemoryFile file{&bytes, 0};
     SF_INFO info{};

@@ -6,20 +6,70 @@
 #include <iterator>
 
 namespace {
+
 std::vector<std::uint8_t> fixture(const char* name)
 {
     std::ifstream in(std::string(TILVAN_TEST_DATA_DIR "/audio/") + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+void append(std::vector<std::uint8_t>& bytes, const char* mark, std::uint32_t size)
+{
+    bytes.insert(bytes.end(), mark, mark + 4);
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<std::uint8_t>(size >> shift));
+}
+
+// Mono 16-bit PCM at 8000 Hz: a format chunk, then `chunk` declaring `declared` bytes and
+// holding `held` bytes of silence. Ends no other chunk than `data` early, as the decoder takes
+// only a cut-short sound data chunk.
+std::vector<std::uint8_t> wav(const char* chunk, std::uint32_t declared, std::uint32_t held)
+{
+    std::vector<std::uint8_t> bytes;
+    append(bytes, "RIFF", 36 + declared);
+    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E'});
+    append(bytes, "fmt ", 16);
+    bytes.insert(bytes.end(), {1, 0, 1, 0, 0x40, 0x1f, 0, 0, 0x80, 0x3e, 0, 0, 2, 0, 16, 0});
+    append(bytes, chunk, declared);
+    bytes.resize(bytes.size() + held);
+    return bytes;
+}
+
 }  // namespace
 
-// A damaged Ogg stream whose length the reader cannot tell reports the largest frame count
-// there is; sizing the buffer from it overflowed before the size cap could refuse it.
-TEST(AudioSample, StreamOfUnknownLengthIsRefusedWithAReason)
+TEST(AudioSample, DamagedOrForeignFilesAreRefusedWithAReason)
 {
-    const std::vector<std::uint8_t> bytes = fixture("unknown-length.ogg");
-    ASSERT_FALSE(bytes.empty());
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* error;
+    };
+    const std::vector<std::uint8_t> aiff = {'F', 'O', 'R', 'M', 0, 0, 0, 4, 'A', 'I', 'F', 'F'};
+    const Case cases[] = {
+        // The reader reports the largest frame count there is; sizing the buffer from it
+        // overflowed before the size cap could refuse it.
+        {"Ogg stream of unknown length", fixture("unknown-length.ogg"), "unsupported or oversized sample"},
+        // The reader spun for minutes on a chunk claiming more bytes than the file holds.
+        {"chunk running past the end", fixture("list-chunk-overrun.wav"),
+         "damaged WAV sample: a chunk runs past the end of the file"},
+        {"format the banks never carry", aiff, "not a WAV, FLAC or Ogg Vorbis sample"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), 4u);
+        std::string error;
+        EXPECT_EQ(audio::Sample::decode(c.bytes, 48000, error), nullptr);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(AudioSample, RecordingCutShortKeepsWhatItHas)
+{
     std::string error;
-    EXPECT_EQ(audio::Sample::decode(bytes, 48000, error), nullptr);
-    EXPECT_EQ(error, "unsupported or oversized sample");
+    const auto whole = audio::Sample::decode(wav("data", 1600, 1600), 8000, error);
+    ASSERT_NE(whole, nullptr) << error;
+    EXPECT_EQ(whole->frameCount(), 800);
+    const auto cut = audio::Sample::decode(wav("data", 1600, 800), 8000, error);
+    ASSERT_NE(cut, nullptr) << error;
+    EXPECT_EQ(cut->frameCount(), 400);
 }
