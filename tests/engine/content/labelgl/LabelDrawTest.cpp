@@ -26,15 +26,16 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/gl/DeviceGL.h"
 #include "tests/support/FrameCapture.h"
+#include "tests/support/TestFonts.h"
 
 namespace engine {
 namespace {
 
 constexpr int kWidth = 128;
 constexpr int kHeight = 128;
-const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 using test::Frame;
+using test::kSansFont;
 using test::Pixel;
 
 class LabelDrawTest : public ::testing::Test {
@@ -90,7 +91,7 @@ protected:
     // the outline on both sides, so centring keeps the glyph where it was.
     static Label* bigH()
     {
-        Label* label = Label::createWithTTF("H", kFont, 40);
+        Label* label = Label::createWithTTF("H", kSansFont, 40);
         EXPECT_NE(label, nullptr);
         label->setAnchorPoint(Vec2(0.0f, 0.5f));
         label->setPosition(Vec2(8, 32));
@@ -378,7 +379,7 @@ TEST_F(LabelDrawTest, UnderlineAndStrikethroughFollowEveryTextLine)
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
         Label* label = c.systemFont ? Label::createWithSystemFont(c.text, "DejaVu Sans", 32)
-                                    : Label::createWithTTF(c.text, kFont, 32, Size(0, c.boxHeight));
+                                    : Label::createWithTTF(c.text, kSansFont, 32, Size(0, c.boxHeight));
         ASSERT_NE(label, nullptr);
         label->setAnchorPoint(Vec2::ZERO);
         label->setPosition(origin);
@@ -416,7 +417,7 @@ TEST_F(LabelDrawTest, UnderlineAndStrikethroughFollowEveryTextLine)
 // The lines are redrawn whenever what they depend on changes, and go with the effect.
 TEST_F(LabelDrawTest, LinesFollowTextColourAndOpacityAndGoWhenDisabled)
 {
-    Label* label = Label::createWithTTF("HH", kFont, 32);
+    Label* label = Label::createWithTTF("HH", kSansFont, 32);
     ASSERT_NE(label, nullptr);
     label->setAnchorPoint(Vec2::ZERO);
     label->setPosition(Vec2(8, 8));
