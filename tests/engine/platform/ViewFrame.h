@@ -13,7 +13,7 @@
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/backend/ProgramState.h"
 #include "engine/renderer/backend/VertexLayout.h"
-#include "tests/support/FrameCapture.h"
+#include "tests/support/HeadlessDirectorFrame.h"
 
 namespace engine::test {
 
@@ -74,13 +74,11 @@ struct ColorQuad {
 // The view must be the director's; the frame goes through the whole chain.
 inline Frame drawTestFrame(GLViewImpl* view)
 {
-    Frame frame;
     Director* director = Director::getInstance();
     director->setGLView(view);
-    Renderer* renderer = director->getRenderer();
     backend::ProgramState* state = makeColorProgramState();
     if (state == nullptr)
-        return frame;
+        return {};
 
     ColorQuad red(0, 0, kFrameWidth / 2.0f, kFrameHeight, Color4B(255, 0, 0, 255));
     // Drawn at the origin and moved by its model-view, which batching applies on the CPU.
@@ -95,20 +93,10 @@ inline Frame drawTestFrame(GLViewImpl* view)
     greenCommand.getPipelineDescriptor().programState = state;
     greenCommand.init(0.0f, nullptr, BlendFunc::DISABLE, {green.verts, green.indices, 4, 6},
                       toTopRight, 0);
-    CaptureScreenCallbackCommand capture;
-    captureInto(capture, frame);
-
-    renderer->beginFrame();
-    renderer->clearDrawStats();
-    renderer->clear(ClearFlag::ALL, Color4F(0, 0, 1, 1), 1.0f, 0, 0.0f);
-    renderer->addCommand(&redCommand);
-    renderer->addCommand(&greenCommand);
-    renderer->addCommand(&capture);
-    renderer->render();
-    frame.batches = renderer->getDrawnBatches();
-    frame.vertices = renderer->getDrawnVertices();
-    view->swapBuffers();
-    renderer->endFrame();
+    Frame frame = drawDirectorFrame(view, Color4F(0, 0, 1, 1), [&](Renderer* renderer) {
+        renderer->addCommand(&redCommand);
+        renderer->addCommand(&greenCommand);
+    });
     state->release();
     return frame;
 }

@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
@@ -20,13 +18,10 @@
 #include "engine/content/Texture2D.h"
 #include "engine/core/Director.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/platform/egl/EGLHeadlessView.h"
-#include "engine/renderer/ClearFlag.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/backend/Texture2DBackend.h"
-#include "engine/renderer/gl/DeviceGL.h"
 #include "engine/scene/Node.h"
-#include "tests/support/FrameCapture.h"
+#include "tests/support/HeadlessDirectorFrame.h"
 
 namespace engine::test {
 
@@ -54,16 +49,7 @@ protected:
     {
         if (view != nullptr)
             return;
-        // llvmpipe rasterises on the calling thread: the frames are tiny, and test programs
-        // run side by side on few cores.
-        setenv("LP_NUM_THREADS", "0", 0);
-        backend::Device::destroyInstance();
-        backend::DeviceGL::install();
-        std::unique_ptr<EGLHeadlessView> platformView = EGLHeadlessView::create(64, 32);
-        if (!platformView)
-            return;
-        view = GLViewImpl::createWithPlatformView(std::move(platformView));
-        Director::getInstance()->setGLView(view);
+        view = installHeadlessDirectorView(64, 32);
     }
 
     void useFrameSize(int width, int height)
@@ -93,21 +79,7 @@ protected:
     Frame drawFrame(const std::function<void(Renderer*)>& queue,
                     const Color4F& clear = Color4F(0, 0, 1, 1)) const
     {
-        Frame frame;
-        Renderer* renderer = Director::getInstance()->getRenderer();
-        CaptureScreenCallbackCommand capture;
-        captureInto(capture, frame);
-        renderer->beginFrame();
-        renderer->clearDrawStats();
-        renderer->clear(ClearFlag::ALL, clear, 1.0f, 0, 0.0f);
-        queue(renderer);
-        renderer->addCommand(&capture);
-        renderer->render();
-        frame.batches = renderer->getDrawnBatches();
-        frame.vertices = renderer->getDrawnVertices();
-        view->swapBuffers();
-        renderer->endFrame();
-        return frame;
+        return drawDirectorFrame(view, clear, queue);
     }
 
     Frame draw(const std::vector<Node*>& nodes) const

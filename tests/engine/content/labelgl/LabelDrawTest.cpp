@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
@@ -21,11 +19,8 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/platform/egl/EGLHeadlessView.h"
-#include "engine/renderer/ClearFlag.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/gl/DeviceGL.h"
-#include "tests/support/FrameCapture.h"
+#include "tests/support/HeadlessDirectorFrame.h"
 #include "tests/support/TestFonts.h"
 
 namespace engine {
@@ -42,14 +37,7 @@ class LabelDrawTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        setenv("LP_NUM_THREADS", "0", 0);
-        backend::Device::destroyInstance();
-        backend::DeviceGL::install();
-        std::unique_ptr<EGLHeadlessView> platformView = EGLHeadlessView::create(kWidth, kHeight);
-        if (!platformView)
-            return;
-        view = GLViewImpl::createWithPlatformView(std::move(platformView));
-        Director::getInstance()->setGLView(view);
+        view = test::installHeadlessDirectorView(kWidth, kHeight);
     }
 
     void SetUp() override
@@ -70,21 +58,9 @@ protected:
 
     static Frame draw(Node* node)
     {
-        Frame frame;
-        Renderer* renderer = Director::getInstance()->getRenderer();
-        CaptureScreenCallbackCommand capture;
-        test::captureInto(capture, frame);
-        renderer->beginFrame();
-        renderer->clearDrawStats();
-        renderer->clear(ClearFlag::ALL, Color4F(0, 0, 0, 1), 1.0f, 0, 0.0f);
-        node->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
-        renderer->render();
-        frame.batches = renderer->getDrawnBatches();
-        renderer->addCommand(&capture);
-        renderer->render();
-        view->swapBuffers();
-        renderer->endFrame();
-        return frame;
+        return test::drawDirectorFrame(view, Color4F(0, 0, 0, 1), [node](Renderer* renderer) {
+            node->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+        });
     }
 
     // A big H with its left edge at x 8, centred on y 32. An outline makes the box taller by
