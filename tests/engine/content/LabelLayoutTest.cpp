@@ -95,8 +95,9 @@ TEST_F(LabelLayoutTest, WordsBreakAtSpacesNoBreakSpacesJoinAndLongWordsAreCut)
         ASSERT_EQ(info.size(), c.lineOf.size());
         for (std::size_t i = 0; i < info.size(); ++i) {
             EXPECT_EQ(info[i].valid, c.lineOf[i] >= 0) << i;
-            if (info[i].valid)
+            if (info[i].valid) {
                 EXPECT_EQ(info[i].lineIndex, c.lineOf[i]) << i;
+            }
         }
     }
 }
