@@ -17,6 +17,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/renderer/backend/Types.h"
+#include "tests/support/TestFonts.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using engine::FontAtlas;
 using engine::FontFreeType;
 using engine::GlyphCollection;
 
-const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using engine::test::kSansFont;
 
 // Records what the atlas hands to its page textures.
 class RecordingAtlas : public FontAtlas {
@@ -81,7 +82,7 @@ protected:
     RecordingAtlas* atlasFor(float size, bool distanceField = false, float outline = 0)
     {
         FontFreeType* font =
-            FontFreeType::create(kSans, size, GlyphCollection::DYNAMIC, nullptr, distanceField, outline);
+            FontFreeType::create(kSansFont, size, GlyphCollection::DYNAMIC, nullptr, distanceField, outline);
         EXPECT_NE(font, nullptr);
         auto* atlas = new RecordingAtlas(font);
         atlas->autorelease();
@@ -280,16 +281,16 @@ TEST_F(FontAtlasTest, GB2312CodesKeepUnconvertibleLetters)
 TEST_F(FontAtlasTest, CacheKeysFollowSizeAndStyle)
 {
     engine::TTFConfig config;
-    config.fontFilePath = kSans;
+    config.fontFilePath = kSansFont;
     config.fontSize = 24;
-    EXPECT_EQ(engine::FontAtlasCache::keyForTTF(config), std::string("24.00 0 ") + kSans);
+    EXPECT_EQ(engine::FontAtlasCache::keyForTTF(config), std::string("24.00 0 ") + kSansFont);
     config.distanceFieldEnabled = true;
-    EXPECT_EQ(engine::FontAtlasCache::keyForTTF(config), std::string("df 24.00 0 ") + kSans);
+    EXPECT_EQ(engine::FontAtlasCache::keyForTTF(config), std::string("df 24.00 0 ") + kSansFont);
     config.outlineSize = 2;
-    EXPECT_EQ(engine::FontAtlasCache::keyForTTF(config), std::string("24.00 2 ") + kSans);
+    EXPECT_EQ(engine::FontAtlasCache::keyForTTF(config), std::string("24.00 2 ") + kSansFont);
 
     config = {};
-    config.fontFilePath = kSans;
+    config.fontFilePath = kSansFont;
     config.fontSize = 12;
     FontAtlas* twelve = engine::FontAtlasCache::getFontAtlasTTF(config);
     ASSERT_NE(twelve, nullptr);
@@ -319,7 +320,7 @@ TEST_F(FontAtlasTest, CacheKeysFollowSizeAndStyle)
 TEST_F(FontAtlasTest, DirectorResetEmptiesTheFontCaches)
 {
     engine::TTFConfig config;
-    config.fontFilePath = kSans;
+    config.fontFilePath = kSansFont;
     config.fontSize = 18;
     // Held by a label across the reset, as is a bitmap-font description.
     FontAtlas* atlas = engine::FontAtlasCache::getFontAtlasTTF(config);
@@ -330,7 +331,7 @@ TEST_F(FontAtlasTest, DirectorResetEmptiesTheFontCaches)
     engine::BMFontConfiguration* description = engine::FontFNT::configurationFor(fnt);
     ASSERT_NE(description, nullptr);
     description->retain();
-    EXPECT_EQ(FontFreeType::getFontDataUseCount(kSans), 1u);
+    EXPECT_EQ(FontFreeType::getFontDataUseCount(kSansFont), 1u);
 
     // A restart resets and leaves the engine usable for the tests that follow.
     engine::Director::getInstance()->restartDirector();
@@ -342,7 +343,7 @@ TEST_F(FontAtlasTest, DirectorResetEmptiesTheFontCaches)
     EXPECT_EQ(atlas->getLetterCount(), 0u);
     EXPECT_FALSE(engine::FontAtlasCache::releaseFontAtlas(atlas));
     // FreeType has ended: the font file's bytes are gone and a new request opens it again.
-    EXPECT_EQ(FontFreeType::getFontDataUseCount(kSans), 0u);
+    EXPECT_EQ(FontFreeType::getFontDataUseCount(kSansFont), 0u);
     EXPECT_NE(engine::FontAtlasCache::getFontAtlasTTF(config), atlas);
     atlas->release();
     description->release();

@@ -11,13 +11,14 @@
 #include "engine/content/FontAtlas.h"
 #include "engine/core/Director.h"
 #include "engine/renderer/backend/Types.h"
+#include "tests/support/TestFonts.h"
 
 namespace {
 
 using engine::FontFreeType;
 using engine::GlyphCollection;
 
-const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using engine::test::kSansFont;
 
 // FreeType's own answers for the test font, opened independently of the engine.
 class ReferenceFace {
@@ -25,7 +26,7 @@ public:
     explicit ReferenceFace(long charSize26_6)
     {
         FT_Init_FreeType(&library);
-        FT_New_Face(library, kSans, 0, &face);
+        FT_New_Face(library, kSansFont, 0, &face);
         FT_Set_Char_Size(face, charSize26_6, charSize26_6, 72, 72);
     }
     ~ReferenceFace()
@@ -49,7 +50,7 @@ protected:
 
 TEST_F(FontFreeTypeTest, MetricsAndGlyphsMatchFreeType)
 {
-    FontFreeType* font = FontFreeType::create(kSans, 12, GlyphCollection::DYNAMIC, nullptr, false, 0);
+    FontFreeType* font = FontFreeType::create(kSansFont, 12, GlyphCollection::DYNAMIC, nullptr, false, 0);
     ASSERT_NE(font, nullptr);
     ReferenceFace reference(12 * 64);
     const FT_Size_Metrics& metrics = reference.face->size->metrics;
@@ -78,7 +79,7 @@ TEST_F(FontFreeTypeTest, ContentScaleMultipliesSizeAndOutline)
 {
     engine::Director* director = engine::Director::getInstance();
     director->setContentScaleFactor(2);
-    FontFreeType* font = FontFreeType::create(kSans, 12, GlyphCollection::DYNAMIC, nullptr, false, 1);
+    FontFreeType* font = FontFreeType::create(kSansFont, 12, GlyphCollection::DYNAMIC, nullptr, false, 1);
     director->setContentScaleFactor(1);
     ASSERT_NE(font, nullptr);
     // 12 points at scale 2 is a character size of 1536 in 26.6 units; the outline is 2 pixels.
@@ -111,7 +112,7 @@ TEST_F(FontFreeTypeTest, ContentScaleMultipliesSizeAndOutline)
 
 TEST_F(FontFreeTypeTest, KerningArraysStartWithZero)
 {
-    FontFreeType* font = FontFreeType::create(kSans, 40, GlyphCollection::DYNAMIC, nullptr, false, 0);
+    FontFreeType* font = FontFreeType::create(kSansFont, 40, GlyphCollection::DYNAMIC, nullptr, false, 0);
     ASSERT_NE(font, nullptr);
     int count = -1;
     auto one = font->getKerningsForText(U"A", count);
@@ -136,17 +137,17 @@ TEST_F(FontFreeTypeTest, FontFileBytesAreSharedAndCounted)
 {
     {
         engine::AutoreleasePool inner{"inner"};
-        FontFreeType* small = FontFreeType::create(kSans, 10, GlyphCollection::DYNAMIC, nullptr, false, 0);
-        FontFreeType* large = FontFreeType::create(kSans, 30, GlyphCollection::DYNAMIC, nullptr, false, 0);
+        FontFreeType* small = FontFreeType::create(kSansFont, 10, GlyphCollection::DYNAMIC, nullptr, false, 0);
+        FontFreeType* large = FontFreeType::create(kSansFont, 30, GlyphCollection::DYNAMIC, nullptr, false, 0);
         ASSERT_NE(small, nullptr);
         ASSERT_NE(large, nullptr);
-        EXPECT_EQ(FontFreeType::getFontDataUseCount(kSans), 2u);
+        EXPECT_EQ(FontFreeType::getFontDataUseCount(kSansFont), 2u);
         large->retain();
         inner.clear();
-        EXPECT_EQ(FontFreeType::getFontDataUseCount(kSans), 1u);
+        EXPECT_EQ(FontFreeType::getFontDataUseCount(kSansFont), 1u);
         large->release();
     }
-    EXPECT_EQ(FontFreeType::getFontDataUseCount(kSans), 0u);
+    EXPECT_EQ(FontFreeType::getFontDataUseCount(kSansFont), 0u);
 
     EXPECT_EQ(FontFreeType::create("/nonexistent/font.ttf", 12, GlyphCollection::DYNAMIC, nullptr, false, 0), nullptr);
     EXPECT_EQ(FontFreeType::create(TILVAN_TEST_DATA_DIR "/../CMakeLists.txt", 12, GlyphCollection::DYNAMIC, nullptr,
@@ -156,7 +157,7 @@ TEST_F(FontFreeTypeTest, FontFileBytesAreSharedAndCounted)
 
 TEST_F(FontFreeTypeTest, OutlinedGlyphsCarryOutlineThenCoverage)
 {
-    FontFreeType* font = FontFreeType::create(kSans, 20, GlyphCollection::DYNAMIC, nullptr, false, 1);
+    FontFreeType* font = FontFreeType::create(kSansFont, 20, GlyphCollection::DYNAMIC, nullptr, false, 1);
     ASSERT_NE(font, nullptr);
     FontFreeType::GlyphBitmap glyph;
     ASSERT_TRUE(font->getGlyphBitmap('O', glyph));
@@ -181,17 +182,17 @@ TEST_F(FontFreeTypeTest, OutlinedGlyphsCarryOutlineThenCoverage)
 
 TEST_F(FontFreeTypeTest, ShutdownLeavesLiveFontsHarmless)
 {
-    FontFreeType* font = FontFreeType::create(kSans, 12, GlyphCollection::DYNAMIC, nullptr, false, 0);
+    FontFreeType* font = FontFreeType::create(kSansFont, 12, GlyphCollection::DYNAMIC, nullptr, false, 0);
     ASSERT_NE(font, nullptr);
     FontFreeType::shutdownFreeType();
     // A new library and a new font of the same file, while the old font is still alive.
-    FontFreeType* again = FontFreeType::create(kSans, 12, GlyphCollection::DYNAMIC, nullptr, false, 0);
+    FontFreeType* again = FontFreeType::create(kSansFont, 12, GlyphCollection::DYNAMIC, nullptr, false, 0);
     ASSERT_NE(again, nullptr);
     FontFreeType::GlyphBitmap glyph;
     EXPECT_FALSE(font->getGlyphBitmap('A', glyph));
     EXPECT_TRUE(again->getGlyphBitmap('A', glyph));
     pool.clear();
-    EXPECT_EQ(FontFreeType::getFontDataUseCount(kSans), 0u);
+    EXPECT_EQ(FontFreeType::getFontDataUseCount(kSansFont), 0u);
 }
 
 } // namespace

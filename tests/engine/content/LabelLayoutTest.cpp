@@ -18,7 +18,7 @@ using LabelLayoutTest = LabelTest;
 
 TEST_F(LabelLayoutTest, OneLinePlacesEveryLetterWhereFreeTypePutsIt)
 {
-    FreeTypeFace face(kLabelFont, kSize);
+    FreeTypeFace face(kSansFont, kSize);
     ASSERT_TRUE(face.ok());
     const std::u32string text = U"AVWay.";
     Label* label = ttf("AVWay.", kSize);
@@ -44,7 +44,7 @@ TEST_F(LabelLayoutTest, OneLinePlacesEveryLetterWhereFreeTypePutsIt)
 
 TEST_F(LabelLayoutTest, HelloWorldBreaksBeforeWorldAndTheFirstLineExcludesTheSpace)
 {
-    FreeTypeFace face(kLabelFont, kSize);
+    FreeTypeFace face(kSansFont, kSize);
     const std::vector<int> pens = face.pens(U"Hello world");
     Label* label = ttf("Hello world", kSize);
     // Room for "Hello wor" and no more.
@@ -66,7 +66,7 @@ TEST_F(LabelLayoutTest, HelloWorldBreaksBeforeWorldAndTheFirstLineExcludesTheSpa
 
 TEST_F(LabelLayoutTest, WordsBreakAtSpacesNoBreakSpacesJoinAndLongWordsAreCut)
 {
-    FreeTypeFace face(kLabelFont, kSize);
+    FreeTypeFace face(kSansFont, kSize);
     struct Case {
         const char* text;
         float width;
@@ -95,15 +95,16 @@ TEST_F(LabelLayoutTest, WordsBreakAtSpacesNoBreakSpacesJoinAndLongWordsAreCut)
         ASSERT_EQ(info.size(), c.lineOf.size());
         for (std::size_t i = 0; i < info.size(); ++i) {
             EXPECT_EQ(info[i].valid, c.lineOf[i] >= 0) << i;
-            if (info[i].valid)
+            if (info[i].valid) {
                 EXPECT_EQ(info[i].lineIndex, c.lineOf[i]) << i;
+            }
         }
     }
 }
 
 TEST_F(LabelLayoutTest, TrailingSpacesCountOnASingleLineOnly)
 {
-    FreeTypeFace face(kLabelFont, kSize);
+    FreeTypeFace face(kSansFont, kSize);
     Label* single = ttf("ab  ", kSize);
     EXPECT_FLOAT_EQ(single->getContentSize().width, static_cast<float>(face.pens(U"ab  ").back()));
     Label* two = ttf("abc\ncd  ", kSize);
@@ -115,7 +116,7 @@ TEST_F(LabelLayoutTest, TrailingSpacesCountOnASingleLineOnly)
 
 TEST_F(LabelLayoutTest, CjkTextWrapsBetweenAnyTwoCharacters)
 {
-    if (!haveFile(kCjkFont))
+    if (!fontInstalled(kCjkFont))
         GTEST_SKIP() << "no CJK font installed";
     Label* label = Label::createWithTTF("日本語日本語", kCjkFont, kSize);
     ASSERT_NE(label, nullptr);
@@ -131,7 +132,7 @@ TEST_F(LabelLayoutTest, CjkTextWrapsBetweenAnyTwoCharacters)
 
 TEST_F(LabelLayoutTest, LinesAreOffsetByTheFreeWidthOfTheirAlignment)
 {
-    FreeTypeFace face(kLabelFont, kSize);
+    FreeTypeFace face(kSansFont, kSize);
     const float hi = static_cast<float>(face.pens(U"Hi").back());
     const float hello = static_cast<float>(face.pens(U"Hello").back());
     const float box = 200.0f;
@@ -166,7 +167,7 @@ TEST_F(LabelLayoutTest, LinesAreOffsetByTheFreeWidthOfTheirAlignment)
 
 TEST_F(LabelLayoutTest, ABackspaceMakesTheNextLetterTakeNoAdvance)
 {
-    FreeTypeFace face(kLabelFont, kSize);
+    FreeTypeFace face(kSansFont, kSize);
     Label* label = ttf("a\bbc", kSize);
     label->getContentSize();
     const auto& info = label->getLettersInfo();
@@ -189,7 +190,7 @@ TEST_F(LabelLayoutTest, ShrinkingToAHeightStopsAtATenthOfTheStartingSize)
     EXPECT_NEAR(tall->getTTFConfig().fontSize, 4.0f, 1e-4f);
 
     // It stops at the first size that fits.
-    FreeTypeFace at32(kLabelFont, 32.0f);
+    FreeTypeFace at32(kSansFont, 32.0f);
     Label* some = ttf("Hi", 40.0f);
     some->shrinkFontToFit(static_cast<float>(at32.lineHeight()));
     EXPECT_NEAR(some->getTTFConfig().fontSize, 32.0f, 1e-4f);
@@ -197,7 +198,7 @@ TEST_F(LabelLayoutTest, ShrinkingToAHeightStopsAtATenthOfTheStartingSize)
 
 TEST_F(LabelLayoutTest, FittingAWidthHalvesItsStepAndNeverPassesTheMaximum)
 {
-    const float wideAt25 = Label::createWithTTF("Hello", kLabelFont, 25.0f)->getContentSize().width;
+    const float wideAt25 = Label::createWithTTF("Hello", kSansFont, 25.0f)->getContentSize().width;
     struct Case {
         float target;
         float maxSize;
@@ -220,7 +221,7 @@ TEST_F(LabelLayoutTest, FittingAWidthHalvesItsStepAndNeverPassesTheMaximum)
 
 TEST_F(LabelLayoutTest, ABoxHeightClipsLettersBelowIt)
 {
-    FreeTypeFace face(kLabelFont, kSize);
+    FreeTypeFace face(kSansFont, kSize);
     // Three lines in a box with room for one: the lower lines get no quads.
     Label* label = ttf("A\nB\nC", kSize, Size(100.0f, static_cast<float>(face.lineHeight())));
     label->getContentSize();

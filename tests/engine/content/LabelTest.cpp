@@ -86,7 +86,7 @@ TEST_F(LabelTest, TheProgramFollowsTheAtlasKindAndTheEffect)
     EXPECT_EQ(programOf(glowing), ProgramType::LABEL_DISTANCE_FIELD);
 
     TTFConfig config;
-    config.fontFilePath = kLabelFont;
+    config.fontFilePath = kSansFont;
     config.fontSize = 20;
     config.distanceFieldEnabled = true;
     Label* field = Label::createWithTTF(config, "Hi");
@@ -150,7 +150,7 @@ TEST_F(LabelTest, BoldIsAppliedOnceAndEverythingComesOffTogether)
 
     // Styles asked for in the font request are applied with it, and only added.
     TTFConfig config;
-    config.fontFilePath = kLabelFont;
+    config.fontFilePath = kSansFont;
     config.bold = true;
     config.italics = true;
     Label* styled = Label::createWithTTF(config, "Hi");

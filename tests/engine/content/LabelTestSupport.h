@@ -5,7 +5,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <filesystem>
 #include <string>
 
 #include "engine/content/FontAtlasCache.h"
@@ -15,11 +14,9 @@
 #include "engine/content/SpriteBatchNode.h"
 #include "engine/content/TextureAtlas.h"
 #include "tests/engine/content/SpriteTestSupport.h"
+#include "tests/support/TestFonts.h"
 
 namespace engine::test {
-
-inline const char* const kLabelFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-inline const char* const kCjkFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
 // One face at one size as FreeType itself measures it: 72 dpi, whole pixels.
 class FreeTypeFace {
@@ -98,7 +95,7 @@ protected:
     static Label* ttf(const std::string& text, float size, const Size& dimensions = Size::ZERO,
                       TextHAlignment h = TextHAlignment::LEFT, TextVAlignment v = TextVAlignment::TOP)
     {
-        Label* label = Label::createWithTTF(text, kLabelFont, size, dimensions, h, v);
+        Label* label = Label::createWithTTF(text, kSansFont, size, dimensions, h, v);
         EXPECT_NE(label, nullptr);
         return label;
     }
@@ -108,7 +105,6 @@ protected:
         return label->getProgramState()->getProgram()->getProgramType();
     }
 
-    static bool haveFile(const char* path) { return std::filesystem::exists(path); }
 };
 
 }  // namespace engine::test

@@ -2,15 +2,10 @@
 // and reads it back: the left half red, the top-right quarter green over a blue clear.
 #pragma once
 
-#include <cstdint>
-#include <cstdlib>
-#include <vector>
-
 #include "engine/base/Color4B.h"
 #include "engine/base/Mat4.h"
 #include "engine/core/Director.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/renderer/CaptureScreenCallbackCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/TrianglesCommand.h"
 #include "engine/renderer/V3F_C4B_T2F.h"
@@ -18,21 +13,12 @@
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/backend/ProgramState.h"
 #include "engine/renderer/backend/VertexLayout.h"
+#include "tests/support/HeadlessDirectorFrame.h"
 
 namespace engine::test {
 
 constexpr int kFrameWidth = 64;
 constexpr int kFrameHeight = 32;
-
-struct ReadFrame {
-    std::vector<uint8_t> pixels;  // RGBA, top row first
-    int width = 0;
-    int height = 0;
-    unsigned int batches = 0;
-    unsigned int vertices = 0;
-
-    const uint8_t* at(int x, int y) const { return &pixels[(y * width + x) * 4]; }
-};
 
 // A colour program of the test's own. Program reflection is not there yet, so the design
 // rectangle's projection is written into the vertex stage instead of a uniform, and the
@@ -86,15 +72,13 @@ struct ColorQuad {
 };
 
 // The view must be the director's; the frame goes through the whole chain.
-inline ReadFrame drawTestFrame(GLViewImpl* view)
+inline Frame drawTestFrame(GLViewImpl* view)
 {
-    ReadFrame frame;
     Director* director = Director::getInstance();
     director->setGLView(view);
-    Renderer* renderer = director->getRenderer();
     backend::ProgramState* state = makeColorProgramState();
     if (state == nullptr)
-        return frame;
+        return {};
 
     ColorQuad red(0, 0, kFrameWidth / 2.0f, kFrameHeight, Color4B(255, 0, 0, 255));
     // Drawn at the origin and moved by its model-view, which batching applies on the CPU.
@@ -109,27 +93,10 @@ inline ReadFrame drawTestFrame(GLViewImpl* view)
     greenCommand.getPipelineDescriptor().programState = state;
     greenCommand.init(0.0f, nullptr, BlendFunc::DISABLE, {green.verts, green.indices, 4, 6},
                       toTopRight, 0);
-    CaptureScreenCallbackCommand capture;
-    capture.init(0.0f);
-    capture.func = [&frame](const unsigned char* pixels, int width, int height) {
-        if (pixels == nullptr)
-            return;
-        frame.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
-        frame.width = width;
-        frame.height = height;
-    };
-
-    renderer->beginFrame();
-    renderer->clearDrawStats();
-    renderer->clear(ClearFlag::ALL, Color4F(0, 0, 1, 1), 1.0f, 0, 0.0f);
-    renderer->addCommand(&redCommand);
-    renderer->addCommand(&greenCommand);
-    renderer->addCommand(&capture);
-    renderer->render();
-    frame.batches = renderer->getDrawnBatches();
-    frame.vertices = renderer->getDrawnVertices();
-    view->swapBuffers();
-    renderer->endFrame();
+    Frame frame = drawDirectorFrame(view, Color4F(0, 0, 1, 1), [&](Renderer* renderer) {
+        renderer->addCommand(&redCommand);
+        renderer->addCommand(&greenCommand);
+    });
     state->release();
     return frame;
 }

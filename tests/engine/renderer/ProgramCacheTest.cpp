@@ -50,8 +50,9 @@ TEST_F(ProgramCacheTest, EveryBuiltinProgramCompilesAndLinksCleanly)
         EXPECT_EQ(program->getLinkLog(), "");
         // Nodes bind their texture at the first unit.
         const auto texture = program->getUniformLocation(backend::Uniform::TEXTURE);
-        if (texture.location[1] != -1)
+        if (texture.location[1] != -1) {
             EXPECT_EQ(texture.location[1], 0);
+        }
         EXPECT_EQ(texture.location[0], -1);
     }
     EXPECT_EQ(log.getText(), "");

@@ -10,11 +10,9 @@
 #include "engine/base/StringUtils.h"
 #include "engine/content/FontFreeType.h"
 #include "engine/content/GlyphCollection.h"
+#include "tests/support/TestFonts.h"
 
 namespace engine::test {
-
-inline const char* const kLatinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-inline const char* const kCjkFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
 class FreeTypeWidths {
 public:

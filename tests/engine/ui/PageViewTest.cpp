@@ -6,6 +6,7 @@
 #include "engine/ui/PageView.h"
 #include "engine/ui/PageViewIndicator.h"
 #include "tests/engine/renderer/gl/LogCapture.h"
+#include "tests/engine/ui/ClockedView.h"
 #include "tests/engine/ui/WidgetTestSupport.h"
 
 namespace engine::test {
@@ -18,20 +19,7 @@ using Code = EventTouch::EventCode;
 using Direction = ui::ScrollView::Direction;
 using TextureType = PageViewIndicator::TextureType;
 
-class ClockedPageView : public PageView {
-public:
-    static ClockedPageView* create()
-    {
-        auto* view = new ClockedPageView();
-        view->init();
-        view->autorelease();
-        return view;
-    }
-    int64_t now = 1000;
-
-protected:
-    int64_t nowMilliseconds() const override { return now; }
-};
+using ClockedPageView = ClockedView<PageView>;
 
 class PageViewTest : public UiSceneFixture {
 protected:

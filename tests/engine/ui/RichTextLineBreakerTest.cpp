@@ -57,7 +57,7 @@ protected:
         return RichTextLineBreaker::estimate(font.of(text), space, charactersOf(text).size(), 20.0f);
     }
 
-    FreeTypeWidths latin{kLatinFont, 20.0f};
+    FreeTypeWidths latin{kSansFont, 20.0f};
     FreeTypeWidths cjk{kCjkFont, 20.0f};
     std::vector<std::string> chars;
 };

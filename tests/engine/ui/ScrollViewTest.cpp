@@ -8,6 +8,7 @@
 #include "engine/platform/Device.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/ScrollViewBar.h"
+#include "tests/engine/ui/ClockedView.h"
 #include "tests/engine/ui/WidgetTestSupport.h"
 
 namespace engine::test {
@@ -18,21 +19,7 @@ using ui::Widget;
 using Event = ScrollView::EventType;
 using Code = EventTouch::EventCode;
 
-// A view whose drag clock the test sets, so velocities come from fixed time steps.
-class ClockedScrollView : public ScrollView {
-public:
-    static ClockedScrollView* create()
-    {
-        auto* view = new ClockedScrollView();
-        view->init();
-        view->autorelease();
-        return view;
-    }
-    int64_t now = 1000;
-
-protected:
-    int64_t nowMilliseconds() const override { return now; }
-};
+using ClockedScrollView = ClockedView<ScrollView>;
 
 class ScrollViewTest : public UiSceneFixture {
 protected:

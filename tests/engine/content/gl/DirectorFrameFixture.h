@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
@@ -20,56 +18,12 @@
 #include "engine/content/Texture2D.h"
 #include "engine/core/Director.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/platform/egl/EGLHeadlessView.h"
-#include "engine/renderer/CaptureScreenCallbackCommand.h"
-#include "engine/renderer/ClearFlag.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/backend/Texture2DBackend.h"
-#include "engine/renderer/gl/DeviceGL.h"
 #include "engine/scene/Node.h"
+#include "tests/support/HeadlessDirectorFrame.h"
 
 namespace engine::test {
-
-using Pixel = std::vector<int>;
-
-// RGBA pixels, top row first, with the draw statistics of the frame.
-struct Frame {
-    std::vector<uint8_t> pixels;
-    int width = 0;
-    int height = 0;
-    unsigned int batches = 0;
-    unsigned int vertices = 0;
-
-    Pixel at(int x, int y) const
-    {
-        const uint8_t* p = &pixels[static_cast<std::size_t>(y * width + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
-    // Pixels of this colour inside the rectangle (top-left origin).
-    int countInside(const Pixel& rgba, int x, int y, int w, int h) const
-    {
-        int n = 0;
-        for (int row = y; row < y + h; ++row)
-            for (int column = x; column < x + w; ++column)
-                n += at(column, row) == rgba ? 1 : 0;
-        return n;
-    }
-    int count(const Pixel& rgba) const { return countInside(rgba, 0, 0, width, height); }
-};
-
-// The texture's pixels, top row first.
-inline Frame readTexture(backend::TextureBackend* texture)
-{
-    Frame frame;
-    texture->getBytes(0, 0, texture->getWidth(), texture->getHeight(), true,
-                      [&frame](const unsigned char* pixels, std::size_t w, std::size_t h) {
-                          frame.width = static_cast<int>(w);
-                          frame.height = static_cast<int>(h);
-                          if (pixels != nullptr)
-                              frame.pixels.assign(pixels, pixels + w * h * 4);
-                      });
-    return frame;
-}
 
 // Solid colours side by side, each `side` pixels square.
 inline Texture2D* solidTexture(const std::vector<Pixel>& colours, int side)
@@ -95,16 +49,7 @@ protected:
     {
         if (view != nullptr)
             return;
-        // llvmpipe rasterises on the calling thread: the frames are tiny, and test programs
-        // run side by side on few cores.
-        setenv("LP_NUM_THREADS", "0", 0);
-        backend::Device::destroyInstance();
-        backend::DeviceGL::install();
-        std::unique_ptr<EGLHeadlessView> platformView = EGLHeadlessView::create(64, 32);
-        if (!platformView)
-            return;
-        view = GLViewImpl::createWithPlatformView(std::move(platformView));
-        Director::getInstance()->setGLView(view);
+        view = installHeadlessDirectorView(64, 32);
     }
 
     void useFrameSize(int width, int height)
@@ -134,28 +79,7 @@ protected:
     Frame drawFrame(const std::function<void(Renderer*)>& queue,
                     const Color4F& clear = Color4F(0, 0, 1, 1)) const
     {
-        Frame frame;
-        Renderer* renderer = Director::getInstance()->getRenderer();
-        CaptureScreenCallbackCommand capture;
-        capture.init(0.0f);
-        capture.func = [&frame](const unsigned char* pixels, int width, int height) {
-            if (pixels == nullptr)
-                return;
-            frame.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
-            frame.width = width;
-            frame.height = height;
-        };
-        renderer->beginFrame();
-        renderer->clearDrawStats();
-        renderer->clear(ClearFlag::ALL, clear, 1.0f, 0, 0.0f);
-        queue(renderer);
-        renderer->addCommand(&capture);
-        renderer->render();
-        frame.batches = renderer->getDrawnBatches();
-        frame.vertices = renderer->getDrawnVertices();
-        view->swapBuffers();
-        renderer->endFrame();
-        return frame;
+        return drawDirectorFrame(view, clear, queue);
     }
 
     Frame draw(const std::vector<Node*>& nodes) const

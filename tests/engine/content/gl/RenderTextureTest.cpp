@@ -10,6 +10,7 @@ namespace engine {
 namespace {
 
 using test::Frame;
+using test::Image;
 using test::Pixel;
 
 const Pixel kRed{255, 0, 0, 255};
@@ -50,7 +51,7 @@ TEST_F(RenderTextureTest, SizesFollowTheContentScaleAndANewTextureIsTransparent)
     EXPECT_EQ(target->getRenderTargetFlags(), RenderTargetFlag::COLOR);
 
     drawFrame([](Renderer*) {});
-    const Frame image = test::readTexture(texture);
+    const Image image = test::readTexture(texture);
     EXPECT_EQ(image.count(kClear), 200 * 100);
 
     // Without a depth-stencil texture every clear is a colour clear.
@@ -89,7 +90,7 @@ TEST_F(RenderTextureTest, ANodeDrawnMidFrameIsUprightInTheTextureAndOnScreen)
         target->visit(r, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
     });
 
-    const Frame image = test::readTexture(target->getTexture()->getBackendTexture());
+    const Image image = test::readTexture(target->getTexture()->getBackendTexture());
     ASSERT_EQ(image.width, 32);
     EXPECT_EQ(image.countInside(kRed, 0, 0, 32, 8), 32 * 8);
     EXPECT_EQ(image.countInside(kGreen, 0, 8, 32, 8), 32 * 8);

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
@@ -21,43 +19,25 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/platform/egl/EGLHeadlessView.h"
-#include "engine/renderer/CaptureScreenCallbackCommand.h"
-#include "engine/renderer/ClearFlag.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/gl/DeviceGL.h"
+#include "tests/support/HeadlessDirectorFrame.h"
+#include "tests/support/TestFonts.h"
 
 namespace engine {
 namespace {
 
 constexpr int kWidth = 128;
 constexpr int kHeight = 128;
-const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-struct Frame {
-    std::vector<uint8_t> pixels;  // RGBA, top row first
-    int width = 0;
-    unsigned int draws = 0;
-
-    // x right, y up from the bottom of the frame, as the scene places things.
-    const uint8_t* at(int x, int y) const
-    {
-        return &pixels[static_cast<std::size_t>((kHeight - 1 - y) * width + x) * 4];
-    }
-};
+using test::Frame;
+using test::kSansFont;
+using test::Pixel;
 
 class LabelDrawTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        setenv("LP_NUM_THREADS", "0", 0);
-        backend::Device::destroyInstance();
-        backend::DeviceGL::install();
-        std::unique_ptr<EGLHeadlessView> platformView = EGLHeadlessView::create(kWidth, kHeight);
-        if (!platformView)
-            return;
-        view = GLViewImpl::createWithPlatformView(std::move(platformView));
-        Director::getInstance()->setGLView(view);
+        view = test::installHeadlessDirectorView(kWidth, kHeight);
     }
 
     void SetUp() override
@@ -78,34 +58,16 @@ protected:
 
     static Frame draw(Node* node)
     {
-        Frame frame;
-        Renderer* renderer = Director::getInstance()->getRenderer();
-        CaptureScreenCallbackCommand capture;
-        capture.init(0.0f);
-        capture.func = [&frame](const unsigned char* pixels, int width, int height) {
-            if (pixels == nullptr)
-                return;
-            frame.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
-            frame.width = width;
-        };
-        renderer->beginFrame();
-        renderer->clearDrawStats();
-        renderer->clear(ClearFlag::ALL, Color4F(0, 0, 0, 1), 1.0f, 0, 0.0f);
-        node->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
-        renderer->render();
-        frame.draws = renderer->getDrawnBatches();
-        renderer->addCommand(&capture);
-        renderer->render();
-        view->swapBuffers();
-        renderer->endFrame();
-        return frame;
+        return test::drawDirectorFrame(view, Color4F(0, 0, 0, 1), [node](Renderer* renderer) {
+            node->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+        });
     }
 
     // A big H with its left edge at x 8, centred on y 32. An outline makes the box taller by
     // the outline on both sides, so centring keeps the glyph where it was.
     static Label* bigH()
     {
-        Label* label = Label::createWithTTF("H", kFont, 40);
+        Label* label = Label::createWithTTF("H", kSansFont, 40);
         EXPECT_NE(label, nullptr);
         label->setAnchorPoint(Vec2(0.0f, 0.5f));
         label->setPosition(Vec2(8, 32));
@@ -118,18 +80,18 @@ protected:
 
 GLViewImpl* LabelDrawTest::view = nullptr;
 
-bool isRed(const uint8_t* p)
+bool isRed(const Pixel& p)
 {
     return p[0] > 240 && p[1] < 16 && p[2] < 16;
 }
 
-bool isBlack(const uint8_t* p)
+bool isBlack(const Pixel& p)
 {
     return p[0] < 16 && p[1] < 16 && p[2] < 16;
 }
 
 // Every pixel of the frame whose 3 x 3 neighbourhood passes the test.
-std::vector<std::pair<int, int>> solid(const Frame& frame, bool (*test)(const uint8_t*))
+std::vector<std::pair<int, int>> solid(const Frame& frame, bool (*test)(const Pixel&))
 {
     std::vector<std::pair<int, int>> result;
     for (int y = 1; y < kHeight - 1; ++y) {
@@ -137,7 +99,7 @@ std::vector<std::pair<int, int>> solid(const Frame& frame, bool (*test)(const ui
             bool all = true;
             for (int dy = -1; dy <= 1 && all; ++dy)
                 for (int dx = -1; dx <= 1 && all; ++dx)
-                    all = test(frame.at(x + dx, y + dy));
+                    all = test(frame.fromBottom(x + dx, y + dy));
             if (all)
                 result.emplace_back(x, y);
         }
@@ -168,7 +130,7 @@ TEST_F(LabelDrawTest, ATtfLabelDrawsItsGlyphWhereTheLayoutPutIt)
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             if (x < 7 || y < bottom - 1 || x > 9 + size.width || y > bottom + 1 + size.height) {
-                EXPECT_TRUE(isBlack(frame.at(x, y))) << x << ", " << y;
+                EXPECT_TRUE(isBlack(frame.fromBottom(x, y))) << x << ", " << y;
             }
         }
     }
@@ -186,7 +148,7 @@ TEST_F(LabelDrawTest, AnOutlineRingsTheTextAndAShadowLiesUnderBoth)
     const Frame outlined = draw(label);
     // The text is drawn last: the inside of the glyph stays red.
     for (const auto& [x, y] : inside)
-        EXPECT_TRUE(isRed(outlined.at(x, y))) << x << ", " << y;
+        EXPECT_TRUE(isRed(outlined.fromBottom(x, y))) << x << ", " << y;
 
     // Just right of the glyph's coverage is the outline; where the shadow of the glyph six
     // pixels higher lies under it too, the outline, drawn after the shadow, still shows.
@@ -195,16 +157,16 @@ TEST_F(LabelDrawTest, AnOutlineRingsTheTextAndAShadowLiesUnderBoth)
     int shadowOnly = 0;
     for (int y = 2; y < kHeight - 8; ++y) {
         for (int x = 2; x < kWidth - 2; ++x) {
-            const uint8_t* p = outlined.at(x, y);
-            if (isBlack(plain.at(x, y)) && !isBlack(plain.at(x - 1, y))) {
+            const Pixel p = outlined.fromBottom(x, y);
+            if (isBlack(plain.fromBottom(x, y)) && !isBlack(plain.fromBottom(x - 1, y))) {
                 ++ring;
                 EXPECT_GT(p[1], p[2]) << x << ", " << y;
                 EXPECT_GT(p[1], p[0]) << x << ", " << y;
-                ringOverShadow += !isBlack(plain.at(x - 1, y + 6));
+                ringOverShadow += !isBlack(plain.fromBottom(x - 1, y + 6));
             }
             // Six pixels below the lowest part of a stem only the shadow shows.
-            if (isRed(plain.at(x, y + 6)) && !isRed(plain.at(x, y + 3)) && isBlack(plain.at(x, y + 2)) &&
-                p[2] > 200 && p[0] < 60 && p[1] < 60) {
+            if (isRed(plain.fromBottom(x, y + 6)) && !isRed(plain.fromBottom(x, y + 3)) &&
+                isBlack(plain.fromBottom(x, y + 2)) && p[2] > 200 && p[0] < 60 && p[1] < 60) {
                 ++shadowOnly;
             }
         }
@@ -230,20 +192,20 @@ TEST_F(LabelDrawTest, ACharMapLabelDrawsInOneCallAndWithAShadowInTwoPasses)
     label->setPosition(Vec2(10, 30));
 
     Frame frame = draw(label);
-    EXPECT_EQ(frame.draws, 1u);
-    const auto isWhite = [](const uint8_t* p) { return p[0] > 250 && p[1] > 250 && p[2] > 250; };
-    EXPECT_TRUE(isWhite(frame.at(10, 30)));
-    EXPECT_TRUE(isWhite(frame.at(25, 37)));
-    EXPECT_TRUE(isBlack(frame.at(26, 30)));
-    EXPECT_TRUE(isBlack(frame.at(12, 25)));
+    EXPECT_EQ(frame.batches, 1u);
+    const auto isWhite = [](const Pixel& p) { return p[0] > 250 && p[1] > 250 && p[2] > 250; };
+    EXPECT_TRUE(isWhite(frame.fromBottom(10, 30)));
+    EXPECT_TRUE(isWhite(frame.fromBottom(25, 37)));
+    EXPECT_TRUE(isBlack(frame.fromBottom(26, 30)));
+    EXPECT_TRUE(isBlack(frame.fromBottom(12, 25)));
 
     // The shadow pass recolours the quads in the shadow colour, the text pass draws them white.
     label->enableShadow(Color4B(255, 0, 0, 255), Size(0, -6), 0);
     frame = draw(label);
-    EXPECT_EQ(frame.draws, 2u);
-    EXPECT_TRUE(isWhite(frame.at(12, 32)));
-    EXPECT_TRUE(isRed(frame.at(12, 25)));
-    EXPECT_TRUE(isBlack(frame.at(12, 23)));
+    EXPECT_EQ(frame.batches, 2u);
+    EXPECT_TRUE(isWhite(frame.fromBottom(12, 32)));
+    EXPECT_TRUE(isRed(frame.fromBottom(12, 25)));
+    EXPECT_TRUE(isBlack(frame.fromBottom(12, 23)));
 }
 
 TEST_F(LabelDrawTest, AnArabicSystemFontLabelShowsTheDeviceBitmapUpright)
@@ -274,7 +236,7 @@ TEST_F(LabelDrawTest, AnArabicSystemFontLabelShowsTheDeviceBitmapUpright)
     for (int row = 0; row < height && row + 4 < kHeight; ++row) {
         for (int column = 0; column < width && column + 4 < kWidth; ++column) {
             const uint8_t coverage = bitmap.getBytes()[(row * width + column) * 4 + 3];
-            const uint8_t* p = frame.at(4 + column, 4 + height - 1 - row);
+            const Pixel p = frame.fromBottom(4 + column, 4 + height - 1 - row);
             EXPECT_NEAR(p[0], coverage, 2) << column << ", " << row;
             lit += coverage > 128;
         }
@@ -284,12 +246,12 @@ TEST_F(LabelDrawTest, AnArabicSystemFontLabelShowsTheDeviceBitmapUpright)
 
 // --- underline and strikethrough ---
 
-bool reddish(const uint8_t* p)
+bool reddish(const Pixel& p)
 {
     return p[0] > 128 && p[1] < 40 && p[2] < 40;
 }
 
-bool greenish(const uint8_t* p)
+bool greenish(const Pixel& p)
 {
     return p[1] > 128 && p[0] < 40 && p[2] < 40;
 }
@@ -302,7 +264,7 @@ struct Band {
     int to = 0;
 };
 
-std::vector<Band> bands(const Frame& frame, bool (*test)(const uint8_t*), int minRun)
+std::vector<Band> bands(const Frame& frame, bool (*test)(const Pixel&), int minRun)
 {
     std::vector<Band> result;
     int first = -1;
@@ -310,7 +272,7 @@ std::vector<Band> bands(const Frame& frame, bool (*test)(const uint8_t*), int mi
         int bestFrom = 0;
         int bestLength = 0;
         for (int x = 0, run = 0; y < kHeight && x < kWidth; ++x) {
-            run = test(frame.at(x, y)) ? run + 1 : 0;
+            run = test(frame.fromBottom(x, y)) ? run + 1 : 0;
             if (run > bestLength) {
                 bestLength = run;
                 bestFrom = x + 1 - run;
@@ -337,7 +299,7 @@ std::pair<int, int> textRows(const Frame& frame, float bottom, float top)
     std::pair<int, int> rows{kHeight, -1};
     for (int y = std::max(0, static_cast<int>(bottom)); y < std::min(kHeight, static_cast<int>(top)); ++y)
         for (int x = 0; x < kWidth; ++x)
-            if (isRed(frame.at(x, y)))
+            if (isRed(frame.fromBottom(x, y)))
                 rows = {std::min(rows.first, y), std::max(rows.second, y)};
     return rows;
 }
@@ -393,7 +355,7 @@ TEST_F(LabelDrawTest, UnderlineAndStrikethroughFollowEveryTextLine)
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
         Label* label = c.systemFont ? Label::createWithSystemFont(c.text, "DejaVu Sans", 32)
-                                    : Label::createWithTTF(c.text, kFont, 32, Size(0, c.boxHeight));
+                                    : Label::createWithTTF(c.text, kSansFont, 32, Size(0, c.boxHeight));
         ASSERT_NE(label, nullptr);
         label->setAnchorPoint(Vec2::ZERO);
         label->setPosition(origin);
@@ -431,7 +393,7 @@ TEST_F(LabelDrawTest, UnderlineAndStrikethroughFollowEveryTextLine)
 // The lines are redrawn whenever what they depend on changes, and go with the effect.
 TEST_F(LabelDrawTest, LinesFollowTextColourAndOpacityAndGoWhenDisabled)
 {
-    Label* label = Label::createWithTTF("HH", kFont, 32);
+    Label* label = Label::createWithTTF("HH", kSansFont, 32);
     ASSERT_NE(label, nullptr);
     label->setAnchorPoint(Vec2::ZERO);
     label->setPosition(Vec2(8, 8));

@@ -9,12 +9,6 @@
 namespace engine {
 namespace {
 
-std::vector<int> rgbaAt(const test::ReadFrame& frame, int x, int y)
-{
-    const uint8_t* p = frame.at(x, y);
-    return {p[0], p[1], p[2], p[3]};
-}
-
 // The device, the view and the director stay alive to the end of the program: the renderer
 // keeps GL objects of this device for good.
 TEST(HeadlessFrame, TheWholeChainDrawsAndReadsBack)
@@ -27,20 +21,20 @@ TEST(HeadlessFrame, TheWholeChainDrawsAndReadsBack)
     GLViewImpl* view = GLViewImpl::createWithPlatformView(std::move(platformView));
     EXPECT_EQ(view->getFrameSize(), Size(test::kFrameWidth, test::kFrameHeight));
 
-    const test::ReadFrame frame = test::drawTestFrame(view);
+    const test::Frame frame = test::drawTestFrame(view);
     ASSERT_EQ(frame.width, test::kFrameWidth);
     ASSERT_EQ(frame.height, test::kFrameHeight);
     // Row 0 is the top of the image.
     const struct {
         int x, y;
-        std::vector<int> rgba;
+        test::Pixel rgba;
     } probes[] = {
         {0, 0, {255, 0, 0, 255}},      {31, 31, {255, 0, 0, 255}},
         {32, 0, {0, 255, 0, 255}},     {63, 15, {0, 255, 0, 255}},
         {32, 16, {0, 0, 255, 255}},    {63, 31, {0, 0, 255, 255}},
     };
     for (const auto& p : probes)
-        EXPECT_EQ(rgbaAt(frame, p.x, p.y), p.rgba) << p.x << ", " << p.y;
+        EXPECT_EQ(frame.at(p.x, p.y), p.rgba) << p.x << ", " << p.y;
     // Two quads of one material: one draw.
     EXPECT_EQ(frame.batches, 1u);
     EXPECT_EQ(frame.vertices, 12u);

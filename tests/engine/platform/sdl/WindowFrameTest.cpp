@@ -33,7 +33,7 @@ TEST(WindowFrame, TheWholeChainDrawsIntoAWindow)
     const int height = platformView->getHeight();
     GLViewImpl* view = GLViewImpl::createWithPlatformView(std::move(platformView));
 
-    const test::ReadFrame frame = test::drawTestFrame(view);
+    const test::Frame frame = test::drawTestFrame(view);
     ASSERT_EQ(frame.width, width);
     ASSERT_EQ(frame.height, height);
     const int quarterX = width * 3 / 4;

@@ -23,33 +23,9 @@
 #include "engine/renderer/gl/DeviceGL.h"
 #include "engine/renderer/gl/ProgramGL.h"
 #include "engine/renderer/gl/TextureGL.h"
+#include "tests/support/FrameCapture.h"
 
 namespace engine::test {
-
-using Pixel = std::array<uint8_t, 4>;
-
-// RGBA pixels, top row first.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> bytes;
-
-    Pixel at(int x, int y) const
-    {
-        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
-        return {bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]};
-    }
-    // Pixels of the colour inside the rectangle, and outside it.
-    int countInside(const Pixel& colour, int x, int y, int w, int h) const
-    {
-        int n = 0;
-        for (int row = y; row < y + h; ++row)
-            for (int column = x; column < x + w; ++column)
-                n += at(column, row) == colour ? 1 : 0;
-        return n;
-    }
-    int count(const Pixel& colour) const { return countInside(colour, 0, 0, width, height); }
-};
 
 // A program with hand-written reflection, for drawing before programs reflect themselves:
 // uniforms are given by name with their stage, byte offset (binding for samplers) and size.
@@ -209,15 +185,7 @@ void main() { gl_FragColor = texture2D(u_texture, v_texCoord); }
 
     static Image readTexture(backend::TextureBackend* texture, bool topRowFirst = true)
     {
-        Image image;
-        texture->getBytes(0, 0, texture->getWidth(), texture->getHeight(), topRowFirst,
-                          [&image](const unsigned char* pixels, std::size_t w, std::size_t h) {
-                              image.width = static_cast<int>(w);
-                              image.height = static_cast<int>(h);
-                              if (pixels)
-                                  image.bytes.assign(pixels, pixels + w * h * 4);
-                          });
-        return image;
+        return test::readTexture(texture, topRowFirst);
     }
 
     static backend::RenderPassDescriptor clearPass(float r, float g, float b, float a)

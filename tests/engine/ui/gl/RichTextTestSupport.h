@@ -9,10 +9,9 @@
 #include "engine/content/Label.h"
 #include "engine/ui/RichText.h"
 #include "tests/engine/renderer/gl/GLTestFixture.h"
+#include "tests/support/TestFonts.h"
 
 namespace engine::test {
-
-inline const char* const kRichTextFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class RichTextGLTest : public GLTestFixture {
 protected:
@@ -26,7 +25,7 @@ protected:
 
     static ValueMap defaults(float size = 20.0f)
     {
-        return {{ui::RichText::KEY_FONT_FACE, Value(kRichTextFont)},
+        return {{ui::RichText::KEY_FONT_FACE, Value(kSansFont)},
                 {ui::RichText::KEY_FONT_SIZE, Value(size)},
                 {ui::RichText::KEY_USE_SYSTEM_FONT, Value(false)}};
     }
@@ -49,14 +48,14 @@ protected:
 
     static float widthOf(const std::string& text, float size = 20.0f)
     {
-        Label* label = Label::createWithTTF(text, kRichTextFont, size);
+        Label* label = Label::createWithTTF(text, kSansFont, size);
         EXPECT_NE(label, nullptr);
         return label != nullptr ? label->getContentSize().width : 0.0f;
     }
 
     static float heightOf(const std::string& text, float size = 20.0f)
     {
-        Label* label = Label::createWithTTF(text, kRichTextFont, size);
+        Label* label = Label::createWithTTF(text, kSansFont, size);
         return label != nullptr ? label->getContentSize().height : 0.0f;
     }
 
