@@ -57,4 +57,19 @@ void assignRetained(T*& slot, std::type_identity_t<T>* value)
     slot = value;
 }
 
+// What every `create` ends with: the newly made object autoreleased when its initialiser
+// succeeded, destroyed otherwise (null stays null, so a failed allocation is passed on).
+template <typename T>
+T* autoreleaseIfInitialised(T* object, bool initialised)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (!initialised) {
+        delete static_cast<Ref*>(object);
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
 } // namespace engine

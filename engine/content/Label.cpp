@@ -47,18 +47,6 @@ float contentScale()
     return Director::getInstance()->getContentScaleFactor();
 }
 
-Label* adopt(Label* label, bool initialised)
-{
-    if (label == nullptr)
-        return nullptr;
-    if (!initialised) {
-        delete label;
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
-}
-
 void colorQuad(V3F_C4B_T2F_Quad& quad, const Color4B& color)
 {
     quad.bl.colors = color;
@@ -153,7 +141,7 @@ void Label::BatchCommand::setProgramState(int index, backend::ProgramState* stat
 
 Label* Label::create()
 {
-    return adopt(new (std::nothrow) Label(), true);
+    return autoreleaseIfInitialised(new (std::nothrow) Label(), true);
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
@@ -166,14 +154,14 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     label->setSystemFontSize(fontSize);
     label->setDimensions(dimensions.width, dimensions.height);
     label->setString(text);
-    return adopt(label, true);
+    return autoreleaseIfInitialised(label, true);
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
     auto* label = new (std::nothrow) Label(hAlignment, vAlignment);
-    return adopt(label, label != nullptr && label->initWithTTF(text, fontFilePath, fontSize, dimensions));
+    return autoreleaseIfInitialised(label, label != nullptr && label->initWithTTF(text, fontFilePath, fontSize, dimensions));
 }
 
 Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment hAlignment,
@@ -182,10 +170,10 @@ Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, Te
     auto* label = new (std::nothrow) Label(hAlignment);
     if (label == nullptr || !FileUtils::getInstance()->isFileExist(config.fontFilePath) ||
         !label->setTTFConfig(config))
-        return adopt(label, false);
+        return autoreleaseIfInitialised(label, false);
     label->setMaxLineWidth(static_cast<float>(maxLineWidth));
     label->setString(text);
-    return adopt(label, true);
+    return autoreleaseIfInitialised(label, true);
 }
 
 Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string& text, TextHAlignment hAlignment,
@@ -193,28 +181,28 @@ Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string&
 {
     auto* label = new (std::nothrow) Label(hAlignment);
     if (label == nullptr || !label->setBMFontFilePath(bmfontPath, imageOffset))
-        return adopt(label, false);
+        return autoreleaseIfInitialised(label, false);
     label->setMaxLineWidth(static_cast<float>(maxLineWidth));
     label->setString(text);
-    return adopt(label, true);
+    return autoreleaseIfInitialised(label, true);
 }
 
 Label* Label::createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)
 {
     auto* label = new (std::nothrow) Label();
-    return adopt(label, label != nullptr && label->setCharMapFromFile(charMapFile, itemWidth, itemHeight, startCharMap));
+    return autoreleaseIfInitialised(label, label != nullptr && label->setCharMapFromFile(charMapFile, itemWidth, itemHeight, startCharMap));
 }
 
 Label* Label::createWithCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
 {
     auto* label = new (std::nothrow) Label();
-    return adopt(label, label != nullptr && label->setCharMapFromTexture(texture, itemWidth, itemHeight, startCharMap));
+    return autoreleaseIfInitialised(label, label != nullptr && label->setCharMapFromTexture(texture, itemWidth, itemHeight, startCharMap));
 }
 
 Label* Label::createWithCharMap(const std::string& plistFile)
 {
     auto* label = new (std::nothrow) Label();
-    return adopt(label, label != nullptr && label->setCharMapFromPlist(plistFile));
+    return autoreleaseIfInitialised(label, label != nullptr && label->setCharMapFromPlist(plistFile));
 }
 
 Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment)

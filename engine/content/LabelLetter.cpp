@@ -7,24 +7,10 @@
 
 namespace engine {
 
-namespace {
-
-LabelLetter* adopt(LabelLetter* letter, bool initialised)
-{
-    if (!initialised) {
-        delete letter;
-        return nullptr;
-    }
-    letter->autorelease();
-    return letter;
-}
-
-} // namespace
-
 LabelLetter* LabelLetter::create()
 {
     auto* letter = new (std::nothrow) LabelLetter();
-    return letter == nullptr ? nullptr : adopt(letter, letter->Sprite::init());
+    return autoreleaseIfInitialised(letter, letter != nullptr && letter->Sprite::init());
 }
 
 LabelLetter* LabelLetter::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
@@ -35,7 +21,7 @@ LabelLetter* LabelLetter::createWithTexture(Texture2D* texture, const Rect& rect
     const bool ok = letter->initWithTextureRectRotated(texture, rect, rotated);
     if (ok)
         letter->Sprite::setVisible(false);
-    return adopt(letter, ok);
+    return autoreleaseIfInitialised(letter, ok);
 }
 
 void LabelLetter::setVisible(bool visible)

@@ -104,17 +104,6 @@ void colorQuad(V3F_C4B_T2F_Quad& quad, const Color4B& color)
     quad.tr.colors = color;
 }
 
-// Autoreleased when its initialiser succeeded, destroyed otherwise.
-Sprite* adopt(Sprite* sprite, bool initialised)
-{
-    if (!initialised) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
-
 }  // namespace
 
 // --- creation ---
@@ -135,26 +124,26 @@ Sprite::~Sprite()
 Sprite* Sprite::create()
 {
     auto* sprite = new (std::nothrow) Sprite();
-    return sprite != nullptr ? adopt(sprite, sprite->init()) : nullptr;
+    return sprite != nullptr ? autoreleaseIfInitialised(sprite, sprite->init()) : nullptr;
 }
 
 Sprite* Sprite::createWithFile(const std::string& filename)
 {
     auto* sprite = new (std::nothrow) Sprite();
-    return sprite != nullptr ? adopt(sprite, sprite->initWithFile(filename)) : nullptr;
+    return sprite != nullptr ? autoreleaseIfInitialised(sprite, sprite->initWithFile(filename)) : nullptr;
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture)
 {
     auto* sprite = new (std::nothrow) Sprite();
-    return sprite != nullptr ? adopt(sprite, sprite->initWithTexture(texture)) : nullptr;
+    return sprite != nullptr ? autoreleaseIfInitialised(sprite, sprite->initWithTexture(texture)) : nullptr;
 }
 
 Sprite* Sprite::createWithTextureRect(Texture2D* texture, const Rect& rect, bool rotated)
 {
     auto* sprite = new (std::nothrow) Sprite();
     return sprite != nullptr
-               ? adopt(sprite, sprite->initWithTextureRectRotated(texture, rect, rotated))
+               ? autoreleaseIfInitialised(sprite, sprite->initWithTextureRectRotated(texture, rect, rotated))
                : nullptr;
 }
 
@@ -163,7 +152,7 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame)
     if (frame == nullptr)
         return nullptr;
     auto* sprite = new (std::nothrow) Sprite();
-    return sprite != nullptr ? adopt(sprite, sprite->initWithSpriteFrame(frame)) : nullptr;
+    return sprite != nullptr ? autoreleaseIfInitialised(sprite, sprite->initWithSpriteFrame(frame)) : nullptr;
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName)
@@ -175,7 +164,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName)
 Sprite* Sprite::createWithPolygon(const PolygonInfo& info)
 {
     auto* sprite = new (std::nothrow) Sprite();
-    return sprite != nullptr ? adopt(sprite, sprite->initWithPolygon(info)) : nullptr;
+    return sprite != nullptr ? autoreleaseIfInitialised(sprite, sprite->initWithPolygon(info)) : nullptr;
 }
 
 bool Sprite::init()

@@ -15,15 +15,7 @@ namespace engine {
 
 Animate* Animate::create(Animation* animation) {
     auto* result = new (std::nothrow) Animate();
-    if (result == nullptr) {
-        return nullptr;
-    }
-    if (!result->initWithAnimation(animation)) {
-        delete result;
-        return nullptr;
-    }
-    result->autorelease();
-    return result;
+    return autoreleaseIfInitialised(result, result != nullptr && result->initWithAnimation(animation));
 }
 
 Animate::~Animate() {

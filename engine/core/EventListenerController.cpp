@@ -14,15 +14,7 @@ EventListenerController::~EventListenerController() = default;
 EventListenerController* EventListenerController::create()
 {
     auto* listener = new (std::nothrow) EventListenerController();
-    if (listener == nullptr) {
-        return nullptr;
-    }
-    if (!listener->init()) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return autoreleaseIfInitialised(listener, listener != nullptr && listener->init());
 }
 
 bool EventListenerController::init()

@@ -14,15 +14,7 @@ EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
                                                  const std::function<void(EventCustom*)>& callback)
 {
     auto* listener = new (std::nothrow) EventListenerCustom();
-    if (listener == nullptr) {
-        return nullptr;
-    }
-    if (!listener->init(eventName, callback)) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return autoreleaseIfInitialised(listener, listener != nullptr && listener->init(eventName, callback));
 }
 
 bool EventListenerCustom::init(const ListenerID& listenerID, const std::function<void(EventCustom*)>& callback)

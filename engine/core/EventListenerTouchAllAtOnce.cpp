@@ -11,15 +11,7 @@ EventListenerTouchAllAtOnce::~EventListenerTouchAllAtOnce() = default;
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create()
 {
     auto* listener = new (std::nothrow) EventListenerTouchAllAtOnce();
-    if (listener == nullptr) {
-        return nullptr;
-    }
-    if (!listener->init()) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return autoreleaseIfInitialised(listener, listener != nullptr && listener->init());
 }
 
 bool EventListenerTouchAllAtOnce::init()

@@ -11,15 +11,7 @@ EventListenerTouchOneByOne::~EventListenerTouchOneByOne() = default;
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create()
 {
     auto* listener = new (std::nothrow) EventListenerTouchOneByOne();
-    if (listener == nullptr) {
-        return nullptr;
-    }
-    if (!listener->init()) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return autoreleaseIfInitialised(listener, listener != nullptr && listener->init());
 }
 
 bool EventListenerTouchOneByOne::init()

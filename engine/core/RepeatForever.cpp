@@ -9,15 +9,7 @@ namespace engine {
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     auto* result = new (std::nothrow) RepeatForever();
-    if (result == nullptr) {
-        return nullptr;
-    }
-    if (!result->initWithAction(action)) {
-        delete result;
-        return nullptr;
-    }
-    result->autorelease();
-    return result;
+    return autoreleaseIfInitialised(result, result != nullptr && result->initWithAction(action));
 }
 
 bool RepeatForever::initWithAction(ActionInterval* action) {

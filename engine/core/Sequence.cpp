@@ -35,15 +35,7 @@ Sequence* Sequence::createWithVariableList(FiniteTimeAction* action1, va_list ar
 
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
     auto* result = new (std::nothrow) Sequence();
-    if (result == nullptr) {
-        return nullptr;
-    }
-    if (!result->initWithTwoActions(first, second)) {
-        delete result;
-        return nullptr;
-    }
-    result->autorelease();
-    return result;
+    return autoreleaseIfInitialised(result, result != nullptr && result->initWithTwoActions(first, second));
 }
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {

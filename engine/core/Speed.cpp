@@ -9,15 +9,7 @@ namespace engine {
 
 Speed* Speed::create(ActionInterval* action, float speed) {
     auto* result = new (std::nothrow) Speed();
-    if (result == nullptr) {
-        return nullptr;
-    }
-    if (!result->initWithAction(action, speed)) {
-        delete result;
-        return nullptr;
-    }
-    result->autorelease();
-    return result;
+    return autoreleaseIfInitialised(result, result != nullptr && result->initWithAction(action, speed));
 }
 
 Speed::~Speed() {

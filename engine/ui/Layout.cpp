@@ -40,15 +40,7 @@ const ObjectFactory::TypeRecord kLayoutType("Layout", &createLayoutObject);
 Layout* Layout::create()
 {
     auto* layout = new (std::nothrow) Layout();
-    if (layout == nullptr) {
-        return nullptr;
-    }
-    if (!layout->init()) {
-        delete layout;
-        return nullptr;
-    }
-    layout->autorelease();
-    return layout;
+    return autoreleaseIfInitialised(layout, layout != nullptr && layout->init());
 }
 
 Layout::Layout()

@@ -33,15 +33,7 @@ Vec2 scaled(const Size& size, const Vec2& ratio)
 ListView* ListView::create()
 {
     auto* view = new (std::nothrow) ListView();
-    if (view == nullptr) {
-        return nullptr;
-    }
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return autoreleaseIfInitialised(view, view != nullptr && view->init());
 }
 
 ListView::~ListView()

@@ -25,15 +25,7 @@ constexpr int kIndicatorZ = 10000;
 PageView* PageView::create()
 {
     auto* view = new (std::nothrow) PageView();
-    if (view == nullptr) {
-        return nullptr;
-    }
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return autoreleaseIfInitialised(view, view != nullptr && view->init());
 }
 
 std::string PageView::getDescription() const

@@ -26,15 +26,7 @@ constexpr int kCurrentIndexNodeZ = 1;
 PageViewIndicator* PageViewIndicator::create()
 {
     auto* indicator = new (std::nothrow) PageViewIndicator();
-    if (indicator == nullptr) {
-        return nullptr;
-    }
-    if (!indicator->init()) {
-        delete indicator;
-        return nullptr;
-    }
-    indicator->autorelease();
-    return indicator;
+    return autoreleaseIfInitialised(indicator, indicator != nullptr && indicator->init());
 }
 
 bool PageViewIndicator::init()

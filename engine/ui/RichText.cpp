@@ -173,15 +173,7 @@ RichText::~RichText()
 RichText* RichText::createWithXML(const std::string& xml, const ValueMap& defaults, const OpenUrlHandler& handleOpenUrl)
 {
     auto* richText = new (std::nothrow) RichText();
-    if (richText == nullptr) {
-        return nullptr;
-    }
-    if (!richText->initWithXML(xml, defaults, handleOpenUrl)) {
-        delete richText;
-        return nullptr;
-    }
-    richText->autorelease();
-    return richText;
+    return autoreleaseIfInitialised(richText, richText != nullptr && richText->initWithXML(xml, defaults, handleOpenUrl));
 }
 
 bool RichText::initWithXML(const std::string& xml, const ValueMap& defaults, const OpenUrlHandler& handleOpenUrl)

@@ -10,15 +10,7 @@ namespace engine::ui {
 Scale9Sprite* Scale9Sprite::create()
 {
     auto* sprite = new (std::nothrow) Scale9Sprite();
-    if (sprite == nullptr) {
-        return nullptr;
-    }
-    if (!sprite->init()) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return autoreleaseIfInitialised(sprite, sprite != nullptr && sprite->init());
 }
 
 Scale9Sprite::~Scale9Sprite() = default;

@@ -63,15 +63,7 @@ float resistance(float outAmount, float span)
 ScrollView* ScrollView::create()
 {
     auto* view = new (std::nothrow) ScrollView();
-    if (view == nullptr) {
-        return nullptr;
-    }
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return autoreleaseIfInitialised(view, view != nullptr && view->init());
 }
 
 ScrollView::ScrollView()

@@ -30,15 +30,7 @@ Vec2 fractionOf(const Vec2& part, const Size& whole)
 Widget* Widget::create()
 {
     auto* widget = new (std::nothrow) Widget();
-    if (widget == nullptr) {
-        return nullptr;
-    }
-    if (!widget->init()) {
-        delete widget;
-        return nullptr;
-    }
-    widget->autorelease();
-    return widget;
+    return autoreleaseIfInitialised(widget, widget != nullptr && widget->init());
 }
 
 Widget::Widget() = default;
