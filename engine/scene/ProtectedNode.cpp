@@ -145,6 +145,12 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     uint32_t flags = updateModelView(parentTransform, parentFlags);
     _director->pushMatrix(Director::MatrixStackType::MODELVIEW);
     _director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
+    visitChildrenInOrder(renderer, flags, isVisibleToCurrentCamera());
+    _director->popMatrix(Director::MatrixStackType::MODELVIEW);
+}
+
+void ProtectedNode::visitChildrenInOrder(Renderer* renderer, uint32_t flags, bool drawSelf)
+{
     sortChildren();
     sortProtectedChildren();
 
@@ -156,7 +162,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     for (; j < _protectedChildren.size() && _protectedChildren.at(j)->getZOrder() < 0; ++j) {
         _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
     }
-    if (isVisibleToCurrentCamera()) {
+    if (drawSelf) {
         draw(renderer, _modelViewTransform, flags);
     }
     for (; j < _protectedChildren.size(); ++j) {
@@ -165,7 +171,6 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     for (; i < _children.size(); ++i) {
         _children.at(i)->visit(renderer, _modelViewTransform, flags);
     }
-    _director->popMatrix(Director::MatrixStackType::MODELVIEW);
 }
 
 void ProtectedNode::onEnter()

@@ -46,6 +46,9 @@ public:
     const RefVector<Node>& getProtectedChildren() const { return _protectedChildren; }
 
 protected:
+    // Sorts both child lists, then visits the children and protected children below z 0, the
+    // node itself (when drawSelf), then the rest, all under the node's current model-view.
+    void visitChildrenInOrder(Renderer* renderer, uint32_t flags, bool drawSelf);
     ProtectedNode() = default;
 
     RefVector<Node> _protectedChildren;

@@ -535,9 +535,9 @@ void Layout::drawStencil()
     _clippingStencil->drawPolygon(corners, 4, Color4F(0.0f, 1.0f, 0.0f, 1.0f), 0.0f, Color4F(0.0f, 0.0f, 0.0f, 0.0f));
 }
 
-void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+// A clipped visit runs as one render group under the layout's own model-view.
+void Layout::beginClippedGroup(Renderer* renderer)
 {
-    const uint32_t flags = updateModelView(parentTransform, parentFlags);
     Director* director = Director::getInstance();
     director->pushMatrix(Director::MatrixStackType::MODELVIEW);
     director->loadMatrix(Director::MatrixStackType::MODELVIEW, getModelViewTransform());
@@ -547,40 +547,35 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     _groupCommand->init(_globalZOrder);
     renderer->addCommand(_groupCommand.get());
     renderer->pushGroup(_groupCommand->getRenderQueueID());
+}
+
+void Layout::endClippedGroup(Renderer* renderer)
+{
+    renderer->popGroup();
+    Director::getInstance()->popMatrix(Director::MatrixStackType::MODELVIEW);
+}
+
+void Layout::queueCallback(Renderer* renderer, CallbackCommand& command, std::function<void()> callback)
+{
+    command.init(_globalZOrder);
+    command.func = std::move(callback);
+    renderer->addCommand(&command);
+}
+
+void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    const uint32_t flags = updateModelView(parentTransform, parentFlags);
+    beginClippedGroup(renderer);
 
     StencilStateManager* manager = _stencilStateManager.get();
     manager->onBeforeVisit(_globalZOrder);
-    const Mat4& transform = getModelViewTransform();
-    _clippingStencil->visit(renderer, transform, flags);
-    _afterDrawStencilCmd->init(_globalZOrder);
-    _afterDrawStencilCmd->func = [manager] { manager->onAfterDrawStencil(); };
-    renderer->addCommand(_afterDrawStencilCmd.get());
+    _clippingStencil->visit(renderer, getModelViewTransform(), flags);
+    queueCallback(renderer, *_afterDrawStencilCmd, [manager] { manager->onAfterDrawStencil(); });
 
-    sortChildren();
-    sortProtectedChildren();
-    const RefVector<Node>& children = _children;
-    const RefVector<Node>& protectedChildren = _protectedChildren;
-    size_t i = 0;
-    size_t j = 0;
-    for (; i < children.size() && children.at(i)->getZOrder() < 0; ++i) {
-        children.at(i)->visit(renderer, transform, flags);
-    }
-    for (; j < protectedChildren.size() && protectedChildren.at(j)->getZOrder() < 0; ++j) {
-        protectedChildren.at(j)->visit(renderer, transform, flags);
-    }
-    draw(renderer, transform, flags);
-    for (; j < protectedChildren.size(); ++j) {
-        protectedChildren.at(j)->visit(renderer, transform, flags);
-    }
-    for (; i < children.size(); ++i) {
-        children.at(i)->visit(renderer, transform, flags);
-    }
+    visitChildrenInOrder(renderer, flags, true);
 
-    _afterVisitCmdStencil->init(_globalZOrder);
-    _afterVisitCmdStencil->func = [manager] { manager->onAfterVisit(); };
-    renderer->addCommand(_afterVisitCmdStencil.get());
-    renderer->popGroup();
-    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+    queueCallback(renderer, *_afterVisitCmdStencil, [manager] { manager->onAfterVisit(); });
+    endClippedGroup(renderer);
 }
 
 // Scissor clipping.
@@ -645,26 +640,13 @@ void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     if ((parentFlags & 3u) != 0u) {
         _clippingRectDirty = true;
     }
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MODELVIEW, getModelViewTransform());
-    if (_groupCommand == nullptr) {
-        _groupCommand = std::make_unique<GroupCommand>(renderer->getGroupCommandManager());
-    }
-    _groupCommand->init(_globalZOrder);
-    renderer->addCommand(_groupCommand.get());
-    renderer->pushGroup(_groupCommand->getRenderQueueID());
+    beginClippedGroup(renderer);
 
-    _beforeVisitCmdScissor->init(_globalZOrder);
-    _beforeVisitCmdScissor->func = [this] { onBeforeVisitScissor(); };
-    renderer->addCommand(_beforeVisitCmdScissor.get());
+    queueCallback(renderer, *_beforeVisitCmdScissor, [this] { onBeforeVisitScissor(); });
     Widget::visit(renderer, parentTransform, parentFlags);
-    _afterVisitCmdScissor->init(_globalZOrder);
-    _afterVisitCmdScissor->func = [this] { onAfterVisitScissor(); };
-    renderer->addCommand(_afterVisitCmdScissor.get());
+    queueCallback(renderer, *_afterVisitCmdScissor, [this] { onAfterVisitScissor(); });
 
-    renderer->popGroup();
-    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+    endClippedGroup(renderer);
 }
 
 void Layout::onBeforeVisitScissor()

@@ -118,6 +118,10 @@ protected:
     void supplyMissingLayoutParameter(Widget* widget);
     void prepareChild(Node* child);
     void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    void beginClippedGroup(Renderer* renderer);
+    void endClippedGroup(Renderer* renderer);
+    // Queues a callback to run where the renderer reaches this layout's commands.
+    void queueCallback(Renderer* renderer, CallbackCommand& command, std::function<void()> callback);
     void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     void drawStencil();
     void onBeforeVisitScissor();
