@@ -27,7 +27,7 @@ tilvan_pkg(GLES glesv2)
 tilvan_pkg(SNDFILE sndfile)
 tilvan_pkg(ICU icu-uc icu-i18n)
 tilvan_pkg(AV libavformat libavcodec libswscale libavutil)
+tilvan_pkg(EXPAT expat)
 
 find_package(nlohmann_json 3 REQUIRED)
-find_path(RAPIDXML_INCLUDE_DIR rapidxml/rapidxml.hpp REQUIRED)
 find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)

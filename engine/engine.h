@@ -164,7 +164,6 @@
 #include "engine/platform/TextInputSink.h"
 #include "engine/platform/TextShaper.h"
 #include "engine/platform/VideoDecoder.h"
-#include "engine/platform/XmlTokenizer.h"
 #include "engine/platform/ffmpeg/FFmpegFilm.h"
 #include "engine/platform/ffmpeg/FFmpegVideoDecoder.h"
 #include "engine/renderer/BlendFunc.h"

@@ -1,7 +1,6 @@
 #include "engine/platform/SAXParser.h"
 
 #include "engine/platform/SAXEventHandler.h"
-#include "engine/platform/XmlTokenizer.h"
 
 #include <cstring>
 
@@ -13,9 +12,8 @@ bool SAXParser::parseIntrusive(char* xmlData, std::ptrdiff_t length)
         return false;
     }
     const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : std::strlen(xmlData);
-    SAXEventHandler handler(this, _delegator);
-    XmlTokenizer tokenizer(xmlData, size, handler);
-    return tokenizer.parse();
+    SAXEventHandler handler(this, _delegator, xmlData, size);
+    return handler.parse();
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ public:
     std::vector<std::size_t> attributeEntries;
     const char* buffer = nullptr;
     std::vector<bool> nameTerminatedInPlace;
+    std::vector<bool> attributesInPlace;
 
     void startElement(void* context, const char* name, const char** attributes) override
     {
@@ -27,12 +29,18 @@ public:
             line += " " + std::string(attributes[entries]) + "=" + attributes[entries + 1];
         }
         attributeEntries.push_back(entries);
+        bool inPlace = true;
+        for (std::size_t i = 0; i < entries; ++i) {
+            inPlace = inPlace && attributes[i] > name;
+        }
+        attributesInPlace.push_back(inPlace);
         nameTerminatedInPlace.push_back(name >= buffer && name[std::strlen(name)] == '\0');
         events.push_back(line);
     }
     void endElement(void*, const char* name) override { events.push_back(">" + std::string(name)); }
     void textHandler(void*, const char* text, std::size_t length) override
     {
+        EXPECT_GE(text, buffer);
         EXPECT_EQ(text[length], '\0');
         events.push_back("'" + std::string(text, length) + "'");
     }
@@ -73,8 +81,10 @@ TEST(SAXParserTest, EventsInDocumentOrder)
         {"text keeps its leading white space", "<r>  two words </r>", {"<r", "'  two words '", ">r"}},
         {"entities", "<r a=\"&lt;&amp;&#65;\">&gt;&quot;&#x263A;&unknown;</r>",
          {"<r a=<&A", "'>\"\xE2\x98\xBA&unknown;'", ">r"}},
-        {"entities without a character are kept as written", "<r>&#xD800;&#1114112;&#0;&#x;</r>",
-         {"<r", "'&#xD800;&#1114112;&#0;&#x;'", ">r"}},
+        {"references to undeclared or text-declared entities are kept as written",
+         "<!DOCTYPE r [<!ENTITY e \"v\">]><r>&e;&unknown;</r>", {"<r", "'&e;&unknown;'", ">r"}},
+        {"comments and instructions split a text", "<r>a<!--c-->b<?pi x?>c</r>", {"<r", "'a'", "'b'", "'c'", ">r"}},
+        {"a text of white space and comments only", " <!-- nothing --> ", {}},
         {"several roots", "<a/><b/>", {"<a", ">a", "<b", ">b"}},
     };
     for (const Case& c : cases) {
@@ -102,6 +112,9 @@ TEST(SAXParserTest, MalformedTextKeepsEarlierEvents)
         {"text after the end", "<a/>tail", {"<a", ">a"}},
         {"closing tag with nothing open", "</a>", {}},
         {"empty name", "<>", {}},
+        {"a reference to no character", "<r>x&#xD800;</r>", {"<r"}},
+        {"a name XML does not allow", "<r><$/></r>", {"<r"}},
+        {"bytes that are not UTF-8", "<r>\xE9t\xE9</r>", {"<r"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,6 +148,9 @@ TEST(SAXParserTest, AttributeArrays)
     }
     EXPECT_EQ(delegator.events[5], expectedMany);
     for (bool inPlace : delegator.nameTerminatedInPlace) {
+        EXPECT_TRUE(inPlace);
+    }
+    for (bool inPlace : delegator.attributesInPlace) {
         EXPECT_TRUE(inPlace);
     }
 }
@@ -172,6 +188,28 @@ TEST(SAXParserTest, LengthBoundsTheParse)
     const ParseResult truncated = parse("<a>x</a>", 4);
     EXPECT_FALSE(truncated.ok);
     EXPECT_EQ(truncated.events, (Events{"<a"}));
+}
+
+TEST(SAXParserTest, DelegatorExceptionReachesTheCaller)
+{
+    class Throwing : public SAXDelegator {
+    public:
+        int starts = 0;
+        void startElement(void*, const char*, const char**) override
+        {
+            if (++starts == 2) {
+                throw std::runtime_error("stop");
+            }
+        }
+        void endElement(void*, const char*) override {}
+        void textHandler(void*, const char*, std::size_t) override {}
+    };
+    char text[] = "<a><b/><c/></a>";
+    Throwing delegator;
+    SAXParser parser;
+    parser.setDelegator(&delegator);
+    EXPECT_THROW(parser.parseIntrusive(text, 0), std::runtime_error);
+    EXPECT_EQ(delegator.starts, 2);
 }
 
 TEST(SAXParserTest, DeepNestingDoesNotExhaustTheStack)
