@@ -93,15 +93,17 @@ TEST_F(RichTextMarkupTest, FontSizesScaleFromTheNearestSizeAbove)
 
 TEST_F(RichTextMarkupTest, StylesReachEveryTextUpToTheirEnd)
 {
-    auto found = texts("<b>one<i>two</i></b>three<del><u>four</u></del><b>five</i>six");
+    auto found = texts("<b>one<i>two</i></b>three<del><u>four</u></del><b>five</b>six");
     ASSERT_EQ(found.size(), 6u);
     EXPECT_EQ(found[0]->getFlags(), uint32_t(Flag::BOLD_FLAG));
     EXPECT_EQ(found[1]->getFlags(), uint32_t(Flag::BOLD_FLAG | Flag::ITALICS_FLAG));
     EXPECT_EQ(found[2]->getFlags(), 0u);
     EXPECT_EQ(found[3]->getFlags(), uint32_t(Flag::UNDERLINE_FLAG | Flag::STRIKETHROUGH_FLAG));
-    // An end tag closes the open element whatever name it carries.
     EXPECT_EQ(found[4]->getFlags(), uint32_t(Flag::BOLD_FLAG));
     EXPECT_EQ(found[5]->getFlags(), 0u);
+
+    // An end tag that names another element than the open one is malformed markup.
+    EXPECT_EQ(RichText::createWithXML("<b>five</i>six", {}), nullptr);
 }
 
 TEST_F(RichTextMarkupTest, LinksTakeTheAnchorColourUnlessAFontInsideSetsOne)
