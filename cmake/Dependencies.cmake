@@ -31,3 +31,12 @@ tilvan_pkg(EXPAT expat)
 
 find_package(nlohmann_json 3 REQUIRED)
 find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)
+
+# recastnavigation comes without pkg-config or CMake files: the navigation mesh's Detour
+# queries, crowd, tile cache and debug drawing.
+find_path(RECAST_INCLUDE_DIR recastnavigation/DetourNavMesh.h REQUIRED)
+add_library(tilvan_recast INTERFACE IMPORTED GLOBAL)
+foreach(lib DebugUtils DetourCrowd DetourTileCache Detour)
+  find_library(RECAST_${lib}_LIBRARY ${lib} REQUIRED)
+  target_link_libraries(tilvan_recast INTERFACE ${RECAST_${lib}_LIBRARY})
+endforeach()

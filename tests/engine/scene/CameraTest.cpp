@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "FakeDynamicsWorld.h"
+#include "FlatNavMesh.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/NavigationAgent.h"
 #include "engine/scene/NavigationMesh.h"
 #include "engine/scene/PhysicsWorld3D.h"
 #include "tests/engine/core/DirectorFixture.h"
@@ -224,16 +228,30 @@ TEST_F(CameraTest, DefaultCameraIsTheRunningScenes)
 TEST_F(CameraTest, RunningSceneStepsItsSimulationWorldsEachFrame)
 {
     Scene* scene = Scene::create();
-    NavigationMesh* mesh = NavigationMesh::create();
-    PhysicsWorld3D* world = PhysicsWorld3D::create();
+    NavigationMesh* mesh = makeFlatMesh(false);
+    ASSERT_NE(mesh, nullptr);
+    Node* walker = Node::create();
+    walker->setPosition3D(Vec3(2.0f, 0.0f, 2.0f));
+    scene->addChild(walker);
+    NavigationAgent* agent = NavigationAgent::create(NavigationAgentParam());
+    walker->addComponent(agent);
+    mesh->addNavMeshAgent(agent);
+    int walkedSteps = 0;
+    agent->move(Vec3(10.0f, 0.0f, 2.0f), [&walkedSteps](NavigationAgent*, float) { ++walkedSteps; });
+
+    auto fake = std::make_unique<FakeDynamicsWorld>();
+    FakeDynamicsWorld* dynamics = fake.get();
+    PhysicsWorld3D* world = PhysicsWorld3D::create(std::move(fake));
     scene->setNavMesh(mesh);
     scene->setPhysics3DWorld(world);
     director->runWithScene(scene);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         frame();
     }
-    EXPECT_EQ(mesh->getStepCount(), 3u);
-    EXPECT_EQ(world->getStepCount(), 3u);
+    EXPECT_EQ(dynamics->steps.size(), 4u);
+    // The move starts on the first step and is reported from the second on.
+    EXPECT_EQ(walkedSteps, 3);
+    EXPECT_GT(walker->getPosition3D().x, 2.0f);
 }
 
 } // namespace
