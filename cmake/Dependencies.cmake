@@ -40,3 +40,7 @@ foreach(lib DebugUtils DetourCrowd DetourTileCache Detour)
   find_library(RECAST_${lib}_LIBRARY ${lib} REQUIRED)
   target_link_libraries(tilvan_recast INTERFACE ${RECAST_${lib}_LIBRARY})
 endforeach()
+
+# WebKitGTK is opened at run time, only when a web view is made, so that the game's start-up
+# never loads it; the build needs only its headers.
+pkg_check_modules(WEBKIT REQUIRED webkit2gtk-4.1)

@@ -12,7 +12,7 @@ packages=(
   zlib1g-dev libminizip-dev libpng-dev libjpeg-dev libwebp-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev libicu-dev
   libcurl4-openssl-dev libsqlite3-dev libssl-dev libxxhash-dev
-  nlohmann-json3-dev uthash-dev libplist-dev libexpat1-dev librecast-dev
+  nlohmann-json3-dev uthash-dev libplist-dev libexpat1-dev librecast-dev libwebkit2gtk-4.1-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libsndfile1-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # fonts the labels fall back to and the system-font text uses

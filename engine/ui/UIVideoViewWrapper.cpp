@@ -7,6 +7,7 @@
 #include "engine/content/Texture2D.h"
 #include "engine/platform/VideoDecoder.h"
 #include "engine/platform/ffmpeg/FFmpegVideoDecoder.h"
+#include "engine/ui/RgbaTextureUpload.h"
 #include "engine/ui/WeakAnimationDelegate.h"
 
 namespace engine::ui {
@@ -195,22 +196,7 @@ void UIVideoViewWrapper::upload()
     VideoDecoder::Frame frame;
     if (!_decoder->takeFrame(frame) || frame.width <= 0 || frame.height <= 0)
         return;
-    if (_texture != nullptr && _texture->getPixelsWide() == frame.width &&
-        _texture->getPixelsHigh() == frame.height) {
-        _texture->updateWithData(frame.pixels.data(), 0, 0, frame.width, frame.height);
-        return;
-    }
-    auto* texture = new Texture2D();
-    const auto format = backend::PixelFormat::RGBA8888;
-    if (!texture->initWithData(frame.pixels.data(), frame.pixels.size(), format, format,
-                               frame.width, frame.height,
-                               Size(float(frame.width), float(frame.height)), false)) {
-        texture->release();
-        return;
-    }
-    if (_texture != nullptr)
-        _texture->release();
-    _texture = texture;
+    _texture = uploadRgbaPicture(_texture, frame.pixels.data(), frame.width, frame.height);
 }
 
 Rect UIVideoViewWrapper::fillCrop(const Size& viewSize, const Size& pictureSize)

@@ -2,8 +2,10 @@
 
 #include <cctype>
 
+#include "engine/content/Texture2D.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/ui/RgbaTextureUpload.h"
 
 namespace engine::ui {
 
@@ -22,6 +24,26 @@ bool isSchemeCharacter(char c, bool first)
 }  // namespace
 
 UIWebViewWrapper::UIWebViewWrapper() = default;
+
+UIWebViewWrapper::~UIWebViewWrapper()
+{
+    _browser.reset();
+    if (_texture != nullptr)
+        _texture->release();
+}
+
+void UIWebViewWrapper::setupWebView()
+{
+    _created = true;
+    if (_browserTried)
+        return;
+    _browserTried = true;
+    _browser = WebBrowser::create(*this);
+    if (_browser != nullptr) {
+        _browser->setSize(_frame.width, _frame.height);
+        _browser->setTransparentBackground(!_opaque);
+    }
+}
 
 std::string UIWebViewWrapper::schemeOf(const std::string& url)
 {
@@ -65,10 +87,69 @@ void UIWebViewWrapper::didFailProvisionalNavigation(const std::string& failingUR
 
 void UIWebViewWrapper::navigate(const std::string& url)
 {
+    // The browser asks the policy itself, as every navigation starts.
+    if (_browser != nullptr) {
+        _browser->loadURI(url);
+        return;
+    }
     if (!decidePolicyForNavigation(url))
         return;
     printLog("Web view: cannot load %s: no browser engine is available", url.c_str());
     didFailProvisionalNavigation(url);
+}
+
+void UIWebViewWrapper::stopLoading()
+{
+    if (_browser != nullptr)
+        _browser->stopLoading();
+}
+
+void UIWebViewWrapper::reload()
+{
+    if (_browser != nullptr)
+        _browser->reload();
+}
+
+bool UIWebViewWrapper::canGoBack() const
+{
+    return _browser != nullptr && _browser->canGoBack();
+}
+
+bool UIWebViewWrapper::canGoForward() const
+{
+    return _browser != nullptr && _browser->canGoForward();
+}
+
+void UIWebViewWrapper::goBack()
+{
+    if (_browser != nullptr)
+        _browser->goBack();
+}
+
+void UIWebViewWrapper::goForward()
+{
+    if (_browser != nullptr)
+        _browser->goForward();
+}
+
+void UIWebViewWrapper::touch(WebBrowser::PointerAction action, float x, float y)
+{
+    if (_browser != nullptr)
+        _browser->pointer(action, x, y);
+}
+
+void UIWebViewWrapper::update()
+{
+    if (_browser == nullptr)
+        return;
+    _browser->pump();
+    if (_visible && _browser->snapshot(_picture))
+        upload();
+}
+
+void UIWebViewWrapper::upload()
+{
+    _texture = uploadRgbaPicture(_texture, _picture.pixels.data(), _picture.width, _picture.height);
 }
 
 std::string UIWebViewWrapper::baseFileURL(const std::string& baseURL) const
@@ -90,12 +171,16 @@ void UIWebViewWrapper::setOpacityWebView(float opacity)
     setupWebView();
     _opacity = opacity;
     _opaque = true;
+    if (_browser != nullptr)
+        _browser->setTransparentBackground(false);
 }
 
 void UIWebViewWrapper::setBackgroundTransparent()
 {
     setupWebView();
     _opaque = false;
+    if (_browser != nullptr)
+        _browser->setTransparentBackground(true);
 }
 
 bool UIWebViewWrapper::setFrame(const Frame& frame)
@@ -104,6 +189,8 @@ bool UIWebViewWrapper::setFrame(const Frame& frame)
     if (frame == _frame)
         return false;
     _frame = frame;
+    if (_browser != nullptr)
+        _browser->setSize(frame.width, frame.height);
     return true;
 }
 
@@ -130,20 +217,31 @@ void UIWebViewWrapper::loadFile(const std::string& path)
 void UIWebViewWrapper::loadHTMLString(const std::string& html, const std::string& baseURL)
 {
     setupWebView();
+    if (_browser != nullptr) {
+        _browser->loadHTML(html, baseFileURL(baseURL));
+        return;
+    }
     navigate(baseFileURL(baseURL));
 }
 
 void UIWebViewWrapper::loadData(const std::string& data, const std::string& mimeType,
                                 const std::string& textEncodingName, const std::string& baseURL)
 {
-    if (_created)
-        navigate(baseFileURL(baseURL));
+    if (!_created)
+        return;
+    if (_browser != nullptr) {
+        _browser->loadData(data, mimeType, textEncodingName, baseFileURL(baseURL));
+        return;
+    }
+    navigate(baseFileURL(baseURL));
 }
 
 void UIWebViewWrapper::evaluateJS(const std::string& script)
 {
-    // No page runs, so there is nothing to run the script in; its result was never read.
+    // Its result was never read.
     setupWebView();
+    if (_browser != nullptr)
+        _browser->evaluateJS(script);
 }
 
 }  // namespace engine::ui

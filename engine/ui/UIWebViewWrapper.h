@@ -1,15 +1,23 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "engine/ui/WebBrowser.h"
+
+namespace engine {
+class Texture2D;
+}
 
 namespace engine::ui {
 
-// The web view's side that would hold a browser. No browser engine is available, so no page
-// ever loads: every navigation that is allowed fails at once and says so through
-// didFailLoading. What does hold is the policy: which navigations are allowed, which go to
-// the JavaScript callback, and which callbacks are called with what. Main thread only.
-class UIWebViewWrapper {
+// The web view's side that holds the browser: a page rendered off screen by the system's
+// browser engine, made on first need. The browser asks the policy before every navigation
+// (which navigations are allowed, which go to the JavaScript callback) and reports finished
+// and failed loads through the callbacks. Where no browser engine can run (no library, no
+// display) every allowed navigation fails at once through didFailLoading. Main thread only.
+class UIWebViewWrapper : private WebBrowser::Delegate {
 public:
     using UrlCallback = std::function<void(const std::string& url)>;
     using UrlQuery = std::function<bool(const std::string& url)>;
@@ -26,6 +34,7 @@ public:
     };
 
     UIWebViewWrapper();
+    ~UIWebViewWrapper() override;
 
     // The scheme that marks a call from the page to the engine (compared without case).
     void setJavascriptInterfaceScheme(const std::string& scheme) { _jsScheme = scheme; }
@@ -55,12 +64,21 @@ public:
     void loadData(const std::string& data, const std::string& mimeType,
                   const std::string& textEncodingName, const std::string& baseURL);
     void evaluateJS(const std::string& script);
-    void stopLoading() {}
-    void reload() {}
-    bool canGoBack() const { return false; }
-    bool canGoForward() const { return false; }
-    void goBack() {}
-    void goForward() {}
+    void stopLoading();
+    void reload();
+    bool canGoBack() const;
+    bool canGoForward() const;
+    void goBack();
+    void goForward();
+    // A touch at a point of the page, top left origin.
+    void touch(WebBrowser::PointerAction action, float x, float y);
+
+    // Once a frame: runs the browser's pending work and copies the page into the texture.
+    void update();
+    // The page's picture, or null before the first one.
+    Texture2D* getTexture() const { return _texture; }
+    bool hasBrowser() const { return _browser != nullptr; }
+    const WebBrowser::Picture& getPicture() const { return _picture; }
 
     // Asked before every navigation: true lets it go on. A URL of the JavaScript scheme goes
     // to onJsCallback (when there is one) and never loads.
@@ -79,8 +97,13 @@ public:
     static std::string schemeOf(const std::string& url);
 
 private:
-    void setupWebView() { _created = true; }
+    bool decidePolicy(const std::string& url) override { return decidePolicyForNavigation(url); }
+    void didFinish(const std::string& url) override { didFinishNavigation(url); }
+    void didFail(const std::string& failingURL) override { didFailProvisionalNavigation(failingURL); }
+
+    void setupWebView();
     void navigate(const std::string& url);
+    void upload();
     std::string baseFileURL(const std::string& baseURL) const;
 
     std::string _jsScheme;
@@ -95,6 +118,10 @@ private:
     bool _visible = true;
     bool _opaque = true;
     bool _bounces = true;
+    bool _browserTried = false;
+    std::unique_ptr<WebBrowser> _browser;
+    WebBrowser::Picture _picture;
+    Texture2D* _texture = nullptr;
 };
 
 }  // namespace engine::ui

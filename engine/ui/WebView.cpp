@@ -1,7 +1,11 @@
 #include "engine/ui/WebView.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/content/Sprite.h"
+#include "engine/content/Texture2D.h"
+#include "engine/core/Touch.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/UIWebViewWrapper.h"
 
@@ -21,6 +25,85 @@ WebView* WebView::create()
 WebView::WebView() : _web(std::make_unique<UIWebViewWrapper>()) {}
 
 WebView::~WebView() = default;
+
+bool WebView::init()
+{
+    if (!Widget::init())
+        return false;
+    _picture = Sprite::create();
+    if (_picture == nullptr)
+        return false;
+    _picture->setVisible(false);
+    addProtectedChild(_picture);
+    setTouchEnabled(true);
+    // The page moves on with the frames while the view is in the running scene.
+    scheduleUpdate();
+    return true;
+}
+
+void WebView::update(float dt)
+{
+    Widget::update(dt);
+    if (_web->hasWebView())
+        updateFrame();
+    _web->update();
+}
+
+void WebView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    placePicture();
+    Widget::visit(renderer, parentTransform, parentFlags);
+}
+
+// The page is drawn at the widget's size, so its picture fills the rectangle one to one.
+void WebView::placePicture()
+{
+    Texture2D* texture = _web->getTexture();
+    const bool shown = texture != nullptr && _web->isVisible() && _contentSize.width > 0 && _contentSize.height > 0;
+    _picture->setVisible(shown);
+    if (!shown)
+        return;
+    if (_picture->getTexture() != texture)
+        _picture->setTexture(texture);
+    const Size pixels(float(texture->getPixelsWide()), float(texture->getPixelsHigh()));
+    _picture->setTextureRect(Rect(0, 0, pixels.width, pixels.height));
+    _picture->setAnchorPoint(Vec2(0.5f, 0.5f));
+    _picture->setPosition(Vec2(_contentSize.width * 0.5f, _contentSize.height * 0.5f));
+    _picture->setScale(_contentSize.width / pixels.width, _contentSize.height / pixels.height);
+    const float opacity = _web->getOpacityWebView() * float(getOpacity());
+    _picture->setOpacity(static_cast<uint8_t>(std::clamp(opacity, 0.0f, 255.0f)));
+}
+
+bool WebView::onTouchBegan(Touch* touch, Event* event)
+{
+    if (!Widget::onTouchBegan(touch, event))
+        return false;
+    forwardTouch(WebBrowser::PointerAction::PRESS, touch);
+    return true;
+}
+
+void WebView::onTouchMoved(Touch* touch, Event* event)
+{
+    Widget::onTouchMoved(touch, event);
+    forwardTouch(WebBrowser::PointerAction::MOVE, touch);
+}
+
+void WebView::onTouchEnded(Touch* touch, Event* event)
+{
+    Widget::onTouchEnded(touch, event);
+    forwardTouch(WebBrowser::PointerAction::RELEASE, touch);
+}
+
+// The page's origin is its top left; the widget's is its bottom left.
+void WebView::forwardTouch(WebBrowser::PointerAction action, Touch* touch)
+{
+    const Vec2 local = worldToLocal(touch->getLocation());
+    const auto& frame = _web->getFrame();
+    const float scaleX = _contentSize.width > 0 ? float(frame.width) / _contentSize.width : 1.0f;
+    const float scaleY = _contentSize.height > 0 ? float(frame.height) / _contentSize.height : 1.0f;
+    _web->touch(action, local.x * scaleX,
+                (_contentSize.height - local.y) * scaleY);
+}
 
 void WebView::setJavascriptInterfaceScheme(const std::string& scheme)
 {
@@ -167,10 +250,16 @@ void WebView::onExit()
     _web->setVisible(false);
 }
 
-// The page would sit over the widget's rectangle, in world points from the bottom left.
 void WebView::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
     Widget::draw(renderer, transform, flags);
+    updateFrame();
+}
+
+// The page covers the widget's rectangle, in world points from the bottom left; the browser
+// draws it at that size.
+void WebView::updateFrame()
+{
     const Vec2 lower = localToWorld(Vec2(0, 0));
     const Vec2 upper = localToWorld(Vec2(_contentSize.width, _contentSize.height));
     _web->setFrame({static_cast<int>(lower.x), static_cast<int>(lower.y),

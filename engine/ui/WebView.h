@@ -4,15 +4,28 @@
 #include <memory>
 #include <string>
 
+#include "engine/ui/WebBrowser.h"
 #include "engine/ui/Widget.h"
 
 namespace engine::ui {
-
 class UIWebViewWrapper;
+}
 
-// Shows web content in the widget's rectangle. No browser engine is available: pages never
-// load, every allowed navigation fails through the fail callback, and the policy (the
-// JavaScript scheme, the start-loading question) holds as it would with one.
+namespace engine {
+
+class Sprite;
+class Touch;
+class Event;
+
+}  // namespace engine
+
+namespace engine::ui {
+
+// Shows web content in the widget's rectangle: the page is rendered off screen by the system's
+// browser engine, pumped once a frame, and drawn as the widget's picture at its place and z.
+// Touches on the widget reach the page as pointer events. Without a browser engine every
+// allowed navigation fails through the fail callback, and the policy (the JavaScript scheme,
+// the start-loading question) holds as it would with one.
 class WebView : public Widget {
 public:
     using ccWebViewCallback = std::function<void(WebView*, const std::string&)>;
@@ -48,6 +61,12 @@ public:
     void setOnDidFailLoading(const ccWebViewCallback& callback);
     void setOnJSCallback(const ccWebViewCallback& callback);
 
+    bool init() override;
+    void update(float dt) override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    bool onTouchBegan(Touch* touch, Event* event) override;
+    void onTouchMoved(Touch* touch, Event* event) override;
+    void onTouchEnded(Touch* touch, Event* event) override;
     void setVisible(bool visible) override;
     void onEnter() override;
     void onExit() override;
@@ -59,7 +78,12 @@ protected:
     Widget* createEmptyClone() override;
 
 private:
+    void placePicture();
+    void updateFrame();
+    void forwardTouch(WebBrowser::PointerAction action, Touch* touch);
+
     std::unique_ptr<UIWebViewWrapper> _web;
+    Sprite* _picture = nullptr;
 };
 
 }  // namespace engine::ui

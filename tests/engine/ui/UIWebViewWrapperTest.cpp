@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "engine/ui/UIWebViewWrapper.h"
+#include "tests/engine/ui/NoBrowserEngine.h"
 
 using engine::ui::UIWebViewWrapper;
 
 TEST(UIWebViewWrapperTest, NavigationDecisions)
 {
+    engine::test::NoBrowserEngine noBrowser;
     enum Asker { NONE, ALLOWS, REFUSES };
     struct Case {
         const char* name;
@@ -55,6 +57,7 @@ TEST(UIWebViewWrapperTest, NavigationDecisions)
 
 TEST(UIWebViewWrapperTest, LoadsFailAndSayWhere)
 {
+    engine::test::NoBrowserEngine noBrowser;
     UIWebViewWrapper web;
     std::vector<std::string> failed;
     std::vector<std::string> finished;
@@ -78,6 +81,7 @@ TEST(UIWebViewWrapperTest, LoadsFailAndSayWhere)
 
 TEST(UIWebViewWrapperTest, ViewOperationsAndSchemes)
 {
+    engine::test::NoBrowserEngine noBrowser;
     UIWebViewWrapper web;
     web.setBounces(false);
     EXPECT_TRUE(web.isBouncing()) << "no web view yet: nothing to change";

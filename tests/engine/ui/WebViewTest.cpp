@@ -1,17 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/ui/UIWebViewWrapper.h"
 #include "engine/ui/WebView.h"
+#include "tests/engine/ui/NoBrowserEngine.h"
 #include "tests/engine/ui/WidgetTestSupport.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XvfbDisplay.h"
 
 using engine::ui::WebView;
 
 namespace {
 
-class WebViewTest : public engine::test::UiSceneFixture {};
+class WebViewTest : public engine::test::UiSceneFixture {
+    engine::test::NoBrowserEngine noBrowser;
+};
 
 }  // namespace
 
@@ -45,4 +54,111 @@ TEST_F(WebViewTest, ShownOnlyInTheRunningScene)
     EXPECT_TRUE(view->getWebViewWrapper()->isVisible());
     view->removeFromParent();
     EXPECT_FALSE(view->getWebViewWrapper()->isVisible());
+}
+
+namespace {
+
+using engine::test::XvfbDisplay;
+using tilvan::test::TempDir;
+
+// Pages from local files, loaded and drawn by the real browser engine under a display of the
+// test's own.
+class WebViewPageTest : public engine::test::UiSceneFixture {
+protected:
+    void SetUp() override
+    {
+        UiSceneFixture::SetUp();
+        std::string why;
+        if (!XvfbDisplay::ensure(why)) {
+            std::printf("WebViewPageTest skipped: %s\n", why.c_str());
+            GTEST_SKIP() << why;
+        }
+        view = WebView::create();
+        view->setContentSize(engine::Size(64.0f, 48.0f));
+        scene->addChild(view);
+        view->setOnDidFinishLoading([this](WebView*, const std::string& url) { log.push_back("finish " + url); });
+        view->setOnDidFailLoading([this](WebView*, const std::string& url) { log.push_back("fail " + url); });
+    }
+
+    std::string page(const std::string& name, const std::string& html)
+    {
+        const std::string path = dir / name;
+        std::ofstream(path) << html;
+        return path;
+    }
+
+    // Frames until the condition holds or ten seconds have passed.
+    template <typename Condition>
+    bool frameUntil(Condition condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition() && std::chrono::steady_clock::now() < end) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return condition();
+    }
+
+    TempDir dir;
+    WebView* view = nullptr;
+    std::vector<std::string> log;
+};
+
+}  // namespace
+
+TEST_F(WebViewPageTest, LocalPageFinishesOnceAndIsDrawnIntoThePicture)
+{
+    const std::string path = page("red.html", "<html><body style='margin:0;background:#ff0000'></body></html>");
+    view->loadFile(path);
+    ASSERT_TRUE(view->getWebViewWrapper()->hasBrowser());
+    ASSERT_TRUE(frameUntil([this] { return !log.empty(); }));
+    frameUntil([this] {
+        const auto& picture = view->getWebViewWrapper()->getPicture();
+        return picture.width == 64 && !picture.pixels.empty() && picture.pixels[0] == 255 && picture.pixels[1] == 0;
+    });
+    EXPECT_EQ(log, (std::vector<std::string>{"finish file://" + path}));
+
+    const auto& picture = view->getWebViewWrapper()->getPicture();
+    ASSERT_EQ(picture.width, 64);
+    ASSERT_EQ(picture.height, 48);
+    const std::size_t middle = (24 * 64 + 32) * 4;
+    EXPECT_EQ(picture.pixels[middle], 255);
+    EXPECT_EQ(picture.pixels[middle + 1], 0);
+    EXPECT_EQ(picture.pixels[middle + 2], 0);
+}
+
+TEST_F(WebViewPageTest, RefusedNavigationNeverLoadsAndAMissingFileFails)
+{
+    const std::string path = page("page.html", "<html><body>hello</body></html>");
+    std::vector<std::string> asked;
+    view->setOnShouldStartLoading([&asked](WebView*, const std::string& url) {
+        asked.push_back(url);
+        return url.find("page.html") == std::string::npos;
+    });
+    view->loadFile(path);
+    frameUntil([&asked] { return !asked.empty(); });
+    for (int i = 0; i < 30; ++i) {
+        frame();
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"file://" + path}));
+    EXPECT_TRUE(log.empty()) << "a refused page neither finishes nor fails";
+
+    const std::string missing = dir / "missing.html";
+    view->loadFile(missing);
+    ASSERT_TRUE(frameUntil([this] { return !log.empty(); }));
+    EXPECT_EQ(log, (std::vector<std::string>{"fail file://" + missing}));
+}
+
+TEST_F(WebViewPageTest, ScriptsRunInThePageAndCallTheEngineThroughItsScheme)
+{
+    const std::string path = page("script.html", "<html><body></body></html>");
+    std::vector<std::string> calls;
+    view->setJavascriptInterfaceScheme("game");
+    view->setOnJSCallback([&calls](WebView*, const std::string& url) { calls.push_back(url); });
+    view->loadFile(path);
+    ASSERT_TRUE(frameUntil([this] { return !log.empty(); }));
+    view->evaluateJS("window.location.href = 'game://score?x=' + (40 + 2);");
+    ASSERT_TRUE(frameUntil([&calls] { return !calls.empty(); }));
+    EXPECT_EQ(calls, (std::vector<std::string>{"game://score?x=42"}));
+    EXPECT_EQ(log.size(), 1u) << "the call to the engine loads nothing";
 }
