@@ -87,11 +87,12 @@ protected:
         return path;
     }
 
-    // Frames until the condition holds or ten seconds have passed.
+    // Frames until the condition holds or 30 seconds have passed (the browser starts its own
+    // processes, which takes a while on a loaded machine).
     template <typename Condition>
     bool frameUntil(Condition condition)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!condition() && std::chrono::steady_clock::now() < end) {
             frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
