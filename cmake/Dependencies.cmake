@@ -27,6 +27,9 @@ tilvan_pkg(GLES glesv2)
 tilvan_pkg(SNDFILE sndfile)
 tilvan_pkg(ICU icu-uc icu-i18n)
 tilvan_pkg(AV libavformat libavcodec libswscale libavutil)
+# The art tool that builds the game's pictures.
+tilvan_pkg(CAIRO cairo)
+tilvan_pkg(RSVG librsvg-2.0)
 
 find_package(nlohmann_json 3 REQUIRED)
 find_path(RAPIDXML_INCLUDE_DIR rapidxml/rapidxml.hpp REQUIRED)
