@@ -6,7 +6,7 @@
 #include FT_OUTLINE_H
 
 #include <fstream>
-#include <regex>
+#include <cstdlib>
 #include <vector>
 
 namespace art {
@@ -117,12 +117,18 @@ bool GlyphOutlines::readCodepoints(const std::string& tablePath, std::string* er
         *error = "cannot read the codepoint table " + tablePath;
         return false;
     }
-    static const std::regex entry("\"([a-z0-9_]+)\"\\s*:\\s*([0-9a-fA-F]{4,6})");
+    // Lines of the form   "name": e8b8,
     std::string line;
-    std::smatch match;
     while (std::getline(in, line)) {
-        if (std::regex_search(line, match, entry))
-            _codepoints[match[1].str()] = static_cast<unsigned>(std::stoul(match[2].str(), nullptr, 16));
+        const size_t open = line.find('"');
+        const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+        const size_t colon = close == std::string::npos ? close : line.find(':', close);
+        if (colon == std::string::npos)
+            continue;
+        char* end = nullptr;
+        const unsigned long codepoint = std::strtoul(line.c_str() + colon + 1, &end, 16);
+        if (end != line.c_str() + colon + 1 && codepoint > 0 && codepoint <= 0x10FFFF)
+            _codepoints[line.substr(open + 1, close - open - 1)] = static_cast<unsigned>(codepoint);
     }
     if (_codepoints.empty()) {
         *error = "no codepoints in " + tablePath;
