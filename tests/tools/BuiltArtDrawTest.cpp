@@ -4,6 +4,12 @@
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/platform/FileUtils.h"
 #include "tests/engine/content/gl/DirectorFrameFixture.h"
+#include "tests/support/TempDir.h"
+#include "tools/art/Picture.h"
+#include "tools/art/SheetPacker.h"
+#include "tools/art/SheetWriter.h"
+
+#include <cairo.h>
 
 namespace engine::test {
 namespace {
@@ -78,6 +84,60 @@ TEST_F(BuiltArtDrawTest, PanelPiecesHaveTheShapesThePanelsAssume)
         EXPECT_LT(band[2], 255);  // the blue behind is darkened by the shadow
         EXPECT_EQ(band[0], 0);
     }
+}
+
+// A trimmed frame keeps its place on its canvas: the sheet records the offset of the kept
+// part, and the sprite draws it where the untrimmed canvas would have it.
+TEST_F(BuiltArtDrawTest, ATrimmedFrameDrawsWhereItsCanvasPutsIt)
+{
+    tilvan::test::TempDir folder;
+    std::vector<art::PlacedFrame> frames(2);
+    frames[0].name = "filler.png";
+    frames[0].picture = art::Picture(16, 16);
+    frames[1].name = "square.png";
+    frames[1].picture = art::Picture(32, 32);
+    for (art::PlacedFrame& frame : frames) {
+        cairo_t* cr = cairo_create(frame.picture.surface());
+        cairo_set_source_rgb(cr, frame.name == "square.png" ? 1 : 0, 1, 0);
+        if (frame.name == "square.png")
+            cairo_rectangle(cr, 4, 2, 8, 8);  // off centre, towards the upper left
+        else
+            cairo_rectangle(cr, 0, 0, 16, 16);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        frame.trimmed = frame.picture.opaqueBox();
+    }
+    std::vector<art::PackItem> items;
+    for (const art::PlacedFrame& frame : frames)
+        items.push_back({frame.name, frame.trimmed.width, frame.trimmed.height, {}});
+    int width = 0, height = 0;
+    ASSERT_TRUE(art::pack(&items, 2, 256, &width, &height));
+    for (art::PlacedFrame& frame : frames)
+        for (const art::PackItem& item : items)
+            if (item.name == frame.name)
+                frame.placed = item.placed;
+    std::string png;
+    ASSERT_TRUE(art::composeTexture(frames, width, height).encodePng(&png));
+    std::string error;
+    ASSERT_TRUE(art::writeIfChanged(folder / "trim.png", png, &error)) << error;
+    ASSERT_TRUE(art::writeIfChanged(folder / "trim.plist",
+                                    art::sheetPropertyList(frames, "trim.png", width, height), &error));
+
+    FileUtils::destroyInstance();
+    FileUtils::setDefaultResourceRootPath(folder.str());
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("trim.plist");
+    Sprite* square = Sprite::createWithSpriteFrameName("square.png");
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->getContentSize(), Size(32, 32));
+    const Frame frame = drawCentred(square, 1.0f);
+    // The canvas covers pixels 16 to 47; the square its columns 4-11 and rows 2-9.
+    const Pixel yellow{255, 255, 0, 255};
+    EXPECT_EQ(frame.at(20, 18), yellow);
+    EXPECT_EQ(frame.at(27, 25), yellow);
+    EXPECT_EQ(frame.at(19, 18), kBlue);
+    EXPECT_EQ(frame.at(28, 25), kBlue);
+    EXPECT_EQ(frame.at(20, 17), kBlue);
+    EXPECT_EQ(frame.at(27, 26), kBlue);
 }
 
 } // namespace
