@@ -3,6 +3,8 @@
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/renderer/backend/ProgramState.h"
+#include "engine/renderer/shaders/BuiltinShaders.h"
 #include "tests/engine/content/gl/DirectorFrameFixture.h"
 #include "tests/support/TempDir.h"
 #include "tools/art/Picture.h"
@@ -84,6 +86,67 @@ TEST_F(BuiltArtDrawTest, PanelPiecesHaveTheShapesThePanelsAssume)
         EXPECT_LT(band[2], 255);  // the blue behind is darkened by the shadow
         EXPECT_EQ(band[0], 0);
     }
+}
+
+// A sprite drawn through one of the built fragment stages, with its uniforms set by name as
+// the effect sprites set them.
+Sprite* shaderSprite(const char* picture, const char* shader, const std::vector<std::pair<const char*, float>>& uniforms)
+{
+    Sprite* sprite = Sprite::createWithFile(picture);
+    if (sprite == nullptr)
+        return nullptr;
+    const std::string fragment = FileUtils::getInstance()->getStringFromFile(shader);
+    sprite->setProgramFromSources(positionTextureColorVert, fragment.c_str());
+    backend::ProgramState* state = sprite->getProgramState();
+    for (const auto& [name, value] : uniforms)
+        state->setUniform(state->getUniformLocation(name), &value, sizeof value);
+    return sprite;
+}
+
+TEST_F(BuiltArtDrawTest, TheGaugeShaderShowsTheFilledShareFromTheBottom)
+{
+    const Pixel white{255, 255, 255, 255};
+    struct Case {
+        float clipPct;
+        float texCoordRange;
+        int lastHiddenRow;  // rows from the top; -1: none hidden, 63: all hidden
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, -1}, {0.5f, 1.0f, 31}, {0.0f, 1.0f, 63},
+        // Over the middle half: a quarter of it filled reaches 5/8 of the way up from the top.
+        {0.25f, 0.5f, 39}, {1.0f, 0.5f, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clipPct << " of " << c.texCoordRange);
+        Sprite* gauge = shaderSprite("textures/1x1.png", "shaders/clip.fsh",
+                                     {{"clipPct", c.clipPct}, {"texCoordRange", c.texCoordRange}});
+        ASSERT_NE(gauge, nullptr);
+        const Frame frame = drawCentred(gauge, 64.0f);
+        if (c.lastHiddenRow >= 0)
+            EXPECT_EQ(frame.at(32, c.lastHiddenRow), kBlue);
+        if (c.lastHiddenRow < 63)
+            EXPECT_EQ(frame.at(32, c.lastHiddenRow + 1), white);
+    }
+}
+
+TEST_F(BuiltArtDrawTest, TheBlurShaderLeavesThePictureAloneAtRadiusZero)
+{
+    Sprite* plain = Sprite::createWithFile("RoundedCorner.png");
+    ASSERT_NE(plain, nullptr);
+    const Frame expected = drawCentred(plain, 1.0f);
+    const auto blurred = [this](float radius) {
+        Sprite* sprite = shaderSprite("RoundedCorner.png", "shaders/example_Blur.fsh",
+                                      {{"blurRadius", radius}, {"sampleNum", 7.0f}});
+        // "resolution" is a vec2: both components are the picture's size.
+        const float size[2] = {64.0f, 64.0f};
+        sprite->getProgramState()->setUniform(sprite->getProgramState()->getUniformLocation("resolution"), size,
+                                              sizeof size);
+        return drawCentred(sprite, 1.0f);
+    };
+    EXPECT_EQ(blurred(0.0f).bytes, expected.bytes);
+    // Along the curved edge a vertical blur mixes panel and backdrop.
+    const Frame smeared = blurred(24.0f);
+    EXPECT_NE(smeared.bytes, expected.bytes);
 }
 
 // A trimmed frame keeps its place on its canvas: the sheet records the offset of the kept
