@@ -29,6 +29,10 @@ tilvan_pkg(ICU icu-uc icu-i18n)
 tilvan_pkg(AV libavformat libavcodec libswscale libavutil)
 tilvan_pkg(EXPAT expat)
 
+# The art tool that builds the game's pictures.
+tilvan_pkg(CAIRO cairo)
+tilvan_pkg(RSVG librsvg-2.0)
+
 find_package(nlohmann_json 3 REQUIRED)
 find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)
 

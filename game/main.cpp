@@ -12,6 +12,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/egl/EGLHeadlessView.h"
@@ -127,6 +128,7 @@ AppDelegate application;
 
 int main(int argc, char** argv)
 {
+    engine::FileUtils::setDefaultResourceRootPath(TILVAN_RESOURCES_DIR);
     engine::Application::setBuildVersion(TILVAN_VERSION);
     application.setOptions(parseOptions(argc, argv));
     const int status = application.run();

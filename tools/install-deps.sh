@@ -17,8 +17,8 @@ packages=(
   libsndfile1-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # fonts the labels fall back to and the system-font text uses
   fonts-dejavu-core fonts-roboto-unhinted fonts-noto-core fonts-noto-cjk
-  # tools that build the resources
-  ffmpeg
+  # tools that build the resources: films, pictures, icons
+  ffmpeg libcairo2-dev librsvg2-dev fonts-material-design-icons-iconfont
 )
 
 missing=()

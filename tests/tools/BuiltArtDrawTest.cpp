@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "engine/content/Sprite.h"
+#include "engine/content/SpriteFrameCache.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/renderer/backend/ProgramState.h"
+#include "engine/renderer/shaders/BuiltinShaders.h"
+#include "tests/engine/content/gl/DirectorFrameFixture.h"
+#include "tests/support/TempDir.h"
+#include "tools/art/Picture.h"
+#include "tools/art/SheetPacker.h"
+#include "tools/art/SheetWriter.h"
+
+#include <cairo.h>
+
+namespace engine::test {
+namespace {
+
+// The built pictures as the game meets them: found by name under the resources folder,
+// decoded, and drawn through the sprite-frame cache and the renderer.
+class BuiltArtDrawTest : public DirectorFrameTest<64, 64> {
+protected:
+    void SetUp() override
+    {
+        DirectorFrameTest::SetUp();
+        FileUtils::destroyInstance();
+        FileUtils::setDefaultResourceRootPath(TILVAN_RESOURCES_DIR);
+    }
+
+    void TearDown() override
+    {
+        DirectorFrameTest::TearDown();
+        FileUtils::destroyInstance();
+        FileUtils::setDefaultResourceRootPath("");
+    }
+
+    Frame drawCentred(Sprite* sprite, float scale)
+    {
+        sprite->setPosition(Vec2(32, 32));
+        sprite->setScale(scale);
+        return draw({sprite});
+    }
+};
+
+const Pixel kBlue{0, 0, 255, 255};
+
+TEST_F(BuiltArtDrawTest, AnIconFrameOfTheInterfaceSheetDrawsTinted)
+{
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ResourcesX/ui.plist");
+    Sprite* icon = Sprite::createWithSpriteFrameName("ui_icon_play.png");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->getContentSize(), Size(128, 128));
+    icon->setColor(Color3B(255, 0, 0));
+    const Frame frame = drawCentred(icon, 0.5f);
+    EXPECT_EQ(frame.at(32, 32), (Pixel{255, 0, 0, 255}));  // inside the triangle
+    EXPECT_EQ(frame.at(2, 2), kBlue);
+    EXPECT_EQ(frame.at(61, 61), kBlue);
+}
+
+TEST_F(BuiltArtDrawTest, PanelPiecesHaveTheShapesThePanelsAssume)
+{
+    Sprite* pixel = Sprite::createWithFile("textures/1x1.png");
+    ASSERT_NE(pixel, nullptr);
+    Frame frame = drawCentred(pixel, 64.0f);
+    EXPECT_EQ(frame.at(0, 0), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(frame.at(63, 63), (Pixel{255, 255, 255, 255}));
+
+    // The lower-left corner: panel towards the upper right, nothing at the outer corner.
+    Sprite* corner = Sprite::createWithFile("RoundedCorner.png");
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->getContentSize(), Size(64, 64));
+    frame = drawCentred(corner, 1.0f);
+    EXPECT_EQ(frame.at(62, 1), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(frame.at(1, 62), kBlue);
+
+    // The shadowed corner and edge: panel inside, a darker band at the outer edge.
+    for (const char* name : {"RoundedCornerShadow.png", "BottomShadow.png"}) {
+        SCOPED_TRACE(name);
+        Sprite* piece = Sprite::createWithFile(name);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->getContentSize().height, 64.0f);
+        frame = drawCentred(piece, 1.0f);
+        const int right = static_cast<int>(32 + piece->getContentSize().width / 2) - 1;
+        EXPECT_EQ(frame.at(right, 1), (Pixel{255, 255, 255, 255}));
+        const Pixel band = frame.at(right, 50);
+        EXPECT_LT(band[2], 255);  // the blue behind is darkened by the shadow
+        EXPECT_EQ(band[0], 0);
+    }
+}
+
+// A sprite drawn through one of the built fragment stages, with its uniforms set by name as
+// the effect sprites set them.
+Sprite* shaderSprite(const char* picture, const char* shader, const std::vector<std::pair<const char*, float>>& uniforms)
+{
+    Sprite* sprite = Sprite::createWithFile(picture);
+    if (sprite == nullptr)
+        return nullptr;
+    const std::string fragment = FileUtils::getInstance()->getStringFromFile(shader);
+    sprite->setProgramFromSources(positionTextureColorVert, fragment.c_str());
+    backend::ProgramState* state = sprite->getProgramState();
+    for (const auto& [name, value] : uniforms)
+        state->setUniform(state->getUniformLocation(name), &value, sizeof value);
+    return sprite;
+}
+
+TEST_F(BuiltArtDrawTest, TheGaugeShaderShowsTheFilledShareFromTheBottom)
+{
+    const Pixel white{255, 255, 255, 255};
+    struct Case {
+        float clipPct;
+        float texCoordRange;
+        int lastHiddenRow;  // rows from the top; -1: none hidden, 63: all hidden
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, -1}, {0.5f, 1.0f, 31}, {0.0f, 1.0f, 63},
+        // Over the middle half: a quarter of it filled reaches 5/8 of the way up from the top.
+        {0.25f, 0.5f, 39}, {1.0f, 0.5f, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clipPct << " of " << c.texCoordRange);
+        Sprite* gauge = shaderSprite("textures/1x1.png", "shaders/clip.fsh",
+                                     {{"clipPct", c.clipPct}, {"texCoordRange", c.texCoordRange}});
+        ASSERT_NE(gauge, nullptr);
+        const Frame frame = drawCentred(gauge, 64.0f);
+        if (c.lastHiddenRow >= 0)
+            EXPECT_EQ(frame.at(32, c.lastHiddenRow), kBlue);
+        if (c.lastHiddenRow < 63)
+            EXPECT_EQ(frame.at(32, c.lastHiddenRow + 1), white);
+    }
+}
+
+TEST_F(BuiltArtDrawTest, TheBlurShaderLeavesThePictureAloneAtRadiusZero)
+{
+    Sprite* plain = Sprite::createWithFile("RoundedCorner.png");
+    ASSERT_NE(plain, nullptr);
+    const Frame expected = drawCentred(plain, 1.0f);
+    const auto blurred = [this](float radius) {
+        Sprite* sprite = shaderSprite("RoundedCorner.png", "shaders/example_Blur.fsh",
+                                      {{"blurRadius", radius}, {"sampleNum", 7.0f}});
+        // "resolution" is a vec2: both components are the picture's size.
+        const float size[2] = {64.0f, 64.0f};
+        sprite->getProgramState()->setUniform(sprite->getProgramState()->getUniformLocation("resolution"), size,
+                                              sizeof size);
+        return drawCentred(sprite, 1.0f);
+    };
+    EXPECT_EQ(blurred(0.0f).bytes, expected.bytes);
+    // Along the curved edge a vertical blur mixes panel and backdrop.
+    const Frame smeared = blurred(24.0f);
+    EXPECT_NE(smeared.bytes, expected.bytes);
+}
+
+// A trimmed frame keeps its place on its canvas: the sheet records the offset of the kept
+// part, and the sprite draws it where the untrimmed canvas would have it.
+TEST_F(BuiltArtDrawTest, ATrimmedFrameDrawsWhereItsCanvasPutsIt)
+{
+    tilvan::test::TempDir folder;
+    std::vector<art::PlacedFrame> frames(2);
+    frames[0].name = "filler.png";
+    frames[0].picture = art::Picture(16, 16);
+    frames[1].name = "square.png";
+    frames[1].picture = art::Picture(32, 32);
+    for (art::PlacedFrame& frame : frames) {
+        cairo_t* cr = cairo_create(frame.picture.surface());
+        cairo_set_source_rgb(cr, frame.name == "square.png" ? 1 : 0, 1, 0);
+        if (frame.name == "square.png")
+            cairo_rectangle(cr, 4, 2, 8, 8);  // off centre, towards the upper left
+        else
+            cairo_rectangle(cr, 0, 0, 16, 16);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        frame.trimmed = frame.picture.opaqueBox();
+    }
+    std::vector<art::PackItem> items;
+    for (const art::PlacedFrame& frame : frames)
+        items.push_back({frame.name, frame.trimmed.width, frame.trimmed.height, {}});
+    int width = 0, height = 0;
+    ASSERT_TRUE(art::pack(&items, 2, 256, &width, &height));
+    for (art::PlacedFrame& frame : frames)
+        for (const art::PackItem& item : items)
+            if (item.name == frame.name)
+                frame.placed = item.placed;
+    std::string png;
+    ASSERT_TRUE(art::composeTexture(frames, width, height).encodePng(&png));
+    std::string error;
+    ASSERT_TRUE(art::writeIfChanged(folder / "trim.png", png, &error)) << error;
+    ASSERT_TRUE(art::writeIfChanged(folder / "trim.plist",
+                                    art::sheetPropertyList(frames, "trim.png", width, height), &error));
+
+    FileUtils::destroyInstance();
+    FileUtils::setDefaultResourceRootPath(folder.str());
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("trim.plist");
+    Sprite* square = Sprite::createWithSpriteFrameName("square.png");
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->getContentSize(), Size(32, 32));
+    const Frame frame = drawCentred(square, 1.0f);
+    // The canvas covers pixels 16 to 47; the square its columns 4-11 and rows 2-9.
+    const Pixel yellow{255, 255, 0, 255};
+    EXPECT_EQ(frame.at(20, 18), yellow);
+    EXPECT_EQ(frame.at(27, 25), yellow);
+    EXPECT_EQ(frame.at(19, 18), kBlue);
+    EXPECT_EQ(frame.at(28, 25), kBlue);
+    EXPECT_EQ(frame.at(20, 17), kBlue);
+    EXPECT_EQ(frame.at(27, 26), kBlue);
+}
+
+} // namespace
+} // namespace engine::test

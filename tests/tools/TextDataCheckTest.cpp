@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "TextDataCheck.h"
+
+namespace {
+
+// A bad text resource stops the build with the line to look at.
+TEST(TextDataCheck, NamesTheLineOfABadFile)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        bool good;
+        int line;
+    };
+    const Case cases[] = {
+        {"tempo/vesk1-infinite.tempo", "{\n  \"levels\": [[0, 4]],\n  \"speedZones\": [1.0]\n}\n", true, 0},
+        {"tempo/vesk1-finite.tempo", "{\n  \"levels\": [[0, 4]],\n  \"speedZones\": [1.0,]\n}\n", false, 3},
+        {"en.lproj/localization.json", "{\n  \"menu_home\": \"Home\"\n  \"menu_options\": \"Options\"\n}", false, 3},
+        {"de.lproj/localization.json", "{\"menu_home\": \"Start\"", false, 1},
+        {"empty.json", "", false, 1},
+        {"tut1.tilvan", "1,2,3,4\n", true, 0},
+        {"notes.txt", "{ not json", true, 0},  // kinds without a check are copied as they are
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int line = -1;
+        std::string problem;
+        EXPECT_EQ(datacheck::checkTextData(c.name, c.text, &line, &problem), c.good) << problem;
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(problem.empty(), c.good);
+    }
+}
+
+} // namespace

@@ -1,0 +1,327 @@
+// The cairo painters a manifest line can name ("draw <painter> key=value ..."). Pictures that
+// a designer would rather shape by hand are SVG files instead; painters are for art whose
+// geometry follows from numbers the code depends on (corner insets, shadow bands) and for
+// animations and films drawn frame by frame.
+#include "Painters.h"
+
+#include "GlyphOutlines.h"
+#include "Manifest.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace art {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double clamp01(double v)
+{
+    return std::min(1.0, std::max(0.0, v));
+}
+
+double smooth(double v)
+{
+    v = clamp01(v);
+    return v * v * (3.0 - 2.0 * v);
+}
+
+double easeOutBack(double v)
+{
+    v = clamp01(v);
+    const double c = 1.4;
+    const double u = v - 1.0;
+    return 1.0 + (c + 1.0) * u * u * u + c * u * u;
+}
+
+void setColour(cairo_t* cr, const Params& p, const std::string& key, const char* fallback)
+{
+    double rgba[4];
+    p.colour(key, fallback, rgba);
+    cairo_set_source_rgba(cr, rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+// Pixel-exact art drawn from a coverage function: (x, y) is the pixel centre, the function
+// returns the white panel's coverage and the shadow's opacity beneath it.
+template <typename Profile>
+void paintPixels(cairo_t* cr, int width, int height, Profile profile)
+{
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    constexpr int kSub = 4;  // 4 x 4 samples per pixel keep the edges smooth
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < width; ++x) {
+            double panel = 0.0;
+            double shadow = 0.0;
+            for (int sy = 0; sy < kSub; ++sy)
+                for (int sx = 0; sx < kSub; ++sx) {
+                    double cover = 0.0;
+                    double dark = 0.0;
+                    profile(x + (sx + 0.5) / kSub, y + (sy + 0.5) / kSub, &cover, &dark);
+                    panel += cover;
+                    shadow += dark * (1.0 - cover);
+                }
+            panel /= kSub * kSub;
+            shadow /= kSub * kSub;
+            // White panel over black shadow, premultiplied: colour = panel, alpha = both.
+            const double alpha = panel + shadow;
+            const auto a = static_cast<uint32_t>(std::lround(clamp01(alpha) * 255.0));
+            const auto c = static_cast<uint32_t>(std::lround(clamp01(panel) * 255.0));
+            row[x] = (a << 24) | (c << 16) | (c << 8) | c;
+        }
+    }
+    cairo_surface_mark_dirty(target);
+}
+
+// Shadow opacity at a distance beyond the panel edge, fading to nothing at the band's end.
+double shadowAt(double beyond, double band, double strength)
+{
+    if (beyond <= 0.0)
+        return strength;
+    const double v = 1.0 - clamp01(beyond / band);
+    return strength * v * v;
+}
+
+void solid(cairo_t* cr, const Canvas& c)
+{
+    setColour(cr, *c.params, "colour", "#ffffff");
+    cairo_paint(cr);
+}
+
+// The lower-left corner of a rounded panel: a quarter disc whose centre is the picture's
+// upper-right corner, so the panel's straight bodies meet it along the top and right edges.
+void roundedCorner(cairo_t* cr, const Canvas& c)
+{
+    const double r = std::min(c.width, c.height);
+    paintPixels(cr, static_cast<int>(c.width), static_cast<int>(c.height),
+                [&](double x, double y, double* cover, double* dark) {
+                    *cover = std::hypot(c.width - x, y) <= r ? 1.0 : 0.0;
+                    *dark = 0.0;
+                });
+}
+
+// The shadowed panel's lower-left corner: the outer `inset` share of the picture is a soft
+// shadow band, the rest a quarter disc of panel that meets the straight strips.
+void cornerShadow(cairo_t* cr, const Canvas& c)
+{
+    const double size = std::min(c.width, c.height);
+    const double band = size * c.params->number("inset", 0.26666668);
+    const double strength = c.params->number("strength", 0.32);
+    const double radius = size - band;
+    paintPixels(cr, static_cast<int>(c.width), static_cast<int>(c.height),
+                [&](double x, double y, double* cover, double* dark) {
+                    const double d = std::hypot(c.width - x, y);
+                    *cover = d <= radius ? 1.0 : 0.0;
+                    *dark = shadowAt(d - radius, band, strength);
+                });
+}
+
+// The straight edge that goes with the shadowed corner: panel above, shadow band below.
+void edgeShadow(cairo_t* cr, const Canvas& c)
+{
+    const double band = c.height * c.params->number("inset", 0.26666668);
+    const double strength = c.params->number("strength", 0.32);
+    const double edge = c.height - band;
+    paintPixels(cr, static_cast<int>(c.width), static_cast<int>(c.height),
+                [&](double, double y, double* cover, double* dark) {
+                    *cover = y <= edge ? 1.0 : 0.0;
+                    *dark = shadowAt(y - edge, band, strength);
+                });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tile shapes, shared by the films and the animations drawn here.
+
+enum class Shape { Square, Triangle, Circle, Hexagon, Star, Cross };
+
+void polygon(cairo_t* cr, double cx, double cy, double r, int sides, double turn)
+{
+    for (int i = 0; i < sides; ++i) {
+        const double a = turn + 2.0 * kPi * i / sides;
+        const double x = cx + r * std::cos(a);
+        const double y = cy + r * std::sin(a);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
+}
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
+{
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
+    cairo_arc(cr, x + r, y + r, r, kPi, 1.5 * kPi);
+    cairo_close_path(cr);
+}
+
+void shapePath(cairo_t* cr, Shape shape, double cx, double cy, double r)
+{
+    switch (shape) {
+    case Shape::Square: roundedRect(cr, cx - r * 0.8, cy - r * 0.8, r * 1.6, r * 1.6, r * 0.18); break;
+    case Shape::Triangle: polygon(cr, cx, cy + r * 0.12, r, 3, -kPi / 2); break;
+    case Shape::Circle: cairo_new_sub_path(cr); cairo_arc(cr, cx, cy, r * 0.88, 0, 2 * kPi); break;
+    case Shape::Hexagon: polygon(cr, cx, cy, r * 0.95, 6, 0); break;
+    case Shape::Star:
+        for (int i = 0; i < 10; ++i) {
+            const double a = -kPi / 2 + kPi * i / 5;
+            const double rr = i % 2 == 0 ? r : r * 0.45;
+            if (i == 0)
+                cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+            else
+                cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+        }
+        cairo_close_path(cr);
+        break;
+    case Shape::Cross: {
+        const double a = r * 0.3;
+        const double b = r * 0.85;
+        cairo_move_to(cr, cx - a, cy - b);
+        cairo_line_to(cr, cx + a, cy - b);
+        cairo_line_to(cr, cx + a, cy - a);
+        cairo_line_to(cr, cx + b, cy - a);
+        cairo_line_to(cr, cx + b, cy + a);
+        cairo_line_to(cr, cx + a, cy + a);
+        cairo_line_to(cr, cx + a, cy + b);
+        cairo_line_to(cr, cx - a, cy + b);
+        cairo_line_to(cr, cx - a, cy + a);
+        cairo_line_to(cr, cx - b, cy + a);
+        cairo_line_to(cr, cx - b, cy - a);
+        cairo_line_to(cr, cx - a, cy - a);
+        cairo_close_path(cr);
+        break;
+    }
+    }
+}
+
+struct Rgb {
+    double r, g, b;
+};
+
+constexpr Rgb kPalette[6] = {{0.18, 0.77, 0.71}, {1.00, 0.42, 0.42}, {1.00, 0.82, 0.40},
+                             {0.30, 0.59, 1.00}, {0.61, 0.36, 0.90}, {0.02, 0.84, 0.63}};
+
+// ---------------------------------------------------------------------------------------------
+// The intro film: the board fills, a row slides one cell with wrap-around and lines up four
+// matching tiles, they clear, and the name appears. Laid out from the canvas so every film
+// size shows the same picture.
+
+// Shapes of the 4 x 4 board, row 0 at the top; sliding row 2 one cell to the left lines up
+// three stars.
+constexpr int kBoard[4][4] = {{0, 2, 1, 3}, {5, 0, 3, 2}, {4, 2, 4, 4}, {3, 1, 0, 5}};
+constexpr int kSlideRow = 2;
+
+void introFilm(cairo_t* cr, const Canvas& c)
+{
+    const double t = c.progress();
+    const double w = c.width;
+    const double h = c.height;
+    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgb(sky, 0, 0.09, 0.11, 0.17);
+    cairo_pattern_add_color_stop_rgb(sky, 1, 0.14, 0.17, 0.25);
+    cairo_set_source(cr, sky);
+    cairo_paint(cr);
+    cairo_pattern_destroy(sky);
+
+    const double boardSide = std::min(w * 0.78, h * 0.46);
+    const double cell = boardSide / 4.0;
+    const double left = (w - boardSide) / 2.0;
+    const double top = h * 0.42 - boardSide / 2.0;
+    const double slide = smooth((t - 0.36) / 0.16);  // the row moves one cell to the left
+    const double clear = clamp01((t - 0.56) / 0.12);
+    const double title = smooth((t - 0.62) / 0.2);
+    const double fadeOut = smooth((t - 0.9) / 0.1);
+
+    cairo_save(cr);
+    cairo_rectangle(cr, left - cell * 0.04, top - cell * 0.04, boardSide + cell * 0.08, boardSide + cell * 0.08);
+    cairo_clip(cr);
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 4; ++col) {
+            const double delay = 0.02 * (3 - row) + 0.015 * col;
+            const double drop = easeOutBack((t - delay) / 0.22);
+            double x = left + (col + 0.5) * cell;
+            const double y = top + (row + 0.5) * cell - (1.0 - drop) * (h * 0.6);
+            const int shape = kBoard[row][col];
+            double scale = 1.0;
+            double flash = 0.0;
+            if (row == kSlideRow) {
+                x -= slide * cell;
+                // The tile pushed out on the left comes back in on the right.
+                if (x < left)
+                    x += boardSide;
+                if (shape == 4) {
+                    flash = std::sin(clamp01(clear * 2.0) * kPi);
+                    scale = 1.0 - smooth((clear - 0.4) / 0.6);
+                }
+            }
+            for (int copy = 0; copy < (row == kSlideRow ? 2 : 1); ++copy) {
+                const double cx = copy == 0 ? x : x - boardSide;
+                const Rgb& ink = kPalette[shape % 6];
+                const double r = cell * 0.36 * scale;
+                if (r <= 0.01)
+                    continue;
+                roundedRect(cr, cx - cell * 0.46, y - cell * 0.46, cell * 0.92, cell * 0.92, cell * 0.14);
+                cairo_set_source_rgba(cr, 1, 1, 1, 0.06);
+                cairo_fill(cr);
+                shapePath(cr, static_cast<Shape>(shape), cx, y, r);
+                cairo_set_source_rgb(cr, ink.r + (1 - ink.r) * flash, ink.g + (1 - ink.g) * flash,
+                                     ink.b + (1 - ink.b) * flash);
+                cairo_fill(cr);
+            }
+        }
+    }
+    cairo_restore(cr);
+
+    if (c.lettering != nullptr && title > 0.0) {
+        const std::string name = c.params->text("title", "TILVAN");
+        const double size = boardSide * 0.26;
+        const double width = c.lettering->textWidth(name, size);
+        c.lettering->appendText(cr, name, (w - width) / 2.0, top + boardSide + size * 1.35 + (1.0 - title) * size * 0.4, size);
+        cairo_set_source_rgba(cr, 0.96, 0.97, 1.0, title);
+        cairo_fill(cr);
+    }
+    if (fadeOut > 0.0) {
+        cairo_set_source_rgba(cr, 0, 0, 0, fadeOut);
+        cairo_paint(cr);
+    }
+}
+
+using Painter = std::function<void(cairo_t*, const Canvas&)>;
+
+const std::map<std::string, Painter>& painters()
+{
+    static const std::map<std::string, Painter> table = {
+        {"solid", solid},
+        {"rounded-corner", roundedCorner},
+        {"corner-shadow", cornerShadow},
+        {"edge-shadow", edgeShadow},
+        {"intro-film", introFilm},
+    };
+    return table;
+}
+
+} // namespace
+
+bool paint(const std::string& painter, cairo_t* cr, const Canvas& canvas)
+{
+    const auto it = painters().find(painter);
+    if (it == painters().end())
+        return false;
+    cairo_save(cr);
+    it->second(cr, canvas);
+    cairo_restore(cr);
+    return true;
+}
+
+} // namespace art

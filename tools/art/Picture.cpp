@@ -1,0 +1,202 @@
+#include "Picture.h"
+
+#include "GlyphOutlines.h"
+#include "Manifest.h"
+#include "Painters.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+namespace art {
+
+Picture::Picture(int width, int height)
+    : _surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height))
+{
+}
+
+Picture::~Picture()
+{
+    if (_surface != nullptr)
+        cairo_surface_destroy(_surface);
+}
+
+Picture::Picture(Picture&& other) noexcept : _surface(std::exchange(other._surface, nullptr)) {}
+
+Picture& Picture::operator=(Picture&& other) noexcept
+{
+    std::swap(_surface, other._surface);
+    return *this;
+}
+
+int Picture::width() const
+{
+    return _surface != nullptr ? cairo_image_surface_get_width(_surface) : 0;
+}
+
+int Picture::height() const
+{
+    return _surface != nullptr ? cairo_image_surface_get_height(_surface) : 0;
+}
+
+Box Picture::opaqueBox() const
+{
+    cairo_surface_flush(_surface);
+    const unsigned char* data = cairo_image_surface_get_data(_surface);
+    const int stride = cairo_image_surface_get_stride(_surface);
+    int left = width(), top = height(), right = -1, bottom = -1;
+    for (int y = 0; y < height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < width(); ++x) {
+            if ((row[x] >> 24) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return {0, 0, 1, 1};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+namespace {
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+std::string where(const FrameSpec& spec)
+{
+    return "line " + std::to_string(spec.line) + " (" + spec.name + "): ";
+}
+
+bool drawSvg(const FrameSpec& spec, const Sources& sources, cairo_t* cr, std::string* error)
+{
+    const std::string path = sources.folder + "/" + spec.source.name;
+    GError* failure = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &failure);
+    if (handle == nullptr) {
+        *error = where(spec) + path + ": " + (failure != nullptr ? failure->message : "unreadable");
+        if (failure != nullptr)
+            g_error_free(failure);
+        return false;
+    }
+    const RsvgRectangle viewport{0, 0, static_cast<double>(spec.width), static_cast<double>(spec.height)};
+    const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &failure) != FALSE;
+    if (!drawn) {
+        *error = where(spec) + path + ": " + (failure != nullptr ? failure->message : "cannot draw");
+        if (failure != nullptr)
+            g_error_free(failure);
+    }
+    g_object_unref(handle);
+    return drawn;
+}
+
+// An icon glyph in white, its ink centred; the em square is `scale` of the shorter side, so
+// icons of one size line up with each other the way the font designed them.
+bool drawIcon(const FrameSpec& spec, const Sources& sources, cairo_t* cr, std::string* error)
+{
+    unsigned codepoint = 0;
+    if (sources.icons == nullptr || !sources.icons->codepointOf(spec.source.name, &codepoint)) {
+        *error = where(spec) + "the icon font has no glyph named '" + spec.source.name + "'";
+        return false;
+    }
+    const double em = std::min(spec.width, spec.height) * spec.source.params.number("scale", 0.875);
+    double l, t, r, b;
+    if (!sources.icons->glyphBox(codepoint, em, &l, &t, &r, &b)) {
+        *error = where(spec) + "the icon font cannot draw '" + spec.source.name + "'";
+        return false;
+    }
+    const double x = (spec.width - (r - l)) / 2.0 - l;
+    const double y = (spec.height - (b - t)) / 2.0 - t;
+    sources.icons->appendGlyph(cr, codepoint, x, y, em);
+    double rgba[4];
+    spec.source.params.colour("colour", "#ffffff", rgba);
+    cairo_set_source_rgba(cr, rgba[0], rgba[1], rgba[2], rgba[3]);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    return true;
+}
+
+} // namespace
+
+bool Picture::encodePng(std::string* bytes) const
+{
+    bytes->clear();
+    return cairo_surface_write_to_png_stream(_surface, appendBytes, bytes) == CAIRO_STATUS_SUCCESS;
+}
+
+bool drawFrame(const FrameSpec& spec, int index, const Sources& sources, Picture* out,
+               std::string* error)
+{
+    *out = Picture(spec.width, spec.height);
+    if (cairo_surface_status(out->surface()) != CAIRO_STATUS_SUCCESS) {
+        *error = where(spec) + "out of memory";
+        return false;
+    }
+    cairo_t* cr = cairo_create(out->surface());
+    bool drawn = false;
+    switch (spec.source.kind) {
+    case Source::Kind::Svg: drawn = drawSvg(spec, sources, cr, error); break;
+    case Source::Kind::Icon: drawn = drawIcon(spec, sources, cr, error); break;
+    case Source::Kind::Draw: {
+        Canvas canvas;
+        canvas.width = spec.width;
+        canvas.height = spec.height;
+        canvas.params = &spec.source.params;
+        canvas.index = index;
+        canvas.count = spec.count;
+        canvas.lettering = sources.lettering;
+        drawn = paint(spec.source.name, cr, canvas);
+        if (!drawn)
+            *error = where(spec) + "no painter named '" + spec.source.name + "'";
+        break;
+    }
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(out->surface());
+    return drawn;
+}
+
+bool writeIfChanged(const std::string& path, const std::string& bytes, std::string* error)
+{
+    {
+        std::ifstream existing(path, std::ios::binary);
+        if (existing) {
+            const std::string old((std::istreambuf_iterator<char>(existing)), std::istreambuf_iterator<char>());
+            if (old == bytes)
+                return true;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            *error = path + ": cannot write";
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        *error = path + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+} // namespace art

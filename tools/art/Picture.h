@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace art {
+
+class GlyphOutlines;
+struct FrameSpec;
+
+struct Box {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// One drawn picture (premultiplied ARGB, as cairo keeps it), owned.
+class Picture {
+public:
+    Picture() = default;
+    Picture(int width, int height);
+    ~Picture();
+    Picture(Picture&& other) noexcept;
+    Picture& operator=(Picture&& other) noexcept;
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    cairo_surface_t* surface() const { return _surface; }
+    int width() const;
+    int height() const;
+    // The smallest box holding every pixel that is not fully transparent (at least 1 x 1).
+    Box opaqueBox() const;
+    bool encodePng(std::string* bytes) const;
+
+private:
+    cairo_surface_t* _surface = nullptr;
+};
+
+struct Sources {
+    std::string folder;                // where SVG files are found
+    const GlyphOutlines* icons = nullptr;
+    const GlyphOutlines* lettering = nullptr;
+};
+
+// Draws frame `index` of the spec; false with a message naming the manifest line.
+bool drawFrame(const FrameSpec& spec, int index, const Sources& sources, Picture* out,
+               std::string* error);
+
+// Writes the bytes unless the file already holds exactly them, so an unchanged picture keeps
+// its time stamp; a changed one is replaced through a temporary file and a rename.
+bool writeIfChanged(const std::string& path, const std::string& bytes, std::string* error);
+
+} // namespace art

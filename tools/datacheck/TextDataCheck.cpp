@@ -1,0 +1,84 @@
+#include "TextDataCheck.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace datacheck {
+
+namespace {
+
+bool endsWith(const std::string& text, const char* tail)
+{
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+int lineAtByte(const std::string& text, size_t byte)
+{
+    byte = std::min(byte, text.size());
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(byte), '\n'));
+}
+
+bool checkJson(const std::string& text, int* line, std::string* problem)
+{
+    try {
+        const nlohmann::json parsed = nlohmann::json::parse(text);
+        (void)parsed;
+        return true;
+    } catch (const nlohmann::json::parse_error& error) {
+        // The parser counts bytes read; the error is at the last of them.
+        *line = lineAtByte(text, error.byte > 0 ? error.byte - 1 : 0);
+        *problem = error.what();
+        return false;
+    }
+}
+
+// Board files need the board parser, which arrives with the board core; until then any text
+// passes, and the parser is called here once it exists.
+bool checkBoard(const std::string&, int*, std::string*)
+{
+    return true;
+}
+
+using Check = std::function<bool(const std::string& text, int* line, std::string* problem)>;
+
+struct Kind {
+    const char* extension;
+    Check check;
+};
+
+// One row per kind of text resource: the tempo files and localisation tables are JSON, read
+// by their own parsers once those exist; their syntax is checked from the start.
+const Kind kKinds[] = {
+    {".json", checkJson},
+    {".tempo", checkJson},
+    {".tilvan", checkBoard},
+};
+
+const Kind* kindOf(const std::string& name)
+{
+    for (const Kind& kind : kKinds)
+        if (endsWith(name, kind.extension))
+            return &kind;
+    return nullptr;
+}
+
+} // namespace
+
+bool isCheckedKind(const std::string& name)
+{
+    return kindOf(name) != nullptr;
+}
+
+bool checkTextData(const std::string& name, const std::string& text, int* line, std::string* problem)
+{
+    *line = 0;
+    problem->clear();
+    const Kind* kind = kindOf(name);
+    return kind == nullptr || kind->check(text, line, problem);
+}
+
+} // namespace datacheck
