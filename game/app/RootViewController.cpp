@@ -143,6 +143,8 @@ void RootViewController::viewWillTransitionToSize(int width, int height)
     if (_glView == nullptr || width <= 0 || height <= 0)
         return;
     const engine::Size frame = _glView->getFrameSize();
+    if (frame.equals(engine::Size(static_cast<float>(width), static_cast<float>(height))))
+        return;
     if (isPortraitShape(frame.width, frame.height) != isPortraitShape(static_cast<float>(width), static_cast<float>(height))) {
         screenRotated();
         return;
