@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config git clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache mold pkg-config git clang libclang-rt-14-dev
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # engine libraries
