@@ -263,6 +263,16 @@ int System::bankEntryCount(std::uint64_t id) const
     return static_cast<int>(bank->strings ? bank->paths.size() : bank->events.size());
 }
 
+std::vector<EventDescription> System::bankEvents(std::uint64_t id)
+{
+    std::vector<EventDescription> events;
+    std::lock_guard lock(mixer_->mutex());
+    if (const LoadedBank* bank = findBank(id))
+        for (std::size_t i = 0; i < bank->events.size(); ++i)
+            events.emplace_back(this, id, i);
+    return events;
+}
+
 bool System::unloadBank(std::uint64_t id)
 {
     std::lock_guard lock(mixer_->mutex());

@@ -72,6 +72,7 @@ private:
     bool unloadBank(std::uint64_t id);
     std::string bankPath(std::uint64_t id) const;
     int bankEntryCount(std::uint64_t id) const;
+    std::vector<EventDescription> bankEvents(std::uint64_t id);
     Mixer& mixer() const { return *mixer_; }
 
     std::unique_ptr<Mixer> mixer_;
