@@ -13,11 +13,14 @@
 namespace audio {
 
 struct EventData;
+struct MarkerData;
 
 // A timeline note found while rendering, delivered once the block is mixed.
 struct TimelineNote {
     std::uint64_t instance;
     CallbackType type;
+    int offset;           // frame of the block at which it sounds
+    std::uint32_t order;  // place among the block's notes as rendered
     std::shared_ptr<const EventData> event;  // keeps the marker name alive during the callback
     const char* markerName;
     TimelineBeatInfo beat;
@@ -51,15 +54,17 @@ public:
     int positionMs() const;
 
     // Advances by `frames`, adding the sound to `mix` when it is not null (a voice over the limit
-    // still moves along its timeline), and appends the notes its callback asked for.
+    // still moves along its timeline), and appends the notes its callback asked for in time order.
     void render(float* mix, int frames, std::vector<TimelineNote>& notes);
 
 private:
     void renderSegment(float* mix, int offset, int frames);
-    void noteRange(std::int64_t from, std::int64_t to, std::vector<TimelineNote>& notes) const;
-    void noteMarkersAt(std::int64_t frame, std::vector<TimelineNote>& notes) const;
-    void noteBeats(std::int64_t from, std::int64_t to, std::vector<TimelineNote>& notes) const;
-    TimelineNote makeNote(CallbackType type, std::int64_t frame) const;
+    void noteRange(std::int64_t from, std::int64_t to, int offset, std::vector<TimelineNote>& notes) const;
+    void noteMarkersAt(std::int64_t frame, int offset, std::vector<TimelineNote>& notes) const;
+    void noteMarker(const MarkerData& marker, int offset, std::vector<TimelineNote>& notes) const;
+    void noteBeat(std::int64_t index, std::int64_t frame, int offset, std::vector<TimelineNote>& notes) const;
+    std::int64_t beatFrame(std::int64_t index) const;
+    TimelineNote makeNote(CallbackType type, std::int64_t frame, int offset) const;
     float gain() const;
     void applyParameterEffects();
 

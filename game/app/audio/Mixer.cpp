@@ -63,6 +63,7 @@ bool Mixer::mix(float* out, int frames)
         if (!out)
             std::fill(block, block + n * 2, 0.0f);
         mixBlock(block, n);
+        orderNotes();
         deliverNotes();
         done += n;
     }
@@ -83,6 +84,16 @@ void Mixer::mixBlock(float* out, int frames)
         voices += audible ? 1 : 0;
         instance->render(audible ? out : nullptr, frames, notes_);
     }
+}
+
+void Mixer::orderNotes()
+{
+    // Each instance's notes are in time order already; across instances the block's frame decides.
+    for (std::size_t i = 0; i < notes_.size(); ++i)
+        notes_[i].order = static_cast<std::uint32_t>(i);
+    std::sort(notes_.begin(), notes_.end(), [](const TimelineNote& a, const TimelineNote& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.order < b.order;
+    });
 }
 
 void Mixer::deliverNotes()

@@ -41,6 +41,7 @@ public:
 
 private:
     void mixBlock(float* out, int frames);
+    void orderNotes();
     void deliverNotes();
 
     System& system_;

@@ -5,6 +5,7 @@
 #include "game/app/audio/SampleWriter.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <filesystem>
@@ -89,6 +90,19 @@ std::unique_ptr<audio::System> makeSystem(Banks banks, int voices)
         EXPECT_TRUE(system->loadBankFile(stringsPath(), &error).isValid()) << error;
     }
     return system;
+}
+
+std::string buildBank(const std::string& description)
+{
+    std::string error;
+    EXPECT_TRUE(audio::BankBuilder::build(description, bankDir(), bankDir(), error)) << error;
+    return bankDir() + "/" + nlohmann::json::parse(description).at("name").get<std::string>();
+}
+
+bool loadPair(audio::System& system, const std::string& stem, std::string* error)
+{
+    return system.loadBankFile(stem + ".bank", error).isValid() &&
+           system.loadBankFile(stem + ".strings.bank", error).isValid();
 }
 
 void Recorder::callback(audio::CallbackType type, audio::EventInstance instance, const void* info)

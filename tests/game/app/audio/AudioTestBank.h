@@ -24,6 +24,12 @@ enum class Banks { None, EventsOnly, Both };
 // An offline system at kRate with the test banks asked for loaded.
 std::unique_ptr<audio::System> makeSystem(Banks banks = Banks::Both, int voices = 32);
 
+// Builds a bank pair from `description` into bankDir(), with its samples taken from there, and
+// returns the path of the pair without ".bank".
+std::string buildBank(const std::string& description);
+// Loads <stem>.bank and <stem>.strings.bank; false with the message when either fails.
+bool loadPair(audio::System& system, const std::string& stem, std::string* error = nullptr);
+
 struct Note {
     audio::CallbackType type;
     std::string marker;

@@ -126,3 +126,34 @@ TEST(AudioTimeline, SilentTimelineDeliversItsMarkers)
     EXPECT_EQ(notes[0].marker, "o:pr:100");
     EXPECT_EQ(timeline.instance.getPlaybackState(), PlaybackState::Stopped);
 }
+
+TEST(AudioTimeline, RecordsArriveInTimeOrderWithinABlockAndAcrossTheWrap)
+{
+    // At 120 BPM a marker 1 ms after a beat lies 48 frames behind it, in the same block or the
+    // next; the loop (beats 2 to 6) jumps back onto a beat with such a marker too.
+    const std::string stem = buildBank(R"({"name": "Tight", "events": [
+        {"path": "event:/tight", "sample": "hum.flac", "tempo": 120, "length": {"beats": 6},
+         "loop": {"startBeat": 2, "endBeat": 6},
+         "markers": [{"name": "after-1", "beat": 1.002}, {"name": "after-2", "beat": 2.002},
+                     {"name": "before-end", "beat": 5.998}]}]})");
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"beat", 0},    {"beat", 500},  {"after-1", 501}, {"beat", 1000},       {"after-2", 1001},
+        {"beat", 1500}, {"beat", 2000}, {"beat", 2500},   {"before-end", 2999}, {"beat", 1000},
+        {"after-2", 1001}, {"beat", 1500}, {"beat", 2000}};
+    for (std::int64_t chunk : {std::int64_t{7}, std::int64_t{48}, std::int64_t{100}, std::int64_t{256},
+                               std::int64_t{1000}, frames(4.2)}) {
+        SCOPED_TRACE(chunk);
+        auto system = makeSystem(Banks::None);
+        ASSERT_TRUE(loadPair(*system, stem));
+        Recorder recorder;
+        audio::EventInstance instance = system->getEvent("event:/tight").createInstance();
+        recorder.attach(instance, kBoth);
+        instance.start();
+        for (std::int64_t done = 0; done < frames(4.2); done += chunk)
+            system->advance(std::min(chunk, frames(4.2) - done));
+        std::vector<std::pair<std::string, int>> seen;
+        for (const Note& note : recorder.take())
+            seen.emplace_back(note.type == CallbackTimelineMarker ? note.marker : "beat", note.positionMs);
+        EXPECT_EQ(seen, expected);
+    }
+}
