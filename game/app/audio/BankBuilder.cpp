@@ -4,6 +4,7 @@
 #include "game/app/audio/BankDescription.h"
 #include "game/app/audio/EventData.h"
 #include "game/app/audio/Sample.h"
+#include "game/app/audio/System.h"
 
 #include <nlohmann/json.hpp>
 #include <zip.h>
@@ -146,9 +147,19 @@ bool check(const std::string& bankText, const std::map<std::string, Bytes>& entr
     std::vector<std::shared_ptr<EventData>> events;
     if (!BankDescription::parseBank(bankText, name, events, error))
         return false;
-    for (const auto& [entry, bytes] : entries)
-        if (entry.rfind("samples/", 0) == 0 && !Sample::decode(bytes, 48000, error))
-            return fail(error, entry + ": " + error);
+    std::size_t left = System::kDefaultBankSampleBytes;
+    for (const auto& [entry, bytes] : entries) {
+        if (entry.rfind("samples/", 0) != 0)
+            continue;
+        bool overLimit = false;
+        const auto sample = Sample::decode(bytes, 48000, error, left, &overLimit);
+        if (!sample)
+            return fail(error, overLimit ? "the samples decode to more than the " +
+                                               std::to_string(System::kDefaultBankSampleBytes >> 20) +
+                                               " MB a bank may take at 48 kHz"
+                                         : entry + ": " + error);
+        left -= sample->byteSize();
+    }
     return true;
 }
 

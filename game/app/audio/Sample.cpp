@@ -133,7 +133,7 @@ std::vector<float> resample(const std::vector<float>& stereo, int fromRate, int 
 }  // namespace
 
 std::shared_ptr<Sample> Sample::decode(const std::vector<std::uint8_t>& bytes, int rate,
-                                       std::string& error)
+                                       std::string& error, std::size_t maxBytes, bool* overLimit)
 {
     if (!knownLayout(bytes, error))
         return nullptr;
@@ -153,6 +153,13 @@ std::shared_ptr<Sample> Sample::decode(const std::vector<std::uint8_t>& bytes, i
         outFrames > rate * 1200.0) {
         sf_close(sound);
         error = "unsupported or oversized sample";
+        return nullptr;
+    }
+    if (outFrames * 2 * sizeof(float) > static_cast<double>(maxBytes)) {
+        sf_close(sound);
+        error = "decodes to more memory than is left for it";
+        if (overLimit)
+            *overLimit = true;
         return nullptr;
     }
     std::vector<float> data(static_cast<size_t>(info.frames * info.channels));

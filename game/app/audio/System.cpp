@@ -11,6 +11,7 @@
 #include "engine/platform/Log.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace audio {
@@ -23,6 +24,14 @@ struct System::LoadedBank {
     std::vector<std::shared_ptr<EventData>> events;
     std::map<std::string, std::size_t> indexById;
     std::map<std::string, std::string> paths;  // strings bank: "event:/..." -> event id
+    std::size_t sampleBytes = 0;
+};
+
+// What a bank being read may still decode, taken under the lock before reading starts.
+struct System::SampleBudget {
+    std::size_t bankLimit;
+    std::size_t systemLimit;
+    std::size_t systemLeft;
 };
 
 namespace {
@@ -35,6 +44,23 @@ void logLine(const std::string& text)
 std::string text(const std::vector<std::uint8_t>& bytes)
 {
     return {bytes.begin(), bytes.end()};
+}
+
+std::string megabytes(std::size_t bytes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, bytes % (1 << 20) ? "%.1f MB" : "%.0f MB", static_cast<double>(bytes) / (1 << 20));
+    return text;
+}
+
+std::string bankLimitMessage(const std::string& path, std::size_t limit)
+{
+    return path + ": its samples decode to more than the " + megabytes(limit) + " one bank may take";
+}
+
+std::string systemLimitMessage(const std::string& path, std::size_t limit)
+{
+    return path + ": with it the samples of the loaded banks would take more than " + megabytes(limit);
 }
 
 }  // namespace
@@ -60,6 +86,13 @@ bool System::setSoftwareFormat(int sampleRate, SpeakerMode mode, int rawSpeakers
     sampleRate_ = sampleRate == 0 ? 48000 : sampleRate;
     speakerMode_ = mode;
     return true;
+}
+
+void System::setSampleMemoryLimits(std::size_t perBank, std::size_t allBanks)
+{
+    std::lock_guard lock(mixer_->mutex());
+    bankSampleLimit_ = perBank;
+    systemSampleLimit_ = allBanks;
 }
 
 bool System::initialize(int maxVoices, OutputMode mode)
@@ -135,7 +168,8 @@ bool System::advance(std::int64_t frames, float* out)
     return true;
 }
 
-bool System::readBank(const std::string& path, LoadedBank& bank, std::string& error) const
+bool System::readBank(const std::string& path, LoadedBank& bank, const SampleBudget& budget,
+                      std::string& error) const
 {
     BankArchive::Entries entries;
     if (!BankArchive::read(path, entries, error))
@@ -161,9 +195,18 @@ bool System::readBank(const std::string& path, LoadedBank& bank, std::string& er
                 error = path + ": missing sample " + event.sampleFile;
                 return false;
             }
-            if (!sample && !(sample = Sample::decode(entry->second, sampleRate_, error))) {
-                error = path + ": " + event.sampleFile + ": " + error;
-                return false;
+            if (!sample) {
+                const std::size_t bankLeft = budget.bankLimit - bank.sampleBytes;
+                const std::size_t left = budget.systemLeft - bank.sampleBytes;
+                bool overLimit = false;
+                sample = Sample::decode(entry->second, sampleRate_, error, std::min(bankLeft, left), &overLimit);
+                if (!sample) {
+                    error = !overLimit         ? path + ": " + event.sampleFile + ": " + error
+                            : bankLeft <= left ? bankLimitMessage(path, budget.bankLimit)
+                                               : systemLimitMessage(path, budget.systemLimit);
+                    return false;
+                }
+                bank.sampleBytes += sample->byteSize();
             }
             event.sample = sample;
         }
@@ -178,11 +221,19 @@ Bank System::loadBankFile(const std::string& path, std::string* error)
     std::string message;
     auto bank = std::make_unique<LoadedBank>();
     bank->path = path;
+    SampleBudget budget{};
+    {
+        std::lock_guard lock(mixer_->mutex());
+        budget = {bankSampleLimit_, systemSampleLimit_,
+                  systemSampleLimit_ - std::min(systemSampleLimit_, loadedSampleBytes())};
+    }
     if (!initialized_)
         message = "the system is not initialised";
     else
-        readBank(path, *bank, message);  // outside the lock: decoding takes a while
+        readBank(path, *bank, budget, message);  // outside the lock: decoding takes a while
     std::lock_guard lock(mixer_->mutex());
+    if (message.empty() && loadedSampleBytes() + bank->sampleBytes > systemSampleLimit_)
+        message = systemLimitMessage(path, systemSampleLimit_);  // another load came first
     for (const auto& loaded : banks_) {
         if (!message.empty())
             break;
@@ -231,6 +282,14 @@ int System::getInstanceCount() const
 {
     std::lock_guard lock(mixer_->mutex());
     return mixer_->count();
+}
+
+std::size_t System::loadedSampleBytes() const
+{
+    std::size_t bytes = 0;
+    for (const auto& bank : banks_)
+        bytes += bank->sampleBytes;
+    return bytes;
 }
 
 System::LoadedBank* System::findBank(std::uint64_t id) const

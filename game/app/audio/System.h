@@ -9,6 +9,7 @@
 #include "game/app/audio/Bank.h"
 #include "game/app/audio/EventDescription.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +33,12 @@ public:
     bool setSoftwareFormat(int sampleRate, SpeakerMode mode, int rawSpeakers);
     bool initialize(int maxVoices, OutputMode mode = OutputMode::Device);
     bool isInitialized() const { return initialized_; }
+
+    // Decoded sample data is held in memory, so a few kilobytes of low-rate samples can ask for
+    // gigabytes: a bank whose samples would pass either limit is refused.
+    static constexpr std::size_t kDefaultBankSampleBytes = std::size_t{128} << 20;
+    static constexpr std::size_t kDefaultSystemSampleBytes = std::size_t{384} << 20;
+    void setSampleMemoryLimits(std::size_t perBank, std::size_t allBanks);
 
     // Once a frame on the main thread: frees released instances that have stopped.
     void update();
@@ -66,7 +73,9 @@ private:
 
     System();
     bool openOutput(OutputMode mode);
-    bool readBank(const std::string& path, LoadedBank& bank, std::string& error) const;
+    struct SampleBudget;
+    bool readBank(const std::string& path, LoadedBank& bank, const SampleBudget& budget, std::string& error) const;
+    std::size_t loadedSampleBytes() const;
     LoadedBank* findBank(std::uint64_t id) const;
     std::shared_ptr<EventData> findEvent(std::uint64_t bankId, std::size_t index) const;
     bool unloadBank(std::uint64_t id);
@@ -82,6 +91,8 @@ private:
     int sampleRate_ = 48000;
     SpeakerMode speakerMode_ = SpeakerMode::Stereo;
     int maxVoices_ = 0;
+    std::size_t bankSampleLimit_ = kDefaultBankSampleBytes;  // both guarded by the mixer's lock
+    std::size_t systemSampleLimit_ = kDefaultSystemSampleBytes;
     bool initialized_ = false;
 };
 
