@@ -52,12 +52,12 @@ bool EventInstance::release()
 
 bool EventInstance::setPaused(bool paused)
 {
-    return with([paused](InstanceState& instance) { instance.paused = paused; });
+    return with([paused](InstanceState& instance) { instance.setPaused(paused); });
 }
 
 bool EventInstance::getPaused(bool& paused) const
 {
-    return with([&paused](InstanceState& instance) { paused = instance.paused; });
+    return with([&paused](InstanceState& instance) { paused = instance.isPaused(); });
 }
 
 PlaybackState EventInstance::getPlaybackState() const

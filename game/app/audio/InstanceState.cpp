@@ -29,12 +29,20 @@ void InstanceState::stop(StopMode mode)
 {
     if (state_ == PlaybackState::Stopped)
         return;
-    if (mode == StopMode::Immediate || event_->fadeOutFrames <= 0) {
+    if (mode == StopMode::Immediate || event_->fadeOutFrames <= 0 || paused_) {
         state_ = PlaybackState::Stopped;
     } else if (state_ != PlaybackState::Stopping) {
         state_ = PlaybackState::Stopping;
         fadeRemaining_ = event_->fadeOutFrames;
     }
+}
+
+void InstanceState::setPaused(bool paused)
+{
+    paused_ = paused;
+    // The mixer skips paused instances, so a fade left running would never finish.
+    if (paused_ && state_ == PlaybackState::Stopping)
+        state_ = PlaybackState::Stopped;
 }
 
 void InstanceState::setParameter(const std::string& name, float value)

@@ -39,10 +39,13 @@ public:
     const EventData& event() const { return *event_; }
 
     void start();
+    // On a paused instance a stop that allows a fade completes at once: there is nothing to hear.
     void stop(StopMode mode);
     PlaybackState state() const { return state_; }
     bool isActive() const { return state_ == PlaybackState::Playing || state_ == PlaybackState::Stopping; }
-    bool paused = false;
+    // Pausing during a fade-out ends it.
+    void setPaused(bool paused);
+    bool isPaused() const { return paused_; }
     bool released = false;
     void* userData = nullptr;
     EventCallback callback = nullptr;
@@ -73,6 +76,7 @@ private:
     std::shared_ptr<const EventData> event_;
     int rate_;
     PlaybackState state_ = PlaybackState::Stopped;
+    bool paused_ = false;
     std::int64_t position_ = 0;
     std::int64_t fadeRemaining_ = 0;
     std::vector<float> values_;

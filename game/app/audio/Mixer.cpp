@@ -77,7 +77,7 @@ void Mixer::mixBlock(float* out, int frames)
 {
     int voices = 0;
     for (auto& [id, instance] : instances_) {
-        if (!instance->isActive() || instance->paused)
+        if (!instance->isActive() || instance->isPaused())
             continue;
         // Over the voice limit an instance goes silent but keeps its place on the timeline.
         const bool audible = voices < maxVoices_;
