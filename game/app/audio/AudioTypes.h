@@ -11,6 +11,8 @@ enum class PlaybackState { Playing, Stopping, Stopped };
 
 enum class StopMode { AllowFadeOut, Immediate };
 
+enum class LoadResult { Loaded, AlreadyLoaded, Failed };
+
 enum class SpeakerMode { Default, Mono, Stereo, Surround51 };
 
 enum class OutputMode {

@@ -216,44 +216,63 @@ bool System::readBank(const std::string& path, LoadedBank& bank, const SampleBud
     return true;
 }
 
-Bank System::loadBankFile(const std::string& path, std::string* error)
+Bank System::loadBankFile(const std::string& path, std::string* error, LoadResult* result)
 {
-    std::string message;
-    auto bank = std::make_unique<LoadedBank>();
-    bank->path = path;
     SampleBudget budget{};
     {
         std::lock_guard lock(mixer_->mutex());
+        if (const LoadedBank* loaded = findBank(path))
+            return alreadyLoaded(*loaded, error, result);
         budget = {bankSampleLimit_, systemSampleLimit_,
                   systemSampleLimit_ - std::min(systemSampleLimit_, loadedSampleBytes())};
     }
+    std::string message;
+    auto bank = std::make_unique<LoadedBank>();
+    bank->path = path;
     if (!initialized_)
         message = "the system is not initialised";
     else
         readBank(path, *bank, budget, message);  // outside the lock: decoding takes a while
-    std::lock_guard lock(mixer_->mutex());
-    if (message.empty() && loadedSampleBytes() + bank->sampleBytes > systemSampleLimit_)
-        message = systemLimitMessage(path, systemSampleLimit_);  // another load came first
-    for (const auto& loaded : banks_) {
-        if (!message.empty())
-            break;
-        if (loaded->path == path) {
-            message = path + " is already loaded";
-            break;
+    {
+        std::lock_guard lock(mixer_->mutex());
+        if (const LoadedBank* loaded = findBank(path))  // loaded by another thread meanwhile
+            return alreadyLoaded(*loaded, error, result);
+        if (message.empty())
+            message = clashWithLoaded(*bank);
+        if (message.empty()) {
+            bank->id = nextBankId_++;
+            banks_.push_back(std::move(bank));
+            if (result)
+                *result = LoadResult::Loaded;
+            return Bank(this, banks_.back()->id);
         }
-        for (const auto& [id, index] : bank->indexById)
+    }
+    logLine("cannot load bank: " + message);
+    if (error)
+        *error = message;
+    if (result)
+        *result = LoadResult::Failed;
+    return {};
+}
+
+Bank System::alreadyLoaded(const LoadedBank& bank, std::string* error, LoadResult* result)
+{
+    if (error)
+        *error = bank.path + " is already loaded";
+    if (result)
+        *result = LoadResult::AlreadyLoaded;
+    return Bank(this, bank.id);
+}
+
+std::string System::clashWithLoaded(const LoadedBank& bank) const
+{
+    if (loadedSampleBytes() + bank.sampleBytes > systemSampleLimit_)
+        return systemLimitMessage(bank.path, systemSampleLimit_);  // another load came first
+    for (const auto& loaded : banks_)
+        for (const auto& [id, index] : bank.indexById)
             if (loaded->indexById.count(id))
-                message = path + ": event " + id + " is already loaded from " + loaded->path;
-    }
-    if (!message.empty()) {
-        logLine("cannot load bank: " + message);
-        if (error)
-            *error = message;
-        return {};
-    }
-    bank->id = nextBankId_++;
-    banks_.push_back(std::move(bank));
-    return Bank(this, banks_.back()->id);
+                return bank.path + ": event " + id + " is already loaded from " + loaded->path;
+    return {};
 }
 
 EventDescription System::getEvent(const std::string& path)
@@ -290,6 +309,14 @@ std::size_t System::loadedSampleBytes() const
     for (const auto& bank : banks_)
         bytes += bank->sampleBytes;
     return bytes;
+}
+
+System::LoadedBank* System::findBank(const std::string& path) const
+{
+    for (const auto& bank : banks_)
+        if (bank->path == path)
+            return bank.get();
+    return nullptr;
 }
 
 System::LoadedBank* System::findBank(std::uint64_t id) const

@@ -57,8 +57,10 @@ public:
     std::string getOutputName() const;
 
     // Loads an event bank or a strings bank (told apart by their content). An invalid handle
-    // when the file is missing, damaged or already loaded; `error` says why.
-    Bank loadBankFile(const std::string& path, std::string* error = nullptr);
+    // when the file is missing, damaged, over the memory limits or clashes with a loaded bank;
+    // `error` says why. A path that is loaded already gives the loaded bank's handle, with
+    // LoadResult::AlreadyLoaded, so a pair whose second file failed can simply be loaded again.
+    Bank loadBankFile(const std::string& path, std::string* error = nullptr, LoadResult* result = nullptr);
     // Through the paths of the loaded strings banks; invalid when the path is unknown.
     EventDescription getEvent(const std::string& path);
 
@@ -76,7 +78,10 @@ private:
     struct SampleBudget;
     bool readBank(const std::string& path, LoadedBank& bank, const SampleBudget& budget, std::string& error) const;
     std::size_t loadedSampleBytes() const;
+    Bank alreadyLoaded(const LoadedBank& bank, std::string* error, LoadResult* result);
+    std::string clashWithLoaded(const LoadedBank& bank) const;
     LoadedBank* findBank(std::uint64_t id) const;
+    LoadedBank* findBank(const std::string& path) const;
     std::shared_ptr<EventData> findEvent(std::uint64_t bankId, std::size_t index) const;
     bool unloadBank(std::uint64_t id);
     std::string bankPath(std::uint64_t id) const;

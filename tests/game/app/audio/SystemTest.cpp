@@ -53,7 +53,8 @@ TEST(AudioSystem, UnloadingABankReleasesItsEventsAndInstances)
     ASSERT_TRUE(bank.isValid());
     EXPECT_EQ(bank.getPath(), bankPath());
     EXPECT_EQ(bank.getEventCount(), 5);
-    EXPECT_FALSE(system->loadBankFile(bankPath()).isValid()) << "the same bank twice";
+    EXPECT_EQ(system->loadBankFile(bankPath()).id(), bank.id()) << "the same bank twice is the one bank";
+    EXPECT_EQ(system->getBankCount(), 2);
 
     audio::EventDescription beep = system->getEvent("event:/beep");
     audio::EventInstance playing = beep.createInstance();
@@ -229,4 +230,33 @@ TEST(AudioSystem, SixKilobytesOfLowRateSamplesAreRefusedBeforeDecoding)
     EXPECT_EQ(error, path + ": its samples decode to more than the " +
                          std::to_string(audio::System::kDefaultBankSampleBytes >> 20) + " MB one bank may take");
     EXPECT_EQ(system->getBankCount(), 2);
+}
+
+TEST(AudioSystem, AHalfLoadedPairLoadsWholeTheNextTime)
+{
+    // A pair whose strings bank failed keeps its bank loaded; loading the pair again gets the
+    // loaded bank back, as already loaded, and then the strings bank.
+    const std::string dir = std::string(TILVAN_TEST_BINARY_DIR) + "/audio-half-pair";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(bankPath(), dir + "/TestBank.bank");
+    auto system = makeSystem(Banks::None);
+    audio::LoadResult result{};
+    std::string error;
+    const audio::Bank bank = system->loadBankFile(dir + "/TestBank.bank", &error, &result);
+    ASSERT_TRUE(bank.isValid()) << error;
+    EXPECT_EQ(result, audio::LoadResult::Loaded);
+    EXPECT_FALSE(system->loadBankFile(dir + "/TestBank.strings.bank", &error, &result).isValid());
+    EXPECT_EQ(result, audio::LoadResult::Failed);
+
+    std::filesystem::copy_file(stringsPath(), dir + "/TestBank.strings.bank");
+    const audio::Bank again = system->loadBankFile(dir + "/TestBank.bank", &error, &result);
+    EXPECT_TRUE(again.isValid());
+    EXPECT_EQ(again.id(), bank.id());
+    EXPECT_EQ(result, audio::LoadResult::AlreadyLoaded);
+    EXPECT_EQ(error, dir + "/TestBank.bank is already loaded");
+    EXPECT_TRUE(system->loadBankFile(dir + "/TestBank.strings.bank", &error, &result).isValid()) << error;
+    EXPECT_EQ(result, audio::LoadResult::Loaded);
+    EXPECT_EQ(system->getBankCount(), 2);
+    EXPECT_TRUE(system->getEvent("event:/beep").createInstance().start());
 }
