@@ -100,6 +100,8 @@ bool System::initialize(int maxVoices, OutputMode mode)
     if (initialized_ || maxVoices < 1)
         return false;
     maxVoices_ = maxVoices;
+    if (speakerMode_ == SpeakerMode::Surround51)
+        logLine("5.1 output was asked for; the mix is stereo");
     mixer_->configure(sampleRate_, maxVoices_);
     initialized_ = true;
     return openOutput(mode);

@@ -2,6 +2,7 @@
 
 #include "game/app/audio/EventInstance.h"
 #include "game/app/audio/SampleWriter.h"
+#include "tests/engine/renderer/gl/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,19 @@ TEST(AudioSystem, FormatAndInitialisationRules)
     EXPECT_FALSE(system->initialize(16, audio::OutputMode::Offline));
     EXPECT_FALSE(system->setSoftwareFormat(24000, audio::SpeakerMode::Stereo, 0));
     EXPECT_EQ(system->getOutputName(), "offline");
+}
+
+TEST(AudioSystem, AskingFor51SaysTheMixIsStereo)
+{
+    for (const auto mode : {audio::SpeakerMode::Surround51, audio::SpeakerMode::Stereo}) {
+        engine::test::LogCapture log;
+        auto system = audio::System::create();
+        ASSERT_TRUE(system->setSoftwareFormat(0, mode, 0));
+        ASSERT_TRUE(system->initialize(8, audio::OutputMode::Offline));
+        EXPECT_EQ(log.getText(), mode == audio::SpeakerMode::Surround51
+                                     ? "audio: 5.1 output was asked for; the mix is stereo\n"
+                                     : "");
+    }
 }
 
 TEST(AudioSystem, SuspendedMixerDoesNotAdvance)
