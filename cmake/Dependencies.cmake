@@ -25,6 +25,7 @@ tilvan_pkg(SDL2 sdl2)
 tilvan_pkg(EGL egl)
 tilvan_pkg(GLES glesv2)
 tilvan_pkg(SNDFILE sndfile)
+tilvan_pkg(SAMPLERATE samplerate)
 tilvan_pkg(ICU icu-uc icu-i18n)
 tilvan_pkg(AV libavformat libavcodec libswscale libavutil)
 
