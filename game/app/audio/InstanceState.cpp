@@ -92,8 +92,33 @@ float InstanceState::gain() const
     return event_->volume * volume_;
 }
 
-void InstanceState::render(float* mix, int frames, std::vector<TimelineNote>& notes)
+// Appends within the room the mixer made, as the mixing thread must not allocate.
+struct InstanceState::NoteSink {
+    std::vector<TimelineNote>& notes;
+    std::size_t& dropped;
+
+    void add(TimelineNote&& note)
+    {
+        if (notes.size() < notes.capacity())
+            notes.push_back(std::move(note));
+        else
+            ++dropped;
+    }
+};
+
+std::size_t InstanceState::notesPerBlock() const
 {
+    const EventData& event = *event_;
+    const std::int64_t loopFrames = event.loop ? event.loopEndFrame - event.loopStartFrame : 0;
+    const std::size_t passes = loopFrames > 0 ? static_cast<std::size_t>(kMaxBlock / loopFrames) + 2 : 1;
+    const std::size_t beats = event.beatFrames > 0 ? static_cast<std::size_t>(kMaxBlock / event.beatFrames) + 2 : 0;
+    const std::size_t markers = std::min(event.markers.size(), kMaxNotesPerBlock);
+    return std::min(passes * (2 * markers + beats), kMaxNotesPerBlock);
+}
+
+void InstanceState::render(float* mix, int frames, std::vector<TimelineNote>& notes, std::size_t& dropped)
+{
+    NoteSink sink{notes, dropped};
     const EventData& event = *event_;
     int offset = 0;
     while (offset < frames && isActive()) {
@@ -104,7 +129,7 @@ void InstanceState::render(float* mix, int frames, std::vector<TimelineNote>& no
             n = std::min(n, fadeRemaining_);
         if (n > 0) {
             if (callback)
-                noteRange(position_, position_ + n, offset, notes);
+                noteRange(position_, position_ + n, offset, sink);
             if (mix)
                 renderSegment(mix, offset, static_cast<int>(n));
             if (state_ == PlaybackState::Stopping)
@@ -118,7 +143,7 @@ void InstanceState::render(float* mix, int frames, std::vector<TimelineNote>& no
         }
         if (position_ >= end) {
             if (callback)
-                noteMarkersAt(end, offset, notes);
+                noteMarkersAt(end, offset, sink);
             if (!looping) {
                 state_ = PlaybackState::Stopped;
                 break;
@@ -157,7 +182,7 @@ void InstanceState::renderSegment(float* mix, int offset, int frames)
 }
 
 void InstanceState::noteRange(std::int64_t from, std::int64_t to, int offset,
-                              std::vector<TimelineNote>& notes) const
+                              NoteSink& notes) const
 {
     // One pass in time order, as the game acts on the notes in the order they come. At one frame
     // the marker comes first, so a marker can set up what its beat does.
@@ -184,7 +209,7 @@ void InstanceState::noteRange(std::int64_t from, std::int64_t to, int offset,
     }
 }
 
-void InstanceState::noteMarkersAt(std::int64_t frame, int offset, std::vector<TimelineNote>& notes) const
+void InstanceState::noteMarkersAt(std::int64_t frame, int offset, NoteSink& notes) const
 {
     if (!(callbackMask & CallbackTimelineMarker))
         return;
@@ -193,11 +218,11 @@ void InstanceState::noteMarkersAt(std::int64_t frame, int offset, std::vector<Ti
             noteMarker(marker, offset, notes);
 }
 
-void InstanceState::noteMarker(const MarkerData& marker, int offset, std::vector<TimelineNote>& notes) const
+void InstanceState::noteMarker(const MarkerData& marker, int offset, NoteSink& notes) const
 {
     TimelineNote note = makeNote(CallbackTimelineMarker, marker.frame, offset);
     note.markerName = marker.name.c_str();
-    notes.push_back(std::move(note));
+    notes.add(std::move(note));
 }
 
 std::int64_t InstanceState::beatFrame(std::int64_t index) const
@@ -206,7 +231,7 @@ std::int64_t InstanceState::beatFrame(std::int64_t index) const
 }
 
 void InstanceState::noteBeat(std::int64_t index, std::int64_t frame, int offset,
-                             std::vector<TimelineNote>& notes) const
+                             NoteSink& notes) const
 {
     const int upper = event_->timeSignatureUpper;
     TimelineNote note = makeNote(CallbackTimelineBeat, frame, offset);
@@ -216,7 +241,7 @@ void InstanceState::noteBeat(std::int64_t index, std::int64_t frame, int offset,
     note.beat.tempo = static_cast<float>(event_->tempo);
     note.beat.timeSignatureUpper = upper;
     note.beat.timeSignatureLower = event_->timeSignatureLower;
-    notes.push_back(std::move(note));
+    notes.add(std::move(note));
 }
 
 TimelineNote InstanceState::makeNote(CallbackType type, std::int64_t frame, int offset) const

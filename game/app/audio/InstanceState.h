@@ -5,6 +5,7 @@
 #include "game/app/audio/AudioTypes.h"
 #include "game/app/audio/LowPassFilter.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,8 @@ struct TimelineNote {
 class InstanceState {
 public:
     static constexpr int kMaxBlock = 256;  // frames the mixer renders at a time
+    // Bounds the room one instance may claim for its notes, whatever its timeline.
+    static constexpr std::size_t kMaxNotesPerBlock = 4096;
 
     InstanceState(std::uint64_t id, std::uint64_t bankId, std::shared_ptr<const EventData> event,
                   int rate);
@@ -47,6 +50,7 @@ public:
     void setPaused(bool paused);
     bool isPaused() const { return paused_; }
     bool released = false;
+    std::uint64_t noteBlock = 0;  // the last mixer block that brought notes for the callback
     void* userData = nullptr;
     EventCallback callback = nullptr;
     std::uint32_t callbackMask = 0;
@@ -58,14 +62,19 @@ public:
 
     // Advances by `frames`, adding the sound to `mix` when it is not null (a voice over the limit
     // still moves along its timeline), and appends the notes its callback asked for in time order.
-    void render(float* mix, int frames, std::vector<TimelineNote>& notes);
+    // It never grows `notes`: a note that finds no room is counted in `dropped`.
+    void render(float* mix, int frames, std::vector<TimelineNote>& notes, std::size_t& dropped);
+    // The most notes one block can bring: every marker at most twice (in a segment and at its
+    // end) and every beat, for each pass through a loop shorter than a block.
+    std::size_t notesPerBlock() const;
 
 private:
     void renderSegment(float* mix, int offset, int frames);
-    void noteRange(std::int64_t from, std::int64_t to, int offset, std::vector<TimelineNote>& notes) const;
-    void noteMarkersAt(std::int64_t frame, int offset, std::vector<TimelineNote>& notes) const;
-    void noteMarker(const MarkerData& marker, int offset, std::vector<TimelineNote>& notes) const;
-    void noteBeat(std::int64_t index, std::int64_t frame, int offset, std::vector<TimelineNote>& notes) const;
+    struct NoteSink;
+    void noteRange(std::int64_t from, std::int64_t to, int offset, NoteSink& notes) const;
+    void noteMarkersAt(std::int64_t frame, int offset, NoteSink& notes) const;
+    void noteMarker(const MarkerData& marker, int offset, NoteSink& notes) const;
+    void noteBeat(std::int64_t index, std::int64_t frame, int offset, NoteSink& notes) const;
     std::int64_t beatFrame(std::int64_t index) const;
     TimelineNote makeNote(CallbackType type, std::int64_t frame, int offset) const;
     float gain() const;

@@ -130,10 +130,18 @@ std::string System::getOutputName() const
 
 void System::update()
 {
-    std::lock_guard lock(mixer_->mutex());
-    mixer_->removeIf([](const InstanceState& instance) {
-        return instance.released && instance.state() == PlaybackState::Stopped;
-    });
+    Mixer::Instances finished;  // freed on leaving, outside the lock
+    {
+        std::lock_guard lock(mixer_->mutex());
+        mixer_->extractIf(
+            [this](const InstanceState& instance) {
+                return instance.released && instance.state() == PlaybackState::Stopped &&
+                       !mixer_->hasUndeliveredNotes(instance);
+            },
+            finished);
+    }
+    if (const std::size_t dropped = mixer_->takeDroppedNotes())
+        logLine(std::to_string(dropped) + " timeline notes found no room and were dropped");
 }
 
 void System::mixerSuspend()
@@ -363,12 +371,20 @@ std::vector<EventDescription> System::bankEvents(std::uint64_t id)
 
 bool System::unloadBank(std::uint64_t id)
 {
-    std::lock_guard lock(mixer_->mutex());
-    const auto it = std::find_if(banks_.begin(), banks_.end(), [id](const auto& b) { return b->id == id; });
-    if (it == banks_.end())
-        return false;
-    mixer_->removeIf([id](const InstanceState& instance) { return instance.bankId() == id; });
-    banks_.erase(it);
+    std::unique_ptr<LoadedBank> bank;
+    Mixer::Instances instances;
+    {
+        std::lock_guard lock(mixer_->mutex());
+        const auto it = std::find_if(banks_.begin(), banks_.end(), [id](const auto& b) { return b->id == id; });
+        if (it == banks_.end())
+            return false;
+        mixer_->extractIf([id](const InstanceState& instance) { return instance.bankId() == id; }, instances);
+        bank = std::move(*it);
+        banks_.erase(it);
+    }
+    // Notes of a mix under way still hold some of the bank's events: once it is over, the
+    // samples are freed here and not on the mixing thread.
+    mixer_->waitForMix();
     return true;
 }
 

@@ -1,7 +1,9 @@
 // The audio-event layer's entry point: owns the mixer, its output and the loaded banks.
 //
 // Threads: every call may come from the main thread; the output mixes on its own thread (SDL's
-// audio thread, or the null output's) and delivers timeline callbacks there. Tests use
+// audio thread, or the null output's) and delivers timeline callbacks there, with no lock held,
+// so the main thread never waits for a callback and the mixing thread never allocates or frees.
+// Unloading a bank waits for a mix under way, so its samples are freed by the caller. Tests use
 // OutputMode::Offline and drive the mixer with advance(), which mixes on the calling thread.
 #pragma once
 

@@ -1,6 +1,8 @@
 #include "AudioTestBank.h"
 
 #include "game/app/audio/EventInstance.h"
+#include "game/app/audio/InstanceState.h"
+#include "tests/engine/renderer/gl/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +158,30 @@ TEST(AudioTimeline, RecordsArriveInTimeOrderWithinABlockAndAcrossTheWrap)
             seen.emplace_back(note.type == CallbackTimelineMarker ? note.marker : "beat", note.positionMs);
         EXPECT_EQ(seen, expected);
     }
+}
+
+TEST(AudioTimeline, ATimelineDenserThanTheNoteRoomLosesOnlyWhatDoesNotFit)
+{
+    // The mixing thread never grows its note buffer: 4100 markers on one frame are more than an
+    // instance may claim, so the excess is dropped and said so, and the mix goes on.
+    std::string markers;
+    for (int i = 0; i < 4100; ++i)
+        markers += std::string(i ? "," : "") + R"({"name": "m", "seconds": 0})";
+    const std::string stem = buildBank(R"({"name": "Dense", "events": [{"path": "event:/dense",
+        "length": {"seconds": 0.1}, "markers": [)" + markers + "]}]}");
+    auto system = makeSystem(Banks::None);
+    ASSERT_TRUE(loadPair(*system, stem));
+    Recorder recorder;
+    audio::EventInstance instance = system->getEvent("event:/dense").createInstance();
+    recorder.attach(instance, CallbackTimelineMarker);
+    instance.start();
+    system->advance(frames(0.2));
+    const size_t received = recorder.take().size();
+    EXPECT_GE(received, audio::InstanceState::kMaxNotesPerBlock);
+    EXPECT_LT(received, 4100u);
+    engine::test::LogCapture log;
+    system->update();
+    EXPECT_EQ(log.getText(), "audio: " + std::to_string(4100 - received) +
+                                 " timeline notes found no room and were dropped\n");
+    EXPECT_EQ(instance.getPlaybackState(), PlaybackState::Stopped);
 }
