@@ -15,13 +15,18 @@ namespace {
 
 constexpr std::uint32_t kBoth = CallbackTimelineMarker | CallbackTimelineBeat;
 
+// An instance playing with its callbacks recorded, from the test bank or from the pair at `stem`.
 struct Timeline {
-    std::unique_ptr<audio::System> system = makeSystem();
+    std::unique_ptr<audio::System> system;
     Recorder recorder;
     audio::EventInstance instance;
 
-    explicit Timeline(const char* path, std::uint32_t mask = kBoth)
+    explicit Timeline(const char* path, std::uint32_t mask = kBoth, const std::string& stem = {})
+        : system(makeSystem(stem.empty() ? Banks::Both : Banks::None))
     {
+        if (!stem.empty()) {
+            EXPECT_TRUE(loadPair(*system, stem));
+        }
         instance = system->getEvent(path).createInstance();
         recorder.attach(instance, mask);
         instance.start();
@@ -145,16 +150,11 @@ TEST(AudioTimeline, RecordsArriveInTimeOrderWithinABlockAndAcrossTheWrap)
     for (std::int64_t chunk : {std::int64_t{7}, std::int64_t{48}, std::int64_t{100}, std::int64_t{256},
                                std::int64_t{1000}, frames(4.2)}) {
         SCOPED_TRACE(chunk);
-        auto system = makeSystem(Banks::None);
-        ASSERT_TRUE(loadPair(*system, stem));
-        Recorder recorder;
-        audio::EventInstance instance = system->getEvent("event:/tight").createInstance();
-        recorder.attach(instance, kBoth);
-        instance.start();
+        Timeline timeline("event:/tight", kBoth, stem);
         for (std::int64_t done = 0; done < frames(4.2); done += chunk)
-            system->advance(std::min(chunk, frames(4.2) - done));
+            timeline.system->advance(std::min(chunk, frames(4.2) - done));
         std::vector<std::pair<std::string, int>> seen;
-        for (const Note& note : recorder.take())
+        for (const Note& note : timeline.recorder.take())
             seen.emplace_back(note.type == CallbackTimelineMarker ? note.marker : "beat", note.positionMs);
         EXPECT_EQ(seen, expected);
     }
@@ -169,19 +169,14 @@ TEST(AudioTimeline, ATimelineDenserThanTheNoteRoomLosesOnlyWhatDoesNotFit)
         markers += std::string(i ? "," : "") + R"({"name": "m", "seconds": 0})";
     const std::string stem = buildBank(R"({"name": "Dense", "events": [{"path": "event:/dense",
         "length": {"seconds": 0.1}, "markers": [)" + markers + "]}]}");
-    auto system = makeSystem(Banks::None);
-    ASSERT_TRUE(loadPair(*system, stem));
-    Recorder recorder;
-    audio::EventInstance instance = system->getEvent("event:/dense").createInstance();
-    recorder.attach(instance, CallbackTimelineMarker);
-    instance.start();
-    system->advance(frames(0.2));
-    const size_t received = recorder.take().size();
+    Timeline timeline("event:/dense", CallbackTimelineMarker, stem);
+    timeline.system->advance(frames(0.2));
+    const size_t received = timeline.recorder.take().size();
     EXPECT_GE(received, audio::InstanceState::kMaxNotesPerBlock);
     EXPECT_LT(received, 4100u);
     engine::test::LogCapture log;
-    system->update();
+    timeline.system->update();
     EXPECT_EQ(log.getText(), "audio: " + std::to_string(4100 - received) +
                                  " timeline notes found no room and were dropped\n");
-    EXPECT_EQ(instance.getPlaybackState(), PlaybackState::Stopped);
+    EXPECT_EQ(timeline.instance.getPlaybackState(), PlaybackState::Stopped);
 }
