@@ -163,7 +163,8 @@ std::shared_ptr<Sample> Sample::decode(const std::vector<std::uint8_t>& bytes, i
         error = "unsupported or oversized sample";
         return nullptr;
     }
-    if (outFrames * 2 * sizeof(float) > static_cast<double>(maxBytes)) {
+    // One frame more than the exact length, whichever way the conversion rounds it.
+    if ((std::floor(outFrames) + 1) * 2 * sizeof(float) > static_cast<double>(maxBytes)) {
         sf_close(sound);
         error = "decodes to more memory than is left for it";
         if (overLimit)

@@ -206,8 +206,8 @@ bool System::readBank(const std::string& path, LoadedBank& bank, const SampleBud
                 return false;
             }
             if (!sample) {
-                const std::size_t bankLeft = budget.bankLimit - bank.sampleBytes;
-                const std::size_t left = budget.systemLeft - bank.sampleBytes;
+                const std::size_t bankLeft = budget.bankLimit - std::min(budget.bankLimit, bank.sampleBytes);
+                const std::size_t left = budget.systemLeft - std::min(budget.systemLeft, bank.sampleBytes);
                 bool overLimit = false;
                 sample = Sample::decode(entry->second, sampleRate_, error, std::min(bankLeft, left), &overLimit);
                 if (!sample) {
