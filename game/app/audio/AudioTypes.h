@@ -11,6 +11,8 @@ enum class PlaybackState { Playing, Stopping, Stopped };
 
 enum class StopMode { AllowFadeOut, Immediate };
 
+enum class LoadResult { Loaded, AlreadyLoaded, Failed };
+
 enum class SpeakerMode { Default, Mono, Stereo, Surround51 };
 
 enum class OutputMode {
@@ -39,8 +41,9 @@ struct TimelineBeatInfo {
     int timeSignatureLower;
 };
 
-// Called on the mixing thread with the mixer locked; `info` points to a TimelineMarkerInfo or a
-// TimelineBeatInfo depending on `type`. Keep it short: queue the record and return.
+// Called on the mixing thread, in the order the positions sound, with no lock of the layer held;
+// `info` points to a TimelineMarkerInfo or a TimelineBeatInfo depending on `type`. Keep it short
+// (the device waits for the mix): queue the record and return.
 using EventCallback = void (*)(CallbackType type, EventInstance instance, const void* info);
 
 }  // namespace audio

@@ -23,6 +23,11 @@ int Bank::getEventCount() const
     return system_ ? system_->bankEntryCount(id_) : 0;
 }
 
+std::vector<EventDescription> Bank::getEventList() const
+{
+    return system_ ? system_->bankEvents(id_) : std::vector<EventDescription>();
+}
+
 bool Bank::unload()
 {
     return system_ && system_->unloadBank(id_);

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace audio {
 
+class EventDescription;
 class System;
 
 class Bank {
@@ -17,6 +19,8 @@ public:
     std::uint64_t id() const { return id_; }
     std::string getPath() const;
     int getEventCount() const;  // events, or paths for a strings bank
+    // The bank's events in the bank's order; empty for a strings bank.
+    std::vector<EventDescription> getEventList() const;
     // Stops and frees the bank's instances and events, or forgets its paths.
     bool unload();
 

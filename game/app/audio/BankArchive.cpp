@@ -44,13 +44,21 @@ bool BankArchive::read(const std::string& path, Entries& entries, std::string& e
     std::uint64_t total = 0;
     bool ok = true;
     for (int status = unzGoToFirstFile(zip); status == UNZ_OK && ok; status = unzGoToNextFile(zip)) {
-        char name[512];
         unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        char buffer[kMaxNameLength + 1];
+        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
             error = path + ": damaged directory";
             ok = false;
             break;
         }
+        // The reader copies a name that fills the buffer without its terminating NUL.
+        if (info.size_filename > kMaxNameLength) {
+            error = path + ": an entry name is longer than " + std::to_string(kMaxNameLength) + " bytes";
+            ok = false;
+            break;
+        }
+        unzGetCurrentFileInfo64(zip, nullptr, buffer, sizeof buffer, nullptr, 0, nullptr, 0);
+        const std::string name(buffer, info.size_filename);
         total += info.uncompressed_size;
         if (info.uncompressed_size > kMaxEntrySize || total > kMaxTotalSize ||
             entries.size() >= kMaxEntries) {

@@ -1,9 +1,11 @@
 #include "game/app/audio/BankBuilder.h"
 
 #include "engine/platform/AtomicFileWriter.h"
+#include "game/app/audio/BankArchive.h"
 #include "game/app/audio/BankDescription.h"
 #include "game/app/audio/EventData.h"
 #include "game/app/audio/Sample.h"
+#include "game/app/audio/System.h"
 
 #include <nlohmann/json.hpp>
 #include <zip.h>
@@ -24,6 +26,8 @@ namespace {
 
 using nlohmann::json;
 using Bytes = std::vector<std::uint8_t>;
+
+const std::string kSampleFolder = "samples/";
 
 bool fail(std::string& error, std::string message)
 {
@@ -60,12 +64,6 @@ bool isRelativeSamplePath(const std::string& path)
         if (!isPlainName(part))
             return false;
     return true;
-}
-
-std::string baseName(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Stable across builds, so a rebuilt bank keeps its event ids.
@@ -129,7 +127,11 @@ bool addEvent(const json& described, const std::string& bankName, const std::str
         if (!described["sample"].is_string() || !isRelativeSamplePath(described["sample"].get<std::string>()))
             return fail(error, path + ": \"sample\" must be a relative file name");
         const std::string file = described["sample"].get<std::string>();
-        const std::string entry = "samples/" + baseName(file);
+        // The whole path, so samples of one name from two folders stay two samples.
+        const std::string entry = kSampleFolder + file;
+        if (entry.size() > BankArchive::kMaxNameLength)
+            return fail(error, path + ": the sample path " + file + " is longer than " +
+                                   std::to_string(BankArchive::kMaxNameLength - kSampleFolder.size()) + " bytes");
         if (!entries.count(entry) && !readFile(sampleDir + "/" + file, entries[entry]))
             return fail(error, path + ": cannot read " + file);
         event["sample"] = entry;
@@ -146,9 +148,19 @@ bool check(const std::string& bankText, const std::map<std::string, Bytes>& entr
     std::vector<std::shared_ptr<EventData>> events;
     if (!BankDescription::parseBank(bankText, name, events, error))
         return false;
-    for (const auto& [entry, bytes] : entries)
-        if (entry.rfind("samples/", 0) == 0 && !Sample::decode(bytes, 48000, error))
-            return fail(error, entry + ": " + error);
+    std::size_t left = System::kDefaultBankSampleBytes;
+    for (const auto& [entry, bytes] : entries) {
+        if (entry.rfind(kSampleFolder, 0) != 0)
+            continue;
+        bool overLimit = false;
+        const auto sample = Sample::decode(bytes, 48000, error, left, &overLimit);
+        if (!sample)
+            return fail(error, overLimit ? "the samples decode to more than the " +
+                                               std::to_string(System::kDefaultBankSampleBytes >> 20) +
+                                               " MB a bank may take at 48 kHz"
+                                         : entry + ": " + error);
+        left -= sample->byteSize();
+    }
     return true;
 }
 

@@ -92,6 +92,8 @@ bool readParameters(const json& event, EventData& data, std::string& error)
             parameter.defaultValue = static_cast<float>(value);
         if (parameter.maximum < parameter.minimum)
             return fail(error, "parameter " + parameter.name + ": max below min");
+        // Set values are clamped to the range, so the starting one is too.
+        parameter.defaultValue = std::clamp(parameter.defaultValue, parameter.minimum, parameter.maximum);
         const auto effect = entry.find("effect");
         if (effect != entry.end() &&
             (!effect->is_string() || !readEffect(effect->get<std::string>(), parameter.effect)))

@@ -82,11 +82,13 @@ bool EventDescription::releaseAllInstances() const
 {
     if (!system_)
         return false;
+    Mixer::Instances released;  // freed on leaving, outside the lock
     std::lock_guard lock(system_->mixer().mutex());
     const auto event = system_->findEvent(bankId_, index_);
     if (!event)
         return false;
-    system_->mixer().removeIf([&](const InstanceState& instance) { return &instance.event() == event.get(); });
+    system_->mixer().extractIf([&](const InstanceState& instance) { return &instance.event() == event.get(); },
+                               released);
     return true;
 }
 

@@ -36,28 +36,33 @@ bool EventInstance::stop(StopMode mode)
 
 bool EventInstance::release()
 {
-    bool freeNow = false;
-    const bool found = with([&freeNow](InstanceState& instance) {
-        instance.released = true;
-        freeNow = instance.state() == PlaybackState::Stopped;
-    });
-    if (freeNow) {
-        Mixer& mixer = system_->mixer();
-        std::lock_guard lock(mixer.mutex());
+    if (!system_)
+        return false;
+    Mixer& mixer = system_->mixer();
+    Mixer::Instances freed;  // on leaving, outside the lock
+    std::lock_guard lock(mixer.mutex());
+    InstanceState* instance = mixer.find(id_);
+    if (!instance)
+        return false;
+    instance->released = true;
+    // Otherwise System::update frees it: once stopped, once its callback has had its notes, and
+    // never on the mixing thread.
+    if (instance->state() == PlaybackState::Stopped && !mixer.hasUndeliveredNotes(*instance) &&
+        !mixer.isMixingThread()) {
         const std::uint64_t id = id_;
-        mixer.removeIf([id](const InstanceState& instance) { return instance.id() == id; });
+        mixer.extractIf([id](const InstanceState& candidate) { return candidate.id() == id; }, freed);
     }
-    return found;
+    return true;
 }
 
 bool EventInstance::setPaused(bool paused)
 {
-    return with([paused](InstanceState& instance) { instance.paused = paused; });
+    return with([paused](InstanceState& instance) { instance.setPaused(paused); });
 }
 
 bool EventInstance::getPaused(bool& paused) const
 {
-    return with([&paused](InstanceState& instance) { paused = instance.paused; });
+    return with([&paused](InstanceState& instance) { paused = instance.isPaused(); });
 }
 
 PlaybackState EventInstance::getPlaybackState() const
@@ -100,10 +105,19 @@ void* EventInstance::getUserData() const
 
 bool EventInstance::setCallback(EventCallback callback, std::uint32_t mask)
 {
-    return with([callback, mask](InstanceState& instance) {
+    bool replaced = false;
+    const bool found = with([&](InstanceState& instance) {
+        replaced = instance.callback && instance.callback != callback;
         instance.callback = callback;
         instance.callbackMask = callback ? mask : 0;
     });
+    if (found) {
+        system_->mixer().reserveNotes();
+        // Once this returns the old callback is not running, so what it uses may go.
+        if (replaced)
+            system_->mixer().waitForMix();
+    }
+    return found;
 }
 
 }  // namespace audio

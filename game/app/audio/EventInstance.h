@@ -22,6 +22,8 @@ public:
 
     // Plays from the start; an instance that is playing starts over.
     bool start();
+    // A paused instance is silent, so on it a stop that allows a fade completes at once, and
+    // pausing an instance that is fading out stops it.
     bool stop(StopMode mode);
     // Frees the instance once it is stopped (at once when it already is, at the next
     // System::update otherwise).

@@ -29,12 +29,20 @@ void InstanceState::stop(StopMode mode)
 {
     if (state_ == PlaybackState::Stopped)
         return;
-    if (mode == StopMode::Immediate || event_->fadeOutFrames <= 0) {
+    if (mode == StopMode::Immediate || event_->fadeOutFrames <= 0 || paused_) {
         state_ = PlaybackState::Stopped;
     } else if (state_ != PlaybackState::Stopping) {
         state_ = PlaybackState::Stopping;
         fadeRemaining_ = event_->fadeOutFrames;
     }
+}
+
+void InstanceState::setPaused(bool paused)
+{
+    paused_ = paused;
+    // The mixer skips paused instances, so a fade left running would never finish.
+    if (paused_ && state_ == PlaybackState::Stopping)
+        state_ = PlaybackState::Stopped;
 }
 
 void InstanceState::setParameter(const std::string& name, float value)
@@ -84,8 +92,33 @@ float InstanceState::gain() const
     return event_->volume * volume_;
 }
 
-void InstanceState::render(float* mix, int frames, std::vector<TimelineNote>& notes)
+// Appends within the room the mixer made, as the mixing thread must not allocate.
+struct InstanceState::NoteSink {
+    std::vector<TimelineNote>& notes;
+    std::size_t& dropped;
+
+    void add(TimelineNote&& note)
+    {
+        if (notes.size() < notes.capacity())
+            notes.push_back(std::move(note));
+        else
+            ++dropped;
+    }
+};
+
+std::size_t InstanceState::notesPerBlock() const
 {
+    const EventData& event = *event_;
+    const std::int64_t loopFrames = event.loop ? event.loopEndFrame - event.loopStartFrame : 0;
+    const std::size_t passes = loopFrames > 0 ? static_cast<std::size_t>(kMaxBlock / loopFrames) + 2 : 1;
+    const std::size_t beats = event.beatFrames > 0 ? static_cast<std::size_t>(kMaxBlock / event.beatFrames) + 2 : 0;
+    const std::size_t markers = std::min(event.markers.size(), kMaxNotesPerBlock);
+    return std::min(passes * (2 * markers + beats), kMaxNotesPerBlock);
+}
+
+void InstanceState::render(float* mix, int frames, std::vector<TimelineNote>& notes, std::size_t& dropped)
+{
+    NoteSink sink{notes, dropped};
     const EventData& event = *event_;
     int offset = 0;
     while (offset < frames && isActive()) {
@@ -96,7 +129,7 @@ void InstanceState::render(float* mix, int frames, std::vector<TimelineNote>& no
             n = std::min(n, fadeRemaining_);
         if (n > 0) {
             if (callback)
-                noteRange(position_, position_ + n, notes);
+                noteRange(position_, position_ + n, offset, sink);
             if (mix)
                 renderSegment(mix, offset, static_cast<int>(n));
             if (state_ == PlaybackState::Stopping)
@@ -110,7 +143,7 @@ void InstanceState::render(float* mix, int frames, std::vector<TimelineNote>& no
         }
         if (position_ >= end) {
             if (callback)
-                noteMarkersAt(end, notes);
+                noteMarkersAt(end, offset, sink);
             if (!looping) {
                 state_ = PlaybackState::Stopped;
                 break;
@@ -148,61 +181,75 @@ void InstanceState::renderSegment(float* mix, int offset, int frames)
     }
 }
 
-void InstanceState::noteRange(std::int64_t from, std::int64_t to, std::vector<TimelineNote>& notes) const
+void InstanceState::noteRange(std::int64_t from, std::int64_t to, int offset,
+                              NoteSink& notes) const
 {
-    // Markers before beats at the same frame, so a marker can set up what its beat does.
-    if (callbackMask & CallbackTimelineMarker) {
-        for (const MarkerData& marker : event_->markers)
-            if (marker.frame >= from && marker.frame < to) {
-                TimelineNote note = makeNote(CallbackTimelineMarker, marker.frame);
-                note.markerName = marker.name.c_str();
-                notes.push_back(std::move(note));
-            }
+    // One pass in time order, as the game acts on the notes in the order they come. At one frame
+    // the marker comes first, so a marker can set up what its beat does.
+    const std::vector<MarkerData>& markers = event_->markers;
+    auto marker = markers.end();
+    if (callbackMask & CallbackTimelineMarker)
+        marker = std::lower_bound(markers.begin(), markers.end(), from,
+                                  [](const MarkerData& m, std::int64_t frame) { return m.frame < frame; });
+    const bool beats = (callbackMask & CallbackTimelineBeat) && event_->beatFrames > 0;
+    auto beat = beats ? static_cast<std::int64_t>(std::floor(static_cast<double>(from) / event_->beatFrames)) : 0;
+    while (beats && beatFrame(beat) < from)
+        ++beat;
+    for (;;) {
+        const std::int64_t markerAt = marker != markers.end() ? marker->frame : to;
+        const std::int64_t beatAt = beats ? beatFrame(beat) : to;
+        if (markerAt >= to && beatAt >= to)
+            break;
+        if (markerAt <= beatAt) {
+            noteMarker(*marker++, offset + static_cast<int>(markerAt - from), notes);
+        } else {
+            noteBeat(beat, beatAt, offset + static_cast<int>(beatAt - from), notes);
+            ++beat;
+        }
     }
-    if (callbackMask & CallbackTimelineBeat)
-        noteBeats(from, to, notes);
 }
 
-void InstanceState::noteMarkersAt(std::int64_t frame, std::vector<TimelineNote>& notes) const
+void InstanceState::noteMarkersAt(std::int64_t frame, int offset, NoteSink& notes) const
 {
     if (!(callbackMask & CallbackTimelineMarker))
         return;
     for (const MarkerData& marker : event_->markers)
-        if (marker.frame == frame) {
-            TimelineNote note = makeNote(CallbackTimelineMarker, frame);
-            note.markerName = marker.name.c_str();
-            notes.push_back(std::move(note));
-        }
+        if (marker.frame == frame)
+            noteMarker(marker, offset, notes);
 }
 
-void InstanceState::noteBeats(std::int64_t from, std::int64_t to, std::vector<TimelineNote>& notes) const
+void InstanceState::noteMarker(const MarkerData& marker, int offset, NoteSink& notes) const
 {
-    const double beatFrames = event_->beatFrames;
-    if (beatFrames <= 0)
-        return;
-    const int upper = event_->timeSignatureUpper;
-    for (auto k = static_cast<std::int64_t>(std::floor(from / beatFrames));; ++k) {
-        const std::int64_t frame = std::llround(k * beatFrames);
-        if (frame >= to)
-            break;
-        if (frame < from)
-            continue;
-        TimelineNote note = makeNote(CallbackTimelineBeat, frame);
-        note.beat.bar = static_cast<int>(k / upper) + 1;
-        note.beat.beat = static_cast<int>(k % upper) + 1;
-        note.beat.positionMs = note.positionMs;
-        note.beat.tempo = static_cast<float>(event_->tempo);
-        note.beat.timeSignatureUpper = upper;
-        note.beat.timeSignatureLower = event_->timeSignatureLower;
-        notes.push_back(std::move(note));
-    }
+    TimelineNote note = makeNote(CallbackTimelineMarker, marker.frame, offset);
+    note.markerName = marker.name.c_str();
+    notes.add(std::move(note));
 }
 
-TimelineNote InstanceState::makeNote(CallbackType type, std::int64_t frame) const
+std::int64_t InstanceState::beatFrame(std::int64_t index) const
+{
+    return std::llround(static_cast<double>(index) * event_->beatFrames);
+}
+
+void InstanceState::noteBeat(std::int64_t index, std::int64_t frame, int offset,
+                             NoteSink& notes) const
+{
+    const int upper = event_->timeSignatureUpper;
+    TimelineNote note = makeNote(CallbackTimelineBeat, frame, offset);
+    note.beat.bar = static_cast<int>(index / upper) + 1;
+    note.beat.beat = static_cast<int>(index % upper) + 1;
+    note.beat.positionMs = note.positionMs;
+    note.beat.tempo = static_cast<float>(event_->tempo);
+    note.beat.timeSignatureUpper = upper;
+    note.beat.timeSignatureLower = event_->timeSignatureLower;
+    notes.add(std::move(note));
+}
+
+TimelineNote InstanceState::makeNote(CallbackType type, std::int64_t frame, int offset) const
 {
     TimelineNote note{};
     note.instance = id_;
     note.type = type;
+    note.offset = offset;
     note.event = event_;
     note.positionMs = static_cast<int>(std::llround(static_cast<double>(frame) * 1000.0 / rate_));
     return note;

@@ -5,6 +5,7 @@
 #include "game/app/audio/AudioTypes.h"
 #include "game/app/audio/LowPassFilter.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,11 +14,14 @@
 namespace audio {
 
 struct EventData;
+struct MarkerData;
 
 // A timeline note found while rendering, delivered once the block is mixed.
 struct TimelineNote {
     std::uint64_t instance;
     CallbackType type;
+    int offset;           // frame of the block at which it sounds
+    std::uint32_t order;  // place among the block's notes as rendered
     std::shared_ptr<const EventData> event;  // keeps the marker name alive during the callback
     const char* markerName;
     TimelineBeatInfo beat;
@@ -27,6 +31,8 @@ struct TimelineNote {
 class InstanceState {
 public:
     static constexpr int kMaxBlock = 256;  // frames the mixer renders at a time
+    // Bounds the room one instance may claim for its notes, whatever its timeline.
+    static constexpr std::size_t kMaxNotesPerBlock = 4096;
 
     InstanceState(std::uint64_t id, std::uint64_t bankId, std::shared_ptr<const EventData> event,
                   int rate);
@@ -36,11 +42,15 @@ public:
     const EventData& event() const { return *event_; }
 
     void start();
+    // On a paused instance a stop that allows a fade completes at once: there is nothing to hear.
     void stop(StopMode mode);
     PlaybackState state() const { return state_; }
     bool isActive() const { return state_ == PlaybackState::Playing || state_ == PlaybackState::Stopping; }
-    bool paused = false;
+    // Pausing during a fade-out ends it.
+    void setPaused(bool paused);
+    bool isPaused() const { return paused_; }
     bool released = false;
+    std::uint64_t noteBlock = 0;  // the last mixer block that brought notes for the callback
     void* userData = nullptr;
     EventCallback callback = nullptr;
     std::uint32_t callbackMask = 0;
@@ -51,15 +61,22 @@ public:
     int positionMs() const;
 
     // Advances by `frames`, adding the sound to `mix` when it is not null (a voice over the limit
-    // still moves along its timeline), and appends the notes its callback asked for.
-    void render(float* mix, int frames, std::vector<TimelineNote>& notes);
+    // still moves along its timeline), and appends the notes its callback asked for in time order.
+    // It never grows `notes`: a note that finds no room is counted in `dropped`.
+    void render(float* mix, int frames, std::vector<TimelineNote>& notes, std::size_t& dropped);
+    // The most notes one block can bring: every marker at most twice (in a segment and at its
+    // end) and every beat, for each pass through a loop shorter than a block.
+    std::size_t notesPerBlock() const;
 
 private:
     void renderSegment(float* mix, int offset, int frames);
-    void noteRange(std::int64_t from, std::int64_t to, std::vector<TimelineNote>& notes) const;
-    void noteMarkersAt(std::int64_t frame, std::vector<TimelineNote>& notes) const;
-    void noteBeats(std::int64_t from, std::int64_t to, std::vector<TimelineNote>& notes) const;
-    TimelineNote makeNote(CallbackType type, std::int64_t frame) const;
+    struct NoteSink;
+    void noteRange(std::int64_t from, std::int64_t to, int offset, NoteSink& notes) const;
+    void noteMarkersAt(std::int64_t frame, int offset, NoteSink& notes) const;
+    void noteMarker(const MarkerData& marker, int offset, NoteSink& notes) const;
+    void noteBeat(std::int64_t index, std::int64_t frame, int offset, NoteSink& notes) const;
+    std::int64_t beatFrame(std::int64_t index) const;
+    TimelineNote makeNote(CallbackType type, std::int64_t frame, int offset) const;
     float gain() const;
     void applyParameterEffects();
 
@@ -68,6 +85,7 @@ private:
     std::shared_ptr<const EventData> event_;
     int rate_;
     PlaybackState state_ = PlaybackState::Stopped;
+    bool paused_ = false;
     std::int64_t position_ = 0;
     std::int64_t fadeRemaining_ = 0;
     std::vector<float> values_;

@@ -6,9 +6,16 @@
 
 namespace audio {
 
+namespace {
+// Enough for every note of a few dozen instances with ordinary timelines.
+constexpr std::size_t kInitialNoteRoom = 256;
+}  // namespace
+
 Mixer::Mixer(System& system) : system_(system)
 {
-    notes_.reserve(64);
+    notes_.reserve(kInitialNoteRoom);
+    noteRoom_ = notes_.capacity();
+    scratch_.resize(InstanceState::kMaxBlock * 2);
 }
 
 void Mixer::configure(int rate, int maxVoices)
@@ -31,15 +38,9 @@ InstanceState* Mixer::find(std::uint64_t id)
     return it == instances_.end() ? nullptr : it->second.get();
 }
 
-void Mixer::removeIf(const std::function<bool(const InstanceState&)>& predicate)
+bool Mixer::hasUndeliveredNotes(const InstanceState& instance) const
 {
-    std::erase_if(instances_, [&](const auto& entry) { return predicate(*entry.second); });
-}
-
-int Mixer::countIf(const std::function<bool(const InstanceState&)>& predicate) const
-{
-    return static_cast<int>(std::count_if(instances_.begin(), instances_.end(),
-                                          [&](const auto& entry) { return predicate(*entry.second); }));
+    return instance.noteBlock > deliveredBlock_.load(std::memory_order_acquire);
 }
 
 void Mixer::setSuspended(bool suspended)
@@ -48,24 +49,67 @@ void Mixer::setSuspended(bool suspended)
     suspended_ = suspended;
 }
 
+void Mixer::waitForMix()
+{
+    std::lock_guard wait(mixMutex_);
+}
+
+std::size_t Mixer::notesNeeded() const
+{
+    std::size_t needed = 0;
+    for (const auto& [id, instance] : instances_)
+        if (instance->callback)
+            needed += instance->notesPerBlock();
+    return needed;
+}
+
+void Mixer::reserveNotes()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (notesNeeded() <= noteRoom_)
+            return;
+    }
+    std::lock_guard mixLock(mixMutex_);
+    if (mixing_)
+        return;  // asked from a callback, while the notes are being read
+    std::lock_guard lock(mutex_);
+    notes_.reserve(notesNeeded());
+    noteRoom_ = notes_.capacity();
+}
+
 bool Mixer::mix(float* out, int frames)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard mixLock(mixMutex_);
     if (out)
         std::fill(out, out + frames * 2, 0.0f);
-    if (suspended_)
+    if (mixing_)
         return false;
-    if (!out && scratch_.size() < InstanceState::kMaxBlock * 2)
-        scratch_.resize(InstanceState::kMaxBlock * 2);
+    {
+        std::lock_guard lock(mutex_);
+        if (suspended_)
+            return false;
+    }
+    mixing_ = true;
+    mixingThread_ = std::this_thread::get_id();
     for (int done = 0; done < frames;) {
         const int n = std::min(frames - done, InstanceState::kMaxBlock);
         float* block = out ? out + done * 2 : scratch_.data();
         if (!out)
             std::fill(block, block + n * 2, 0.0f);
-        mixBlock(block, n);
-        deliverNotes();
+        {
+            std::lock_guard lock(mutex_);
+            mixBlock(block, n);
+        }
+        if (!notes_.empty()) {
+            orderNotes();
+            deliverNotes();
+        }
+        deliveredBlock_.store(block_, std::memory_order_release);
         done += n;
     }
+    mixingThread_ = std::thread::id();
+    mixing_ = false;
     if (out)
         for (int i = 0; i < frames * 2; ++i)
             out[i] = std::clamp(out[i], -1.0f, 1.0f);
@@ -74,37 +118,58 @@ bool Mixer::mix(float* out, int frames)
 
 void Mixer::mixBlock(float* out, int frames)
 {
+    ++block_;
     int voices = 0;
+    std::size_t dropped = 0;
     for (auto& [id, instance] : instances_) {
-        if (!instance->isActive() || instance->paused)
+        if (!instance->isActive() || instance->isPaused())
             continue;
         // Over the voice limit an instance goes silent but keeps its place on the timeline.
         const bool audible = voices < maxVoices_;
         voices += audible ? 1 : 0;
-        instance->render(audible ? out : nullptr, frames, notes_);
+        const std::size_t before = notes_.size();
+        instance->render(audible ? out : nullptr, frames, notes_, dropped);
+        if (notes_.size() != before)
+            instance->noteBlock = block_;
     }
+    if (dropped > 0)
+        dropped_ += dropped;
+}
+
+void Mixer::orderNotes()
+{
+    // Each instance's notes are in time order already; across instances the block's frame decides.
+    for (std::size_t i = 0; i < notes_.size(); ++i)
+        notes_[i].order = static_cast<std::uint32_t>(i);
+    std::sort(notes_.begin(), notes_.end(), [](const TimelineNote& a, const TimelineNote& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.order < b.order;
+    });
+}
+
+EventCallback Mixer::callbackFor(const TimelineNote& note)
+{
+    // Read afresh for every note: an earlier callback may have changed or cleared it.
+    std::lock_guard lock(mutex_);
+    const InstanceState* instance = find(note.instance);
+    return instance && (instance->callbackMask & note.type) ? instance->callback : nullptr;
 }
 
 void Mixer::deliverNotes()
 {
-    // Swapped out first: a callback may start or stop instances, which renders nothing new here.
-    std::vector<TimelineNote> notes;
-    notes.swap(notes_);
-    for (const TimelineNote& note : notes) {
-        InstanceState* instance = find(note.instance);
-        if (!instance || !instance->callback || !(instance->callbackMask & note.type))
+    for (const TimelineNote& note : notes_) {
+        const EventCallback callback = callbackFor(note);
+        if (!callback)
             continue;
         const EventInstance handle(&system_, note.instance);
         if (note.type == CallbackTimelineMarker) {
             const TimelineMarkerInfo info{note.markerName, note.positionMs};
-            instance->callback(note.type, handle, &info);
+            callback(note.type, handle, &info);
         } else {
-            instance->callback(note.type, handle, &note.beat);
+            callback(note.type, handle, &note.beat);
         }
     }
-    notes.clear();
-    if (notes_.empty())
-        notes_.swap(notes);  // keeps the capacity for the next block
+    // Frees nothing: a bank's events outlive the mix, as unloading waits for it.
+    notes_.clear();
 }
 
 }  // namespace audio

@@ -1,15 +1,23 @@
 // Mixes every playing instance into interleaved stereo float frames and delivers their timeline
-// callbacks. One recursive lock guards all of it, so the main thread's calls and the mixing thread
-// never see an instance half-changed, and a callback may call back into the layer.
+// callbacks. Two locks keep the mixing thread from waiting on the game and the game on it:
+// - mutex() guards the instances (and the System's banks). The mixing thread holds it only while
+//   it renders a block, never during a callback, so the main thread's calls never wait for one.
+// - the mix lock is held by the mixing thread through a whole mix, callbacks included. Whoever
+//   frees what a mix under way may still read takes it after letting go of mutex(), so the
+//   order is always the mix lock first; a callback may call back into the layer.
+// Nothing on the mixing thread allocates or frees: the room for timeline notes is made on the
+// calling threads, and instances and banks are freed there too.
 #pragma once
 
 #include "game/app/audio/InstanceState.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace audio {
@@ -18,40 +26,91 @@ class System;
 
 class Mixer {
 public:
+    using Instances = std::vector<std::unique_ptr<InstanceState>>;
+
     explicit Mixer(System& system);
 
     void configure(int rate, int maxVoices);
     int rate() const { return rate_; }
 
-    std::recursive_mutex& mutex() { return mutex_; }
+    std::mutex& mutex() { return mutex_; }
 
-    // The rest expects the caller to hold mutex().
+    // The calls up to setSuspended expect the caller to hold mutex().
     std::uint64_t create(std::uint64_t bankId, std::shared_ptr<const EventData> event);
     InstanceState* find(std::uint64_t id);
-    void removeIf(const std::function<bool(const InstanceState&)>& predicate);
-    int countIf(const std::function<bool(const InstanceState&)>& predicate) const;
+    // Moves the instances the predicate picks into `removed`, to be freed once mutex() is let go.
+    template <typename Predicate>
+    void extractIf(Predicate predicate, Instances& removed);
+    template <typename Predicate>
+    int countIf(Predicate predicate) const;
     int count() const { return static_cast<int>(instances_.size()); }
+    // An instance with notes still on their way to its callback: freed now, it would hand the
+    // callback a handle that no longer works.
+    bool hasUndeliveredNotes(const InstanceState& instance) const;
+    bool isMixingThread() const { return mixingThread_.load() == std::this_thread::get_id(); }
 
     void setSuspended(bool suspended);
     bool isSuspended() const { return suspended_; }
 
+    // Without mutex() held: returns once no mix is under way (at once on the mixing thread).
+    void waitForMix();
+    // Without mutex() held: makes room for the notes a block can bring to every instance with a
+    // callback, taking the mix lock only when the room has to grow.
+    void reserveNotes();
+    // Notes that found no room since the last call (only a timeline denser than any bank needs).
+    std::size_t takeDroppedNotes() { return dropped_.exchange(0); }
+
     // Locks by itself. Fills `out` (frames * 2 floats, may be null) and returns false, leaving
-    // silence, while suspended.
+    // silence, while suspended or when called from a callback of a mix under way.
     bool mix(float* out, int frames);
 
 private:
     void mixBlock(float* out, int frames);
+    void orderNotes();
     void deliverNotes();
+    EventCallback callbackFor(const TimelineNote& note);
+    std::size_t notesNeeded() const;
 
     System& system_;
-    std::recursive_mutex mutex_;
+    std::mutex mutex_;
+    std::recursive_mutex mixMutex_;
     int rate_ = 48000;
     int maxVoices_ = 32;
     bool suspended_ = false;
     std::uint64_t nextId_ = 1;
     std::map<std::uint64_t, std::unique_ptr<InstanceState>> instances_;
+    std::size_t noteRoom_ = 0;  // capacity of notes_, readable under mutex()
+
+    // The mixing thread's own, guarded by the mix lock.
+    bool mixing_ = false;
     std::vector<TimelineNote> notes_;
     std::vector<float> scratch_;
+    std::uint64_t block_ = 0;
+    std::atomic<std::uint64_t> deliveredBlock_{0};
+    std::atomic<std::thread::id> mixingThread_{};
+    std::atomic<std::size_t> dropped_{0};
 };
+
+template <typename Predicate>
+void Mixer::extractIf(Predicate predicate, Instances& removed)
+{
+    for (auto it = instances_.begin(); it != instances_.end();) {
+        if (predicate(*it->second)) {
+            removed.push_back(std::move(it->second));
+            it = instances_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+template <typename Predicate>
+int Mixer::countIf(Predicate predicate) const
+{
+    int n = 0;
+    for (const auto& [id, instance] : instances_)
+        n += predicate(*instance) ? 1 : 0;
+    return n;
+}
 
 }  // namespace audio

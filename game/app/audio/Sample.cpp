@@ -1,8 +1,10 @@
 #include "game/app/audio/Sample.h"
 
+#include <samplerate.h>
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace audio {
@@ -109,31 +111,37 @@ std::vector<float> toStereo(const std::vector<float>& data, int channels)
     return stereo;
 }
 
-// Linear interpolation is plenty for the short, band-limited sounds the banks carry.
-std::vector<float> resample(const std::vector<float>& stereo, int fromRate, int toRate)
+// A band-limited converter: music carries energy near the top of the band, which a plain
+// interpolation folds back as tones of its own when the device runs at another rate.
+bool resample(std::vector<float>& stereo, int fromRate, int toRate, std::string& error)
 {
     if (fromRate == toRate || stereo.empty())
-        return stereo;
-    const size_t inFrames = stereo.size() / 2;
-    const size_t outFrames = static_cast<size_t>(
-        static_cast<double>(inFrames) * toRate / fromRate + 0.5);
-    std::vector<float> out(outFrames * 2);
-    const double step = static_cast<double>(fromRate) / toRate;
-    for (size_t i = 0; i < outFrames; ++i) {
-        const double position = static_cast<double>(i) * step;
-        const size_t a = std::min(static_cast<size_t>(position), inFrames - 1);
-        const size_t b = std::min(a + 1, inFrames - 1);
-        const float t = static_cast<float>(position - static_cast<double>(a));
-        for (size_t c = 0; c < 2; ++c)
-            out[i * 2 + c] = stereo[a * 2 + c] + (stereo[b * 2 + c] - stereo[a * 2 + c]) * t;
+        return true;
+    const auto inFrames = static_cast<long>(stereo.size() / 2);
+    const double ratio = static_cast<double>(toRate) / fromRate;
+    const auto outFrames = static_cast<long>(std::llround(static_cast<double>(inFrames) * ratio));
+    // A little room past the expected length: the converter may round up by a frame.
+    std::vector<float> out(static_cast<size_t>(outFrames + 16) * 2);
+    SRC_DATA data{};
+    data.data_in = stereo.data();
+    data.input_frames = inFrames;
+    data.data_out = out.data();
+    data.output_frames = outFrames + 16;
+    data.src_ratio = ratio;
+    if (const int failure = src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 2)) {
+        error = std::string("cannot convert the sample rate: ") + src_strerror(failure);
+        return false;
     }
-    return out;
+    // The length follows the rate exactly, so an event's timeline matches its sound.
+    out.resize(static_cast<size_t>(outFrames) * 2);
+    stereo.swap(out);
+    return true;
 }
 
 }  // namespace
 
 std::shared_ptr<Sample> Sample::decode(const std::vector<std::uint8_t>& bytes, int rate,
-                                       std::string& error)
+                                       std::string& error, std::size_t maxBytes, bool* overLimit)
 {
     if (!knownLayout(bytes, error))
         return nullptr;
@@ -155,12 +163,22 @@ std::shared_ptr<Sample> Sample::decode(const std::vector<std::uint8_t>& bytes, i
         error = "unsupported or oversized sample";
         return nullptr;
     }
+    // One frame more than the exact length, whichever way the conversion rounds it.
+    if ((std::floor(outFrames) + 1) * 2 * sizeof(float) > static_cast<double>(maxBytes)) {
+        sf_close(sound);
+        error = "decodes to more memory than is left for it";
+        if (overLimit)
+            *overLimit = true;
+        return nullptr;
+    }
     std::vector<float> data(static_cast<size_t>(info.frames * info.channels));
     const sf_count_t got = data.empty() ? 0 : sf_readf_float(sound, data.data(), info.frames);
     sf_close(sound);
     data.resize(static_cast<size_t>(std::max<sf_count_t>(0, got) * info.channels));
     auto sample = std::make_shared<Sample>();
-    sample->frames_ = resample(toStereo(data, info.channels), info.samplerate, rate);
+    sample->frames_ = toStereo(data, info.channels);
+    if (!resample(sample->frames_, info.samplerate, rate, error))
+        return nullptr;
     return sample;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/platform/Log.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace audio {
@@ -23,6 +24,14 @@ struct System::LoadedBank {
     std::vector<std::shared_ptr<EventData>> events;
     std::map<std::string, std::size_t> indexById;
     std::map<std::string, std::string> paths;  // strings bank: "event:/..." -> event id
+    std::size_t sampleBytes = 0;
+};
+
+// What a bank being read may still decode, taken under the lock before reading starts.
+struct System::SampleBudget {
+    std::size_t bankLimit;
+    std::size_t systemLimit;
+    std::size_t systemLeft;
 };
 
 namespace {
@@ -35,6 +44,23 @@ void logLine(const std::string& text)
 std::string text(const std::vector<std::uint8_t>& bytes)
 {
     return {bytes.begin(), bytes.end()};
+}
+
+std::string megabytes(std::size_t bytes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, bytes % (1 << 20) ? "%.1f MB" : "%.0f MB", static_cast<double>(bytes) / (1 << 20));
+    return text;
+}
+
+std::string bankLimitMessage(const std::string& path, std::size_t limit)
+{
+    return path + ": its samples decode to more than the " + megabytes(limit) + " one bank may take";
+}
+
+std::string systemLimitMessage(const std::string& path, std::size_t limit)
+{
+    return path + ": with it the samples of the loaded banks would take more than " + megabytes(limit);
 }
 
 }  // namespace
@@ -62,11 +88,20 @@ bool System::setSoftwareFormat(int sampleRate, SpeakerMode mode, int rawSpeakers
     return true;
 }
 
+void System::setSampleMemoryLimits(std::size_t perBank, std::size_t allBanks)
+{
+    std::lock_guard lock(mixer_->mutex());
+    bankSampleLimit_ = perBank;
+    systemSampleLimit_ = allBanks;
+}
+
 bool System::initialize(int maxVoices, OutputMode mode)
 {
     if (initialized_ || maxVoices < 1)
         return false;
     maxVoices_ = maxVoices;
+    if (speakerMode_ == SpeakerMode::Surround51)
+        logLine("5.1 output was asked for; the mix is stereo");
     mixer_->configure(sampleRate_, maxVoices_);
     initialized_ = true;
     return openOutput(mode);
@@ -95,10 +130,18 @@ std::string System::getOutputName() const
 
 void System::update()
 {
-    std::lock_guard lock(mixer_->mutex());
-    mixer_->removeIf([](const InstanceState& instance) {
-        return instance.released && instance.state() == PlaybackState::Stopped;
-    });
+    Mixer::Instances finished;  // freed on leaving, outside the lock
+    {
+        std::lock_guard lock(mixer_->mutex());
+        mixer_->extractIf(
+            [this](const InstanceState& instance) {
+                return instance.released && instance.state() == PlaybackState::Stopped &&
+                       !mixer_->hasUndeliveredNotes(instance);
+            },
+            finished);
+    }
+    if (const std::size_t dropped = mixer_->takeDroppedNotes())
+        logLine(std::to_string(dropped) + " timeline notes found no room and were dropped");
 }
 
 void System::mixerSuspend()
@@ -135,7 +178,8 @@ bool System::advance(std::int64_t frames, float* out)
     return true;
 }
 
-bool System::readBank(const std::string& path, LoadedBank& bank, std::string& error) const
+bool System::readBank(const std::string& path, LoadedBank& bank, const SampleBudget& budget,
+                      std::string& error) const
 {
     BankArchive::Entries entries;
     if (!BankArchive::read(path, entries, error))
@@ -161,9 +205,18 @@ bool System::readBank(const std::string& path, LoadedBank& bank, std::string& er
                 error = path + ": missing sample " + event.sampleFile;
                 return false;
             }
-            if (!sample && !(sample = Sample::decode(entry->second, sampleRate_, error))) {
-                error = path + ": " + event.sampleFile + ": " + error;
-                return false;
+            if (!sample) {
+                const std::size_t bankLeft = budget.bankLimit - std::min(budget.bankLimit, bank.sampleBytes);
+                const std::size_t left = budget.systemLeft - std::min(budget.systemLeft, bank.sampleBytes);
+                bool overLimit = false;
+                sample = Sample::decode(entry->second, sampleRate_, error, std::min(bankLeft, left), &overLimit);
+                if (!sample) {
+                    error = !overLimit         ? path + ": " + event.sampleFile + ": " + error
+                            : bankLeft <= left ? bankLimitMessage(path, budget.bankLimit)
+                                               : systemLimitMessage(path, budget.systemLimit);
+                    return false;
+                }
+                bank.sampleBytes += sample->byteSize();
             }
             event.sample = sample;
         }
@@ -173,36 +226,63 @@ bool System::readBank(const std::string& path, LoadedBank& bank, std::string& er
     return true;
 }
 
-Bank System::loadBankFile(const std::string& path, std::string* error)
+Bank System::loadBankFile(const std::string& path, std::string* error, LoadResult* result)
 {
+    SampleBudget budget{};
+    {
+        std::lock_guard lock(mixer_->mutex());
+        if (const LoadedBank* loaded = findBank(path))
+            return alreadyLoaded(*loaded, error, result);
+        budget = {bankSampleLimit_, systemSampleLimit_,
+                  systemSampleLimit_ - std::min(systemSampleLimit_, loadedSampleBytes())};
+    }
     std::string message;
     auto bank = std::make_unique<LoadedBank>();
     bank->path = path;
     if (!initialized_)
         message = "the system is not initialised";
     else
-        readBank(path, *bank, message);  // outside the lock: decoding takes a while
-    std::lock_guard lock(mixer_->mutex());
-    for (const auto& loaded : banks_) {
-        if (!message.empty())
-            break;
-        if (loaded->path == path) {
-            message = path + " is already loaded";
-            break;
+        readBank(path, *bank, budget, message);  // outside the lock: decoding takes a while
+    {
+        std::lock_guard lock(mixer_->mutex());
+        if (const LoadedBank* loaded = findBank(path))  // loaded by another thread meanwhile
+            return alreadyLoaded(*loaded, error, result);
+        if (message.empty())
+            message = clashWithLoaded(*bank);
+        if (message.empty()) {
+            bank->id = nextBankId_++;
+            banks_.push_back(std::move(bank));
+            if (result)
+                *result = LoadResult::Loaded;
+            return Bank(this, banks_.back()->id);
         }
-        for (const auto& [id, index] : bank->indexById)
+    }
+    logLine("cannot load bank: " + message);
+    if (error)
+        *error = message;
+    if (result)
+        *result = LoadResult::Failed;
+    return {};
+}
+
+Bank System::alreadyLoaded(const LoadedBank& bank, std::string* error, LoadResult* result)
+{
+    if (error)
+        *error = bank.path + " is already loaded";
+    if (result)
+        *result = LoadResult::AlreadyLoaded;
+    return Bank(this, bank.id);
+}
+
+std::string System::clashWithLoaded(const LoadedBank& bank) const
+{
+    if (loadedSampleBytes() + bank.sampleBytes > systemSampleLimit_)
+        return systemLimitMessage(bank.path, systemSampleLimit_);  // another load came first
+    for (const auto& loaded : banks_)
+        for (const auto& [id, index] : bank.indexById)
             if (loaded->indexById.count(id))
-                message = path + ": event " + id + " is already loaded from " + loaded->path;
-    }
-    if (!message.empty()) {
-        logLine("cannot load bank: " + message);
-        if (error)
-            *error = message;
-        return {};
-    }
-    bank->id = nextBankId_++;
-    banks_.push_back(std::move(bank));
-    return Bank(this, banks_.back()->id);
+                return bank.path + ": event " + id + " is already loaded from " + loaded->path;
+    return {};
 }
 
 EventDescription System::getEvent(const std::string& path)
@@ -231,6 +311,22 @@ int System::getInstanceCount() const
 {
     std::lock_guard lock(mixer_->mutex());
     return mixer_->count();
+}
+
+std::size_t System::loadedSampleBytes() const
+{
+    std::size_t bytes = 0;
+    for (const auto& bank : banks_)
+        bytes += bank->sampleBytes;
+    return bytes;
+}
+
+System::LoadedBank* System::findBank(const std::string& path) const
+{
+    for (const auto& bank : banks_)
+        if (bank->path == path)
+            return bank.get();
+    return nullptr;
 }
 
 System::LoadedBank* System::findBank(std::uint64_t id) const
@@ -263,14 +359,32 @@ int System::bankEntryCount(std::uint64_t id) const
     return static_cast<int>(bank->strings ? bank->paths.size() : bank->events.size());
 }
 
+std::vector<EventDescription> System::bankEvents(std::uint64_t id)
+{
+    std::vector<EventDescription> events;
+    std::lock_guard lock(mixer_->mutex());
+    if (const LoadedBank* bank = findBank(id))
+        for (std::size_t i = 0; i < bank->events.size(); ++i)
+            events.emplace_back(this, id, i);
+    return events;
+}
+
 bool System::unloadBank(std::uint64_t id)
 {
-    std::lock_guard lock(mixer_->mutex());
-    const auto it = std::find_if(banks_.begin(), banks_.end(), [id](const auto& b) { return b->id == id; });
-    if (it == banks_.end())
-        return false;
-    mixer_->removeIf([id](const InstanceState& instance) { return instance.bankId() == id; });
-    banks_.erase(it);
+    std::unique_ptr<LoadedBank> bank;
+    Mixer::Instances instances;
+    {
+        std::lock_guard lock(mixer_->mutex());
+        const auto it = std::find_if(banks_.begin(), banks_.end(), [id](const auto& b) { return b->id == id; });
+        if (it == banks_.end())
+            return false;
+        mixer_->extractIf([id](const InstanceState& instance) { return instance.bankId() == id; }, instances);
+        bank = std::move(*it);
+        banks_.erase(it);
+    }
+    // Notes of a mix under way still hold some of the bank's events: once it is over, the
+    // samples are freed here and not on the mixing thread.
+    mixer_->waitForMix();
     return true;
 }
 

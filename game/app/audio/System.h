@@ -1,7 +1,9 @@
 // The audio-event layer's entry point: owns the mixer, its output and the loaded banks.
 //
 // Threads: every call may come from the main thread; the output mixes on its own thread (SDL's
-// audio thread, or the null output's) and delivers timeline callbacks there. Tests use
+// audio thread, or the null output's) and delivers timeline callbacks there, with no lock held,
+// so the main thread never waits for a callback and the mixing thread never allocates or frees.
+// Unloading a bank waits for a mix under way, so its samples are freed by the caller. Tests use
 // OutputMode::Offline and drive the mixer with advance(), which mixes on the calling thread.
 #pragma once
 
@@ -9,6 +11,7 @@
 #include "game/app/audio/Bank.h"
 #include "game/app/audio/EventDescription.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +36,12 @@ public:
     bool initialize(int maxVoices, OutputMode mode = OutputMode::Device);
     bool isInitialized() const { return initialized_; }
 
+    // Decoded sample data is held in memory, so a few kilobytes of low-rate samples can ask for
+    // gigabytes: a bank whose samples would pass either limit is refused.
+    static constexpr std::size_t kDefaultBankSampleBytes = std::size_t{128} << 20;
+    static constexpr std::size_t kDefaultSystemSampleBytes = std::size_t{384} << 20;
+    void setSampleMemoryLimits(std::size_t perBank, std::size_t allBanks);
+
     // Once a frame on the main thread: frees released instances that have stopped.
     void update();
 
@@ -50,8 +59,10 @@ public:
     std::string getOutputName() const;
 
     // Loads an event bank or a strings bank (told apart by their content). An invalid handle
-    // when the file is missing, damaged or already loaded; `error` says why.
-    Bank loadBankFile(const std::string& path, std::string* error = nullptr);
+    // when the file is missing, damaged, over the memory limits or clashes with a loaded bank;
+    // `error` says why. A path that is loaded already gives the loaded bank's handle, with
+    // LoadResult::AlreadyLoaded, so a pair whose second file failed can simply be loaded again.
+    Bank loadBankFile(const std::string& path, std::string* error = nullptr, LoadResult* result = nullptr);
     // Through the paths of the loaded strings banks; invalid when the path is unknown.
     EventDescription getEvent(const std::string& path);
 
@@ -66,12 +77,18 @@ private:
 
     System();
     bool openOutput(OutputMode mode);
-    bool readBank(const std::string& path, LoadedBank& bank, std::string& error) const;
+    struct SampleBudget;
+    bool readBank(const std::string& path, LoadedBank& bank, const SampleBudget& budget, std::string& error) const;
+    std::size_t loadedSampleBytes() const;
+    Bank alreadyLoaded(const LoadedBank& bank, std::string* error, LoadResult* result);
+    std::string clashWithLoaded(const LoadedBank& bank) const;
     LoadedBank* findBank(std::uint64_t id) const;
+    LoadedBank* findBank(const std::string& path) const;
     std::shared_ptr<EventData> findEvent(std::uint64_t bankId, std::size_t index) const;
     bool unloadBank(std::uint64_t id);
     std::string bankPath(std::uint64_t id) const;
     int bankEntryCount(std::uint64_t id) const;
+    std::vector<EventDescription> bankEvents(std::uint64_t id);
     Mixer& mixer() const { return *mixer_; }
 
     std::unique_ptr<Mixer> mixer_;
@@ -81,6 +98,8 @@ private:
     int sampleRate_ = 48000;
     SpeakerMode speakerMode_ = SpeakerMode::Stereo;
     int maxVoices_ = 0;
+    std::size_t bankSampleLimit_ = kDefaultBankSampleBytes;  // both guarded by the mixer's lock
+    std::size_t systemSampleLimit_ = kDefaultSystemSampleBytes;
     bool initialized_ = false;
 };
 

@@ -5,6 +5,8 @@
 #include "game/app/audio/SampleWriter.h"
 
 #include <gtest/gtest.h>
+#include <minizip/zip.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <filesystem>
@@ -89,6 +91,44 @@ std::unique_ptr<audio::System> makeSystem(Banks banks, int voices)
         EXPECT_TRUE(system->loadBankFile(stringsPath(), &error).isValid()) << error;
     }
     return system;
+}
+
+std::string buildBank(const std::string& description)
+{
+    std::string error;
+    EXPECT_TRUE(audio::BankBuilder::build(description, bankDir(), bankDir(), error)) << error;
+    return bankDir() + "/" + nlohmann::json::parse(description).at("name").get<std::string>();
+}
+
+void writeArchive(const std::string& path, const std::map<std::string, std::string>& entries)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr) << path;
+    for (const auto& [name, bytes] : entries) {
+        zip_fileinfo info{};
+        EXPECT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        EXPECT_EQ(zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())), ZIP_OK);
+        EXPECT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    EXPECT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+void writeTone(const std::string& file, double seconds, int rate)
+{
+    std::string error;
+    const std::string path = bankDir() + "/" + file;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const auto format = path.ends_with(".flac") ? audio::SampleWriter::Format::Flac : audio::SampleWriter::Format::Wav;
+    EXPECT_TRUE(audio::SampleWriter::write(path, tone(seconds, rate, 1, 440), 1, rate, format, error)) << error;
+}
+
+bool loadPair(audio::System& system, const std::string& stem, std::string* error)
+{
+    return system.loadBankFile(stem + ".bank", error).isValid() &&
+           system.loadBankFile(stem + ".strings.bank", error).isValid();
 }
 
 void Recorder::callback(audio::CallbackType type, audio::EventInstance instance, const void* info)

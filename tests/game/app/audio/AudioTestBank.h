@@ -4,6 +4,7 @@
 #include "game/app/audio/AudioTypes.h"
 #include "game/app/audio/System.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +24,18 @@ enum class Banks { None, EventsOnly, Both };
 
 // An offline system at kRate with the test banks asked for loaded.
 std::unique_ptr<audio::System> makeSystem(Banks banks = Banks::Both, int voices = 32);
+
+// Builds a bank pair from `description` into bankDir(), with its samples taken from there, and
+// returns the path of the pair without ".bank".
+std::string buildBank(const std::string& description);
+// Writes a zip archive of `entries` (name -> bytes) at `path`, as a hand-made or hostile bank.
+void writeArchive(const std::string& path, const std::map<std::string, std::string>& entries);
+
+// Writes `seconds` of a 440 Hz tone, mono, at `rate` into bankDir()/`file`.
+void writeTone(const std::string& file, double seconds, int rate);
+
+// Loads <stem>.bank and <stem>.strings.bank; false with the message when either fails.
+bool loadPair(audio::System& system, const std::string& stem, std::string* error = nullptr);
 
 struct Note {
     audio::CallbackType type;

@@ -35,6 +35,16 @@ TEST(AudioBankBuilder, RefusesUnsafeOrBrokenDescriptions)
         EXPECT_FALSE(audio::BankBuilder::build(description, dir, out, error));
         EXPECT_FALSE(error.empty());
     }
+
+    // A sample path whose archive entry would be longer than the loader reads.
+    const std::string part(120, 'd');
+    const std::string deep = part + "/" + part + "/" + part + "/" + part + "/" + part + ".wav";
+    audiotest::writeTone(deep, 0.1, 8000);
+    std::string error;
+    EXPECT_FALSE(audio::BankBuilder::build(R"({"name": "B", "events": [{"path": "event:/a", "sample": ")" + deep +
+                                               R"("}]})",
+                                           dir, out, error));
+    EXPECT_EQ(error, "event:/a: the sample path " + deep + " is longer than 503 bytes");
     EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
@@ -51,4 +61,16 @@ TEST(AudioBankBuilder, SameDescriptionGivesTheSameBytes)
     }
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(first, second);
+}
+
+TEST(AudioBankBuilder, SamplesOfOneNameInTwoFoldersStayApart)
+{
+    audiotest::writeTone("apart/a/x.wav", 0.25, 8000);
+    audiotest::writeTone("apart/b/x.wav", 0.1, 8000);
+    const std::string stem = audiotest::buildBank(R"({"name": "Apart", "events": [
+        {"path": "event:/a", "sample": "apart/a/x.wav"}, {"path": "event:/b", "sample": "apart/b/x.wav"}]})");
+    auto system = audiotest::makeSystem(audiotest::Banks::None);
+    ASSERT_TRUE(audiotest::loadPair(*system, stem));
+    EXPECT_EQ(system->getEvent("event:/a").getLengthMs(), 250);
+    EXPECT_EQ(system->getEvent("event:/b").getLengthMs(), 100);
 }

@@ -91,3 +91,29 @@ TEST(AudioBankDescription, StringsMapEventPathsToIds)
         EXPECT_FALSE(BankDescription::parseStrings(bad, paths, error));
     }
 }
+
+TEST(AudioBankDescription, ParameterDefaultsAreKeptInTheirRange)
+{
+    // As setParameterByName clamps: a default of 5 on a 0..1 volume would play at five times the gain.
+    struct Case {
+        const char* parameter;
+        float expected;
+    };
+    const Case cases[] = {
+        {R"({"name": "p", "min": 0, "max": 1, "default": 5, "effect": "volume"})", 1},
+        {R"({"name": "p", "min": 0, "max": 1, "default": -2, "effect": "volume"})", 0},
+        {R"({"name": "p", "min": 10, "max": 20})", 10},
+        {R"({"name": "p", "min": -20, "max": -10, "default": 0})", -10},
+        {R"({"name": "p", "min": 0, "max": 100, "default": 42})", 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        std::string name, error;
+        std::vector<std::shared_ptr<audio::EventData>> events;
+        ASSERT_TRUE(BankDescription::parseBank(
+            bank(R"({"id": "a", "sample": "a.wav", "parameters": [)" + std::string(c.parameter) + "]}"), name,
+            events, error))
+            << error;
+        EXPECT_EQ(events[0]->parameters[0].defaultValue, c.expected);
+    }
+}

@@ -214,3 +214,24 @@ TEST(AudioVoices, OverTheVoiceLimitAnInstanceIsSilentButKeepsTime)
     system->advance(frames(0.15));
     EXPECT_EQ(second.getPlaybackState(), PlaybackState::Stopped);
 }
+
+TEST_F(AudioInstance, StopWithAFadeEndsOnAPausedInstance)
+{
+    // A paused instance is silent, so there is no fade to hear: the stop completes, whether the
+    // pause came first or during the fade, and the released instance is freed.
+    for (bool pauseFirst : {true, false}) {
+        SCOPED_TRACE(pauseFirst);
+        audio::EventInstance hum = make("event:/hum");
+        hum.start();
+        system->advance(frames(0.05));
+        if (pauseFirst)
+            hum.setPaused(true);
+        hum.stop(StopMode::AllowFadeOut);
+        hum.setPaused(true);
+        hum.release();
+        system->advance(frames(0.2));  // twice the fade
+        EXPECT_EQ(hum.getPlaybackState(), PlaybackState::Stopped);
+        system->update();
+        EXPECT_FALSE(hum.isValid());
+    }
+}

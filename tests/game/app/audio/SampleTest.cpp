@@ -1,7 +1,10 @@
 #include "game/app/audio/Sample.h"
+#include "game/app/audio/SampleWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -72,4 +75,55 @@ TEST(AudioSample, RecordingCutShortKeepsWhatItHas)
     const auto cut = audio::Sample::decode(wav("data", 1600, 800), 8000, error);
     ASSERT_NE(cut, nullptr) << error;
     EXPECT_EQ(cut->frameCount(), 400);
+}
+
+namespace {
+
+struct Level {
+    float peak = 0;
+    double rms = 0;
+};
+
+// Level of a `hz` tone of amplitude 0.5 written at `from` and decoded at `to`, away from the
+// ends where any filter rings.
+Level resampledTone(double hz, int from, int to)
+{
+    std::vector<float> frames(static_cast<size_t>(from));  // one second, mono
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * hz * static_cast<double>(i) / from));
+    const std::string path = std::string(TILVAN_TEST_BINARY_DIR) + "/audio-resample.wav";
+    std::string error;
+    EXPECT_TRUE(audio::SampleWriter::write(path, frames, 1, from, audio::SampleWriter::Format::Wav, error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto sample = audio::Sample::decode(bytes, to, error);
+    EXPECT_NE(sample, nullptr) << error;
+    if (!sample)
+        return {};
+    EXPECT_EQ(sample->frameCount(), to);
+    Level level;
+    const std::int64_t begin = to / 10, end = sample->frameCount() - to / 10;
+    for (std::int64_t i = begin; i < end; ++i) {
+        const float v = sample->frames()[i * 2];
+        level.peak = std::max(level.peak, std::fabs(v));
+        level.rms += static_cast<double>(v) * v;
+    }
+    level.rms = std::sqrt(level.rms / static_cast<double>(end - begin));
+    return level;
+}
+
+}  // namespace
+
+// Devices often run at another rate than the banks, so music is converted on load: what the new
+// rate can carry keeps its level, and what it cannot is removed instead of folding back as a
+// tone that was never there.
+TEST(AudioSample, ConversionToTheMixRateKeepsTheBandAndDropsWhatCannotBeCarried)
+{
+    const Level kept = resampledTone(10000, 44100, 48000);
+    EXPECT_NEAR(kept.rms, 0.5 / std::sqrt(2.0), 0.01);
+    EXPECT_NEAR(kept.peak, 0.5f, 0.02f);
+    const Level low = resampledTone(440, 24000, 48000);
+    EXPECT_NEAR(low.rms, 0.5 / std::sqrt(2.0), 0.005);
+    const Level dropped = resampledTone(15000, 48000, 24000);  // above 12 kHz, the new limit
+    EXPECT_LT(dropped.peak, 0.005f);
 }

@@ -1,6 +1,8 @@
 #include "AudioTestBank.h"
 
 #include "game/app/audio/EventInstance.h"
+#include "game/app/audio/SampleWriter.h"
+#include "tests/engine/renderer/gl/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +54,8 @@ TEST(AudioSystem, UnloadingABankReleasesItsEventsAndInstances)
     ASSERT_TRUE(bank.isValid());
     EXPECT_EQ(bank.getPath(), bankPath());
     EXPECT_EQ(bank.getEventCount(), 5);
-    EXPECT_FALSE(system->loadBankFile(bankPath()).isValid()) << "the same bank twice";
+    EXPECT_EQ(system->loadBankFile(bankPath()).id(), bank.id()) << "the same bank twice is the one bank";
+    EXPECT_EQ(system->getBankCount(), 2);
 
     audio::EventDescription beep = system->getEvent("event:/beep");
     audio::EventInstance playing = beep.createInstance();
@@ -117,6 +120,19 @@ TEST(AudioSystem, FormatAndInitialisationRules)
     EXPECT_EQ(system->getOutputName(), "offline");
 }
 
+TEST(AudioSystem, AskingFor51SaysTheMixIsStereo)
+{
+    for (const auto mode : {audio::SpeakerMode::Surround51, audio::SpeakerMode::Stereo}) {
+        engine::test::LogCapture log;
+        auto system = audio::System::create();
+        ASSERT_TRUE(system->setSoftwareFormat(0, mode, 0));
+        ASSERT_TRUE(system->initialize(8, audio::OutputMode::Offline));
+        EXPECT_EQ(log.getText(), mode == audio::SpeakerMode::Surround51
+                                     ? "audio: 5.1 output was asked for; the mix is stereo\n"
+                                     : "");
+    }
+}
+
 TEST(AudioSystem, SuspendedMixerDoesNotAdvance)
 {
     auto system = makeSystem();
@@ -164,4 +180,97 @@ TEST(AudioSystem, DeviceOutputOrTheNullOutputKeepsTime)
         EXPECT_EQ(beep.getTimelinePosition(), 0) << "a suspended mixer stands still";
         system->mixerResume();
     }
+}
+
+TEST(AudioSystem, DecodedSampleMemoryIsCappedPerBankAndForAllBanks)
+{
+    // One second at 8 kHz decodes to 375 KiB of stereo floats at 48 kHz.
+    for (const char* file : {"caps/one.wav", "caps/two.wav", "caps/three.wav"})
+        writeTone(file, 1.0, 8000);
+    const auto pair = [](const std::string& name, int samples) {
+        std::string events;
+        for (int i = 0; i < samples; ++i)
+            events += std::string(i ? "," : "") + R"({"path": "event:/)" + name + std::to_string(i) +
+                      R"(", "sample": "caps/)" + (i == 0 ? "one" : i == 1 ? "two" : "three") + R"(.wav"})";
+        return buildBank(R"({"name": ")" + name + R"(", "events": [)" + events + "]}");
+    };
+    const std::string three = pair("CapsThree", 3), first = pair("CapsFirst", 2), second = pair("CapsSecond", 2),
+                      third = pair("CapsThird", 2);
+    auto system = makeSystem(Banks::None);
+    system->setSampleMemoryLimits(1 << 20, 2 << 20);
+    std::string error;
+
+    EXPECT_FALSE(system->loadBankFile(three + ".bank", &error).isValid());
+    EXPECT_EQ(error, three + ".bank: its samples decode to more than the 1 MB one bank may take");
+
+    audio::Bank loaded = system->loadBankFile(first + ".bank", &error);
+    ASSERT_TRUE(loaded.isValid()) << error;
+    ASSERT_TRUE(system->loadBankFile(first + ".strings.bank", &error).isValid()) << error;
+    ASSERT_TRUE(loadPair(*system, second, &error)) << error;
+    EXPECT_FALSE(system->loadBankFile(third + ".bank", &error).isValid());
+    EXPECT_EQ(error, third + ".bank: with it the samples of the loaded banks would take more than 2 MB");
+    EXPECT_EQ(system->getBankCount(), 4) << "nothing loaded before is lost";
+    EXPECT_TRUE(system->getEvent("event:/CapsFirst1").createInstance().start());
+
+    ASSERT_TRUE(loaded.unload());
+    EXPECT_TRUE(system->loadBankFile(third + ".bank", &error).isValid()) << error;
+}
+
+TEST(AudioSystem, SixKilobytesOfLowRateSamplesAreRefusedBeforeDecoding)
+{
+    // Twenty minutes of silence at 1 kHz packs into a few kilobytes of FLAC and would decode to
+    // 440 MiB at 48 kHz: three of them go far beyond what a bank may take.
+    std::string error;
+    const std::string flac = bankDir() + "/caps/long-silence.flac";
+    ASSERT_TRUE(audio::SampleWriter::write(flac, std::vector<float>(1000 * 1190), 1, 1000,
+                                           audio::SampleWriter::Format::Flac, error))
+        << error;
+    std::ifstream in(flac, std::ios::binary);
+    const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string events;
+    for (const char* name : {"a", "b", "c"})
+        events += std::string(*name == 'a' ? "" : ",") + R"({"id": ")" + name + R"(", "sample": "samples/)" +
+                  name + R"(.flac"})";
+    const std::string path = bankDir() + "/caps/Hostile.bank";
+    writeArchive(path, {{"bank.json", R"({"format": "tilvan-bank", "version": 1, "name": "Hostile", "events": [)" +
+                                          events + "]}"},
+                        {"samples/a.flac", sample},
+                        {"samples/b.flac", sample},
+                        {"samples/c.flac", sample}});
+    EXPECT_LT(std::filesystem::file_size(path), 16u << 10);
+
+    auto system = makeSystem(Banks::Both);
+    EXPECT_FALSE(system->loadBankFile(path, &error).isValid());
+    EXPECT_EQ(error, path + ": its samples decode to more than the " +
+                         std::to_string(audio::System::kDefaultBankSampleBytes >> 20) + " MB one bank may take");
+    EXPECT_EQ(system->getBankCount(), 2);
+}
+
+TEST(AudioSystem, AHalfLoadedPairLoadsWholeTheNextTime)
+{
+    // A pair whose strings bank failed keeps its bank loaded; loading the pair again gets the
+    // loaded bank back, as already loaded, and then the strings bank.
+    const std::string dir = std::string(TILVAN_TEST_BINARY_DIR) + "/audio-half-pair";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(bankPath(), dir + "/TestBank.bank");
+    auto system = makeSystem(Banks::None);
+    audio::LoadResult result{};
+    std::string error;
+    const audio::Bank bank = system->loadBankFile(dir + "/TestBank.bank", &error, &result);
+    ASSERT_TRUE(bank.isValid()) << error;
+    EXPECT_EQ(result, audio::LoadResult::Loaded);
+    EXPECT_FALSE(system->loadBankFile(dir + "/TestBank.strings.bank", &error, &result).isValid());
+    EXPECT_EQ(result, audio::LoadResult::Failed);
+
+    std::filesystem::copy_file(stringsPath(), dir + "/TestBank.strings.bank");
+    const audio::Bank again = system->loadBankFile(dir + "/TestBank.bank", &error, &result);
+    EXPECT_TRUE(again.isValid());
+    EXPECT_EQ(again.id(), bank.id());
+    EXPECT_EQ(result, audio::LoadResult::AlreadyLoaded);
+    EXPECT_EQ(error, dir + "/TestBank.bank is already loaded");
+    EXPECT_TRUE(system->loadBankFile(dir + "/TestBank.strings.bank", &error, &result).isValid()) << error;
+    EXPECT_EQ(result, audio::LoadResult::Loaded);
+    EXPECT_EQ(system->getBankCount(), 2);
+    EXPECT_TRUE(system->getEvent("event:/beep").createInstance().start());
 }

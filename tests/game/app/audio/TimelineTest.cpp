@@ -1,6 +1,8 @@
 #include "AudioTestBank.h"
 
 #include "game/app/audio/EventInstance.h"
+#include "game/app/audio/InstanceState.h"
+#include "tests/engine/renderer/gl/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +15,18 @@ namespace {
 
 constexpr std::uint32_t kBoth = CallbackTimelineMarker | CallbackTimelineBeat;
 
+// An instance playing with its callbacks recorded, from the test bank or from the pair at `stem`.
 struct Timeline {
-    std::unique_ptr<audio::System> system = makeSystem();
+    std::unique_ptr<audio::System> system;
     Recorder recorder;
     audio::EventInstance instance;
 
-    explicit Timeline(const char* path, std::uint32_t mask = kBoth)
+    explicit Timeline(const char* path, std::uint32_t mask = kBoth, const std::string& stem = {})
+        : system(makeSystem(stem.empty() ? Banks::Both : Banks::None))
     {
+        if (!stem.empty()) {
+            EXPECT_TRUE(loadPair(*system, stem));
+        }
         instance = system->getEvent(path).createInstance();
         recorder.attach(instance, mask);
         instance.start();
@@ -124,5 +131,52 @@ TEST(AudioTimeline, SilentTimelineDeliversItsMarkers)
     const std::vector<Note> notes = timeline.recorder.take();
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].marker, "o:pr:100");
+    EXPECT_EQ(timeline.instance.getPlaybackState(), PlaybackState::Stopped);
+}
+
+TEST(AudioTimeline, RecordsArriveInTimeOrderWithinABlockAndAcrossTheWrap)
+{
+    // At 120 BPM a marker 1 ms after a beat lies 48 frames behind it, in the same block or the
+    // next; the loop (beats 2 to 6) jumps back onto a beat with such a marker too.
+    const std::string stem = buildBank(R"({"name": "Tight", "events": [
+        {"path": "event:/tight", "sample": "hum.flac", "tempo": 120, "length": {"beats": 6},
+         "loop": {"startBeat": 2, "endBeat": 6},
+         "markers": [{"name": "after-1", "beat": 1.002}, {"name": "after-2", "beat": 2.002},
+                     {"name": "before-end", "beat": 5.998}]}]})");
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"beat", 0},    {"beat", 500},  {"after-1", 501}, {"beat", 1000},       {"after-2", 1001},
+        {"beat", 1500}, {"beat", 2000}, {"beat", 2500},   {"before-end", 2999}, {"beat", 1000},
+        {"after-2", 1001}, {"beat", 1500}, {"beat", 2000}};
+    for (std::int64_t chunk : {std::int64_t{7}, std::int64_t{48}, std::int64_t{100}, std::int64_t{256},
+                               std::int64_t{1000}, frames(4.2)}) {
+        SCOPED_TRACE(chunk);
+        Timeline timeline("event:/tight", kBoth, stem);
+        for (std::int64_t done = 0; done < frames(4.2); done += chunk)
+            timeline.system->advance(std::min(chunk, frames(4.2) - done));
+        std::vector<std::pair<std::string, int>> seen;
+        for (const Note& note : timeline.recorder.take())
+            seen.emplace_back(note.type == CallbackTimelineMarker ? note.marker : "beat", note.positionMs);
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+TEST(AudioTimeline, ATimelineDenserThanTheNoteRoomLosesOnlyWhatDoesNotFit)
+{
+    // The mixing thread never grows its note buffer: 4100 markers on one frame are more than an
+    // instance may claim, so the excess is dropped and said so, and the mix goes on.
+    std::string markers;
+    for (int i = 0; i < 4100; ++i)
+        markers += std::string(i ? "," : "") + R"({"name": "m", "seconds": 0})";
+    const std::string stem = buildBank(R"({"name": "Dense", "events": [{"path": "event:/dense",
+        "length": {"seconds": 0.1}, "markers": [)" + markers + "]}]}");
+    Timeline timeline("event:/dense", CallbackTimelineMarker, stem);
+    timeline.system->advance(frames(0.2));
+    const size_t received = timeline.recorder.take().size();
+    EXPECT_GE(received, audio::InstanceState::kMaxNotesPerBlock);
+    EXPECT_LT(received, 4100u);
+    engine::test::LogCapture log;
+    timeline.system->update();
+    EXPECT_EQ(log.getText(), "audio: " + std::to_string(4100 - received) +
+                                 " timeline notes found no room and were dropped\n");
     EXPECT_EQ(timeline.instance.getPlaybackState(), PlaybackState::Stopped);
 }
