@@ -1,6 +1,8 @@
 // Tilvan's entry point. Until the game's own start-up arrives, the application opens the
 // window and shows a scene whose colour turns slowly, so the frame loop can be seen running.
 // Options: --headless draws without a window; --frames N ends the program after N frames.
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +129,11 @@ AppDelegate application;
 
 int main(int argc, char** argv)
 {
+    // The GL driver allocates its data for every frame anew: with glibc's defaults the heap
+    // top goes back to the system after each frame and is faulted in again in the next, and
+    // large buffers are mapped and unmapped every frame. Both thresholds move together.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     engine::Application::setBuildVersion(TILVAN_VERSION);
     application.setOptions(parseOptions(argc, argv));
     const int status = application.run();
