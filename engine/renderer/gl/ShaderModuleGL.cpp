@@ -30,7 +30,7 @@ std::string flipVertexY(const std::string& source)
     wrapped += "#define main engineVertexMain\n";
     wrapped.append(source, bodyStart, std::string::npos);
     const std::string upright = ShaderModuleGL::kUprightUniform;
-    wrapped += "\n#undef main\nuniform vec2 " + upright +
+    wrapped += "\n#undef main\nuniform highp vec2 " + upright +
                ";\nvoid main() { engineVertexMain(); gl_Position.y = gl_Position.y * (2.0 * " +
                upright + ".x - 1.0) + " + upright + ".y * gl_Position.w; }\n";
     return wrapped;
