@@ -148,6 +148,7 @@
 #include "engine/platform/EngAccelerometerDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FileUtilsLinux.h"
+#include "engine/platform/FrameHeap.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/GLContext.h"
 #include "engine/platform/GLView.h"

@@ -7,6 +7,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FrameHeap.h"
 #include "engine/platform/FramePacer.h"
 #include "game/app/AppController.h"
 #include "game/app/AppDelegate.h"
@@ -48,6 +49,7 @@ void setUpPacing(const LaunchOptions& options)
 
 int main(int argc, char** argv)
 {
+    engine::FrameHeap::keepFrameMemory();
     engine::FileUtils::setDefaultResourceRootPath(TILVAN_RESOURCES_DIR);
     engine::Application::setBuildVersion(TILVAN_VERSION);
 

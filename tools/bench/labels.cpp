@@ -22,6 +22,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/gl/DeviceGL.h"
 #include "engine/scene/Node.h"
+#include "engine/platform/FrameHeap.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ BENCHMARK(BM_LabelsChangingTextEveryFrame)
 
 int main(int argc, char** argv)
 {
+    engine::FrameHeap::keepFrameMemory();
     // Rasterise on this thread so the CPU time is the frame's own.
     setenv("LP_NUM_THREADS", "0", 0);
     backend::DeviceGL::install();

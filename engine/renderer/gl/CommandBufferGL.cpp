@@ -41,6 +41,7 @@ void CommandBufferGL::beginFrame()
 {
     _fences.waitForSlot();
     BufferGL::resetUpdatedFlags();
+    _frameIntoWindow = _device->canDrawIntoWindow();
 }
 
 void CommandBufferGL::beginRenderPass(const RenderPassDescriptor& descriptor)
@@ -52,8 +53,20 @@ void CommandBufferGL::beginRenderPass(const RenderPassDescriptor& descriptor)
     openRenderPass(descriptor);
 }
 
+// Only a pass on the drawable and its default depth-stencil has a place in the window's
+// framebuffer; one that mixes them with textures of its own keeps to the drawable.
+bool CommandBufferGL::drawsIntoWindow(const RenderPassDescriptor& descriptor) const
+{
+    const bool hasDepthStencil = descriptor.depthTestEnabled || descriptor.stencilTestEnabled;
+    return _frameIntoWindow && descriptor.needColorAttachment &&
+           !descriptor.colorAttachmentsTexture &&
+           (!hasDepthStencil ||
+            (!descriptor.depthAttachmentTexture && !descriptor.stencilAttachmentTexture));
+}
+
 void CommandBufferGL::openRenderPass(const RenderPassDescriptor& descriptor)
 {
+    _passIntoWindow = drawsIntoWindow(descriptor);
     TextureBackend* color = nullptr;
     if (descriptor.needColorAttachment)
         color = descriptor.colorAttachmentsTexture ? descriptor.colorAttachmentsTexture
@@ -67,9 +80,11 @@ void CommandBufferGL::openRenderPass(const RenderPassDescriptor& descriptor)
         stencil =
             descriptor.stencilAttachmentTexture ? descriptor.stencilAttachmentTexture : fallback;
     }
-    const GLuint framebuffer = _device->getFramebufferCache().get(
-        UtilsGL::getGLTexture(color), UtilsGL::getGLTexture(depth),
-        UtilsGL::getGLTexture(stencil));
+    const GLuint framebuffer =
+        _passIntoWindow ? 0
+                        : _device->getFramebufferCache().get(UtilsGL::getGLTexture(color),
+                                                             UtilsGL::getGLTexture(depth),
+                                                             UtilsGL::getGLTexture(stencil));
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     _renderTargetWidth = color ? color->getWidth() : 0;
     _renderTargetHeight = color ? color->getHeight() : 0;
@@ -78,6 +93,7 @@ void CommandBufferGL::openRenderPass(const RenderPassDescriptor& descriptor)
     const uint32_t width = sized ? sized->getWidth() : 0;
     const uint32_t height = sized ? sized->getHeight() : 0;
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    _viewportHeight = height;
     resetPassState();
     clearAttachments(descriptor, hasDepthStencil);
 }
@@ -92,7 +108,8 @@ void CommandBufferGL::resetPassState()
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);  // clockwise in the engine's y-down target
+    // Clockwise in the engine's y-down targets; the window is drawn upright.
+    glFrontFace(_passIntoWindow ? GL_CW : GL_CCW);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     assignRetained(_depthStencilState, nullptr);
 }
@@ -131,10 +148,27 @@ void CommandBufferGL::setRenderPipeline(RenderPipeline* pipeline)
         _renderPipeline->getPipelineState()->apply();
 }
 
+// The engine's rectangles count y from the bottom, as the window does; targets drawn y
+// mirrored take them mirrored.
 void CommandBufferGL::setViewport(int x, int y, unsigned int width, unsigned int height)
 {
     const auto top = static_cast<GLint>(_renderTargetHeight) - (y + static_cast<GLint>(height));
-    glViewport(x, top, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glViewport(x, _passIntoWindow ? y : top, static_cast<GLsizei>(width),
+               static_cast<GLsizei>(height));
+    _viewportHeight = height;
+}
+
+// Pixel centres that fall exactly on an edge are decided by the rasteriser's edge rule, which
+// counts from the bottom of the framebuffer. Drawing upright instead of mirrored would turn
+// its decision round at every top and bottom edge, and such shapes would sit a row lower;
+// moving everything up by one sub-pixel step (1/256 of a pixel, the snapping of llvmpipe and
+// of most GPUs) makes upright drawing decide as mirrored drawing does.
+float CommandBufferGL::uprightNudge() const
+{
+    if (!_passIntoWindow || _viewportHeight == 0)
+        return 0.0f;
+    constexpr float kSubpixelStep = 1.0f / 256.0f;
+    return 2.0f * kSubpixelStep / static_cast<float>(_viewportHeight);
 }
 
 void CommandBufferGL::setCullMode(CullMode mode)
@@ -157,7 +191,8 @@ void CommandBufferGL::setCullMode(CullMode mode)
 // Drawing with y mirrored turns every winding round, so GL is told the opposite one.
 void CommandBufferGL::setWinding(Winding winding)
 {
-    glFrontFace(winding == Winding::CLOCK_WISE ? GL_CCW : GL_CW);
+    const bool clockwise = winding == Winding::CLOCK_WISE;
+    glFrontFace(clockwise != _passIntoWindow ? GL_CCW : GL_CW);
 }
 
 void CommandBufferGL::setVertexBuffer(Buffer* buffer)
@@ -188,7 +223,7 @@ void CommandBufferGL::setScissorRect(bool isEnabled, float x, float y, float wid
     }
     const uint32_t w = _renderTargetWidth;
     const uint32_t h = _renderTargetHeight;
-    const float top = static_cast<float>(h) - y - height;
+    const float top = _passIntoWindow ? y : static_cast<float>(h) - y - height;
     const int minX = clampTo(x, w);
     const int minY = clampTo(top, h);
     const int maxX = clampTo(x + width, w);
@@ -231,6 +266,7 @@ bool CommandBufferGL::prepareDraw()
     if (_programState && !_programState->getVertexLayout()->getAttributes().empty() &&
         !_vertexBuffer)
         return false;
+    _renderPipeline->getPipelineState()->setUpright(_passIntoWindow, uprightNudge());
     uploadUniforms();
     bindTextures();
     if (_depthStencilState)
@@ -316,8 +352,9 @@ void CommandBufferGL::endRenderPass()
 void CommandBufferGL::endFrame()
 {
     _passOpen = false;
-    _device->present();
     runCaptures();
+    _device->present(_frameIntoWindow);
+    _passIntoWindow = false;
     _fences.endFrame();
 }
 
@@ -335,14 +372,44 @@ void CommandBufferGL::runCaptures()
         return;
     std::vector<CaptureCallback> captures;
     captures.swap(_captures);
-    TextureGL* drawable = _device->getDrawableTexture();
-    drawable->getBytes(0, 0, drawable->getWidth(), drawable->getHeight(), true,
-                       [&captures](const unsigned char* pixels, std::size_t width,
-                                   std::size_t height) {
-                           for (const CaptureCallback& capture : captures)
-                               capture(pixels, static_cast<int>(width),
-                                       static_cast<int>(height));
-                       });
+    const TextureGL* drawable = _device->getDrawableTexture();
+    const unsigned char* pixels = readFrame() ? _readBack.data() : nullptr;
+    for (const CaptureCallback& capture : captures)
+        capture(pixels, static_cast<int>(drawable->getWidth()),
+                static_cast<int>(drawable->getHeight()));
+}
+
+// The frame's pixels, top row first, into the kept buffer: from the drawable, or from the
+// window's framebuffer (bottom row first there) when the frame was drawn into it.
+bool CommandBufferGL::readFrame()
+{
+    const TextureGL* drawable = _device->getDrawableTexture();
+    const auto width = static_cast<GLsizei>(drawable->getWidth());
+    const auto height = static_cast<GLsizei>(drawable->getHeight());
+    const GLuint source =
+        _frameIntoWindow ? 0
+                         : _device->getFramebufferCache().get(drawable->getGLTexture(), 0, 0);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, source);
+    const bool readable = width > 0 && height > 0 &&
+                          glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    if (readable) {
+        _readBack.resize(stride * static_cast<std::size_t>(height));
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, _readBack.data());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!readable)
+        return false;
+    if (_frameIntoWindow) {
+        for (std::size_t top = 0, bottom = static_cast<std::size_t>(height) - 1; top < bottom;
+             ++top, --bottom)
+            std::swap_ranges(_readBack.begin() + static_cast<std::ptrdiff_t>(top * stride),
+                             _readBack.begin() + static_cast<std::ptrdiff_t>((top + 1) * stride),
+                             _readBack.begin() + static_cast<std::ptrdiff_t>(bottom * stride));
+    }
+    return true;
 }
 
 }  // namespace engine::backend

@@ -17,7 +17,8 @@ class RenderPipelineGL;
 class TextureBackend;
 
 // Records one frame at a time straight into the GL context. Render passes draw into
-// framebuffers of the device's cache; row 0 of every target is its top row.
+// framebuffers of the device's cache, where row 0 of every target is its top row; passes on
+// the drawable go into the window's own framebuffer, upright, when the device can draw there.
 class CommandBufferGL : public CommandBuffer {
 public:
     explicit CommandBufferGL(DeviceGL* device);
@@ -41,7 +42,7 @@ public:
     void setScissorRect(bool isEnabled, float x, float y, float width, float height) override;
     void setDepthStencilState(DepthStencilState* state) override;
     // The callback runs at the end of this frame, on the main thread, with the drawable's
-    // pixels top row first (null when they could not be read).
+    // pixels top row first (null when they could not be read), before the frame is shown.
     void captureScreen(CaptureCallback callback) override;
 
     uint32_t getRenderTargetWidth() const { return _renderTargetWidth; }
@@ -50,6 +51,7 @@ public:
 
 private:
     void openRenderPass(const RenderPassDescriptor& descriptor);
+    bool drawsIntoWindow(const RenderPassDescriptor& descriptor) const;
     void resetPassState();
     void clearAttachments(const RenderPassDescriptor& descriptor, bool hasDepthStencil);
     bool prepareDraw();
@@ -57,6 +59,8 @@ private:
     void bindTextures();
     void bindVertexAttributes();
     void runCaptures();
+    bool readFrame();
+    float uprightNudge() const;
 
     DeviceGL* _device;  // outlives its command buffers
     FrameFenceRingGL _fences;
@@ -73,6 +77,10 @@ private:
     DepthStencilStateGL* _depthStencilState = nullptr;  // retained; null when inactive
     uint32_t _enabledAttributes = 0;
     std::vector<CaptureCallback> _captures;
+    std::vector<uint8_t> _readBack;  // kept from frame to frame: captures are often regular
+    bool _frameIntoWindow = false;   // decided at the start of each frame
+    bool _passIntoWindow = false;    // the open pass draws upright into the window
+    uint32_t _viewportHeight = 0;
 };
 
 }  // namespace engine::backend

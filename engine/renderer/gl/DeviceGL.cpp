@@ -31,6 +31,28 @@ TextureGL* makeAttachment(PixelFormat format, uint32_t width, uint32_t height)
     return new TextureGL(descriptor);
 }
 
+// The window's framebuffer has to hold what the drawable holds, alpha included (blending and
+// captures read it), or the picture would change.
+bool windowFormatMatchesDrawable()
+{
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    auto bits = [](GLenum attachment, GLenum size) {
+        GLint value = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, size, &value);
+        return value;
+    };
+    const bool matches = bits(GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
+                         bits(GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
+                         bits(GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8 &&
+                         bits(GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE) == 8 &&
+                         bits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) == 24 &&
+                         bits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) == 8;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return matches;
+}
+
 }  // namespace
 
 void DeviceGL::install()
@@ -97,19 +119,39 @@ void DeviceGL::resizeDrawable(uint32_t width, uint32_t height)
     _defaultDepthStencil = makeAttachment(PixelFormat::D24S8, width, height);
 }
 
-void DeviceGL::present()
+bool DeviceGL::canDrawIntoWindow()
+{
+    if (!_context->hasWindow() ||
+        _context->getFramebufferWidth() != static_cast<int>(_drawable->getWidth()) ||
+        _context->getFramebufferHeight() != static_cast<int>(_drawable->getHeight()))
+        return false;
+    if (_windowFormatMatches < 0)
+        _windowFormatMatches = windowFormatMatchesDrawable() ? 1 : 0;
+    return _windowFormatMatches == 1;
+}
+
+void DeviceGL::present(bool drawnIntoWindow)
 {
     if (!_context->hasWindow())
         return;
+    if (drawnIntoWindow) {
+        _context->swapBuffers();
+        return;
+    }
     const GLuint source = _framebufferCache.get(_drawable->getGLTexture(), 0, 0);
     const auto width = static_cast<GLint>(_drawable->getWidth());
     const auto height = static_cast<GLint>(_drawable->getHeight());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
+    const GLint windowWidth = _context->getFramebufferWidth();
+    const GLint windowHeight = _context->getFramebufferHeight();
+    // One to one, nearest gives the same pixels for less work; scaled, linear keeps it smooth.
+    const GLenum filter =
+        windowWidth == width && windowHeight == height ? GL_NEAREST : GL_LINEAR;
     // The drawable's row 0 is the top; the window's is the bottom.
-    glBlitFramebuffer(0, 0, width, height, 0, _context->getFramebufferHeight(),
-                      _context->getFramebufferWidth(), 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, width, height, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
+                      filter);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     _context->swapBuffers();
 }

@@ -16,9 +16,11 @@ namespace engine::backend {
 
 class TextureGL;
 
-// The GL ES 3 device. It draws into an off-screen drawable (an RGBA8 colour texture with a
-// D24S8 texture of the same size) and presents it by copying it, y flipped, into the window
-// when there is one.
+// The GL ES 3 device. Headless, it draws into an off-screen drawable (an RGBA8 colour texture
+// with a D24S8 texture of the same size). With a window whose framebuffer matches the drawable
+// in size and format, frames are drawn straight into the window's framebuffer, upright, and
+// presented by swapping; otherwise they are drawn into the drawable and presented by copying
+// it, y flipped, into the window.
 class DeviceGL : public Device {
 public:
     // Makes DeviceGL the device that Device::getInstance creates.
@@ -46,8 +48,12 @@ public:
     TextureGL* getDefaultDepthStencilTexture() const { return _defaultDepthStencil; }
     FramebufferCacheGL& getFramebufferCache() { return _framebufferCache; }
     GLContext* getContext() const { return _context; }
-    // Copies the drawable into the window's framebuffer and shows it; nothing when headless.
-    void present();
+    // True when this frame can be drawn straight into the window's framebuffer: there is a
+    // window, its framebuffer has the drawable's size, and colour, depth and stencil bits.
+    bool canDrawIntoWindow();
+    // Shows the frame in the window, copying the drawable into it first unless the frame was
+    // drawn into the window; nothing when headless.
+    void present(bool drawnIntoWindow);
 
 protected:
     ~DeviceGL() override;
@@ -62,6 +68,7 @@ private:
     TextureGL* _drawable = nullptr;
     TextureGL* _defaultDepthStencil = nullptr;
     bool _frameBufferOnly = true;
+    int _windowFormatMatches = -1;  // -1: not asked yet
 };
 
 }  // namespace engine::backend

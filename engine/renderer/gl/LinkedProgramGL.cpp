@@ -26,13 +26,24 @@ std::shared_ptr<LinkedProgramGL> LinkedProgramGL::get(ShaderModuleGL* vertex,
     std::weak_ptr<LinkedProgramGL>& entry = links()[Key(vertex, fragment)];
     std::shared_ptr<LinkedProgramGL> link = entry.lock();
     if (!link) {
-        link.reset(new LinkedProgramGL(vertex, fragment));
+        AttributeLocations locations;
+        for (const auto& [name, info] : vertex->getAttributeInfo())
+            locations.emplace_back(name, static_cast<GLuint>(info.location));
+        link.reset(new LinkedProgramGL(vertex, fragment, locations));
         entry = link;
     }
     return link;
 }
 
-LinkedProgramGL::LinkedProgramGL(ShaderModuleGL* vertex, ShaderModuleGL* fragment)
+std::shared_ptr<LinkedProgramGL> LinkedProgramGL::linkWith(ShaderModuleGL* vertex,
+                                                           ShaderModuleGL* fragment,
+                                                           const AttributeLocations& locations)
+{
+    return std::shared_ptr<LinkedProgramGL>(new LinkedProgramGL(vertex, fragment, locations));
+}
+
+LinkedProgramGL::LinkedProgramGL(ShaderModuleGL* vertex, ShaderModuleGL* fragment,
+                                 const AttributeLocations& locations)
     : _vertex(vertex), _fragment(fragment)
 {
     _vertex->retain();
@@ -40,8 +51,8 @@ LinkedProgramGL::LinkedProgramGL(ShaderModuleGL* vertex, ShaderModuleGL* fragmen
     GLuint program = glCreateProgram();
     glAttachShader(program, vertex->getShader());
     glAttachShader(program, fragment->getShader());
-    for (const auto& [name, info] : vertex->getAttributeInfo())
-        glBindAttribLocation(program, static_cast<GLuint>(info.location), name.c_str());
+    for (const auto& [name, location] : locations)
+        glBindAttribLocation(program, location, name.c_str());
     glLinkProgram(program);
     GLint status = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &status);
@@ -54,11 +65,22 @@ LinkedProgramGL::LinkedProgramGL(ShaderModuleGL* vertex, ShaderModuleGL* fragmen
         return;
     }
     _program = program;
+    _uprightLocation = glGetUniformLocation(program, ShaderModuleGL::kUprightUniform);
+}
+
+void LinkedProgramGL::setUpright(bool upright, float nudge)
+{
+    if ((upright == _upright && nudge == _nudge) || _uprightLocation < 0)
+        return;
+    _upright = upright;
+    _nudge = nudge;
+    glUniform2f(_uprightLocation, upright ? 1.0f : 0.0f, nudge);
 }
 
 LinkedProgramGL::~LinkedProgramGL()
 {
     auto& table = links();
+    // A link of its own leaves the pair's shared link in place.
     auto it = table.find(Key(_vertex, _fragment));
     if (it != table.end() && it->second.expired())
         table.erase(it);

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
-#include "engine/platform/Log.h"
 #include "engine/renderer/backend/VertexLayout.h"
+#include "engine/renderer/gl/LinkedProgramGL.h"
 #include "engine/renderer/gl/ProgramGL.h"
 #include "engine/renderer/gl/ShaderModuleGL.h"
 #include "engine/renderer/gl/UtilsGL.h"
@@ -47,33 +48,28 @@ TypeShape shapeOf(GLenum type)
     }
 }
 
-std::string programLog(GLuint program)
+// The shared link binds the attributes where the vertex stage reflected them; a layout that
+// puts one elsewhere needs a link of its own.
+bool layoutKeepsReflectedLocations(const ShaderModuleGL& vertex, const VertexLayout& layout)
 {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    if (length <= 1)
-        return {};
-    std::vector<char> text(static_cast<std::size_t>(length));
-    glGetProgramInfoLog(program, length, nullptr, text.data());
-    return std::string(text.data());
+    const auto& reflected = vertex.getAttributeInfo();
+    for (const auto& [name, attribute] : layout.getAttributes()) {
+        auto it = reflected.find(name);
+        if (it != reflected.end() && it->second.location != attribute.index)
+            return false;
+    }
+    return true;
 }
 
-GLuint link(const ProgramGL& program, const VertexLayout& layout)
+std::shared_ptr<LinkedProgramGL> linkFor(const ProgramGL& program, const VertexLayout& layout)
 {
-    GLuint handle = glCreateProgram();
-    glAttachShader(handle, program.getVertexShaderModule()->getShader());
-    glAttachShader(handle, program.getFragmentShaderModule()->getShader());
+    if (layoutKeepsReflectedLocations(*program.getVertexShaderModule(), layout))
+        return program.getLink();
+    LinkedProgramGL::AttributeLocations locations;
     for (const auto& [name, attribute] : layout.getAttributes())
-        glBindAttribLocation(handle, static_cast<GLuint>(attribute.index), name.c_str());
-    glLinkProgram(handle);
-    GLint status = GL_FALSE;
-    glGetProgramiv(handle, GL_LINK_STATUS, &status);
-    if (status != GL_TRUE) {
-        printLog("Can not create renderpipeline state: %s", programLog(handle).c_str());
-        glDeleteProgram(handle);
-        return 0;
-    }
-    return handle;
+        locations.emplace_back(name, static_cast<GLuint>(attribute.index));
+    return LinkedProgramGL::linkWith(program.getVertexShaderModule(),
+                                     program.getFragmentShaderModule(), locations);
 }
 
 // "name[0]" is how GL reports an array; reflection keys it by its plain name.
@@ -96,34 +92,45 @@ const UniformInfo* findInfo(const ProgramGL& program, ShaderStage stage, const s
 PipelineStateGL* PipelineStateGL::create(const ProgramGL& program, const VertexLayout& layout,
                                          const BlendDescriptor& blend)
 {
-    const GLuint handle = link(program, layout);
-    if (!handle)
+    std::shared_ptr<LinkedProgramGL> link = linkFor(program, layout);
+    if (!link || !link->getProgram())
         return nullptr;
-    auto* state = new PipelineStateGL(handle, blend);
+    auto* state = new PipelineStateGL(std::move(link), blend);
     state->matchUniforms(program);
     return state;
 }
 
-PipelineStateGL::PipelineStateGL(GLuint program, const BlendDescriptor& blend)
-    : _program(program), _blend(blend), _mask(getColorWriteChannels(blend.writeMask))
+PipelineStateGL::PipelineStateGL(std::shared_ptr<LinkedProgramGL> link,
+                                 const BlendDescriptor& blend)
+    : _link(std::move(link)), _blend(blend), _mask(getColorWriteChannels(blend.writeMask))
 {
 }
 
+// Another state at this address must not take the program's uniforms as its own.
 PipelineStateGL::~PipelineStateGL()
 {
-    glDeleteProgram(_program);
+    LinkedProgramGL::UniformMemory& memory = _link->getUniformMemory();
+    if (memory.setter == this)
+        memory.setter = nullptr;
+}
+
+GLuint PipelineStateGL::getProgram() const
+{
+    return _link->getProgram();
 }
 
 void PipelineStateGL::matchUniforms(const ProgramGL& program)
 {
+    const GLuint handle = _link->getProgram();
     GLint count = 0;
-    glGetProgramiv(_program, GL_ACTIVE_UNIFORMS, &count);
-    glUseProgram(_program);
+    glGetProgramiv(handle, GL_ACTIVE_UNIFORMS, &count);
+    glUseProgram(handle);
+    std::size_t largest = 0;
     for (GLint i = 0; i < count; ++i) {
         char name[256];
         GLint arraySize = 0;
         GLenum type = 0;
-        glGetActiveUniform(_program, static_cast<GLuint>(i), sizeof name, nullptr, &arraySize,
+        glGetActiveUniform(handle, static_cast<GLuint>(i), sizeof name, nullptr, &arraySize,
                            &type, name);
         const std::string plain = plainName(name);
         const UniformInfo* info = findInfo(program, ShaderStage::VERTEX, plain);
@@ -133,7 +140,7 @@ void PipelineStateGL::matchUniforms(const ProgramGL& program)
         const TypeShape shape = shapeOf(type);
         if (!info || shape.base == Base::UNSUPPORTED || info->location < 0)
             continue;
-        const GLint location = glGetUniformLocation(_program, name);
+        const GLint location = glGetUniformLocation(handle, name);
         if (shape.base == Base::SAMPLER) {
             // Samplers are fixed to their units once; the command buffer binds textures there.
             const GLint first = info->location + (vertexStage ? kVertexTextureUnitBase : 0);
@@ -151,12 +158,16 @@ void PipelineStateGL::matchUniforms(const ProgramGL& program)
         slot.offset = static_cast<std::size_t>(info->location);
         slot.stride = info->size / static_cast<std::size_t>(std::max(info->count, 1));
         _uniforms.push_back(slot);
+        largest = std::max(largest, static_cast<std::size_t>(slot.elements) *
+                                        static_cast<std::size_t>(shape.components * shape.columns));
     }
+    _floats.resize(largest);
+    _ints.resize(largest);
 }
 
 void PipelineStateGL::apply() const
 {
-    glUseProgram(_program);
+    glUseProgram(_link->getProgram());
     if (_blend.blendEnabled) {
         glEnable(GL_BLEND);
         glBlendEquationSeparate(UtilsGL::toGLBlendOperation(_blend.rgbBlendOperation),
@@ -171,15 +182,36 @@ void PipelineStateGL::apply() const
     glColorMask(_mask.red, _mask.green, _mask.blue, _mask.alpha);
 }
 
+void PipelineStateGL::setUpright(bool upright, float nudge) const
+{
+    _link->setUpright(upright, nudge);
+}
+
 void PipelineStateGL::uploadUniforms(const char* vertexBytes, std::size_t vertexSize,
                                      const char* fragmentBytes, std::size_t fragmentSize) const
 {
+    LinkedProgramGL::UniformMemory& memory = _link->getUniformMemory();
+    // Another state's slots may read the same bytes otherwise: then everything is sent.
+    const bool sendAll = memory.setter != this;
+    memory.setter = this;
     for (const UniformSlot& slot : _uniforms) {
-        if (slot.vertexStage)
-            uploadUniform(slot, vertexBytes, vertexSize);
-        else
-            uploadUniform(slot, fragmentBytes, fragmentSize);
+        const char* bytes = slot.vertexStage ? vertexBytes : fragmentBytes;
+        const std::size_t size = slot.vertexStage ? vertexSize : fragmentSize;
+        const std::vector<char>& last = slot.vertexStage ? memory.vertex : memory.fragment;
+        if (!bytes || slot.offset >= size)
+            continue;
+        const std::size_t end =
+            std::min(size, slot.offset + static_cast<std::size_t>(slot.elements) * slot.stride);
+        const bool unchanged = !sendAll && end <= last.size() &&
+                               std::memcmp(last.data() + slot.offset, bytes + slot.offset,
+                                           end - slot.offset) == 0;
+        if (!unchanged)
+            uploadUniform(slot, bytes, size);
     }
+    if (vertexBytes)
+        memory.vertex.assign(vertexBytes, vertexBytes + vertexSize);
+    if (fragmentBytes)
+        memory.fragment.assign(fragmentBytes, fragmentBytes + fragmentSize);
 }
 
 void PipelineStateGL::uploadUniform(const UniformSlot& slot, const char* bytes,
@@ -197,42 +229,41 @@ void PipelineStateGL::uploadUniform(const UniformSlot& slot, const char* bytes,
     // Integer and boolean components may be single bytes in the engine's layout.
     const bool byteComponents =
         shape.base == Base::INT && columnStride < 4 * static_cast<std::size_t>(shape.components);
-    std::vector<float> floats;
-    std::vector<GLint> ints;
+    float* floats = _floats.data();
+    GLint* ints = _ints.data();
+    std::size_t at = 0;
     for (std::size_t e = 0; e < elements; ++e) {
         for (int c = 0; c < shape.columns; ++c) {
             const char* column = bytes + slot.offset + e * slot.stride + c * columnStride;
-            for (int k = 0; k < shape.components; ++k) {
+            for (int k = 0; k < shape.components; ++k, ++at) {
                 if (shape.base == Base::FLOAT) {
-                    float value;
-                    std::memcpy(&value, column + k * 4, 4);
-                    floats.push_back(value);
+                    std::memcpy(floats + at, column + k * 4, 4);
                 } else if (byteComponents) {
-                    ints.push_back(static_cast<unsigned char>(column[k]));
+                    ints[at] = static_cast<unsigned char>(column[k]);
                 } else {
                     int32_t value;
                     std::memcpy(&value, column + k * 4, 4);
-                    ints.push_back(value);
+                    ints[at] = value;
                 }
             }
         }
     }
     const auto n = static_cast<GLsizei>(elements);
     switch (slot.type) {
-    case GL_FLOAT: glUniform1fv(slot.location, n, floats.data()); break;
-    case GL_FLOAT_VEC2: glUniform2fv(slot.location, n, floats.data()); break;
-    case GL_FLOAT_VEC3: glUniform3fv(slot.location, n, floats.data()); break;
-    case GL_FLOAT_VEC4: glUniform4fv(slot.location, n, floats.data()); break;
-    case GL_FLOAT_MAT2: glUniformMatrix2fv(slot.location, n, GL_FALSE, floats.data()); break;
-    case GL_FLOAT_MAT3: glUniformMatrix3fv(slot.location, n, GL_FALSE, floats.data()); break;
-    case GL_FLOAT_MAT4: glUniformMatrix4fv(slot.location, n, GL_FALSE, floats.data()); break;
+    case GL_FLOAT: glUniform1fv(slot.location, n, floats); break;
+    case GL_FLOAT_VEC2: glUniform2fv(slot.location, n, floats); break;
+    case GL_FLOAT_VEC3: glUniform3fv(slot.location, n, floats); break;
+    case GL_FLOAT_VEC4: glUniform4fv(slot.location, n, floats); break;
+    case GL_FLOAT_MAT2: glUniformMatrix2fv(slot.location, n, GL_FALSE, floats); break;
+    case GL_FLOAT_MAT3: glUniformMatrix3fv(slot.location, n, GL_FALSE, floats); break;
+    case GL_FLOAT_MAT4: glUniformMatrix4fv(slot.location, n, GL_FALSE, floats); break;
     case GL_INT:
-    case GL_BOOL: glUniform1iv(slot.location, n, ints.data()); break;
+    case GL_BOOL: glUniform1iv(slot.location, n, ints); break;
     case GL_INT_VEC2:
-    case GL_BOOL_VEC2: glUniform2iv(slot.location, n, ints.data()); break;
+    case GL_BOOL_VEC2: glUniform2iv(slot.location, n, ints); break;
     case GL_INT_VEC3:
-    case GL_BOOL_VEC3: glUniform3iv(slot.location, n, ints.data()); break;
-    default: glUniform4iv(slot.location, n, ints.data()); break;
+    case GL_BOOL_VEC3: glUniform3iv(slot.location, n, ints); break;
+    default: glUniform4iv(slot.location, n, ints); break;
     }
 }
 

@@ -26,6 +26,7 @@ public:
     // The two stages linked with the reflected attribute locations; 0 when they do not link.
     GLuint getLinkedProgram() const;
     const std::string& getLinkLog() const;
+    const std::shared_ptr<LinkedProgramGL>& getLink() const { return _linked; }
 
     UniformLocation getUniformLocation(const std::string& name) const override;
     UniformLocation getUniformLocation(Uniform name) const override;

@@ -14,7 +14,8 @@ namespace engine::backend {
 namespace {
 
 // The source's own main runs first under another name; the wrapper then mirrors the
-// position. A #version line has to stay first, so the rename goes after it.
+// position unless the program draws upright (into the window). A #version line has to stay
+// first, so the rename goes after it.
 std::string flipVertexY(const std::string& source)
 {
     std::size_t bodyStart = 0;
@@ -28,8 +29,10 @@ std::string flipVertexY(const std::string& source)
         wrapped += '\n';
     wrapped += "#define main engineVertexMain\n";
     wrapped.append(source, bodyStart, std::string::npos);
-    wrapped += "\n#undef main\n"
-               "void main() { engineVertexMain(); gl_Position.y = -gl_Position.y; }\n";
+    const std::string upright = ShaderModuleGL::kUprightUniform;
+    wrapped += "\n#undef main\nuniform highp vec2 " + upright +
+               ";\nvoid main() { engineVertexMain(); gl_Position.y = gl_Position.y * (2.0 * " +
+               upright + ".x - 1.0) + " + upright + ".y * gl_Position.w; }\n";
     return wrapped;
 }
 
@@ -169,6 +172,8 @@ void ShaderModuleGL::reflectUniforms(GLuint program, const std::string& source)
     UniformLayoutGL layout;
     int binding = 0;
     for (const ActiveUniform& uniform : activeUniforms(program, source)) {
+        if (uniform.name == kUprightUniform)
+            continue;
         if (isSampler(uniform.type)) {
             UniformInfo info;
             info.count = uniform.arraySize;

@@ -13,12 +13,15 @@ namespace engine::backend {
 
 // One compiled GLSL ES stage and the reflection of its uniforms, samplers and attributes.
 // A vertex stage is wrapped so that it writes y flipped: every render target then keeps its
-// top row first, as the renderer's formulas expect.
+// top row first, as the renderer's formulas expect. The wrapper's own uniform (1 draws
+// upright, for the window's framebuffer) is left out of the reflection.
 //
 // Uniform locations are byte offsets in the stage's own uniform buffer (see UniformLayoutGL);
 // sampler locations are texture bindings, numbered from 0 in the stage in declaration order.
 class ShaderModuleGL : public ShaderModule {
 public:
+    static constexpr const char* kUprightUniform = "engine_upright";
+
     ShaderModuleGL(ShaderStage stage, const std::string& source);
     ~ShaderModuleGL() override;
 

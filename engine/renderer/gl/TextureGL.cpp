@@ -40,6 +40,7 @@ void TextureGL::updateTextureDescriptor(const TextureDescriptor& descriptor)
 {
     TextureBackend::updateTextureDescriptor(descriptor);
     UtilsGL::replaceTexture(_texture, GL_TEXTURE_2D, _textureFormat, _width, _height);
+    _madeLevels = 1;
     updateSamplerDescriptor(descriptor.samplerDescriptor);
     // Stored with four bytes a pixel.
     if (_textureFormat == PixelFormat::RGB888)
@@ -68,6 +69,7 @@ void TextureGL::generateMipmaps()
         !canGenerateMipmaps(_textureFormat))
         return;
     _hasMipmaps = true;
+    _madeLevels = ~0u;
     glBindTexture(GL_TEXTURE_2D, _texture);
     glGenerateMipmap(GL_TEXTURE_2D);
 }
@@ -90,6 +92,11 @@ void TextureGL::updateSubData(std::size_t xoffset, std::size_t yoffset, std::siz
     if (!_texture || !regionFits(xoffset, yoffset, width, height, level))
         return;
     glBindTexture(GL_TEXTURE_2D, _texture);
+    if (!(_madeLevels & (1u << level))) {
+        UtilsGL::makeLevel(GL_TEXTURE_2D, _textureFormat, static_cast<GLint>(level), _width,
+                           _height);
+        _madeLevels |= 1u << level;
+    }
     UtilsGL::uploadRegion(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(xoffset),
                           static_cast<GLint>(yoffset), static_cast<GLsizei>(width),
                           static_cast<GLsizei>(height), _textureFormat, data);

@@ -40,6 +40,7 @@ private:
 
     GLuint _texture = 0;
     SamplerGL _sampler;
+    uint32_t _madeLevels = 1;  // one bit a level that has its room
 };
 
 }  // namespace engine::backend

@@ -155,6 +155,26 @@ void applySwizzle(GLenum target, const TextureFormat& format)
     glTexParameteri(target, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
 }
 
+namespace {
+
+void defineLevel(GLenum target, const TextureFormat& format, GLint level, uint32_t width,
+                 uint32_t height)
+{
+    const auto w = static_cast<GLsizei>(std::max<uint32_t>(1, width >> level));
+    const auto h = static_cast<GLsizei>(std::max<uint32_t>(1, height >> level));
+    if (target != GL_TEXTURE_CUBE_MAP) {
+        glTexImage2D(target, level, static_cast<GLint>(format.internalFormat), w, h, 0,
+                     format.format, format.type, nullptr);
+        return;
+    }
+    for (GLenum face = 0; face < 6; ++face)
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level,
+                     static_cast<GLint>(format.internalFormat), w, h, 0, format.format,
+                     format.type, nullptr);
+}
+
+}  // namespace
+
 GLuint createTexture(GLenum target, const TextureFormat& format, uint32_t width,
                      uint32_t height)
 {
@@ -163,10 +183,21 @@ GLuint createTexture(GLenum target, const TextureFormat& format, uint32_t width,
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(target, texture);
-    glTexStorage2D(target, getFullLevelCount(width, height), format.internalFormat,
-                   static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    if (format.compressed)
+        glTexStorage2D(target, getFullLevelCount(width, height), format.internalFormat,
+                       static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    else
+        defineLevel(target, format, 0, width, height);
     applySwizzle(target, format);
     return texture;
+}
+
+void makeLevel(GLenum target, PixelFormat format, GLint level, uint32_t width, uint32_t height)
+{
+    TextureFormat info;
+    if (level <= 0 || !getTextureFormat(format, info) || info.compressed)
+        return;
+    defineLevel(target, info, level, width, height);
 }
 
 void replaceTexture(GLuint& texture, GLenum target, PixelFormat format, uint32_t width,

@@ -36,9 +36,14 @@ bool getTextureFormat(PixelFormat format, TextureFormat& out);
 GLsizei getFullLevelCount(uint32_t width, uint32_t height);
 // Sets the swizzle the format is read through.
 void applySwizzle(GLenum target, const TextureFormat& format);
-// Makes a texture with room for every mipmap level; 0 when the size is empty.
+// Makes a texture with room for level 0 (a compressed one, whose levels arrive as data and
+// cannot be grown, for every level); 0 when the size is empty. Mipmap levels get their room
+// where they are made: glGenerateMipmap, or makeLevel before a level is uploaded.
 GLuint createTexture(GLenum target, const TextureFormat& format, uint32_t width,
                      uint32_t height);
+// Gives mipmap level `level` (> 0) of a texture of this format and level-0 size its room; for
+// compressed formats it is there already.
+void makeLevel(GLenum target, PixelFormat format, GLint level, uint32_t width, uint32_t height);
 // Makes `texture` anew for the format and size, deleting the old one; when the format has no
 // GL counterpart, nothing is made and the old texture stays.
 void replaceTexture(GLuint& texture, GLenum target, PixelFormat format, uint32_t width,

@@ -158,6 +158,61 @@ void main() { gl_FragColor = vec4(u_m * u_v[1], 1.0); }
     EXPECT_NEAR(got[2], 51, 1);
 }
 
+// Entries of one shader pair share its GL program, whose uniforms keep their last values:
+// a value sent once is not sent again, so every change, and every switch of entry, has to
+// reach the program.
+TEST_F(RenderPipelineGLTest, UniformChangesReachTheProgramTheEntriesShare)
+{
+    const char* tinted = R"(
+precision mediump float;
+varying vec4 v_fragmentColor;
+uniform vec4 u_tint;
+void main() { gl_FragColor = u_tint; }
+)";
+    auto* program = keep(device->newProgram(kColorVertexShader, tinted));
+    auto* state = keep(new ProgramState(program));
+    auto& layout = *state->getVertexLayout();
+    layout.setAttribute("a_position", program->getAttributeLocation("a_position"),
+                        VertexFormat::FLOAT2, 0, false);
+    layout.setAttribute("a_color", program->getAttributeLocation("a_color"),
+                        VertexFormat::FLOAT4, 8, false);
+    layout.setStride(sizeof(ColorVertex));
+    const UniformLocation tint = program->getUniformLocation("u_tint");
+    struct Step {
+        std::array<float, 4> tint;
+        bool blended;
+        Pixel expected;
+    };
+    const Step steps[] = {
+        {{1, 0, 0, 1}, false, {255, 0, 0, 255}},
+        {{0, 1, 0, 1}, false, {0, 255, 0, 255}},
+        {{0, 1, 0, 1}, false, {0, 255, 0, 255}},  // unchanged: nothing sent
+        {{0, 0, 1, 1}, true, {0, 0, 255, 255}},   // the other entry
+        {{1, 0, 0, 1}, true, {255, 0, 0, 255}},
+        {{1, 0, 0, 1}, false, {255, 0, 0, 255}},  // back, with the value the other entry set
+        {{0, 0, 1, 1}, false, {0, 0, 255, 255}},
+    };
+    device->resizeDrawable(4, 4);
+    GLuint programs[2] = {0, 0};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "tint " << step.tint[0] << step.tint[1]
+                                        << step.tint[2] << " blended " << step.blended);
+        state->setUniform(tint, step.tint.data(), sizeof(float) * 4);
+        commandBuffer->beginFrame();
+        const RenderPassDescriptor pass = clearPass(0, 0, 0, 1);
+        commandBuffer->beginRenderPass(pass);
+        draw(pass, state, colorQuad(-1, -1, 1, 1, {1, 1, 1, 1}),
+             step.blended ? alphaBlend() : BlendDescriptor());
+        programs[step.blended ? 1 : 0] = glPipeline()->getPipelineState()->getProgram();
+        EXPECT_EQ(readDrawable().at(2, 2), step.expected);
+        commandBuffer->endRenderPass();
+        commandBuffer->endFrame();
+    }
+    EXPECT_EQ(glPipeline()->getCacheSize(), 2u);
+    EXPECT_EQ(programs[0], programs[1]);
+    EXPECT_EQ(programs[0], static_cast<ProgramGL*>(program)->getLinkedProgram());
+}
+
 TEST_F(RenderPipelineGLTest, StagesThatDoNotLinkLeaveNoStateAndDrawNothing)
 {
     const char* mismatched = R"(

@@ -179,6 +179,26 @@ TEST_F(TextureGLTest, MipmapsOnlyForRenderableFormatsAndOnlyOnce)
     EXPECT_TRUE(colour->hasMipmaps());
 }
 
+// Only level 0 has room from the start; an uploaded level gets its room first, and mipmaps
+// made by GL fill the rest.
+TEST_F(TextureGLTest, MipLevelsGetRoomWhereTheyAreMade)
+{
+    auto* uploaded = static_cast<TextureGL*>(makeTexture(PixelFormat::RGBA8888, 4, 4));
+    std::vector<uint8_t> levelOne(2 * 2 * 4, 0x40);
+    uploaded->updateData(levelOne.data(), 2, 2, 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(uploaded->hasMipmaps());
+    std::vector<uint8_t> levelZero(4 * 4 * 4, 0x80);
+    uploaded->updateData(levelZero.data(), 4, 4, 0);
+    EXPECT_EQ(readBytes(uploaded), levelZero);
+
+    auto* generated = static_cast<TextureGL*>(makeTexture(PixelFormat::RGBA8888, 4, 4));
+    generated->generateMipmaps();
+    std::vector<uint8_t> levelTwo(4, 0x20);
+    generated->updateData(levelTwo.data(), 1, 1, 2);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(TextureGLTest, CubeFacesUploadWithTheStoredPixelSize)
 {
     auto* cube = static_cast<TextureCubeGL*>(

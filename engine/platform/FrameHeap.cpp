@@ -1,0 +1,13 @@
+#include "engine/platform/FrameHeap.h"
+
+#include <malloc.h>
+
+namespace engine {
+
+void FrameHeap::keepFrameMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
+
+} // namespace engine

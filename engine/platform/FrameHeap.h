@@ -1,0 +1,16 @@
+// Heap settings for a program that draws frames. The GL driver allocates its data for every
+// frame anew; with glibc's default thresholds the heap top is handed back to the system after
+// each frame and faulted in again in the next, and large buffers are mapped and unmapped every
+// frame. Both thresholds are raised together: the trim threshold alone moves the cost into
+// per-frame mmap and munmap of the large buffers.
+#pragma once
+
+namespace engine {
+
+class FrameHeap {
+public:
+    // Call once at start-up, before the first frame.
+    static void keepFrameMemory();
+};
+
+} // namespace engine

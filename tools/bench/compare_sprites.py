@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Runs the sprite benchmark side by side with two peer programs, interleaved, and prints ratios.
+
+The peers draw the same scene through SDL2's batched 2D renderer and through SFML (one draw per
+sprite, and one vertex array): N moving sprites of one 32 x 32 texture, alpha blending, in a
+750 x 1334 window. Their sources are kept outside the repository; they are built into a
+temporary folder here. Every round runs every program once for each sprite count and each
+rasteriser setting, one after another, so that a shared, noisy machine loads them alike; the
+figure kept per program is the median over the rounds of its per-frame medians.
+
+With LP_NUM_THREADS=0 Mesa's llvmpipe rasterises on the calling thread, so thread CPU time is
+the whole cost of a frame; with rasteriser threads the comparison is wall time.
+
+    tools/bench/compare_sprites.py --peers ../shared/bench-peers [--rounds 5] [--frames 200]
+
+Ours runs from build/tools/bench/bench_sprites (`make bench`). Without DISPLAY an Xvfb server
+is started for the run. A peer whose library is missing is left out with a note.
+"""
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+WIDTH, HEIGHT, SPRITE = 750, 1334, 32
+
+
+def build_peers(sources, into):
+    peers = {}
+    sdl = os.path.join(into, "sdl_sprites")
+    sdl_flags = subprocess.run(["pkg-config", "--cflags", "--libs", "sdl2"],
+                               capture_output=True, text=True)
+    if sdl_flags.returncode == 0 and subprocess.run(
+            ["cc", "-O2", os.path.join(sources, "sdl_sprites.c"), *sdl_flags.stdout.split(),
+             "-o", sdl]).returncode == 0:
+        peers["sdl2"] = lambda n, frames: [sdl, str(n), str(frames)]
+    else:
+        print("note: the SDL2 peer did not build; left out", file=sys.stderr)
+    sfml = os.path.join(into, "sfml_sprites")
+    if subprocess.run(["c++", "-O2", os.path.join(sources, "sfml_sprites.cpp"),
+                       "-lsfml-graphics", "-lsfml-window", "-lsfml-system",
+                       "-o", sfml]).returncode == 0:
+        peers["sfml-sprites"] = lambda n, frames: [sfml, str(n), str(frames)]
+        peers["sfml-vertexarray"] = lambda n, frames: [sfml, str(n), str(frames), "va"]
+    else:
+        print("note: the SFML peer did not build (libsfml-dev); left out", file=sys.stderr)
+    return peers
+
+
+def ours(binary):
+    return lambda n, frames: [binary, "--window", "--width", str(WIDTH), "--height", str(HEIGHT),
+                              "--sprite-size", str(SPRITE), "--nearest", "--clear-color-only",
+                              "--sprites", str(n), "--frames", str(frames)]
+
+
+# (thread CPU, wall) medians per frame, in milliseconds, from one program's JSON line.
+def figures(line):
+    record = json.loads(line)
+    if "frame_cpu_ms_median" in record:
+        return record["frame_cpu_ms_median"], record["frame_ms_median"]
+    return record["frame_ms_median"], record["frame_wall_ms_median"]
+
+
+def run(command, threads, env):
+    env = dict(env, LP_NUM_THREADS=str(threads))
+    done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
+    lines = [l for l in done.stdout.splitlines() if l.startswith("{")]
+    if done.returncode != 0 or not lines or "error" in lines[-1]:
+        raise RuntimeError(f"{' '.join(command)} failed:\n{done.stdout}{done.stderr}")
+    return figures(lines[-1])
+
+
+def start_display():
+    for number in range(90, 140):
+        if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+            continue
+        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1024x1400x24"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(2)
+        if server.poll() is None:
+            return server, f":{number}"
+    raise RuntimeError("no free display for Xvfb")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--peers", required=True, help="folder with sdl_sprites.c, sfml_sprites.cpp")
+    parser.add_argument("--ours", default="build/tools/bench/bench_sprites")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--frames", type=int, default=200)
+    parser.add_argument("--sprites", type=int, nargs="+", default=[1000, 10000])
+    parser.add_argument("--threads", type=int, nargs="+", default=[0, 8],
+                        help="LP_NUM_THREADS settings: 0 compares thread CPU, others wall time")
+    args = parser.parse_args()
+
+    build = tempfile.mkdtemp(prefix="sprite-peers-")
+    server = None
+    try:
+        programs = {"ours": ours(os.path.abspath(args.ours))}
+        programs.update(build_peers(args.peers, build))
+        env = dict(os.environ)
+        if not env.get("DISPLAY"):
+            server, env["DISPLAY"] = start_display()
+        load_before = os.getloadavg()
+        results = {}  # (program, n, threads) -> list of kept figures
+        for round_index in range(args.rounds):
+            names = list(programs)
+            # Each round starts with another program, so none is always first after a pause.
+            shift = round_index % len(names)
+            names = names[shift:] + names[:shift]
+            for threads in args.threads:
+                for n in args.sprites:
+                    for name in names:
+                        cpu, wall = run(programs[name](n, args.frames), threads, env)
+                        results.setdefault((name, n, threads), []).append(
+                            cpu if threads == 0 else wall)
+            print(f"round {round_index + 1} of {args.rounds} done", file=sys.stderr)
+        load_after = os.getloadavg()
+    finally:
+        if server is not None:
+            server.terminate()
+            server.wait()
+        shutil.rmtree(build, ignore_errors=True)
+
+    peers = [name for name in programs if name != "ours"]
+    print(f"{WIDTH} x {HEIGHT} window, {SPRITE} x {SPRITE} sprites, nearest sampling, "
+          f"{args.rounds} interleaved rounds of {args.frames} frames; load average "
+          f"{load_before[0]:.1f} before, {load_after[0]:.1f} after")
+    print("| sprites | measure | ours | " + " | ".join(peers) + " | " +
+          " | ".join(f"ours / {p}" for p in peers) + " |")
+    print("|---" * (3 + 2 * len(peers)) + "|")
+    for threads in args.threads:
+        measure = ("thread CPU ms, rasteriser on the calling thread" if threads == 0
+                   else f"wall ms, {threads} rasteriser threads")
+        for n in args.sprites:
+            kept = {name: statistics.median(results[(name, n, threads)]) for name in programs}
+            cells = [f"{kept[name]:.2f}" for name in ["ours", *peers]]
+            ratios = [f"{kept['ours'] / kept[p]:.2f}" for p in peers]
+            print(f"| {n:,} | {measure} | " + " | ".join(cells + ratios) + " |")
+    print("spread (min-max of the rounds' medians):")
+    for (name, n, threads), values in sorted(results.items()):
+        print(f"  {name} n={n} threads={threads}: {min(values):.2f}-{max(values):.2f}")
+
+
+if __name__ == "__main__":
+    main()
