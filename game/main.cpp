@@ -20,31 +20,13 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/gl/DeviceGL.h"
 #include "engine/scene/Scene.h"
+#include "game/app/LaunchOptions.h"
+#include "game/app/SettingsStore.h"
 
 namespace {
 
 constexpr int kWindowWidth = 360;
 constexpr int kWindowHeight = 640;
-
-struct Options {
-    bool headless = false;
-    long frames = 0;  // 0: until the window is closed
-};
-
-Options parseOptions(int argc, char** argv)
-{
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0) {
-            options.headless = true;
-        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            options.frames = std::strtol(argv[++i], nullptr, 10);
-        } else {
-            std::fprintf(stderr, "tilvan: unknown option %s\n", argv[i]);
-        }
-    }
-    return options;
-}
 
 // A colour that goes once round the hue circle every twelve seconds.
 engine::Color4F colourAt(float seconds)
@@ -56,7 +38,7 @@ engine::Color4F colourAt(float seconds)
 
 class AppDelegate : public engine::Application {
 public:
-    void setOptions(const Options& options) { _options = options; }
+    void setOptions(const LaunchOptions& options) { _options = options; }
 
     bool applicationDidFinishLaunching() override
     {
@@ -114,7 +96,7 @@ private:
         }
     }
 
-    Options _options;
+    LaunchOptions _options;
     bool _statusBarVisible = false;
     float _seconds = 0.0f;
     long _framesDrawn = 0;
@@ -128,7 +110,21 @@ AppDelegate application;
 int main(int argc, char** argv)
 {
     engine::Application::setBuildVersion(TILVAN_VERSION);
-    application.setOptions(parseOptions(argc, argv));
+    const LaunchOptions::ParseResult parsed = LaunchOptions::parse(argc, argv);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "tilvan: %s (see --help)\n", parsed.error.c_str());
+        return 2;
+    }
+    if (parsed.helpAsked) {
+        std::fputs(LaunchOptions::helpText().c_str(), stdout);
+        return 0;
+    }
+    LaunchOptions::setCurrent(parsed.options);
+    if (parsed.options.hasSeed)
+        std::srand(parsed.options.seed);
+    if (!parsed.options.dataDir.empty())
+        SettingsStore::getInstance().setFilePath(parsed.options.dataDir + "/settings.json");
+    application.setOptions(parsed.options);
     const int status = application.run();
     // Reached only when the launch failed; a normal end leaves through the director.
     std::fprintf(stderr, "tilvan: could not start (no window or GL ES 3 context)\n");

@@ -17,6 +17,9 @@ std::vector<Controller*> Controller::allControllers;
 
 namespace {
 
+Controller* lastUsed = nullptr;
+Controller* keyboard = nullptr;
+
 using Platform = GameControllerPlatform;
 
 // Known product categories get the short names the game classifies by; anything else keeps
@@ -42,7 +45,8 @@ std::string deviceNameFor(const std::string& category)
 Controller* findController(std::intptr_t device)
 {
     for (Controller* controller : Controller::allControllers) {
-        if (controller->getPlatformDevice() == device) {
+        // The keyboard's device 0 is also a real joystick's first id.
+        if (!controller->isKeyboard() && controller->getPlatformDevice() == device) {
             return controller;
         }
     }
@@ -98,6 +102,49 @@ void Controller::removeDisconnectedController(std::intptr_t device)
     delete controller;
 }
 
+Controller* Controller::getKeyboardController()
+{
+    if (keyboard == nullptr) {
+        keyboard = new Controller();
+        keyboard->_isKeyboard = true;
+        keyboard->_deviceName = "keyboard";
+        allControllers.push_back(keyboard);
+        keyboard->onConnected();
+    }
+    return keyboard;
+}
+
+void Controller::onKeyboardButton(int keyCode, bool isPressed)
+{
+    getKeyboardController()->onButtonEvent(keyCode, isPressed, false, isPressed ? 1.0f : 0.0f);
+}
+
+void Controller::removeKeyboardController()
+{
+    if (keyboard == nullptr) {
+        return;
+    }
+    Controller* leaving = keyboard;
+    leaving->onDisconnected();
+    allControllers.erase(std::find(allControllers.begin(), allControllers.end(), leaving));
+    keyboard = nullptr;
+    delete leaving;
+}
+
+Controller* Controller::getLastUsed()
+{
+    return lastUsed;
+}
+
+bool Controller::rumble(float lowFrequency, float highFrequency, unsigned durationMs)
+{
+    Platform* platform = Platform::getInstance();
+    if (_isKeyboard || platform == nullptr) {
+        return false;
+    }
+    return platform->rumble(getPlatformDevice(), lowFrequency, highFrequency, durationMs);
+}
+
 Controller::Controller() : _impl(new ControllerImpl(this))
 {
     init();
@@ -105,6 +152,9 @@ Controller::Controller() : _impl(new ControllerImpl(this))
 
 Controller::~Controller()
 {
+    if (lastUsed == this) {
+        lastUsed = nullptr;
+    }
     delete _impl;
     delete _connectEvent;
     delete _keyEvent;
@@ -165,6 +215,7 @@ void Controller::setKeyStatus(int keyCode, const KeyStatus& status)
 
 void Controller::onButtonEvent(int keyCode, bool isPressed, bool isAnalog, float value)
 {
+    lastUsed = this;
     setKeyStatus(keyCode, KeyStatus{isPressed, value, isAnalog});
     _keyEvent->setStopped(false);
     _keyEvent->setKeyCode(keyCode);
@@ -173,6 +224,7 @@ void Controller::onButtonEvent(int keyCode, bool isPressed, bool isAnalog, float
 
 void Controller::onAxisEvent(int axisCode, bool isAnalog, float value)
 {
+    lastUsed = this;
     _allKeyPrevStatus[axisCode] = _allKeyStatus[axisCode];
     KeyStatus& status = _allKeyStatus[axisCode];
     status.value = value;

@@ -67,6 +67,16 @@ public:
     static void addConnectedController(std::intptr_t device);
     static void removeDisconnectedController(std::intptr_t device);
 
+    // The keyboard, a pad named "keyboard" with no platform device behind it: made and
+    // announced as connected on its first key, so a screen a pad drives works from the keys.
+    static Controller* getKeyboardController();
+    // A key the keyboard maps to a pad button went down or up.
+    static void onKeyboardButton(int keyCode, bool isPressed);
+    // Announces the keyboard's disconnection and deletes it; nothing when it was never used.
+    static void removeKeyboardController();
+    // The controller whose report came last; null before any report or once it has gone.
+    static Controller* getLastUsed();
+
     Controller();
     virtual ~Controller();
     Controller(const Controller&) = delete;
@@ -75,6 +85,9 @@ public:
     const std::string& getDeviceName() const { return _deviceName; }
     // The platform device behind this controller; 0 before it is connected.
     std::intptr_t getPlatformDevice() const;
+    bool isKeyboard() const { return _isKeyboard; }
+    // Both motors at strengths 0..1 for the given time; false when the device has none.
+    bool rumble(float lowFrequency, float highFrequency, unsigned durationMs);
 
     // Reading a key code that has no entry yet makes a cleared one.
     const KeyStatus& getKeyStatus(int keyCode);
@@ -97,6 +110,7 @@ private:
     std::unordered_map<int, KeyStatus> _allKeyStatus;
     std::unordered_map<int, KeyStatus> _allKeyPrevStatus;
     std::string _deviceName;
+    bool _isKeyboard = false;
     ControllerImpl* _impl = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
     EventController* _connectEvent = nullptr;

@@ -85,6 +85,11 @@ public:
     virtual void setDelegate(DeviceId device, Delegate* delegate) = 0;
     // Hands over what happened since the last call. Main thread, once per frame.
     virtual void poll() = 0;
+    // Runs the device's two motors (strengths 0..1) for a while; false when it has none.
+    virtual bool rumble(DeviceId device, float lowFrequency, float highFrequency, unsigned durationMs)
+    {
+        return false;
+    }
 };
 
 } // namespace engine

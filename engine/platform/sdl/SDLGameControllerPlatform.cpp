@@ -391,6 +391,18 @@ void SDLGameControllerPlatform::poll()
     }
 }
 
+bool SDLGameControllerPlatform::rumble(DeviceId device, float lowFrequency, float highFrequency,
+                                       unsigned durationMs)
+{
+    Device* found = _state->find(device);
+    if (found == nullptr) {
+        return false;
+    }
+    auto strength = [](float value) { return static_cast<Uint16>(std::clamp(value, 0.0f, 1.0f) * 65535.0f); };
+    return SDL_GameControllerRumble(found->controller, strength(lowFrequency), strength(highFrequency),
+                                    durationMs) == 0;
+}
+
 int SDLGameControllerPlatform::getDeviceCount() const
 {
     return static_cast<int>(_state->devices.size());

@@ -29,6 +29,7 @@ public:
     Profile getProfile(DeviceId device) override;
     void setDelegate(DeviceId device, Delegate* delegate) override;
     void poll() override;
+    bool rumble(DeviceId device, float lowFrequency, float highFrequency, unsigned durationMs) override;
 
     // The devices open right now.
     int getDeviceCount() const;

@@ -352,4 +352,6 @@ TEST_F(ControllerTest, StoppingOneAxisReportLeavesTheNextOneWhole)
     EXPECT_EQ(poll(), Lines{});
     pad.setTrigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.25f);
     EXPECT_EQ(poll(), Lines{"axis 1033"});
+    // The disconnections of the tear-down must not reach a flag that has gone.
+    dispatcher->removeEventListener(stopper);
 }

@@ -1,0 +1,201 @@
+#include "game/app/LaunchOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace {
+
+LaunchOptions& currentOptions()
+{
+    static LaunchOptions options;
+    return options;
+}
+
+bool parseLong(const std::string& text, long minimum, long maximum, long& out)
+{
+    if (text.empty() || text[0] == ' ' || text[0] == '+')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < minimum || value > maximum)
+        return false;
+    out = value;
+    return true;
+}
+
+bool parseFloat(const std::string& text, float minimumExclusive, float maximum, float& out)
+{
+    if (text.empty() || text[0] == ' ')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    float value = std::strtof(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(value) || value <= minimumExclusive || value > maximum)
+        return false;
+    out = value;
+    return true;
+}
+
+bool parseSize(const std::string& text, int& width, int& height)
+{
+    size_t cross = text.find('x');
+    long w = 0;
+    long h = 0;
+    if (cross == std::string::npos || !parseLong(text.substr(0, cross), 1, 16384, w) ||
+        !parseLong(text.substr(cross + 1), 1, 16384, h))
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+using ValueHandler = std::function<bool(LaunchOptions&, const std::string&)>;
+
+// Each handler answers whether the value was acceptable; the message names what it must be.
+struct ValueOption {
+    ValueHandler apply;
+    const char* expected;
+};
+
+const std::map<std::string, ValueOption>& valueOptions()
+{
+    static const std::map<std::string, ValueOption> options = {
+        {"--device",
+         {[](LaunchOptions& o, const std::string& v) {
+              if (v != "phone" && v != "tablet")
+                  return false;
+              o.device = v == "phone" ? LaunchOptions::DeviceKind::PHONE : LaunchOptions::DeviceKind::TABLET;
+              return true;
+          },
+          "phone or tablet"}},
+        {"--size",
+         {[](LaunchOptions& o, const std::string& v) { return parseSize(v, o.width, o.height); },
+          "WIDTHxHEIGHT in points, each from 1 to 16384"}},
+        {"--scale",
+         {[](LaunchOptions& o, const std::string& v) { return parseFloat(v, 0.0f, 4.0f, o.scale); },
+          "a number above 0 and at most 4"}},
+        {"--data-dir",
+         {[](LaunchOptions& o, const std::string& v) {
+              o.dataDir = v;
+              return !v.empty();
+          },
+          "a directory"}},
+        {"--seed",
+         {[](LaunchOptions& o, const std::string& v) {
+              long seed = 0;
+              if (!parseLong(v, 0, 4294967295L, seed))
+                  return false;
+              o.hasSeed = true;
+              o.seed = static_cast<unsigned>(seed);
+              return true;
+          },
+          "a whole number from 0 to 4294967295"}},
+        {"--frames",
+         {[](LaunchOptions& o, const std::string& v) { return parseLong(v, 1, 1000000000L, o.frames); },
+          "a whole number from 1"}},
+        {"--dt",
+         {[](LaunchOptions& o, const std::string& v) { return parseFloat(v, 0.0f, 1.0f, o.dt); },
+          "seconds per frame, above 0 and at most 1"}},
+        {"--script",
+         {[](LaunchOptions& o, const std::string& v) {
+              o.scriptPath = v;
+              return !v.empty();
+          },
+          "a file"}},
+        {"--screenshot",
+         {[](LaunchOptions& o, const std::string& v) {
+              o.screenshotPath = v;
+              return !v.empty();
+          },
+          "a file path for the PNG"}},
+        {"--cloud-store",
+         {[](LaunchOptions& o, const std::string& v) {
+              o.cloudStorePath = v;
+              return !v.empty();
+          },
+          "a file path"}},
+    };
+    return options;
+}
+
+} // namespace
+
+LaunchOptions::ParseResult LaunchOptions::parse(int argc, const char* const* argv)
+{
+    ParseResult result;
+    for (int i = 1; i < argc; ++i) {
+        std::string name = argv[i];
+        std::string value;
+        bool valueInline = false;
+        size_t equals = name.find('=');
+        if (name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+            valueInline = true;
+        }
+        if (name == "--help" || name == "-h") {
+            result.helpAsked = true;
+            continue;
+        }
+        if (name == "--developer" || name == "--headless") {
+            if (valueInline) {
+                result.error = name + " takes no value";
+                return result;
+            }
+            (name == "--developer" ? result.options.developer : result.options.headless) = true;
+            continue;
+        }
+        auto option = valueOptions().find(name);
+        if (option == valueOptions().end()) {
+            result.error = "unknown option " + name;
+            return result;
+        }
+        if (!valueInline) {
+            if (i + 1 >= argc) {
+                result.error = name + " needs a value: " + option->second.expected;
+                return result;
+            }
+            value = argv[++i];
+        }
+        if (!option->second.apply(result.options, value)) {
+            result.error = name + " " + value + ": expected " + option->second.expected;
+            return result;
+        }
+    }
+    return result;
+}
+
+std::string LaunchOptions::helpText()
+{
+    return "Usage: tilvan [options]\n"
+           "\n"
+           "  --device phone|tablet   the device the game presents itself as (default phone)\n"
+           "  --size WxH              the window in points (default: phone-shaped portrait, fitting the screen)\n"
+           "  --scale S               pixels per point (default: the display's scale)\n"
+           "  --data-dir DIR          saves, settings and the leaderboard database in DIR\n"
+           "  --developer             the developer tools\n"
+           "  --seed N                seeds the random generators, for repeatable runs\n"
+           "  --headless              no window: renders through EGL, frames at a fixed step\n"
+           "  --frames N              ends after N frames\n"
+           "  --dt S                  every frame advances the game by S seconds (headless default 1/60)\n"
+           "  --script FILE           feeds the input lines of FILE (\"@frame command\")\n"
+           "  --screenshot PATH       writes the last frame as a PNG when the run ends\n"
+           "  --cloud-store PATH      the cloud save store (default: shared by every copy)\n"
+           "  --help                  this text\n"
+           "\n"
+           "A bad option prints why and exits with status 2.\n";
+}
+
+const LaunchOptions& LaunchOptions::current()
+{
+    return currentOptions();
+}
+
+void LaunchOptions::setCurrent(const LaunchOptions& options)
+{
+    currentOptions() = options;
+}

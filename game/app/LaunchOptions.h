@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+// What the command line asked of this run. Parsed once by main, then read by whoever needs
+// it (the shell, the developer tools, the generators that take the seed).
+struct LaunchOptions {
+    enum class DeviceKind { PHONE, TABLET };
+
+    DeviceKind device = DeviceKind::PHONE;
+    // The window in points; 0 x 0 lets the shell pick a shape that fits the screen.
+    int width = 0;
+    int height = 0;
+    // 0: the display's own scale.
+    float scale = 0.0f;
+    // Empty: the user's standard directories.
+    std::string dataDir;
+    bool developer = false;
+    bool hasSeed = false;
+    unsigned seed = 0;
+    bool headless = false;
+    // 0: run until the window closes or a script quits.
+    long frames = 0;
+    // 0: real time in a window, 1/60 s per frame headless.
+    float dt = 0.0f;
+    std::string scriptPath;
+    std::string screenshotPath;
+    std::string cloudStorePath;
+
+    struct ParseResult;
+
+    static ParseResult parse(int argc, const char* const* argv);
+    static std::string helpText();
+
+    static const LaunchOptions& current();
+    static void setCurrent(const LaunchOptions& options);
+};
+
+struct LaunchOptions::ParseResult {
+    LaunchOptions options;
+    bool helpAsked = false;
+    // Empty when the command line was good.
+    std::string error;
+};

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <regex>
+#include <set>
+
+#include "game/app/IOSUtilities.h"
+#include "game/app/SettingsStore.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// Dates are shown in the local zone; the expected texts are those of UTC.
+class UtcZone {
+public:
+    UtcZone()
+    {
+        const char* tz = std::getenv("TZ");
+        _hadZone = tz != nullptr;
+        _saved = _hadZone ? tz : "";
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+    ~UtcZone()
+    {
+        if (_hadZone)
+            ::setenv("TZ", _saved.c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    bool _hadZone = false;
+    std::string _saved;
+};
+
+TEST(IOSUtilitiesTest, UuidsAreRandomVersionFourInUpperCase)
+{
+    const std::regex form("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
+    std::set<std::string> seen;
+    for (int i = 0; i < 50; ++i) {
+        std::string uuid = IOSUtilities::createUuidString();
+        EXPECT_TRUE(std::regex_match(uuid, form)) << uuid;
+        seen.insert(uuid);
+    }
+    EXPECT_EQ(seen.size(), 50u);
+}
+
+TEST(IOSUtilitiesTest, TimestampIsUtcInTheSaveForm)
+{
+    const std::string stamp = IOSUtilities::getUtcTimestamp();
+    ASSERT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}Z)"))) << stamp;
+    std::tm parsed {};
+    ::strptime(stamp.c_str(), "%Y-%m-%dT%H:%M:%SZ", &parsed);
+    EXPECT_LE(std::abs(static_cast<long>(::timegm(&parsed) - std::time(nullptr))), 2L);
+}
+
+TEST(IOSUtilitiesTest, DatesShowInTheLocaleShortFormOnlyForWellFormedText)
+{
+    UtcZone utc;
+    EXPECT_EQ(IOSUtilities::formatDateForLocale("2024-03-05T14:07:09Z", "de"), "05.03.24, 14:07");
+    EXPECT_EQ(IOSUtilities::formatDateForLocale("2024-03-05T14:07:09Z", "en"), "3/5/24, 2:07\u202FPM");
+    EXPECT_EQ(IOSUtilities::formatDateForLocale("2024-03-05T14:07:09Z", "en_GB"),
+              IOSUtilities::formatDateForLocale("2024-03-05T14:07:09Z", "en-GB"));
+    for (const char* bad : {"", "2024-03-05", "2024-03-05 14:07:09Z", "2024-3-05T14:07:09Z", "2024-03-05T14:07:09",
+                            "2024-03-05T14:07:09Z ", "2024-13-05T14:07:09Z", "2024-04-31T14:07:09Z",
+                            "2024-03-05T25:07:09Z", "x024-03-05T14:07:09Z"})
+        EXPECT_EQ(IOSUtilities::formatDateForLocale(bad, "en"), "") << bad;
+}
+
+TEST(IOSUtilitiesTest, OrdinalsFollowTheLocale)
+{
+    const std::pair<int, const char*> english[] = {{1, "1st"}, {2, "2nd"}, {3, "3rd"}, {11, "11th"}, {22, "22nd"}};
+    for (const auto& [number, text] : english)
+        EXPECT_EQ(IOSUtilities::getOrdinalString("en", number), text);
+    EXPECT_EQ(IOSUtilities::getOrdinalString("de", 3), "3.");
+}
+
+TEST(IOSUtilitiesTest, UserDefaultsAndStatusBarLiveInTheStore)
+{
+    tilvan::test::TempDir dir;
+    SettingsStore& store = SettingsStore::getInstance();
+    store.setFilePath(dir / "settings.json");
+    EXPECT_FALSE(IOSUtilities::getUserDefaultBool("isLandscape", false));
+    IOSUtilities::setUserDefaultBool("isLandscape", true);
+    EXPECT_TRUE(IOSUtilities::getUserDefaultBool("isLandscape", false));
+    store.reload();
+    EXPECT_TRUE(IOSUtilities::getUserDefaultBool("isLandscape", false));
+
+    EXPECT_FALSE(IOSUtilities::isStatusBarVisible());
+    EXPECT_FALSE(IOSUtilities::isHighResolutionEnabled());
+    IOSUtilities::setHighResolutionEnabled(true);
+    EXPECT_TRUE(store.getBool("HighResolutionEnabled"));
+    store.setFilePath(SettingsStore::defaultFilePath());
+}
+
+} // namespace
