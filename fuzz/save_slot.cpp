@@ -1,6 +1,7 @@
 // Bytes as the active slot's save file: loaded and verified at start-up, its metadata read,
 // ordered against other documents, and taken again as a pending cloud copy.
 #include "engine/platform/FileUtils.h"
+#include "game/app/SettingsStore.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveMetadata.h"
 
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
         std::filesystem::remove(entry.path(), error);
     engine::FileUtils::getInstance()->setWritablePath(folder);
+    SettingsStore::getInstance().setFilePath(folder + "settings.json");
     std::ofstream(folder + "slot0_save.json", std::ios::binary).write(reinterpret_cast<const char*>(data),
                                                                        static_cast<std::streamsize>(size));
 

@@ -5,6 +5,9 @@
 #include "engine/platform/AtomicFileWriter.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "game/app/IOSUtilities.h"
+#include "game/app/LaunchOptions.h"
+#include "game/app/SettingsStore.h"
 #include "game/data/JsonFile.h"
 #include "game/data/JsonIntegers.h"
 #include "game/data/SaveKeys.h"
@@ -17,9 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -34,21 +37,33 @@ const std::string builtInSignatureSalt = "e264f369f5ff8994272874d2e58a2878";
 constexpr char signatureNonceAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr int signatureNonceLength = 6;
 
+const std::string saltSettingKey = "saveSignatureSalt";
+
+bool isSaltForm(const std::string& salt)
+{
+    return salt.size() == 32 &&
+           std::all_of(salt.begin(), salt.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// The salt is a secret of the build: whatever the setting holds is never printed.
 std::string signatureSalt()
 {
+    const std::string salt = SettingsStore::getInstance().getString(saltSettingKey, builtInSignatureSalt);
+    if (isSaltForm(salt))
+        return salt;
+    static std::mutex mutex;
+    static std::string refused;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (salt != refused) {
+        refused = salt;
+        engine::printLog("The setting \"%s\" is not 32 lower-case hexadecimal digits; save files are signed with "
+                         "the built-in salt",
+                         saltSettingKey.c_str());
+    }
     return builtInSignatureSalt;
 }
 
-std::string utcTimestamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    ::gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
-}
-
+// Drawn from the process's generator, which a launch seed makes repeatable.
 std::string signatureNonce()
 {
     std::string nonce;
@@ -98,7 +113,7 @@ void keepUnreadableCopy(const std::string& path)
         engine::printLog("Save file %s cannot be read; its bytes were kept in %s", path.c_str(), copy.c_str());
         return;
     }
-    const std::string base = path + ".unreadable-" + utcTimestamp();
+    const std::string base = path + ".unreadable-" + IOSUtilities::getUtcTimestamp();
     copy = base;
     for (int n = 2; std::filesystem::exists(copy) && n < 100; ++n)
         copy = base + "-" + std::to_string(n);
@@ -153,7 +168,8 @@ void GameDataManager::destroyInstance()
 }
 
 GameDataManager::GameDataManager()
-    : steadyClock([] { return std::chrono::steady_clock::now(); })
+    : developerMode(LaunchOptions::current().developer)
+    , steadyClock([] { return std::chrono::steady_clock::now(); })
 {
     sessionStart = steadyClock();
 }
@@ -202,7 +218,7 @@ void GameDataManager::createNewSave(int slot)
 {
     const std::string name = getSlotFileName(slot);
     metadata.read(loadJsonFromWritablePath(name));
-    metadata.setSaveDate(utcTimestamp());
+    metadata.setSaveDate(IOSUtilities::getUtcTimestamp());
     nlohmann::json document = nlohmann::json::object();
     metadata.write(document);
     document[SaveKeys::saveVersion] = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/app/SettingsStore.h"
 #include "game/data/GameDataManager.h"
 #include "tests/support/FileUtilsFixture.h"
 
@@ -21,6 +22,7 @@ protected:
         FileUtilsFixture::SetUp();
         dataDir = temp / "data";
         std::filesystem::create_directories(dataDir);
+        SettingsStore::getInstance().setFilePath(temp / "settings.json");
         GameDataManager::destroyInstance();
         manager = GameDataManager::getInstance();
     }
@@ -28,6 +30,7 @@ protected:
     void TearDown() override
     {
         GameDataManager::destroyInstance();
+        SettingsStore::getInstance().setFilePath(SettingsStore::defaultFilePath());
         FileUtilsFixture::TearDown();
     }
 
@@ -63,6 +66,8 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+
+    static void useSalt(const std::string& salt) { SettingsStore::getInstance().setString("saveSignatureSalt", salt); }
 
     static bool isMarked(const nlohmann::json& document)
     {

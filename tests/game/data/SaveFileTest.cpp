@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <functional>
@@ -38,6 +39,44 @@ protected:
         manager->save();
     }
 };
+
+TEST_F(SaveFileTest, SignaturesMatchKnownDigests)
+{
+    useSalt("0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(GameDataManager::computeSignature("abc", ""),
+              "951da5cdad6551234d1dbbde840aa172432a0ca0dd375f54146c1f5b2e63e65b");
+
+    json document = {{"hash", GameDataManager::computeSignature("Ab3xYz", "")}, {"lifetimeMatches", 3},
+                     {"saveChanges", 2}, {"saveDate", "2024-03-05T14:07:09Z"}, {"saveVersion", 1}};
+    const std::string text = GameDataManager::serialise(document);
+    EXPECT_EQ(GameDataManager::computeSignature(text, "slot1_save.json"),
+              "856845ffa9f563f82eb2e171b78943154cf0c8235f550687cf1d033cd3dbb73c");
+    EXPECT_EQ(GameDataManager::computeSignature(text, "slot0_save.json"),
+              "5cd16103ab34922b5a209b1095f3500df2a1272fa62254bef3782ca13d6f04f9");
+
+    // A file signed that way by hand loads as authentic in slot 1.
+    document["saveID"] = "856845ffa9f563f82eb2e171b78943154cf0c8235f550687cf1d033cd3dbb73c";
+    writeText("slot1_save.json", document.dump(4) + "\n");
+    chooseSlot(1);
+    manager->loadSlotSave();
+    EXPECT_FALSE(isMarked(manager->slotSave));
+    EXPECT_EQ(manager->metadata.lifetimeMatches, 3);
+
+    // A salt of another form is refused without being shown, and the built-in one signs.
+    SettingsStore::getInstance().removeKey("saveSignatureSalt");
+    const std::string builtIn = GameDataManager::computeSignature("abc", "");
+    EXPECT_NE(builtIn, "951da5cdad6551234d1dbbde840aa172432a0ca0dd375f54146c1f5b2e63e65b");
+    for (const char* refused : {"0123456789ABCDEF0123456789ABCDEF", "0123456789abcdef0123456789abcde"}) {
+        useSalt(refused);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(GameDataManager::computeSignature("abc", ""), builtIn);
+        EXPECT_EQ(GameDataManager::computeSignature("abc", ""), builtIn);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("\"saveSignatureSalt\" is not 32 lower-case hexadecimal digits"), std::string::npos);
+        EXPECT_EQ(out.find(refused), std::string::npos) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    }
+}
 
 TEST_F(SaveFileTest, LoadingVerifiesTheSlotFile)
 {

@@ -1,6 +1,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
+#include "game/app/LaunchOptions.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
 #include "game/data/SaveMetadata.h"
@@ -245,6 +246,15 @@ TEST_F(SaveSlotTest, TheSessionClockCountsWholeSeconds)
 
 TEST_F(SaveSlotTest, DeveloperSettings)
 {
+    // Developer mode is what the launch asked for.
+    const LaunchOptions launched = LaunchOptions::current();
+    LaunchOptions developer = launched;
+    developer.developer = true;
+    LaunchOptions::setCurrent(developer);
+    EXPECT_TRUE(restart()->isDeveloperMode());
+    LaunchOptions::setCurrent(launched);
+    EXPECT_FALSE(restart()->isDeveloperMode());
+
     manager->debugGoldLevel = 0;
     manager->decrementDebugGoldLevel();
     EXPECT_EQ(manager->debugGoldLevel, 0);
