@@ -14,11 +14,15 @@
 
 namespace {
 
-// A private folder for the run, removed with its files when the process ends.
+// A private folder for the run, removed with its files when the process ends. Every save syncs
+// to disk, so a memory-backed folder keeps the runs quick where there is one.
 struct DataFolder {
     DataFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "save_slot-XXXXXX").string();
+        std::error_code error;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "save_slot-XXXXXX").string();
         if (const char* made = ::mkdtemp(pattern.data()))
             path = std::string(made) + "/";
     }
