@@ -118,6 +118,7 @@ void Application::handleCloseRequest(GLViewImpl& view)
     } else {
         pacer->appDidBecomeActive();
     }
+    applicationWillClose();
     Director::getInstance()->end();
 }
 

@@ -51,6 +51,9 @@ public:
     virtual void setLandscapePrimary(bool primary) {}
     virtual bool isPortraitPrimary() { return true; }
     virtual bool isLandscapePrimary() { return true; }
+    // The window is closing, after the background sequence: the last chance to let work
+    // that is still under way (an upload) finish before the process ends.
+    virtual void applicationWillClose() {}
 
 private:
     // One pacer tick, then what the window asked for during it.

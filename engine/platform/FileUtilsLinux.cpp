@@ -36,15 +36,6 @@ std::string executableDirectory()
     return path.substr(0, path.find_last_of('/'));
 }
 
-std::string homeDirectory()
-{
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return home;
-    const passwd* entry = ::getpwuid(::getuid());
-    return entry && entry->pw_dir ? entry->pw_dir : "";
-}
-
 Value valueFromPropertyList(plist_t node, int depth);
 
 ValueMap mapFromPropertyList(plist_t dict, int depth)
@@ -232,6 +223,15 @@ FileUtilsLinux::~FileUtilsLinux() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Paths
+
+std::string FileUtilsLinux::homeDirectory()
+{
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return home;
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry && entry->pw_dir ? entry->pw_dir : "";
+}
 
 std::string FileUtilsLinux::defaultWritablePath()
 {

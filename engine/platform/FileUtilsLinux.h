@@ -23,6 +23,9 @@ public:
     using FileUtils::writeValueMapToFile;
     using FileUtils::writeValueVectorToFile;
 
+    // $HOME, else the account's home directory; "" when neither is known.
+    static std::string homeDirectory();
+
 protected:
     bool isFileExistInternal(const std::string& path) override;
     std::string getPathForDirectory(const std::string& dir, const std::string& resolutionDirectory,

@@ -76,10 +76,13 @@ FramePacer::Clock::duration FramePacer::tickPeriod() const
 
 void FramePacer::tick(Clock::time_point now)
 {
+    if (_tickObserver) {
+        _tickObserver();
+    }
     if (!_appActive) {
         return;
     }
-    const double dt = std::chrono::duration_cast<Seconds>(now - _lastDisplayTime).count();
+    const double dt = frameStep(now);
     _lastDisplayTime = now;
     if (_frameCallback) {
         _frameCallback(static_cast<float>(dt));
@@ -88,9 +91,23 @@ void FramePacer::tick(Clock::time_point now)
     }
 }
 
+double FramePacer::frameStep(Clock::time_point now) const
+{
+    if (_fixedStep > 0.0) {
+        return _fixedStep;
+    }
+    if (_mode == Mode::FIXED_STEP) {
+        return std::max(_interval, 1) * kRefreshSeconds;
+    }
+    return std::chrono::duration_cast<Seconds>(now - _lastDisplayTime).count();
+}
+
 FramePacer::Clock::time_point FramePacer::nextTickTime(Clock::time_point last, Clock::time_point now) const
 {
     const Clock::duration period = tickPeriod();
+    if (_mode == Mode::FIXED_STEP) {
+        return now;
+    }
     if (_mode == Mode::VSYNC) {
         return last + period - std::min<Clock::duration>(kVsyncLead, period / 4);
     }
@@ -103,7 +120,9 @@ FramePacer::Clock::time_point FramePacer::nextTickTime(Clock::time_point last, C
 void FramePacer::waitAndTick()
 {
     const Clock::time_point next = nextTickTime(_lastTick, Clock::now());
-    std::this_thread::sleep_until(next);
+    if (_mode != Mode::FIXED_STEP) {
+        std::this_thread::sleep_until(next);
+    }
     const Clock::time_point now = Clock::now();
     _lastTick = _mode == Mode::GRID ? next : now;
     tick(now);

@@ -17,8 +17,9 @@ public:
 
     // How the wait for the next tick works. With a window the buffer swap waits for the
     // display's refresh, so the pacer only holds back until shortly before it; headless
-    // there is nothing else to wait for and the pacer keeps an exact grid.
-    enum class Mode { GRID = 0, VSYNC = 1 };
+    // there is nothing else to wait for and the pacer keeps an exact grid. FIXED_STEP does
+    // not wait at all and hands every frame the fixed step, so a run is the same at any speed.
+    enum class Mode { GRID = 0, VSYNC = 1, FIXED_STEP = 2 };
 
     static FramePacer* getInstance();
     static void destroyInstance();
@@ -40,9 +41,15 @@ public:
 
     void setMode(Mode mode) { _mode = mode; }
     Mode getMode() const { return _mode; }
+    // The time every frame advances by, in any mode; 0 (the default) measures it on the clock
+    // and FIXED_STEP then uses one frame interval.
+    void setFixedStep(double seconds) { _fixedStep = seconds > 0.0 ? seconds : 0.0; }
+    double getFixedStep() const { return _fixedStep; }
 
     // The director's main loop by default.
     void setFrameCallback(FrameCallback callback) { _frameCallback = std::move(callback); }
+    // Told of every tick before it runs, frame or not (scripted runs count ticks).
+    void setTickObserver(std::function<void()> observer) { _tickObserver = std::move(observer); }
 
     // One tick at the given time: a frame with the time since the last tick, unless the
     // application is inactive.
@@ -55,10 +62,13 @@ public:
 private:
     FramePacer() = default;
     Clock::duration tickPeriod() const;
+    double frameStep(Clock::time_point now) const;
 
     FrameCallback _frameCallback;
+    std::function<void()> _tickObserver;
     Mode _mode = Mode::GRID;
     int _interval = 1;
+    double _fixedStep = 0.0;
     bool _appActive = false;
     bool _running = false;
     Clock::time_point _lastDisplayTime;

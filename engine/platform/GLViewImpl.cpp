@@ -49,6 +49,17 @@ void GLViewImpl::end()
     release();
 }
 
+Size GLViewImpl::getScreenSizeInPixels() const
+{
+    if (_platformView == nullptr)
+        return getFrameSize();
+    const float drawableScale = _platformView->getContentScaleFactor();
+    const float screenScale = _screenScale > 0.0f ? _screenScale : drawableScale;
+    const float perPoint = drawableScale > 0.0f ? screenScale / drawableScale : 1.0f;
+    return Size(static_cast<float>(_platformView->getWidth()) * perPoint,
+                static_cast<float>(_platformView->getHeight()) * perPoint);
+}
+
 void GLViewImpl::swapBuffers()
 {
     if (_platformView != nullptr)
@@ -68,7 +79,7 @@ std::optional<bool> GLViewImpl::takeActivityChange()
 
 bool GLViewImpl::isCloseRequested() const
 {
-    return _platformView == nullptr || _platformView->isCloseRequested();
+    return _closeRequested || _platformView == nullptr || _platformView->isCloseRequested();
 }
 
 bool GLViewImpl::setContentScaleFactor(float scaleFactor)
@@ -137,11 +148,15 @@ void GLViewImpl::onDrawableResized(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return;
-    const auto w = static_cast<float>(width);
-    const auto h = static_cast<float>(height);
-    setFrameSize(w, h);
-    setDesignResolutionSize(w, h, ResolutionPolicy::CONTAIN);
-    resizeDrawable(width, height);
+    if (_resizeHandler) {
+        _resizeHandler(width, height);
+    } else {
+        const auto w = static_cast<float>(width);
+        const auto h = static_cast<float>(height);
+        setFrameSize(w, h);
+        setDesignResolutionSize(w, h, ResolutionPolicy::CONTAIN);
+        resizeDrawable(width, height);
+    }
     if (_drawHook)
         _drawHook();
 }

@@ -35,14 +35,23 @@ public:
 
     PlatformView* getPlatformView() const { return _platformView.get(); }
     bool isCloseRequested() const;
+    // Closes as if the user had closed the window.
+    void requestClose() { _closeRequested = true; }
     // The window was minimised (false) or brought back (true); the application takes the
     // latest change once per tick.
     void onActivityChanged(bool active) { _pendingActivity = active; }
     std::optional<bool> takeActivityChange();
 
-    // The drawable now has this size: the frame follows with a design resolution of the same
-    // pixel size under CONTAIN, the drawable is remade, and the draw hook runs.
+    // The drawable now has this size. The resize handler decides what follows; without one
+    // the frame follows with a design resolution of the same pixel size under CONTAIN and the
+    // drawable is remade. Then the draw hook runs.
     void onDrawableResized(int width, int height);
+    // The application's answer to a resize (a turn of the device or a new window size).
+    void setResizeHandler(std::function<void(int, int)> handler) { _resizeHandler = std::move(handler); }
+    // The window at the screen's own scale, whatever scale the drawable renders at.
+    Size getScreenSizeInPixels() const;
+    // The screen's own pixels per point; the drawable's scale until set.
+    void setScreenScale(float scale) { _screenScale = scale; }
     // Draws one frame at once; the director installs it and leaves it out while its
     // animation is stopped.
     void setDrawHook(std::function<void()> hook) { _drawHook = std::move(hook); }
@@ -66,9 +75,12 @@ protected:
 private:
     std::unique_ptr<PlatformView> _platformView;
     std::function<void()> _drawHook;
+    std::function<void(int, int)> _resizeHandler;
+    float _screenScale = 0.0f;
     TextInputSink* _textInputSink = nullptr;
     std::string _markedText;
     bool _keyboardShown = false;
+    bool _closeRequested = false;
     std::optional<bool> _pendingActivity;
 };
 

@@ -26,6 +26,9 @@ public:
     virtual void hideKeyboard() = 0;
     // True once the user has asked to close the window.
     virtual bool isCloseRequested() const = 0;
+    // Asks for a window of this size in points. The new size arrives through pollEvents, as a
+    // resize by the user would; a surface that cannot change size ignores it.
+    virtual void requestWindowSize(int width, int height) {}
 };
 
 }  // namespace engine

@@ -19,7 +19,9 @@
 #include "engine/platform/DeviceProfile.h"
 #include "engine/renderer/backend/Device.h"
 #include "engine/renderer/backend/DeviceInfo.h"
+#include "game/app/AppController.h"
 #include "game/app/MyIOSUtilities.h"
+#include "game/app/RootViewController.h"
 #include "game/app/SettingsStore.h"
 
 namespace {
@@ -190,6 +192,14 @@ bool IOSUtilities::isIPad()
 bool IOSUtilities::isIPhone()
 {
     return engine::DeviceProfile::getCurrent().idiom == engine::DeviceProfile::Idiom::PHONE;
+}
+
+void IOSUtilities::rotateToOrientation(bool portrait)
+{
+    // The supported orientations follow the application's flag, which the caller has set.
+    AppController* controller = AppController::getInstance();
+    if (controller != nullptr && controller->getViewController() != nullptr)
+        controller->getViewController()->updateSupportedInterfaceOrientations();
 }
 
 void IOSUtilities::toggleStatusBarVisible()

@@ -34,6 +34,8 @@ public:
     static bool isIPad();
     static bool isIPhone();
 
+    // Turns the window to the orientation the application now supports.
+    static void rotateToOrientation(bool portrait);
     static void toggleStatusBarVisible();
 
     static bool getUserDefaultBool(const std::string& key, bool defaultValue);

@@ -6,12 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/AtomicFileWriter.h"
+#include "engine/platform/FileUtilsLinux.h"
 
 namespace {
 
@@ -22,15 +21,6 @@ bool readWholeFile(const std::string& path, std::string& bytes)
         return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
-}
-
-std::string homeDirectory()
-{
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/')
-        return home;
-    const passwd* entry = ::getpwuid(::getuid());
-    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/tmp";
 }
 
 // A damaged file is kept for whoever wants to recover it: the first free name of
@@ -125,7 +115,8 @@ std::string SettingsStore::defaultFilePath()
 {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     // Relative values are to be ignored, the same as an unset one.
-    std::string base = configHome != nullptr && configHome[0] == '/' ? configHome : homeDirectory() + "/.config";
+    const bool usable = configHome != nullptr && configHome[0] == '/';
+    std::string base = usable ? configHome : engine::FileUtilsLinux::homeDirectory() + "/.config";
     return base + "/tilvan/settings.json";
 }
 

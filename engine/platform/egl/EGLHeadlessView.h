@@ -8,8 +8,8 @@ namespace engine {
 
 class EGLHeadlessContext;
 
-// A drawable of a fixed size with no window: rendering goes through a surfaceless EGL
-// context, and no input ever arrives.
+// A drawable with no window: rendering goes through a surfaceless EGL context, no input ever
+// arrives, and the size changes only when asked to.
 class EGLHeadlessView : public PlatformView {
 public:
     // Hands the context to the backend. Null, with a log line, when EGL cannot give one.
@@ -18,13 +18,19 @@ public:
 
     int getWidth() const override { return _width; }
     int getHeight() const override { return _height; }
-    float getContentScaleFactor() const override { return 1.0f; }
+    float getContentScaleFactor() const override { return _scale; }
+    // Pixels per point of the pretended window; 1 unless set.
+    void setContentScaleFactor(float scale) { _scale = scale > 0.0f ? scale : 1.0f; }
+    // A new size at once, with no resize event: for the set-up, before a GL view wraps it.
+    void setDrawableSize(int width, int height);
     GLContext* getGLContext() override;
     void swapBuffers() override {}
-    void pollEvents(GLViewImpl&) override {}
+    // Delivers a requested size.
+    void pollEvents(GLViewImpl& view) override;
     void showKeyboard() override {}
     void hideKeyboard() override {}
     bool isCloseRequested() const override { return false; }
+    void requestWindowSize(int width, int height) override;
 
 private:
     EGLHeadlessView(std::unique_ptr<EGLHeadlessContext> context, int width, int height);
@@ -32,6 +38,9 @@ private:
     std::unique_ptr<EGLHeadlessContext> _context;
     int _width;
     int _height;
+    float _scale = 1.0f;
+    int _requestedWidth = 0;
+    int _requestedHeight = 0;
 };
 
 }  // namespace engine

@@ -4,9 +4,51 @@
 
 #include <cstring>
 
+#include "engine/core/Controller.h"
 #include "engine/platform/GLViewImpl.h"
 
 namespace engine {
+
+namespace {
+
+SDLEventHandler::AudioDeviceListener& audioDeviceListener()
+{
+    static SDLEventHandler::AudioDeviceListener listener;
+    return listener;
+}
+
+} // namespace
+
+void SDLEventHandler::setAudioDeviceListener(AudioDeviceListener listener)
+{
+    audioDeviceListener() = std::move(listener);
+}
+
+int SDLEventHandler::controllerKeyFor(std::int32_t sdlKeycode)
+{
+    switch (sdlKeycode) {
+    case SDLK_UP:
+        return Controller::DPAD_UP;
+    case SDLK_DOWN:
+        return Controller::DPAD_DOWN;
+    case SDLK_LEFT:
+        return Controller::DPAD_LEFT;
+    case SDLK_RIGHT:
+        return Controller::DPAD_RIGHT;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+        return Controller::BUTTON_A;
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+        return Controller::BUTTON_B;
+    case SDLK_p:
+    case SDLK_F1:
+        return Controller::PAUSE;
+    default:
+        return 0;
+    }
+}
 
 void SDLEventHandler::disableInputSynthesis()
 {
@@ -65,7 +107,17 @@ bool SDLEventHandler::handle(const SDL_Event& event, GLViewImpl& view)
         view.setMarkedText(event.edit.text);
         return true;
     case SDL_KEYDOWN:
-        return view.isKeyboardShown() && handleEditingKey(event, view);
+    case SDL_KEYUP:
+        // While text is typed the keys are the text's, not the pad's.
+        if (view.isKeyboardShown())
+            return event.type == SDL_KEYDOWN && handleEditingKey(event, view);
+        return handleControllerKey(event);
+    case SDL_AUDIODEVICEADDED:
+    case SDL_AUDIODEVICEREMOVED:
+        if (audioDeviceListener())
+            audioDeviceListener()(event.type == SDL_AUDIODEVICEADDED, event.adevice.iscapture != 0,
+                                  event.adevice.which);
+        return true;
     case SDL_WINDOWEVENT:
         handleWindowEvent(event, view);
         return true;
@@ -99,6 +151,27 @@ bool SDLEventHandler::handleEditingKey(const SDL_Event& event, GLViewImpl& view)
         return true;
     }
     return false;
+}
+
+// A held key repeats; a pad's button does not, so only the first press counts. The pause
+// button, like a pad's menu button, is pressed and released at once.
+bool SDLEventHandler::handleControllerKey(const SDL_Event& event)
+{
+    const int key = controllerKeyFor(event.key.keysym.sym);
+    if (key == 0)
+        return false;
+    if (event.key.repeat != 0)
+        return true;
+    const bool pressed = event.type == SDL_KEYDOWN;
+    if (key == Controller::PAUSE) {
+        if (pressed) {
+            Controller::onKeyboardButton(key, true);
+            Controller::onKeyboardButton(key, false);
+        }
+        return true;
+    }
+    Controller::onKeyboardButton(key, pressed);
+    return true;
 }
 
 void SDLEventHandler::handleMouseButton(const SDL_Event& event, GLViewImpl& view)
@@ -158,7 +231,11 @@ void SDLEventHandler::handleWindowEvent(const SDL_Event& event, GLViewImpl& view
         view.onActivityChanged(false);
         break;
     case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
         view.onActivityChanged(true);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        view.onActivityChanged(false);
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 union SDL_Event;
 
@@ -10,8 +11,9 @@ class GLViewImpl;
 
 // Turns SDL's input events into what the GL view understands: the left mouse button as one
 // finger, touch fingers by their ids, all in drawable pixels (origin top left); text input
-// with Backspace, Return and pasting while editing; window size changes, minimising and
-// restoring, and the request to quit.
+// with Backspace, Return and pasting while editing; otherwise keys as the keyboard's pad
+// buttons; window size changes, focus, minimising and restoring, and the request to quit.
+// Audio devices coming and going are handed to whoever listens for them.
 class SDLEventHandler {
 public:
     // The mouse's touch id; SDL's finger ids never take it.
@@ -20,6 +22,13 @@ public:
     // Tells SDL not to turn touches into mouse events or the other way round, so nothing
     // arrives twice. Call before SDL's video starts.
     static void disableInputSynthesis();
+
+    // An audio output (capture false) or input appeared (added true) or went; SDL's device
+    // index or id as its event gives it.
+    using AudioDeviceListener = std::function<void(bool added, bool capture, std::uint32_t which)>;
+    static void setAudioDeviceListener(AudioDeviceListener listener);
+    // The pad button a key stands for (Controller key code), or 0.
+    static int controllerKeyFor(std::int32_t sdlKeycode);
 
     // Mouse coordinates are in window points; the drawable may have more pixels.
     void setWindowSize(int width, int height);
@@ -33,6 +42,7 @@ public:
 
 private:
     bool handleEditingKey(const SDL_Event& event, GLViewImpl& view);
+    bool handleControllerKey(const SDL_Event& event);
     void handleMouseButton(const SDL_Event& event, GLViewImpl& view);
     void handleMouseMotion(const SDL_Event& event, GLViewImpl& view);
     void handleFinger(const SDL_Event& event, GLViewImpl& view);

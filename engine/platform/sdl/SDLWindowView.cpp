@@ -37,6 +37,20 @@ std::unique_ptr<SDLWindowView> SDLWindowView::create(const std::string& title, i
     return view;
 }
 
+bool SDLWindowView::getUsableDisplaySize(int& width, int& height)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    SDL_Rect bounds{};
+    const bool found = SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
+    if (found) {
+        width = bounds.w;
+        height = bounds.h;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return found;
+}
+
 bool SDLWindowView::init(const std::string& title, int width, int height)
 {
     SDLEventHandler::disableInputSynthesis();
@@ -84,22 +98,46 @@ void SDLWindowView::updateSizes()
     _events.setDrawableSize(getWidth(), getHeight());
 }
 
-// The drawable is the window's framebuffer.
+// The drawable is the window's framebuffer unless a render scale was set.
 int SDLWindowView::getWidth() const
 {
-    return _context->getFramebufferWidth();
+    if (_renderScale <= 0.0f)
+        return _context->getFramebufferWidth();
+    int width = 0;
+    SDL_GetWindowSize(_window, &width, nullptr);
+    return static_cast<int>(static_cast<float>(width) * _renderScale + 0.5f);
 }
 
 int SDLWindowView::getHeight() const
 {
-    return _context->getFramebufferHeight();
+    if (_renderScale <= 0.0f)
+        return _context->getFramebufferHeight();
+    int height = 0;
+    SDL_GetWindowSize(_window, nullptr, &height);
+    return static_cast<int>(static_cast<float>(height) * _renderScale + 0.5f);
+}
+
+float SDLWindowView::getDisplayScale() const
+{
+    int width = 0;
+    SDL_GetWindowSize(_window, &width, nullptr);
+    return width > 0 ? static_cast<float>(_context->getFramebufferWidth()) / static_cast<float>(width) : 1.0f;
 }
 
 float SDLWindowView::getContentScaleFactor() const
 {
-    int width = 0;
-    SDL_GetWindowSize(_window, &width, nullptr);
-    return width > 0 ? static_cast<float>(getWidth()) / static_cast<float>(width) : 1.0f;
+    return _renderScale > 0.0f ? _renderScale : getDisplayScale();
+}
+
+void SDLWindowView::setRenderScale(float scale)
+{
+    _renderScale = scale > 0.0f ? scale : 0.0f;
+    updateSizes();
+}
+
+void SDLWindowView::requestWindowSize(int width, int height)
+{
+    SDL_SetWindowSize(_window, width, height);
 }
 
 GLContext* SDLWindowView::getGLContext()

@@ -13,13 +13,16 @@ namespace engine {
 class SDLGLContext;
 
 // A resizable SDL window with a GL ES 3 context. Its drawable is the window's size in pixels
-// (more than its size in points on high-density screens).
+// (more than its size in points on high-density screens), or the window's size in points
+// times a render scale of the caller's: presenting stretches the drawable over the window.
 class SDLWindowView : public PlatformView {
 public:
     // Starts SDL's video and hands the context to the backend. Null, with a log line, when
     // there is no display or no GL ES 3.
     static std::unique_ptr<SDLWindowView> create(const std::string& title, int width,
                                                  int height);
+    // The part of the main display a window may take, in points; false without a display.
+    static bool getUsableDisplaySize(int& width, int& height);
     ~SDLWindowView() override;
 
     int getWidth() const override;
@@ -31,6 +34,11 @@ public:
     void showKeyboard() override;
     void hideKeyboard() override;
     bool isCloseRequested() const override { return _events.isQuitRequested(); }
+    void requestWindowSize(int width, int height) override;
+    // Drawable pixels per window point; 0 (the default) takes the window's own framebuffer.
+    void setRenderScale(float scale);
+    // The screen's own pixels per point.
+    float getDisplayScale() const;
 
     SDL_Window* getWindow() const { return _window; }
 
@@ -43,6 +51,7 @@ private:
     std::unique_ptr<SDLGLContext> _context;
     SDLEventHandler _events;
     bool _videoStarted = false;
+    float _renderScale = 0.0f;
 };
 
 }  // namespace engine

@@ -116,5 +116,28 @@ TEST_F(FramePacerTest, WaitingTicksOncePerPeriod)
     }
 }
 
+// Headless runs go as fast as the machine allows and still see the same time steps.
+TEST_F(FramePacerTest, FixedStepNeitherWaitsNorMeasures)
+{
+    pacer->setMode(FramePacer::Mode::FIXED_STEP);
+    pacer->startMainLoop();
+    pacer->appDidBecomeActive();
+    const Clock::time_point now = Clock::now();
+    EXPECT_EQ(pacer->nextTickTime(now, now), now);
+    for (int i = 0; i < 600; ++i) {
+        pacer->waitAndTick();
+    }
+    ASSERT_EQ(steps.size(), 600u);
+    EXPECT_FLOAT_EQ(steps.front(), static_cast<float>(kFrame));
+    EXPECT_FLOAT_EQ(steps.back(), static_cast<float>(kFrame));
+
+    steps.clear();
+    pacer->setFixedStep(0.05);
+    pacer->waitAndTick();
+    pacer->appDidBecomeInactive();
+    pacer->waitAndTick();
+    EXPECT_EQ(steps, std::vector<float>{0.05f});
+}
+
 } // namespace
 } // namespace engine

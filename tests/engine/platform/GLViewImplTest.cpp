@@ -4,12 +4,16 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/PoolManager.h"
+#include "engine/core/Controller.h"
 #include "engine/core/Director.h"
+#include "engine/core/EventController.h"
+#include "engine/core/EventListenerController.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchAllAtOnce.h"
 #include "engine/core/Touch.h"
@@ -193,7 +197,10 @@ TEST_F(GLViewImplTest, TextInputCommitsComposesAndDeletes)
     SDL_Event backspace{};
     backspace.type = SDL_KEYDOWN;
     backspace.key.keysym.sym = SDLK_BACKSPACE;
-    EXPECT_FALSE(send(backspace));  // no keyboard: the key is not text editing
+    // No keyboard: the key is not text editing but the keyboard pad's B.
+    EXPECT_TRUE(send(backspace));
+    EXPECT_EQ(view->getMarkedText(), "");
+    Controller::removeKeyboardController();
 
     view->setKeyboardVisible(true);
     view->setKeyboardVisible(true);
@@ -264,6 +271,96 @@ TEST_F(GLViewImplTest, TextInputServiceHandsTheKeyboardOver)
                                                "willHide", "hide", "didHide"}))
         << "the first sink hears it lost the keyboard; the text goes to the second";
     director->setGLView(nullptr);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+TEST_F(GLViewImplTest, KeysDriveTheKeyboardPadUnlessTextIsTyped)
+{
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    std::vector<std::string> seen;
+    auto* listener = EventListenerController::create();
+    listener->onConnected = [&seen](Controller* pad, Event*) { seen.push_back("connected " + pad->getDeviceName()); };
+    listener->onKeyDown = [&seen](Controller*, int key, Event*) { seen.push_back("down " + std::to_string(key)); };
+    listener->onKeyUp = [&seen](Controller*, int key, Event*) { seen.push_back("up " + std::to_string(key)); };
+    dispatcher->addEventListenerWithFixedPriority(listener, 1);
+    auto key = [this](Uint32 type, SDL_Keycode code, bool repeat = false) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.sym = code;
+        event.key.repeat = repeat ? 1 : 0;
+        return send(event);
+    };
+    EXPECT_TRUE(key(SDL_KEYDOWN, SDLK_LEFT));
+    EXPECT_TRUE(key(SDL_KEYDOWN, SDLK_LEFT, true));
+    EXPECT_TRUE(key(SDL_KEYUP, SDLK_LEFT));
+    EXPECT_TRUE(key(SDL_KEYDOWN, SDLK_SPACE));
+    EXPECT_TRUE(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    EXPECT_TRUE(key(SDL_KEYDOWN, SDLK_F1));
+    EXPECT_TRUE(key(SDL_KEYUP, SDLK_F1));
+    EXPECT_FALSE(key(SDL_KEYDOWN, SDLK_a));
+    view->setKeyboardVisible(true);
+    EXPECT_FALSE(key(SDL_KEYDOWN, SDLK_UP));
+    view->setKeyboardVisible(false);
+    EXPECT_EQ(seen, (std::vector<std::string>{"connected keyboard", "down 1016", "up 1016", "down 1008", "down 1009",
+                                              "down 1039", "up 1039"}));
+    for (SDL_Keycode code : {SDLK_UP, SDLK_DOWN, SDLK_RIGHT, SDLK_RETURN, SDLK_BACKSPACE, SDLK_p})
+        EXPECT_NE(SDLEventHandler::controllerKeyFor(code), 0);
+    EXPECT_EQ(Controller::getLastUsed()->getDeviceName(), "keyboard");
+    Controller::removeKeyboardController();
+    EXPECT_EQ(Controller::getLastUsed(), nullptr);
+    dispatcher->removeEventListener(listener);
+}
+
+TEST_F(GLViewImplTest, FocusAndAudioDevicesAreHandedOn)
+{
+    SDL_Event window{};
+    window.type = SDL_WINDOWEVENT;
+    window.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    send(window);
+    EXPECT_EQ(view->takeActivityChange(), std::optional<bool>(false));
+    window.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    send(window);
+    EXPECT_EQ(view->takeActivityChange(), std::optional<bool>(true));
+
+    std::vector<std::string> devices;
+    SDLEventHandler::setAudioDeviceListener([&devices](bool added, bool capture, std::uint32_t which) {
+        devices.push_back(std::string(added ? "added " : "removed ") + (capture ? "input " : "output ") +
+                          std::to_string(which));
+    });
+    SDL_Event audio{};
+    audio.type = SDL_AUDIODEVICEADDED;
+    audio.adevice.which = 2;
+    EXPECT_TRUE(send(audio));
+    audio.type = SDL_AUDIODEVICEREMOVED;
+    audio.adevice.iscapture = 1;
+    EXPECT_TRUE(send(audio));
+    SDLEventHandler::setAudioDeviceListener(nullptr);
+    EXPECT_EQ(devices, (std::vector<std::string>{"added output 2", "removed input 2"}));
+}
+
+TEST_F(GLViewImplTest, AnInstalledResizeHandlerDecidesInsteadOfTheDefault)
+{
+    std::vector<std::string> resizes;
+    int draws = 0;
+    view->setDrawHook([&draws] { ++draws; });
+    view->setResizeHandler([&resizes](int width, int height) {
+        resizes.push_back(std::to_string(width) + "x" + std::to_string(height));
+    });
+    view->onDrawableResized(400, 100);
+    EXPECT_EQ(resizes, std::vector<std::string>{"400x100"});
+    EXPECT_EQ(view->getFrameSize(), Size(200, 100));
+    EXPECT_EQ(draws, 1);
+    // 100 x 50 points at the drawable's 2, seen at a screen scale of 3.
+    EXPECT_EQ(view->getScreenSizeInPixels(), Size(200, 100));
+    view->setScreenScale(3.0f);
+    EXPECT_EQ(view->getScreenSizeInPixels(), Size(300, 150));
+    EXPECT_FALSE(view->isCloseRequested());
+    view->requestClose();
+    EXPECT_TRUE(view->isCloseRequested());
 }
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <regex>
 #include <set>
 
 #include "game/app/IOSUtilities.h"
@@ -10,6 +9,23 @@
 #include "tests/support/TempDir.h"
 
 namespace {
+
+// Whether the text has the shape: 'h' an upper-case hexadecimal digit, 'd' a decimal one, any
+// other character itself.
+bool hasShape(const std::string& text, const std::string& shape)
+{
+    if (text.size() != shape.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool ok = shape[i] == 'h'   ? (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')
+                        : shape[i] == 'd' ? c >= '0' && c <= '9'
+                                          : c == shape[i];
+        if (!ok)
+            return false;
+    }
+    return true;
+}
 
 // Dates are shown in the local zone; the expected texts are those of UTC.
 class UtcZone {
@@ -38,11 +54,11 @@ private:
 
 TEST(IOSUtilitiesTest, UuidsAreRandomVersionFourInUpperCase)
 {
-    const std::regex form("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
     std::set<std::string> seen;
     for (int i = 0; i < 50; ++i) {
         std::string uuid = IOSUtilities::createUuidString();
-        EXPECT_TRUE(std::regex_match(uuid, form)) << uuid;
+        EXPECT_TRUE(hasShape(uuid, "hhhhhhhh-hhhh-4hhh-hhhh-hhhhhhhhhhhh")) << uuid;
+        EXPECT_NE(std::string("89AB").find(uuid[19]), std::string::npos) << uuid;
         seen.insert(uuid);
     }
     EXPECT_EQ(seen.size(), 50u);
@@ -51,7 +67,7 @@ TEST(IOSUtilitiesTest, UuidsAreRandomVersionFourInUpperCase)
 TEST(IOSUtilitiesTest, TimestampIsUtcInTheSaveForm)
 {
     const std::string stamp = IOSUtilities::getUtcTimestamp();
-    ASSERT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}Z)"))) << stamp;
+    ASSERT_TRUE(hasShape(stamp, "dddd-dd-ddTdd:dd:ddZ")) << stamp;
     std::tm parsed {};
     ::strptime(stamp.c_str(), "%Y-%m-%dT%H:%M:%SZ", &parsed);
     EXPECT_LE(std::abs(static_cast<long>(::timegm(&parsed) - std::time(nullptr))), 2L);

@@ -1,0 +1,200 @@
+#include "game/app/RootViewController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Director.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/egl/EGLHeadlessView.h"
+#include "engine/platform/sdl/SDLWindowView.h"
+
+namespace {
+
+constexpr int kPhoneWidth = 390;
+constexpr int kPhoneHeight = 844;
+constexpr int kTabletWidth = 820;
+constexpr int kTabletHeight = 1180;
+// The share of the screen a default window may take, leaving room for the desktop's bars.
+constexpr float kScreenShare = 0.9f;
+
+int pixels(int points, float scale)
+{
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(points) * scale)));
+}
+
+bool isPortraitShape(float width, float height)
+{
+    return height >= width;
+}
+
+engine::Application* application()
+{
+    return engine::Application::getInstance();
+}
+
+} // namespace
+
+RootViewController::RootViewController(const LaunchOptions& options) : _options(options) {}
+
+RootViewController::~RootViewController() = default;
+
+void RootViewController::defaultWindowSize(LaunchOptions::DeviceKind device, bool portrait, int& width, int& height)
+{
+    const bool tablet = device == LaunchOptions::DeviceKind::TABLET;
+    int w = tablet ? kTabletWidth : kPhoneWidth;
+    int h = tablet ? kTabletHeight : kPhoneHeight;
+    if (!portrait)
+        std::swap(w, h);
+    int screenWidth = 0;
+    int screenHeight = 0;
+    if (engine::SDLWindowView::getUsableDisplaySize(screenWidth, screenHeight)) {
+        const float fit = std::min({1.0f, kScreenShare * static_cast<float>(screenWidth) / static_cast<float>(w),
+                                    kScreenShare * static_cast<float>(screenHeight) / static_cast<float>(h)});
+        w = std::max(1, static_cast<int>(static_cast<float>(w) * fit));
+        h = std::max(1, static_cast<int>(static_cast<float>(h) * fit));
+    }
+    width = w;
+    height = h;
+}
+
+bool RootViewController::loadView()
+{
+    const bool portrait = application() == nullptr || application()->isPortrait();
+    int width = _options.width;
+    int height = _options.height;
+    if (width <= 0 || height <= 0) {
+        defaultWindowSize(_options.device, portrait, width, height);
+    } else if (isPortraitShape(static_cast<float>(width), static_cast<float>(height)) != portrait) {
+        // The stored orientation decides; the size only gives the window's edges.
+        std::swap(width, height);
+    }
+    _pointWidth = width;
+    _pointHeight = height;
+    _platformView = makePlatformView(width, height);
+    _view = _platformView.get();
+    return _platformView != nullptr;
+}
+
+std::unique_ptr<engine::PlatformView> RootViewController::makePlatformView(int width, int height)
+{
+    if (_options.headless) {
+        _screenScale = _options.scale > 0.0f ? _options.scale : 1.0f;
+        auto view = engine::EGLHeadlessView::create(pixels(width, _screenScale), pixels(height, _screenScale));
+        if (view != nullptr)
+            view->setContentScaleFactor(_screenScale);
+        return view;
+    }
+    auto view = engine::SDLWindowView::create("Tilvan", width, height);
+    if (view == nullptr)
+        return nullptr;
+    _screenScale = _options.scale > 0.0f ? _options.scale : view->getDisplayScale();
+    if (_options.scale > 0.0f)
+        view->setRenderScale(_options.scale);
+    return view;
+}
+
+float RootViewController::getContentScaleFactor() const
+{
+    return _view != nullptr ? _view->getContentScaleFactor() : 1.0f;
+}
+
+void RootViewController::setContentScaleFactor(float scale)
+{
+    if (auto* window = dynamic_cast<engine::SDLWindowView*>(_view)) {
+        window->setRenderScale(scale);
+    } else if (auto* headless = dynamic_cast<engine::EGLHeadlessView*>(_view)) {
+        headless->setContentScaleFactor(scale);
+        headless->setDrawableSize(pixels(_pointWidth, scale), pixels(_pointHeight, scale));
+    }
+}
+
+std::unique_ptr<engine::PlatformView> RootViewController::takeView()
+{
+    return std::move(_platformView);
+}
+
+void RootViewController::setGLView(engine::GLViewImpl* view)
+{
+    _glView = view;
+    if (view == nullptr)
+        return;
+    view->setScreenScale(_screenScale);
+    view->setResizeHandler([this](int width, int height) { viewWillTransitionToSize(width, height); });
+}
+
+int RootViewController::supportedInterfaceOrientations() const
+{
+    return application() == nullptr || application()->isPortrait() ? MASK_PORTRAIT : MASK_LANDSCAPE;
+}
+
+bool RootViewController::prefersStatusBarHidden() const
+{
+    return application() == nullptr || !application()->isStatusBarVisible();
+}
+
+bool RootViewController::prefersHomeIndicatorAutoHidden() const
+{
+    return prefersStatusBarHidden();
+}
+
+void RootViewController::viewWillTransitionToSize(int width, int height)
+{
+    if (_glView == nullptr || width <= 0 || height <= 0)
+        return;
+    const engine::Size frame = _glView->getFrameSize();
+    if (isPortraitShape(frame.width, frame.height) != isPortraitShape(static_cast<float>(width), static_cast<float>(height))) {
+        screenRotated();
+        return;
+    }
+    // The same shape at another size: the picture is scaled to fit, and nothing is laid out
+    // again.
+    const engine::Size design = _glView->getDesignResolutionSize();
+    _glView->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    _glView->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::CONTAIN);
+    engine::Director::getInstance()->setFrameSize(engine::Size(static_cast<float>(width), static_cast<float>(height)));
+    engine::GLViewImpl::resizeDrawable(width, height);
+}
+
+void RootViewController::screenRotated()
+{
+    engine::Application* app = application();
+    if (app == nullptr || _view == nullptr)
+        return;
+    // A desktop window has no upside-down orientations: every turn lands on a primary one.
+    const int orientation = isPortraitShape(static_cast<float>(_view->getWidth()), static_cast<float>(_view->getHeight()))
+                                ? ORIENTATION_PORTRAIT
+                                : ORIENTATION_LANDSCAPE;
+    if (orientation == ORIENTATION_PORTRAIT)
+        app->setPortraitPrimary(true);
+    else
+        app->setLandscapePrimary(true);
+    if (engine::Director::getInstance()->getOpenGLView() != nullptr)
+        app->applicationScreenSizeChanged(_view->getWidth(), _view->getHeight());
+}
+
+void RootViewController::updateSupportedInterfaceOrientations()
+{
+    if (_view == nullptr)
+        return;
+    const bool wantPortrait = supportedInterfaceOrientations() == MASK_PORTRAIT;
+    const float scale = _view->getContentScaleFactor() > 0.0f ? _view->getContentScaleFactor() : 1.0f;
+    const int width = static_cast<int>(std::lround(static_cast<float>(_view->getWidth()) / scale));
+    const int height = static_cast<int>(std::lround(static_cast<float>(_view->getHeight()) / scale));
+    if (isPortraitShape(static_cast<float>(width), static_cast<float>(height)) == wantPortrait)
+        return;
+    _pointWidth = height;
+    _pointHeight = width;
+    _view->requestWindowSize(height, width);
+}
+
+engine::GLViewImpl* RootViewController::createFallbackView()
+{
+    int width = 0;
+    int height = 0;
+    defaultWindowSize(LaunchOptions::DeviceKind::PHONE, true, width, height);
+    std::unique_ptr<engine::PlatformView> view = engine::SDLWindowView::create("tilvan.", width, height);
+    if (view == nullptr)
+        view = engine::EGLHeadlessView::create(width, height);
+    return engine::GLViewImpl::createWithPlatformView(std::move(view));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+
+#include "game/app/LaunchOptions.h"
+
+namespace engine {
+class GLViewImpl;
+class PlatformView;
+}
+
+// Owns the game's view: makes the window (or the headless surface) and answers for the
+// orientation and the status bar from the application's flags. A resize that turns the
+// screen becomes a rotation; one that keeps its shape only rescales the picture.
+class RootViewController {
+public:
+    // Interface orientations and their masks.
+    static constexpr int ORIENTATION_PORTRAIT = 1;
+    static constexpr int ORIENTATION_LANDSCAPE = 3;
+    static constexpr int MASK_PORTRAIT = 6;
+    static constexpr int MASK_LANDSCAPE = 24;
+
+    explicit RootViewController(const LaunchOptions& options);
+    ~RootViewController();
+
+    // Makes the platform view, in the stored orientation; false without a display or GL ES 3.
+    bool loadView();
+    // The screen's own scale, and the one the view renders at after the high-resolution rule.
+    float getScreenScale() const { return _screenScale; }
+    float getContentScaleFactor() const;
+    void setContentScaleFactor(float scale);
+    // Hands the platform view to the GL view that wraps it.
+    std::unique_ptr<engine::PlatformView> takeView();
+    // From then on the controller works through the GL view.
+    void setGLView(engine::GLViewImpl* view);
+
+    int supportedInterfaceOrientations() const;
+    bool shouldAutorotate() const { return true; }
+    bool prefersStatusBarHidden() const;
+    bool prefersHomeIndicatorAutoHidden() const;
+
+    // The drawable became width x height pixels.
+    void viewWillTransitionToSize(int width, int height);
+    // Orientation bookkeeping, then the new frame size to the application.
+    void screenRotated();
+    // Turns the window when its shape no longer fits the supported orientations.
+    void updateSupportedInterfaceOrientations();
+
+    // The window in points, phone- or tablet-shaped, fitting the screen: the default size.
+    static void defaultWindowSize(LaunchOptions::DeviceKind device, bool portrait, int& width, int& height);
+    // A view for a start-up that found none: a window, or a headless surface without a display.
+    static engine::GLViewImpl* createFallbackView();
+
+private:
+    std::unique_ptr<engine::PlatformView> makePlatformView(int width, int height);
+
+    LaunchOptions _options;
+    std::unique_ptr<engine::PlatformView> _platformView;
+    // The platform view once the GL view owns it.
+    engine::PlatformView* _view = nullptr;
+    engine::GLViewImpl* _glView = nullptr;
+    float _screenScale = 1.0f;
+    int _pointWidth = 0;
+    int _pointHeight = 0;
+};

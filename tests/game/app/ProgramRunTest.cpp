@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+
+// The program as a player or a test harness starts it; output is both streams.
+ProgramRun runProgram(const std::string& arguments)
+{
+    const std::string command = std::string("LP_NUM_THREADS=0 ") + TILVAN_EXECUTABLE + " " + arguments + " 2>&1";
+    ProgramRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        run.output.append(buffer, got);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Width and height from the PNG's header chunk.
+std::pair<int, int> pngSize(const std::string& png)
+{
+    if (png.size() < 24 || png.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    auto word = [&png](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    return {static_cast<int>(word(16)), static_cast<int>(word(20))};
+}
+
+bool sanitizerSpoke(const std::string& output)
+{
+    return output.find("runtime error") != std::string::npos || output.find("Sanitizer") != std::string::npos;
+}
+
+class ProgramRunTest : public ::testing::Test {
+protected:
+    // Each run keeps its saves and settings in the test's directory, never the user's.
+    std::string headless(const std::string& more) const
+    {
+        return "--headless --data-dir " + dir.str() + "/data " + more;
+    }
+
+    tilvan::test::TempDir dir;
+};
+
+TEST_F(ProgramRunTest, ScreenshotHasTheRenderSizeAndRepeatsExactly)
+{
+    const std::string script = dir / "script.txt";
+    std::ofstream(script) << "@5 tap 100 200\n@10 key menu\n@20 pad a down\n@21 pad a up\n";
+    const std::string common = "--size 390x844 --scale 2 --frames 60 --seed 7 --script " + script;
+    ProgramRun first = runProgram(headless(common + " --screenshot " + (dir / "a.png")));
+    if (first.output.find("could not start") != std::string::npos)
+        GTEST_SKIP() << "no surfaceless EGL";
+    ASSERT_EQ(first.status, 0) << first.output;
+    ProgramRun second = runProgram(headless(common + " --screenshot " + (dir / "b.png")));
+    ASSERT_EQ(second.status, 0) << second.output;
+    const std::string a = readFile(dir / "a.png");
+    EXPECT_EQ(pngSize(a), std::make_pair(780, 1688));
+    EXPECT_EQ(a, readFile(dir / "b.png"));
+}
+
+TEST_F(ProgramRunTest, BadOptionsAndScriptsSayWhyAndExitWithTwo)
+{
+    std::ofstream(dir / "bad.txt") << "@1 tap 1 2\n# fine\n@2 jump 3\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"--frames", "--frames needs a value"},
+        {"--size 10", "--size 10"},
+        {"--wat", "unknown option --wat"},
+        {"--headless --script " + (dir / "bad.txt"), "line 3: unknown command jump"},
+        {"--headless --script " + (dir / "missing.txt"), "cannot read"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        ProgramRun run = runProgram(arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+    }
+    ProgramRun help = runProgram("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--screenshot"), std::string::npos);
+}
+
+// Taps, drags, keys, pad buttons, resizes and focus changes at random for 5,000 frames: the
+// run ends normally and the sanitizers say nothing.
+TEST_F(ProgramRunTest, RandomInputRunEndsCleanly)
+{
+    std::mt19937 random(20240305);
+    std::ostringstream script;
+    auto between = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const char* buttons[] = {"a", "b", "x", "y", "up", "down", "left", "right", "lb", "rb", "lt", "rt", "pause"};
+    bool focused = true;
+    for (int frame = 1; frame <= 5000; frame += between(1, 12)) {
+        switch (between(0, 9)) {
+        case 0:
+        case 1:
+            script << "@" << frame << " tap " << between(-20, 420) << " " << between(-20, 860) << "\n";
+            break;
+        case 2:
+            script << "@" << frame << " down " << between(0, 390) << " " << between(0, 844) << "\n"
+                   << "@" << frame + 1 << " move " << between(0, 390) << " " << between(0, 844) << "\n"
+                   << "@" << frame + 2 << " up " << between(0, 390) << " " << between(0, 844) << "\n";
+            break;
+        case 3:
+            script << "@" << frame << " key " << (between(0, 1) ? "back" : "menu") << "\n";
+            break;
+        case 4:
+        case 5:
+            script << "@" << frame << " pad " << buttons[between(0, 12)] << (between(0, 1) ? " down" : " up") << "\n";
+            break;
+        case 6:
+            script << "@" << frame << " resize " << between(100, 500) << "x" << between(100, 500) << "\n";
+            break;
+        case 7:
+            script << "@" << frame << (focused ? " focus-lost" : " focus-gained") << "\n";
+            focused = !focused;
+            break;
+        default:
+            script << "@" << frame << " up " << between(0, 390) << " " << between(0, 844) << "\n";
+            break;
+        }
+    }
+    std::ofstream(dir / "random.txt") << script.str();
+    ProgramRun run = runProgram(headless("--size 195x422 --scale 1 --frames 5000 --script " + (dir / "random.txt")));
+    if (run.output.find("could not start") != std::string::npos)
+        GTEST_SKIP() << "no surfaceless EGL";
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(sanitizerSpoke(run.output)) << run.output;
+}
+
+} // namespace
