@@ -4,8 +4,7 @@
 
 // The names of the save documents' members, of the custom events and of a few other strings
 // that several parts of the game share. A text that names members of different objects is
-// declared once per object kind; the copies are interchangeable as strings. The slot-document
-// layout that these keys build up is described beside GameDataManager.
+// declared once per object kind; the copies are interchangeable as strings.
 namespace SaveKeys {
 
 // The local document.
