@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "engine/platform/Application.h"
 #include "engine/platform/DeviceProfile.h"
@@ -15,6 +16,7 @@
 #include "game/app/LaunchOptions.h"
 #include "game/app/ScriptedRun.h"
 #include "game/app/SettingsStore.h"
+#include "game/data/GameDataManager.h"
 
 namespace {
 
@@ -35,6 +37,17 @@ bool useDataDirectory(const std::string& directory)
     SettingsStore::getInstance().setFilePath((path / "settings.json").string());
     engine::FileUtils::getInstance()->setWritablePath(path.string() + "/");
     return true;
+}
+
+// Leaving for the background saves and counts the session's play time; coming back starts a
+// new session. Saving does nothing until the first scene has loaded the save slot.
+void installSaveSteps(AppDelegate& application)
+{
+    AppDelegate::LifecycleSteps steps = application.getLifecycleSteps();
+    steps.save = [] { GameDataManager::getInstance()->save(); };
+    steps.addSessionTime = [] { GameDataManager::getInstance()->addSessionTime(); };
+    steps.resetSessionClock = [] { GameDataManager::getInstance()->resetSessionClock(); };
+    application.setLifecycleSteps(std::move(steps));
 }
 
 void setUpPacing(const LaunchOptions& options)
@@ -83,6 +96,7 @@ int main(int argc, char** argv)
     // Made here, not before main: its settings come from the store the options chose. Static,
     // so that it lives until the program ends, which happens inside the main loop.
     static AppDelegate application;
+    installSaveSteps(application);
     static AppController controller(options);
     setUpPacing(options);
     if (!controller.didFinishLaunching()) {

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,11 +40,13 @@ void syncDirectoryOf(const std::string& path)
     ::close(fd);
 }
 
+constexpr char temporaryMark[] = ".tmp-";
+
 std::string uniqueSuffix()
 {
     static std::atomic<unsigned> counter{0};
     char suffix[48];
-    std::snprintf(suffix, sizeof(suffix), ".tmp-%d-%u", static_cast<int>(::getpid()), counter++);
+    std::snprintf(suffix, sizeof(suffix), "%s%d-%u", temporaryMark, static_cast<int>(::getpid()), counter++);
     return suffix;
 }
 
@@ -82,6 +87,37 @@ bool discard(const std::string& temporaryPath)
     return false;
 }
 
+bool allDigits(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+// The writer's process id when `suffix` is what uniqueSuffix makes, otherwise 0.
+long writerOf(const std::string& suffix)
+{
+    const size_t markLength = sizeof(temporaryMark) - 1;
+    if (suffix.compare(0, markLength, temporaryMark) != 0)
+        return 0;
+    const size_t dash = suffix.find('-', markLength);
+    if (dash == std::string::npos)
+        return 0;
+    const std::string pid = suffix.substr(markLength, dash - markLength);
+    if (pid.size() > 9 || !allDigits(pid) || !allDigits(suffix.substr(dash + 1)))
+        return 0;
+    return std::strtol(pid.c_str(), nullptr, 10);
+}
+
+bool processIsRunning(long pid)
+{
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 } // namespace
 
 bool AtomicFileWriter::write(const std::string& path, const void* bytes, size_t size)
@@ -102,6 +138,31 @@ bool AtomicFileWriter::write(const std::string& path, const void* bytes, size_t 
 std::string AtomicFileWriter::temporaryPathFor(const std::string& path)
 {
     return path + uniqueSuffix();
+}
+
+int AtomicFileWriter::removeAbandonedTemporaries(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        return 0;
+    DIR* folder = ::opendir(directory.c_str());
+    if (!folder)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string candidate = entry->d_name;
+        if (candidate.size() <= name.size() || candidate.compare(0, name.size(), name) != 0)
+            continue;
+        const long writer = writerOf(candidate.substr(name.size()));
+        if (writer == 0 || writer == static_cast<long>(::getpid()) || processIsRunning(writer))
+            continue;
+        if (::unlink((directory + "/" + candidate).c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(folder);
+    return removed;
 }
 
 bool AtomicFileWriter::commit(const std::string& temporaryPath, const std::string& path, OnFailure onFailure)

@@ -19,6 +19,10 @@ public:
     // fills before `commit`.
     static std::string temporaryPathFor(const std::string& path);
 
+    // Deletes the temporary files of `path` that writers which no longer run left behind (a
+    // crash or a kill between creating and renaming). Returns how many were deleted.
+    static int removeAbandonedTemporaries(const std::string& path);
+
     // Syncs the finished file at `temporaryPath` and renames it onto `path`. On failure errno
     // says why, and the temporary file goes or stays as `onFailure` asks.
     static bool commit(const std::string& temporaryPath, const std::string& path,

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using engine::AtomicFileWriter;
 namespace fs = std::filesystem;
 
@@ -91,6 +94,42 @@ TEST(AtomicFileWriterTest, TemporaryNamesSitBesideTheTargetAndNeverRepeat)
         EXPECT_EQ(fs::path(name).parent_path(), fs::path(target).parent_path());
         EXPECT_EQ(name.rfind(target, 0), 0u) << name;
     }
+}
+
+// Only what a writer that has gone left behind is deleted: not a running writer's file, not
+// the target, not another file's temporaries, not names that merely look alike.
+TEST(AtomicFileWriterTest, AbandonedTemporariesOfTheTargetAreRemoved)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string gone = std::to_string(child);
+
+    tilvan::test::TempDir folder;
+    const std::string target = folder / "slot0_save.json";
+    const std::vector<std::string> abandoned = {"slot0_save.json.tmp-" + gone + "-0",
+                                                "slot0_save.json.tmp-" + gone + "-17"};
+    const std::vector<std::string> kept = {
+        "slot0_save.json",
+        "slot0_save.json.tmp-" + std::to_string(::getpid()) + "-3",
+        "slot0_save.json.tmp-" + std::to_string(::getppid()) + "-3",
+        "slot1_save.json.tmp-" + gone + "-0",
+        "slot0_save.json.tmp-" + gone + "-",
+        "slot0_save.json.tmp-" + gone + "-1x",
+        "slot0_save.json.tmp--5-1",
+        "slot0_save.json.unreadable-2024-03-05T14:07:09Z",
+    };
+    for (const auto& name : abandoned)
+        writeFile(folder / name, "partial");
+    for (const auto& name : kept)
+        writeFile(folder / name, "keep");
+
+    EXPECT_EQ(AtomicFileWriter::removeAbandonedTemporaries(target), 2);
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(folder.str()), expected);
 }
 
 } // namespace

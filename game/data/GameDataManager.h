@@ -1,0 +1,134 @@
+#pragma once
+
+#include "game/data/SaveMetadata.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The player's save data: the local document ("local_save.json": which slot is active, device
+// flags) and the document of the active save slot ("slot<N>_save.json": everything about one
+// player's progress), kept in the writable directory. Slot files are signed with SHA-256 over
+// the file name, the document and a salt, so an edited or copied file is noticed and marked.
+// Main thread only, except isSaveNewer, computeSignature, loadJsonFromWritablePath,
+// writeJsonFile and setCloudSave, which the cloud sync's completions also use.
+class GameDataManager {
+public:
+    using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // Services that keep state derived from the slot document. The application connects them
+    // at start-up; an unset one is skipped.
+    struct SlotObservers {
+        // The slot document was replaced: state built from the old one must be dropped.
+        std::function<void()> slotReplaced;
+        // A loaded slot names the language its player chose.
+        std::function<void(const std::string& language)> languageLoaded;
+        // A fresh slot file was written and should reach the cloud copy as well.
+        std::function<void(const nlohmann::json& document, const std::string& fileName)> freshSlotWritten;
+    };
+
+    static GameDataManager* getInstance();
+    // For tests and tools that need a manager built from scratch.
+    static void destroyInstance();
+
+    // --- files ---
+    void loadLocalSave();
+    void saveLocalSave();
+    // Loads and verifies the active slot's file and enables saving.
+    void loadSlotSave();
+    // Writes the local file, then the active slot's file signed; nothing before loadSlotSave.
+    void save();
+    // Replaces the slot's file with a fresh document that ranks newer than the old one. The
+    // document in memory is left alone.
+    void createNewSave(int slot);
+
+    static std::string getSlotFileName(int slot);
+    std::string getCurrentSlotFileName() const;
+
+    // Always an object: a missing file is an empty one, and a file that does not parse (or
+    // holds something other than an object) is first copied aside so nothing is lost.
+    static nlohmann::json loadJsonFromWritablePath(const std::string& fileName);
+    // Signing adds a fresh "hash" and "saveID" to the caller's document. The old file stays
+    // whole when the write fails; the failure is printed and false returned.
+    static bool writeJsonFile(const std::string& fileName, nlohmann::json& document, bool sign);
+    // 64 lower-case hex digits of SHA-256(prefix + text + salt).
+    static std::string computeSignature(const std::string& text, const std::string& prefix);
+    // The text a document is signed and stored as.
+    static std::string serialise(const nlohmann::json& document);
+
+    // --- slots and metadata ---
+    static bool isSaveNewer(const nlohmann::json& a, const nlohmann::json& b);
+    void writeSaveMetadata();
+    void switchSaveSlot(unsigned slot);
+    void reloadSlotSave();
+    void reloadIfDiskNewer();
+
+    // --- pending cloud copies (slots outside 0-2 have none) ---
+    void setCloudSave(int slot, const nlohmann::json& document);
+    bool hasCloudSave(int slot) const;
+    nlohmann::json* getCloudSave(int slot);
+    bool adoptCloudSave(int slot);
+    void discardCloudSave(int slot);
+
+    // --- session clock ---
+    void addSessionTime();
+    void resetSessionClock();
+    void setSteadyClock(SteadyClock clock);
+
+    void printSlotSave() const;
+    void setSlotObservers(SlotObservers observers);
+
+    // --- developer settings ---
+    bool isDeveloperMode() const { return developerMode; }
+    bool isDevMode() const { return developerMode; }
+    bool isDebugUndoEnabled() const { return developerMode && debugUndo; }
+    bool isDebugUiHidden() const { return debugUiHidden; }
+    void toggleDebugUiHidden() { debugUiHidden = !debugUiHidden; }
+    bool isDebugLeaderboard() const { return developerMode && debugLeaderboard; }
+    bool isDebugStartWithPowers() const { return debugStartWithPowers; }
+    void toggleDebugStartWithPowers() { debugStartWithPowers = !debugStartWithPowers; }
+    bool isDebugStartOnLastLevel() const { return debugStartOnLastLevel; }
+    void toggleDebugStartOnLastLevel() { debugStartOnLastLevel = !debugStartOnLastLevel; }
+    void incrementDebugGoldLevel();
+    void decrementDebugGoldLevel();
+    bool isFmodPanelEnabled() const { return false; }
+
+    std::chrono::steady_clock::time_point sessionStart;
+    std::int32_t playSeconds = 0;
+    nlohmann::json localSave = nlohmann::json::object();
+    nlohmann::json slotSave = nlohmann::json::object();
+    std::int32_t activeSlot = 0;
+    bool savingEnabled = false;
+    SaveMetadata metadata;
+    std::array<nlohmann::json, 3> cloudSaves;
+    bool developerMode = false;
+    bool debugUndo = false;
+    bool debugUiHidden = false;
+    bool debugLeaderboard = false;
+    bool debugStartWithPowers = false;
+    bool debugStartOnLastLevel = false;
+    bool debugTempoFourMatchesPerLevel = false;
+    bool debugTempoSteadySpeed = false;
+    bool debugTempoTapHearts = true;
+    bool debugTempoSkipToEnd = false;
+    std::int32_t debugGoldLevel = 1;
+
+private:
+    GameDataManager();
+
+    // Reads a slot file and, when it exists, checks its signature against the file name,
+    // marking a document that fails. Returns whether the document was marked.
+    static bool verifyAndMark(nlohmann::json& document, const std::string& fileName);
+    // Loads the active slot's file into slotSave, verified; a marked file is signed again.
+    void loadActiveSlotFile();
+    void removeAbandonedTemporaries();
+    void notifySlotReplaced();
+
+    SteadyClock steadyClock;
+    SlotObservers observers;
+    bool temporariesSwept = false;
+};
