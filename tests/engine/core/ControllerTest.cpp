@@ -352,4 +352,6 @@ TEST_F(ControllerTest, StoppingOneAxisReportLeavesTheNextOneWhole)
     EXPECT_EQ(poll(), Lines{});
     pad.setTrigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.25f);
     EXPECT_EQ(poll(), Lines{"axis 1033"});
+    // TearDown's disconnection is dispatched too; the listener must not read this finished frame.
+    dispatcher->removeEventListener(stopper);
 }
