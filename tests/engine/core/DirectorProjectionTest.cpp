@@ -94,6 +94,8 @@ TEST_F(DirectorProjectionTest, ProjectionIsAnnouncedOnlyWithADesignSize)
     EXPECT_TRUE(same(director->getMatrix(Director::MatrixStackType::PROJECTION), projection));
     EXPECT_EQ(take(), (Log(3, Director::EVENT_DIRECTOR_PROJECTION_CHANGED)));
     EXPECT_EQ(userData, director);
+    // TearDown announces a projection again; the listener must not write to this finished frame.
+    director->getEventDispatcher()->removeEventListener(listener);
 }
 
 TEST_F(DirectorProjectionTest, ConversionsFlipYAndInvertEachOther)
