@@ -13,6 +13,7 @@
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/GroupCommandManager.h"
+#include "engine/renderer/QuadCommand.h"
 #include "engine/renderer/RenderQueue.h"
 #include "engine/renderer/TrianglesCommand.h"
 #include "engine/renderer/V3F_C4B_T2F.h"
@@ -113,6 +114,8 @@ void Renderer::render()
     _queuedVertexCount = 0;
     _queuedIndexCount = 0;
     destroyClearCommands();
+    // Nothing queued is left to point into an outgrown quad index array.
+    QuadCommand::releaseRetiredIndexArrays();
 }
 
 void Renderer::endFrame()
