@@ -38,7 +38,6 @@
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/ProgramCache.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/backend/Device.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
 
@@ -570,11 +569,7 @@ void Director::setGLView(GLView* view)
     if (view == _glView) {
         return;
     }
-    if (backend::Device* device = backend::Device::getInstance()) {
-        if (device->getDeviceInfo() != nullptr) {
-            Configuration::getInstance()->gatherDeviceInfo(*device->getDeviceInfo());
-        }
-    }
+    Configuration::getInstance()->gatherDeviceInfo();
     assignRetained(_glView, view);
     if (_glView == nullptr) {
         return;

@@ -77,8 +77,8 @@ public:
     unsigned supported = 0;
 };
 
-// Installs the recording device and a device description with no compressed formats and a
-// 4096 pixel limit; `support` changes them.
+// Installs the recording device, described with no compressed formats and a 4096 pixel
+// limit; `support` changes them.
 class ContentTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -87,7 +87,7 @@ protected:
                  int maxTextureSize = 4096);
     static RecordingTexture* recorded(Texture2D* texture);
 
-    TestDeviceInfo deviceInfo;
+    TestDeviceInfo* deviceInfo = nullptr;  // the device's own
 };
 
 // Pixels top row first; channels as the colour type says.
