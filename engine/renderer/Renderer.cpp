@@ -28,6 +28,13 @@ namespace engine {
 
 using QueueGroup = RenderQueue::QueueGroup;
 
+namespace {
+
+// A kind code that no command class carries; a command with it is drawn as a custom command.
+constexpr auto kCustomCommandToo = static_cast<RenderCommand::Type>(4);
+
+}  // namespace
+
 Renderer::Renderer()
     : _verts(new V3F_C4B_T2F[VBO_SIZE]()), _indices(new unsigned short[INDEX_VBO_SIZE]())
 {
@@ -164,7 +171,10 @@ void Renderer::visitRenderQueue(RenderQueue& queue)
 
 void Renderer::processRenderCommand(RenderCommand* command)
 {
-    switch (command->getType()) {
+    RenderCommand::Type type = command->getType();
+    if (type == kCustomCommandToo)
+        type = RenderCommand::Type::CUSTOM_COMMAND;
+    switch (type) {
     case RenderCommand::Type::TRIANGLES_COMMAND:
         queueTrianglesCommand(static_cast<TrianglesCommand*>(command));
         break;
