@@ -143,7 +143,17 @@ void Director::setDefaultValues()
     } else if (projection == "custom") {
         _projection = Projection::CUSTOM;
     }
-    // The texture pixel-format keys join here with the texture classes.
+    const std::string pngFormat =
+        config->getValue("engine.x.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pngFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(backend::PixelFormat::RGBA8888);
+    } else if (pngFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(backend::PixelFormat::RGBA4444);
+    } else if (pngFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(backend::PixelFormat::RGB5A1);
+    }
+    Image::setPVRImagesHavePremultipliedAlpha(
+        config->getValue("engine.x.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
 void Director::createEvents()
