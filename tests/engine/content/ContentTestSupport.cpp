@@ -20,7 +20,7 @@ void RecordingTexture::updateData(uint8_t* data, std::size_t w, std::size_t h, s
 
 void ContentTest::SetUp()
 {
-    auto* device = new RecordingDevice();
+    RecordingDevice* device = makeDevice();
     deviceInfo = new TestDeviceInfo();
     device->setDeviceInfo(deviceInfo);
     backend::Device::setInstance(device);

@@ -85,6 +85,8 @@ protected:
     void TearDown() override;
     void support(std::initializer_list<backend::DeviceInfo::FeatureType> features,
                  int maxTextureSize = 4096);
+    // The device SetUp installs; a fixture that needs another kind overrides it.
+    virtual RecordingDevice* makeDevice() const { return new RecordingDevice(); }
     static RecordingTexture* recorded(Texture2D* texture);
 
     TestDeviceInfo* deviceInfo = nullptr;  // the device's own
