@@ -3,9 +3,11 @@
 // kept-for-the-GPU and the decoded-in-software paths are reached.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/base/Configuration.h"
 #include "engine/content/Image.h"
+#include "engine/renderer/backend/Device.h"
 #include "engine/renderer/backend/DeviceInfo.h"
 
 namespace {
@@ -23,6 +25,41 @@ public:
     }
     unsigned features = 0;
 };
+
+// The configuration reads what the current device says of itself; nothing is drawn.
+class FuzzDevice : public engine::backend::Device {
+public:
+    explicit FuzzDevice(FuzzDeviceInfo* info) { _deviceInfo = info; }
+    engine::backend::CommandBuffer* newCommandBuffer() override { return nullptr; }
+    engine::backend::Buffer* newBuffer(std::size_t, engine::backend::BufferType,
+                                       engine::backend::BufferUsage) override
+    {
+        return nullptr;
+    }
+    engine::backend::TextureBackend* newTexture(const engine::backend::TextureDescriptor&) override
+    {
+        return nullptr;
+    }
+    engine::backend::DepthStencilState* createDepthStencilState(
+        const engine::backend::DepthStencilDescriptor&) override
+    {
+        return nullptr;
+    }
+    engine::backend::RenderPipeline* newRenderPipeline() override { return nullptr; }
+    void setFrameBufferOnly(bool) override {}
+    engine::backend::Program* newProgram(const std::string&, const std::string&) override { return nullptr; }
+    engine::backend::ShaderModule* newShaderModule(engine::backend::ShaderStage, const std::string&) override
+    {
+        return nullptr;
+    }
+};
+
+FuzzDeviceInfo* installDevice()
+{
+    auto* info = new FuzzDeviceInfo();
+    engine::backend::Device::setInstance(new FuzzDevice(info));
+    return info;
+}
 
 using Reader = bool (engine::Image::*)(const unsigned char*, int64_t);
 
@@ -48,10 +85,10 @@ void readAndTouch(Reader reader, const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static FuzzDeviceInfo deviceInfo;
-    deviceInfo.features = size > 0 ? data[size - 1] : 0;
-    engine::Configuration::getInstance()->gatherDeviceInfo(deviceInfo);
-    engine::Image::setPVRImagesHavePremultipliedAlpha((deviceInfo.features & 0x80) != 0);
+    static FuzzDeviceInfo* const deviceInfo = installDevice();
+    deviceInfo->features = size > 0 ? data[size - 1] : 0;
+    engine::Configuration::getInstance()->gatherDeviceInfo();
+    engine::Image::setPVRImagesHavePremultipliedAlpha((deviceInfo->features & 0x80) != 0);
 
     const Reader readers[] = {
         &engine::Image::initWithPVRv2Data, &engine::Image::initWithPVRv3Data,

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/base/StringUtils.h"
+#include "engine/renderer/backend/Device.h"
 #include "engine/renderer/backend/DeviceInfo.h"
 
 namespace engine {
@@ -31,6 +32,11 @@ constexpr FeatureKey kFeatureKeys[] = {
     {Feature::MAP_BUFFER, "supports_OES_map_buffer"},
     {Feature::DEPTH24, "supports_OES_depth24"},
 };
+
+const backend::DeviceInfo* currentDeviceInfo() {
+    const backend::Device* device = backend::Device::getInstance();
+    return device != nullptr ? device->getDeviceInfo() : nullptr;
+}
 
 }  // namespace
 
@@ -61,8 +67,12 @@ bool Configuration::init() {
     return true;
 }
 
-void Configuration::gatherDeviceInfo(const backend::DeviceInfo& deviceInfo) {
-    _deviceInfo = &deviceInfo;
+void Configuration::gatherDeviceInfo() {
+    const backend::DeviceInfo* info = currentDeviceInfo();
+    if (info == nullptr) {
+        return;
+    }
+    const backend::DeviceInfo& deviceInfo = *info;
     _valueDict["vendor"] = Value(deviceInfo.getVendor());
     _valueDict["renderer"] = Value(deviceInfo.getRenderer());
     _valueDict["version"] = Value(deviceInfo.getVersion());
@@ -106,7 +116,8 @@ std::string Configuration::getInfo() const {
 }
 
 int Configuration::getMaxTextureSize() const {
-    return _deviceInfo != nullptr ? _deviceInfo->getMaxTextureSize() : 0;
+    const backend::DeviceInfo* info = currentDeviceInfo();
+    return info != nullptr ? info->getMaxTextureSize() : 0;
 }
 
 }  // namespace engine

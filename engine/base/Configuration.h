@@ -20,10 +20,9 @@ public:
 
     bool init();
 
-    // Publishes the device's facts; calling it again overwrites the same keys. The device info
-    // must outlive the configuration (the device keeps it for its whole life), because
-    // getMaxTextureSize asks it afresh on every call.
-    void gatherDeviceInfo(const backend::DeviceInfo& deviceInfo);
+    // Publishes the current device's facts; calling it again overwrites the same keys. Without
+    // a device, or one that could not describe itself, nothing changes.
+    void gatherDeviceInfo();
 
     // A missing key hands back the caller's own default object, not a copy.
     const Value& getValue(const std::string& key, const Value& defaultValue = Value::Null) const;
@@ -38,7 +37,7 @@ public:
     bool supportsATITC() const { return _supportsATITC; }
     bool supportsBGRA8888() const { return _supportsBGRA8888; }
 
-    // 0 until a device has been gathered.
+    // Asked of the current device on every call, gathered or not; 0 without a device.
     int getMaxTextureSize() const;
 
     int getMaxDirectionalLights() const { return _maxDirLightInShader; }
@@ -66,7 +65,6 @@ private:
     int _maxSpotLightInShader = 1;
 
     ValueMap _valueDict;
-    const backend::DeviceInfo* _deviceInfo = nullptr;
 };
 
 }  // namespace engine

@@ -8,16 +8,10 @@
 #include <vector>
 
 #include "engine/content/FontFreeType.h"
+#include "engine/content/Texture2D.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/renderer/backend/Types.h"
-
-#if __has_include("engine/content/Texture2D.h")
-#include "engine/content/Texture2D.h"
-#define TILVAN_FONT_PAGES_HAVE_TEXTURES 1
-#else
-#define TILVAN_FONT_PAGES_HAVE_TEXTURES 0
-#endif
 
 namespace engine {
 
@@ -29,32 +23,18 @@ constexpr int kOutlinePageBytes = kPlainPageBytes * 2;
 constexpr int kStagingBytes = kPlainPageBytes * 4;
 const auto kInvalidIconv = reinterpret_cast<void*>(-1);
 
-template <class D>
-void dispatchCustom(D* dispatcher, const char* name, void* userData)
-{
-    if constexpr (requires(D* d) { d->dispatchCustomEvent(std::string(), userData); }) {
-        if (dispatcher != nullptr) {
-            dispatcher->dispatchCustomEvent(name, userData);
-        }
-    }
-}
-
 void retainTexture(Texture2D* texture)
 {
-#if TILVAN_FONT_PAGES_HAVE_TEXTURES
     if (texture != nullptr) {
         texture->retain();
     }
-#endif
 }
 
 void releaseTexture(Texture2D* texture)
 {
-#if TILVAN_FONT_PAGES_HAVE_TEXTURES
     if (texture != nullptr) {
         texture->release();
     }
-#endif
 }
 
 // Converts one character; the code stays the character itself when the converter refuses it.
@@ -131,7 +111,6 @@ void FontAtlas::releasePages()
 
 Texture2D* FontAtlas::makePageTexture() const
 {
-#if TILVAN_FONT_PAGES_HAVE_TEXTURES
     const bool rgba = outlined();
     const backend::PixelFormat format = rgba ? backend::PixelFormat::RGBA8888 : backend::PixelFormat::A8;
     const size_t bytes = rgba ? kStagingBytes : kPlainPageBytes;
@@ -142,9 +121,6 @@ Texture2D* FontAtlas::makePageTexture() const
                               Size(kPage, kPage), false);
     }
     return texture;
-#else
-    return nullptr;
-#endif
 }
 
 void FontAtlas::initPages()
@@ -342,7 +318,6 @@ void FontAtlas::startNewPage(backend::PixelFormat format, int& startRow)
     std::memset(_pageData.get(), 0, _pageDataSize);
     ++_currentPage;
     Texture2D* texture = makePageTexture();
-#if TILVAN_FONT_PAGES_HAVE_TEXTURES
     if (texture != nullptr) {
         if (_antialiasEnabled) {
             texture->setAntiAliasTexParameters();
@@ -350,7 +325,6 @@ void FontAtlas::startNewPage(backend::PixelFormat format, int& startRow)
             texture->setAliasTexParameters();
         }
     }
-#endif
     if (texture != nullptr) {
         addTexture(texture, _currentPage);
         releaseTexture(texture);
@@ -381,11 +355,9 @@ void FontAtlas::uploadPageRows(backend::PixelFormat format, int startRow)
 
 void FontAtlas::uploadRows(int64_t page, backend::PixelFormat format, const uint8_t* bytes, int startRow, int rows)
 {
-#if TILVAN_FONT_PAGES_HAVE_TEXTURES
     if (Texture2D* texture = getTexture(page)) {
         texture->updateWithData(const_cast<uint8_t*>(bytes), 0, startRow, kPage, rows);
     }
-#endif
 }
 
 void FontAtlas::reset()
@@ -406,8 +378,10 @@ void FontAtlas::purgeTextures()
     }
     reset();
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    dispatchCustom(dispatcher, kEventPurge, this);
-    dispatchCustom(dispatcher, kEventReset, this);
+    if (dispatcher != nullptr) {
+        dispatcher->dispatchCustomEvent(kEventPurge, this);
+        dispatcher->dispatchCustomEvent(kEventReset, this);
+    }
 }
 
 } // namespace engine

@@ -9,11 +9,8 @@
 #include "engine/content/FontFNT.h"
 #include "engine/content/FontFreeType.h"
 #include "engine/content/TTFConfig.h"
-#include "engine/platform/FileUtils.h"
-
-#if __has_include("engine/content/Texture2D.h")
 #include "engine/content/Texture2D.h"
-#endif
+#include "engine/platform/FileUtils.h"
 
 namespace engine {
 
@@ -25,21 +22,10 @@ std::unordered_map<std::string, FontAtlas*>& atlasMap()
     return map;
 }
 
-// The name after the file system's filename-lookup dictionary, or unchanged while the file
-// system offers no such lookup.
-template <class F>
-std::string lookupFilename(F* files, const std::string& name)
-{
-    if constexpr (requires(F* f) { f->lookupFilename(name); }) {
-        return files->lookupFilename(name);
-    } else {
-        return name;
-    }
-}
-
+// The name after the file system's filename-lookup dictionary.
 std::string lookedUp(const std::string& name)
 {
-    return lookupFilename(FileUtils::getInstance(), name);
+    return FileUtils::getInstance()->getNewFilename(name);
 }
 
 FontAtlas* find(const std::string& key)
@@ -62,14 +48,9 @@ FontAtlas* atlasOf(Font* font)
     return font == nullptr ? nullptr : font->createFontAtlas();
 }
 
-template <class T>
-const void* backendTextureOf(T* texture)
+const void* backendTextureOf(Texture2D* texture)
 {
-    if constexpr (requires(T* t) { t->getBackendTexture(); }) {
-        return texture != nullptr ? static_cast<const void*>(texture->getBackendTexture()) : nullptr;
-    } else {
-        return texture;
-    }
+    return texture != nullptr ? static_cast<const void*>(texture->getBackendTexture()) : nullptr;
 }
 
 } // namespace

@@ -5,14 +5,8 @@
 #include "engine/base/Size.h"
 #include "engine/base/Value.h"
 #include "engine/content/FontAtlas.h"
-#include "engine/platform/FileUtils.h"
-
-#if __has_include("engine/content/Texture2D.h")
 #include "engine/content/Texture2D.h"
-#define TILVAN_CHARMAP_HAS_TEXTURES 1
-#else
-#define TILVAN_CHARMAP_HAS_TEXTURES 0
-#endif
+#include "engine/platform/FileUtils.h"
 
 namespace engine {
 
@@ -98,11 +92,9 @@ FontAtlas* FontCharMap::createFontAtlas()
     if (atlas == nullptr) {
         return nullptr;
     }
-#if TILVAN_CHARMAP_HAS_TEXTURES
     if (_texture != nullptr) {
         addLetterGrid(atlas, _texture->getContentSizeInPixels());
     }
-#endif
     atlas->addTexture(_texture, 0);
     return atlas;
 }

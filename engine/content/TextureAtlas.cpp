@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/content/Texture2D.h"
+#include "engine/platform/Log.h"
 #include "engine/renderer/V3F_C4B_T2F_Quad.h"
 
 namespace engine {
@@ -80,6 +81,11 @@ void TextureAtlas::freeArrays()
 
 void TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad& quad, int64_t index)
 {
+    if (index < 0 || index >= _capacity) {
+        printLog("TextureAtlas: quad %lld refused, the atlas holds %lld", static_cast<long long>(index),
+                 static_cast<long long>(_capacity));
+        return;
+    }
     if (index + 1 > _totalQuads)
         _totalQuads = index + 1;
     _quads[index] = quad;
@@ -87,6 +93,12 @@ void TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad& quad, int64_t index)
 
 void TextureAtlas::insertQuad(const V3F_C4B_T2F_Quad& quad, int64_t index)
 {
+    if (index < 0 || index > _totalQuads || _totalQuads >= _capacity) {
+        printLog("TextureAtlas: quad inserted at %lld refused, %lld of %lld in use",
+                 static_cast<long long>(index), static_cast<long long>(_totalQuads),
+                 static_cast<long long>(_capacity));
+        return;
+    }
     const int64_t oldTotal = _totalQuads++;
     if (index != oldTotal) {
         std::memmove(_quads + index + 1, _quads + index,

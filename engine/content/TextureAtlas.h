@@ -14,8 +14,9 @@ struct V3F_C4B_T2F_Quad;
 // total - 1), with six 16-bit indices per slot. It does not draw: its owners hand the quads to
 // a quad command every frame and write vertices in place through getQuads.
 //
-// Indices are not checked: callers keep index <= total for insertQuad, index < total for
-// removeQuadAtIndex and index < capacity for updateQuad, and grow the atlas first.
+// Callers keep index <= total for insertQuad, index < total for removeQuadAtIndex and
+// index < capacity for updateQuad, and grow the atlas first. An update or insertion that would
+// write outside the slots is refused with a log line.
 class TextureAtlas : public Ref {
 public:
     TextureAtlas() = default;

@@ -38,7 +38,6 @@
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/ProgramCache.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/backend/Device.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
 
@@ -144,7 +143,17 @@ void Director::setDefaultValues()
     } else if (projection == "custom") {
         _projection = Projection::CUSTOM;
     }
-    // The texture pixel-format keys join here with the texture classes.
+    const std::string pngFormat =
+        config->getValue("engine.x.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pngFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(backend::PixelFormat::RGBA8888);
+    } else if (pngFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(backend::PixelFormat::RGBA4444);
+    } else if (pngFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(backend::PixelFormat::RGB5A1);
+    }
+    Image::setPVRImagesHavePremultipliedAlpha(
+        config->getValue("engine.x.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
 void Director::createEvents()
@@ -570,11 +579,7 @@ void Director::setGLView(GLView* view)
     if (view == _glView) {
         return;
     }
-    if (backend::Device* device = backend::Device::getInstance()) {
-        if (device->getDeviceInfo() != nullptr) {
-            Configuration::getInstance()->gatherDeviceInfo(*device->getDeviceInfo());
-        }
-    }
+    Configuration::getInstance()->gatherDeviceInfo();
     assignRetained(_glView, view);
     if (_glView == nullptr) {
         return;

@@ -36,6 +36,24 @@ TextInputDispatcher::TextInputDispatcher() : _impl(new Impl())
 
 TextInputDispatcher::~TextInputDispatcher() = default;
 
+void TextInputDispatcher::attachDelegate(TextInputDelegate* delegate)
+{
+    if (delegate == nullptr) {
+        return;
+    }
+    _impl->delegates.remove(delegate);
+    _impl->delegates.push_back(delegate);
+    _impl->current = delegate;
+}
+
+void TextInputDispatcher::detachDelegate(TextInputDelegate* delegate)
+{
+    _impl->delegates.remove(delegate);
+    if (_impl->current == delegate) {
+        _impl->current = nullptr;
+    }
+}
+
 void TextInputDispatcher::dispatchInsertText(const char* text, std::size_t length)
 {
     if (text == nullptr || length == 0 || _impl->current == nullptr) {

@@ -108,10 +108,12 @@ public:
     // Read without the lock; for diagnostics on the main thread.
     const std::unordered_map<std::string, std::string>& getFullPathCache() const { return fullPathCache; }
 
+    // The name the filename-lookup dictionary maps `filename` to, or the name itself.
+    virtual std::string getNewFilename(const std::string& filename);
+
 protected:
     FileUtils();
 
-    virtual std::string getNewFilename(const std::string& filename);
     virtual bool init();
     virtual bool isFileExistInternal(const std::string& path) = 0;
     virtual bool isDirectoryExistInternal(const std::string& path);

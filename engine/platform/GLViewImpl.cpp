@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/core/KeyboardNotificationInfo.h"
+#include "engine/core/TextInputDispatcher.h"
 #include "engine/platform/PlatformView.h"
 #include "engine/platform/TextInputSink.h"
 #include "engine/renderer/gl/DeviceGL.h"
@@ -98,22 +100,29 @@ void GLViewImpl::setKeyboardVisible(bool open)
 {
     if (_platformView == nullptr || open == _keyboardShown)
         return;
+    // A desktop keyboard has no rectangle on screen and does not slide in.
+    KeyboardNotificationInfo info;
+    TextInputDispatcher* dispatcher = TextInputDispatcher::getInstance();
     if (open) {
         if (_textInputSink != nullptr)
             _textInputSink->keyboardWillShow();
+        dispatcher->dispatchKeyboardWillShow(info);
         _platformView->showKeyboard();
         _keyboardShown = true;
         if (_textInputSink != nullptr)
             _textInputSink->keyboardDidShow();
+        dispatcher->dispatchKeyboardDidShow(info);
         return;
     }
     if (_textInputSink != nullptr)
         _textInputSink->keyboardWillHide();
+    dispatcher->dispatchKeyboardWillHide(info);
     _platformView->hideKeyboard();
     _markedText.clear();
     _keyboardShown = false;
     if (_textInputSink != nullptr)
         _textInputSink->keyboardDidHide();
+    dispatcher->dispatchKeyboardDidHide(info);
 }
 
 void GLViewImpl::insertText(const char* text, std::size_t length)
@@ -121,6 +130,7 @@ void GLViewImpl::insertText(const char* text, std::size_t length)
     _markedText.clear();
     if (_textInputSink != nullptr && text != nullptr && length > 0)
         _textInputSink->insertText(text, length);
+    TextInputDispatcher::getInstance()->dispatchInsertText(text, length);
 }
 
 void GLViewImpl::setMarkedText(const std::string& text)
@@ -135,6 +145,7 @@ void GLViewImpl::pasteText(const char* text, std::size_t length)
     _markedText.clear();
     if (_textInputSink != nullptr && text != nullptr && length > 0)
         _textInputSink->pasteText(text, length);
+    TextInputDispatcher::getInstance()->dispatchInsertText(text, length);
 }
 
 void GLViewImpl::deleteBackward()
@@ -142,6 +153,7 @@ void GLViewImpl::deleteBackward()
     _markedText.clear();
     if (_textInputSink != nullptr)
         _textInputSink->deleteBackward();
+    TextInputDispatcher::getInstance()->dispatchDeleteBackward();
 }
 
 void GLViewImpl::onDrawableResized(int width, int height)

@@ -15,6 +15,7 @@ constexpr int kMaxSharedIndices = 65536;
 
 std::unique_ptr<uint16_t[]> QuadCommand::sharedIndices;
 int QuadCommand::sharedIndexCapacity = -1;
+std::vector<std::unique_ptr<uint16_t[]>> QuadCommand::retiredIndexArrays;
 
 QuadCommand::QuadCommand() = default;
 
@@ -47,12 +48,17 @@ void QuadCommand::growSharedIndices(int indexCount)
     if (indexCount > sharedIndexCapacity) {
         indexCount = std::min(static_cast<int>(indexCount * 1.25), kMaxSharedIndices);
         if (sharedIndices)
-            _retiredIndexArrays.push_back(std::move(sharedIndices));
+            retiredIndexArrays.push_back(std::move(sharedIndices));
         sharedIndices = std::make_unique<uint16_t[]>(static_cast<std::size_t>(indexCount));
         sharedIndexCapacity = indexCount;
     }
     fillSharedIndices();
     _indexSize = indexCount;
+}
+
+void QuadCommand::releaseRetiredIndexArrays()
+{
+    retiredIndexArrays.clear();
 }
 
 void QuadCommand::fillSharedIndices()

@@ -32,16 +32,21 @@ public:
     static const uint16_t* getSharedIndices() { return sharedIndices.get(); }
     static int getSharedIndexCapacity() { return sharedIndexCapacity; }
 
+    // Frees the arrays the shared one has outgrown. Only the renderer calls it, once its
+    // queues are empty: until then a command queued earlier may still point into one.
+    static void releaseRetiredIndexArrays();
+
 private:
     void growSharedIndices(int indexCount);
     static void fillSharedIndices();
 
     int _indexSize = -1;
-    // Arrays this command replaced; commands queued earlier in the frame may still read them.
-    std::vector<std::unique_ptr<uint16_t[]>> _retiredIndexArrays;
 
     static std::unique_ptr<uint16_t[]> sharedIndices;
     static int sharedIndexCapacity;
+    // Kept here, not by the command that grew the array: that command may be gone before the
+    // render that reads the commands queued ahead of it.
+    static std::vector<std::unique_ptr<uint16_t[]>> retiredIndexArrays;
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/GroupCommandManager.h"
+#include "engine/renderer/QuadCommand.h"
 #include "engine/renderer/RenderQueue.h"
 #include "engine/renderer/TrianglesCommand.h"
 #include "engine/renderer/V3F_C4B_T2F.h"
@@ -26,6 +27,13 @@
 namespace engine {
 
 using QueueGroup = RenderQueue::QueueGroup;
+
+namespace {
+
+// A kind code that no command class carries; a command with it is drawn as a custom command.
+constexpr auto kCustomCommandToo = static_cast<RenderCommand::Type>(4);
+
+}  // namespace
 
 Renderer::Renderer()
     : _verts(new V3F_C4B_T2F[VBO_SIZE]()), _indices(new unsigned short[INDEX_VBO_SIZE]())
@@ -113,6 +121,8 @@ void Renderer::render()
     _queuedVertexCount = 0;
     _queuedIndexCount = 0;
     destroyClearCommands();
+    // Nothing queued is left to point into an outgrown quad index array.
+    QuadCommand::releaseRetiredIndexArrays();
 }
 
 void Renderer::endFrame()
@@ -161,7 +171,10 @@ void Renderer::visitRenderQueue(RenderQueue& queue)
 
 void Renderer::processRenderCommand(RenderCommand* command)
 {
-    switch (command->getType()) {
+    RenderCommand::Type type = command->getType();
+    if (type == kCustomCommandToo)
+        type = RenderCommand::Type::CUSTOM_COMMAND;
+    switch (type) {
     case RenderCommand::Type::TRIANGLES_COMMAND:
         queueTrianglesCommand(static_cast<TrianglesCommand*>(command));
         break;

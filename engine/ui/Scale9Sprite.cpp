@@ -3,9 +3,32 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/content/SpriteFrame.h"
 #include "engine/content/Texture2D.h"
+#include "engine/core/Director.h"
 
 namespace engine::ui {
+
+namespace {
+
+// A frame over `texture` from geometry in points.
+SpriteFrame* frameFromPoints(Texture2D* texture, Rect rect, bool rotated, const Vec2& offset,
+                             Size originalSize)
+{
+    if (rect.equals(Rect()) && texture != nullptr) {
+        rect.size = texture->getContentSize();
+    }
+    if (originalSize.equals(Size::ZERO)) {
+        originalSize = rect.size;
+    }
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const Rect rectInPixels(rect.origin.x * scale, rect.origin.y * scale, rect.size.width * scale,
+                            rect.size.height * scale);
+    return SpriteFrame::createWithTextureInPixels(texture, rectInPixels, rotated, offset * scale,
+                                                  Size(originalSize.width * scale, originalSize.height * scale));
+}
+
+} // namespace
 
 Scale9Sprite* Scale9Sprite::create()
 {
@@ -78,6 +101,46 @@ void Scale9Sprite::setSpriteFrame(SpriteFrame* frame, const Rect& capInsets)
 {
     Sprite::setSpriteFrame(frame);
     setCapInsets(capInsets);
+}
+
+bool Scale9Sprite::init(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
+                        const Size& originalSize, const Rect& capInsets)
+{
+    if (sprite == nullptr) {
+        const bool ok = Sprite::initWithTextureRectRotated(nullptr, rect, rotated);
+        if (!_isPatch9) {
+            setCapInsets(capInsets);
+        }
+        return ok;
+    }
+    Texture2D* texture = sprite->getTexture();
+    const bool ok = Sprite::initWithSpriteFrame(frameFromPoints(texture, rect, rotated, offset, originalSize));
+    applyTextureCapInsets(texture, capInsets);
+    return ok;
+}
+
+bool Scale9Sprite::init(Sprite* sprite, const Rect& rect, bool rotated, const Rect& capInsets)
+{
+    return init(sprite, rect, rotated, Vec2::ZERO, rect.size, capInsets);
+}
+
+bool Scale9Sprite::init(Sprite* sprite, const Rect& rect, const Rect& capInsets)
+{
+    return init(sprite, rect, false, capInsets);
+}
+
+bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
+                                    const Size& originalSize, const Rect& capInsets)
+{
+    Texture2D* texture = sprite != nullptr ? sprite->getTexture() : nullptr;
+    Sprite::setSpriteFrame(frameFromPoints(texture, rect, rotated, offset, originalSize));
+    setCapInsets(capInsets);
+    return true;
+}
+
+bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Rect& capInsets)
+{
+    return updateWithSprite(sprite, rect, rotated, Vec2::ZERO, rect.size, capInsets);
 }
 
 void Scale9Sprite::applyTextureCapInsets(Texture2D* texture, const Rect& capInsets)

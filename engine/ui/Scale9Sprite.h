@@ -30,6 +30,19 @@ public:
     virtual void setSpriteFrame(SpriteFrame* frame, const Rect& capInsets);
     using Sprite::setSpriteFrame;
 
+    // A frame over `sprite`'s texture. The rect, offset and untrimmed size are in points and
+    // reach the frame in pixels; a zero rect is the whole texture, a zero untrimmed size the
+    // rect's. Without a sprite: an untextured image of the rect.
+    virtual bool init(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
+                      const Size& originalSize, const Rect& capInsets);
+    // Untrimmed: no offset, the untrimmed size is the rect's.
+    virtual bool init(Sprite* sprite, const Rect& rect, bool rotated, const Rect& capInsets);
+    virtual bool init(Sprite* sprite, const Rect& rect, const Rect& capInsets);
+    // Shows a frame made as init makes it, with the given insets.
+    virtual bool updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
+                                  const Size& originalSize, const Rect& capInsets);
+    virtual bool updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Rect& capInsets);
+
     void setCapInsets(const Rect& insets);
     // The rectangle of the stretchable centre the current insets describe.
     Rect getCapInsets() const;

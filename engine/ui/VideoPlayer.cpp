@@ -125,7 +125,7 @@ bool VideoPlayer::isFullScreenEnabled() const
     return _videoView->isFullScreenEnabled();
 }
 
-void VideoPlayer::addEventListener(const ccVideoPlayerCallback& callback)
+void VideoPlayer::addEventListener(const VideoPlayerCallback& callback)
 {
     _eventCallback = callback;
 }

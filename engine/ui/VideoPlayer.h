@@ -22,7 +22,7 @@ public:
     using EventType = UIVideoViewWrapper::Event;
     enum class StyleType { DEFAULT = 0, NONE = 1 };
     enum class Source { FILENAME = 0, URL = 1 };
-    using ccVideoPlayerCallback = std::function<void(Ref*, EventType)>;
+    using VideoPlayerCallback = std::function<void(Ref*, EventType)>;
 
     // Autoreleased, or null when init fails.
     static VideoPlayer* create();
@@ -52,7 +52,7 @@ public:
     virtual bool isKeepAspectRatioEnabled() const { return _keepAspectRatioEnabled; }
     virtual void setFullScreenEnabled(bool enabled);
     virtual bool isFullScreenEnabled() const;
-    virtual void addEventListener(const ccVideoPlayerCallback& callback);
+    virtual void addEventListener(const VideoPlayerCallback& callback);
     virtual void onPlayEvent(int event);
 
     void pause() override;
@@ -83,7 +83,7 @@ private:
     StyleType _styleType = StyleType::DEFAULT;
     std::string _videoURL;
     Source _videoSource = Source::FILENAME;
-    ccVideoPlayerCallback _eventCallback;
+    VideoPlayerCallback _eventCallback;
     std::unique_ptr<UIVideoViewWrapper> _videoView;
     // Shows the newest picture over the widget's rectangle.
     Sprite* _picture = nullptr;

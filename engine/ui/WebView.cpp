@@ -206,7 +206,7 @@ void WebView::setOnShouldStartLoading(const ShouldStartLoading& callback)
 
 namespace {
 
-UIWebViewWrapper::UrlCallback bind(WebView* view, const WebView::ccWebViewCallback& callback)
+UIWebViewWrapper::UrlCallback bind(WebView* view, const WebView::WebViewCallback& callback)
 {
     if (!callback)
         return nullptr;
@@ -215,17 +215,17 @@ UIWebViewWrapper::UrlCallback bind(WebView* view, const WebView::ccWebViewCallba
 
 }  // namespace
 
-void WebView::setOnDidFinishLoading(const ccWebViewCallback& callback)
+void WebView::setOnDidFinishLoading(const WebViewCallback& callback)
 {
     _web->setDidFinishLoading(bind(this, callback));
 }
 
-void WebView::setOnDidFailLoading(const ccWebViewCallback& callback)
+void WebView::setOnDidFailLoading(const WebViewCallback& callback)
 {
     _web->setDidFailLoading(bind(this, callback));
 }
 
-void WebView::setOnJSCallback(const ccWebViewCallback& callback)
+void WebView::setOnJSCallback(const WebViewCallback& callback)
 {
     _web->setOnJsCallback(bind(this, callback));
 }

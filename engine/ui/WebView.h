@@ -28,7 +28,7 @@ namespace engine::ui {
 // the start-loading question) holds as it would with one.
 class WebView : public Widget {
 public:
-    using ccWebViewCallback = std::function<void(WebView*, const std::string&)>;
+    using WebViewCallback = std::function<void(WebView*, const std::string&)>;
     using ShouldStartLoading = std::function<bool(WebView*, const std::string&)>;
 
     // Autoreleased, or null when init fails.
@@ -57,9 +57,9 @@ public:
     void setBackgroundTransparent();
 
     void setOnShouldStartLoading(const ShouldStartLoading& callback);
-    void setOnDidFinishLoading(const ccWebViewCallback& callback);
-    void setOnDidFailLoading(const ccWebViewCallback& callback);
-    void setOnJSCallback(const ccWebViewCallback& callback);
+    void setOnDidFinishLoading(const WebViewCallback& callback);
+    void setOnDidFailLoading(const WebViewCallback& callback);
+    void setOnJSCallback(const WebViewCallback& callback);
 
     bool init() override;
     void update(float dt) override;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/renderer/backend/DeviceInfo.h"
+#include "tests/engine/renderer/backend/FakeBackend.h"
 
 using engine::Configuration;
 using engine::Value;
@@ -39,6 +41,14 @@ private:
 
 unsigned bit(Feature feature) { return 1u << static_cast<int>(feature); }
 
+// Makes a device described by `info` the current one; the device owns it.
+FakeDeviceInfo* install(FakeDeviceInfo* info) {
+    auto* device = new engine::backend::test::FakeDevice();
+    device->setDeviceInfo(info);
+    engine::backend::Device::setInstance(device);
+    return info;
+}
+
 // One line per dictionary entry starts with a tab in the description.
 size_t entryCount(const std::string& info) {
     size_t count = 0;
@@ -52,8 +62,14 @@ size_t entryCount(const std::string& info) {
 
 class ConfigurationTest : public ::testing::Test {
 protected:
-    void SetUp() override { Configuration::destroyInstance(); }
-    void TearDown() override { Configuration::destroyInstance(); }
+    void SetUp() override {
+        Configuration::destroyInstance();
+        engine::backend::Device::destroyInstance();
+    }
+    void TearDown() override {
+        Configuration::destroyInstance();
+        engine::backend::Device::destroyInstance();
+    }
 
     static void expectNoCapabilities(const Configuration& config) {
         EXPECT_FALSE(config.supportsNPOT());
@@ -94,7 +110,6 @@ TEST_F(ConfigurationTest, StartsWithTheBuildKeysOnly) {
     EXPECT_NE(info.find("\tengine.x.version: engine-1.0\n"), std::string::npos);
     EXPECT_EQ(info.find("supports_"), std::string::npos);
     expectNoCapabilities(*config);
-    EXPECT_EQ(config->getMaxTextureSize(), 0);
     EXPECT_EQ(config->getMaxDirectionalLights(), 1);
     EXPECT_EQ(config->getMaxPointLights(), 1);
     EXPECT_EQ(config->getMaxSpotLights(), 1);
@@ -112,16 +127,14 @@ TEST_F(ConfigurationTest, MissingKeyGivesBackTheCallersDefaultObject) {
 
 TEST_F(ConfigurationTest, GatheringPublishesAndOverwritesTheDeviceFacts) {
     Configuration* config = Configuration::getInstance();
-    const FakeDeviceInfo mobile(bit(Feature::ETC1) | bit(Feature::PVRTC) | bit(Feature::VAO) |
-                                    bit(Feature::DEPTH24),
-                                4096);
-    const FakeDeviceInfo desktop(bit(Feature::S3TC) | bit(Feature::ATITC) | bit(Feature::BGRA8888) |
-                                     bit(Feature::DISCARD_FRAMEBUFFER) | bit(Feature::PACKED_DEPTH_STENCIL) |
-                                     bit(Feature::MAP_BUFFER),
-                                 16384);
+    const unsigned mobile = bit(Feature::ETC1) | bit(Feature::PVRTC) | bit(Feature::VAO) | bit(Feature::DEPTH24);
+    const unsigned desktop = bit(Feature::S3TC) | bit(Feature::ATITC) | bit(Feature::BGRA8888) |
+                             bit(Feature::DISCARD_FRAMEBUFFER) | bit(Feature::PACKED_DEPTH_STENCIL) |
+                             bit(Feature::MAP_BUFFER);
 
-    for (const FakeDeviceInfo* device : {&mobile, &desktop}) {
-        config->gatherDeviceInfo(*device);
+    for (const auto& [features, textureSize] : {std::pair{mobile, 4096}, std::pair{desktop, 16384}}) {
+        const FakeDeviceInfo* device = install(new FakeDeviceInfo(features, textureSize));
+        config->gatherDeviceInfo();
 
         const struct {
             const char* key;
@@ -164,18 +177,36 @@ TEST_F(ConfigurationTest, GatheringPublishesAndOverwritesTheDeviceFacts) {
     }
 }
 
-TEST_F(ConfigurationTest, MaxTextureSizeIsAskedOfTheDeviceEveryTime) {
+TEST_F(ConfigurationTest, NothingIsGatheredWithoutADescribedDevice) {
     Configuration* config = Configuration::getInstance();
-    FakeDeviceInfo device(0, 2048);
-    config->gatherDeviceInfo(device);
-    device.setMaxTextureSize(8192);
+    config->gatherDeviceInfo();
+    engine::backend::Device::setInstance(new engine::backend::test::FakeDevice());
+    config->gatherDeviceInfo();
+    EXPECT_EQ(entryCount(config->getInfo()), 4u);
+    expectNoCapabilities(*config);
+    EXPECT_EQ(config->getMaxTextureSize(), 0);
+}
+
+// Before any view is set, and after the device it was gathered from is gone, the limit is the
+// current device's.
+TEST_F(ConfigurationTest, MaxTextureSizeIsAskedOfTheCurrentDeviceEveryTime) {
+    Configuration* config = Configuration::getInstance();
+    FakeDeviceInfo* first = install(new FakeDeviceInfo(0, 2048));
+    EXPECT_EQ(config->getMaxTextureSize(), 2048);
+    config->gatherDeviceInfo();
+    first->setMaxTextureSize(8192);
     EXPECT_EQ(config->getMaxTextureSize(), 8192);
     EXPECT_EQ(config->getValue("max_texture_size").asInt(), 2048);
+
+    engine::backend::Device::destroyInstance();
+    EXPECT_EQ(config->getMaxTextureSize(), 0);
+    install(new FakeDeviceInfo(0, 4096));
+    EXPECT_EQ(config->getMaxTextureSize(), 4096);
 }
 
 TEST_F(ConfigurationTest, DestroyThenGetMakesAFreshInstance) {
-    const FakeDeviceInfo device(~0u, 4096);
-    Configuration::getInstance()->gatherDeviceInfo(device);
+    install(new FakeDeviceInfo(~0u, 4096));
+    Configuration::getInstance()->gatherDeviceInfo();
     Configuration::destroyInstance();
     Configuration::destroyInstance();
 
@@ -184,5 +215,4 @@ TEST_F(ConfigurationTest, DestroyThenGetMakesAFreshInstance) {
     EXPECT_EQ(entryCount(fresh->getInfo()), 4u);
     EXPECT_TRUE(fresh->getValue("vendor").isNull());
     expectNoCapabilities(*fresh);
-    EXPECT_EQ(fresh->getMaxTextureSize(), 0);
 }

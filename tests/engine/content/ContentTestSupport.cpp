@@ -20,7 +20,10 @@ void RecordingTexture::updateData(uint8_t* data, std::size_t w, std::size_t h, s
 
 void ContentTest::SetUp()
 {
-    backend::Device::setInstance(new RecordingDevice());
+    RecordingDevice* device = makeDevice();
+    deviceInfo = new TestDeviceInfo();
+    device->setDeviceInfo(deviceInfo);
+    backend::Device::setInstance(device);
     support({});
 }
 
@@ -33,12 +36,12 @@ void ContentTest::TearDown()
 void ContentTest::support(std::initializer_list<backend::DeviceInfo::FeatureType> features,
                           int maxTextureSize)
 {
-    deviceInfo.supported = 0;
+    deviceInfo->supported = 0;
     for (auto feature : features) {
-        deviceInfo.supported |= 1u << static_cast<int>(feature);
+        deviceInfo->supported |= 1u << static_cast<int>(feature);
     }
-    deviceInfo.setMaxTextureSize(maxTextureSize);
-    Configuration::getInstance()->gatherDeviceInfo(deviceInfo);
+    deviceInfo->setMaxTextureSize(maxTextureSize);
+    Configuration::getInstance()->gatherDeviceInfo();
 }
 
 RecordingTexture* ContentTest::recorded(Texture2D* texture)

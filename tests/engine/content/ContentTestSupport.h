@@ -77,17 +77,19 @@ public:
     unsigned supported = 0;
 };
 
-// Installs the recording device and a device description with no compressed formats and a
-// 4096 pixel limit; `support` changes them.
+// Installs the recording device, described with no compressed formats and a 4096 pixel
+// limit; `support` changes them.
 class ContentTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     void support(std::initializer_list<backend::DeviceInfo::FeatureType> features,
                  int maxTextureSize = 4096);
+    // The device SetUp installs; a fixture that needs another kind overrides it.
+    virtual RecordingDevice* makeDevice() const { return new RecordingDevice(); }
     static RecordingTexture* recorded(Texture2D* texture);
 
-    TestDeviceInfo deviceInfo;
+    TestDeviceInfo* deviceInfo = nullptr;  // the device's own
 };
 
 // Pixels top row first; channels as the colour type says.

@@ -16,6 +16,7 @@
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/renderer/backend/Types.h"
 #include "tests/support/TestFonts.h"
 
@@ -288,6 +289,12 @@ TEST_F(FontAtlasTest, CacheKeysFollowSizeAndStyle)
     EXPECT_EQ(engine::FontAtlasCache::keyForTTF(config), std::string("df 24.00 0 ") + kSansFont);
     config.outlineSize = 2;
     EXPECT_EQ(engine::FontAtlasCache::keyForTTF(config), std::string("24.00 2 ") + kSansFont);
+    // The file part is the name the filename lookup gives.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setFilenameLookupDictionary({{"sans.ttf", engine::Value(kSansFont)}});
+    config.fontFilePath = "sans.ttf";
+    EXPECT_EQ(engine::FontAtlasCache::keyForTTF(config), std::string("24.00 2 ") + kSansFont);
+    files->setFilenameLookupDictionary({});
 
     config = {};
     config.fontFilePath = kSansFont;

@@ -24,9 +24,12 @@ protected:
     void SetUp() override
     {
         FileUtilsFixture::SetUp();
-        engine::backend::Device::setInstance(new RecordingDevice());
-        deviceInfo.setMaxTextureSize(4096);
-        engine::Configuration::getInstance()->gatherDeviceInfo(deviceInfo);
+        auto* device = new RecordingDevice();
+        auto* deviceInfo = new TestDeviceInfo();
+        deviceInfo->setMaxTextureSize(4096);
+        device->setDeviceInfo(deviceInfo);
+        engine::backend::Device::setInstance(device);
+        engine::Configuration::getInstance()->gatherDeviceInfo();
         image = makeResource("test.png", pngOf(128, 64));
     }
     void TearDown() override
@@ -52,7 +55,6 @@ protected:
     bool texturesLoad() const { return engine::Font::loadTexture(image) != nullptr; }
 
     engine::AutoreleasePool pool{"fnt-fonts"};
-    TestDeviceInfo deviceInfo;
     std::string image;
 };
 

@@ -29,11 +29,7 @@ public:
 
 class SpriteTest : public ContentTest {
 protected:
-    void SetUp() override
-    {
-        ContentTest::SetUp();
-        backend::Device::setInstance(new SpriteDevice());
-    }
+    RecordingDevice* makeDevice() const override { return new SpriteDevice(); }
     void TearDown() override
     {
         PoolManager::getInstance()->getCurrentPool()->clear();

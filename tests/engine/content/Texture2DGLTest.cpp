@@ -18,7 +18,7 @@ protected:
     {
         GLTestFixture::SetUp();
         ASSERT_NE(device->getDeviceInfo(), nullptr);
-        Configuration::getInstance()->gatherDeviceInfo(*device->getDeviceInfo());
+        Configuration::getInstance()->gatherDeviceInfo();
     }
     void TearDown() override
     {

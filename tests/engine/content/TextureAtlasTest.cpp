@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/renderer/V3F_C4B_T2F_Quad.h"
+#include "tests/engine/renderer/gl/LogCapture.h"
 
 namespace engine {
 namespace {
@@ -63,6 +64,36 @@ TEST_F(TextureAtlasTest, InsertRemoveAndUpdateMoveTheRightQuads)
     atlas.updateQuad(marked(6), 5);
     EXPECT_EQ(atlas.getTotalQuads(), 6);
     EXPECT_EQ(atlas.getQuads()[5].tl.vertices.x, 6);
+}
+
+TEST_F(TextureAtlasTest, WritesOutsideTheSlotsAreRefusedWithALogLine)
+{
+    ASSERT_TRUE(atlas.initWithTexture(nullptr, 3));
+    fill(2);
+    const struct {
+        const char* what;
+        void (TextureAtlas::*write)(const V3F_C4B_T2F_Quad&, int64_t);
+        int64_t index;
+    } refused[] = {
+        {"update at the capacity", &TextureAtlas::updateQuad, 3},
+        {"update far beyond it", &TextureAtlas::updateQuad, 1000},
+        {"update before the first slot", &TextureAtlas::updateQuad, -1},
+        {"insert past the total", &TextureAtlas::insertQuad, 3},
+        {"insert before the first slot", &TextureAtlas::insertQuad, -1},
+    };
+    for (const auto& each : refused) {
+        SCOPED_TRACE(each.what);
+        test::LogCapture log;
+        (atlas.*each.write)(marked(7), each.index);
+        EXPECT_EQ(log.getLines().size(), 1u);
+        EXPECT_EQ(marks(), (std::vector<float>{1, 2}));
+    }
+
+    atlas.insertQuad(marked(5), 2);  // the last free slot
+    test::LogCapture log;
+    atlas.insertQuad(marked(6), 0);  // a full atlas has no slot to move the quads up into
+    EXPECT_EQ(log.getLines().size(), 1u);
+    EXPECT_EQ(marks(), (std::vector<float>{1, 2, 5}));
 }
 
 TEST_F(TextureAtlasTest, ResizingKeepsQuadsZeroesNewSlotsAndRewritesIndices)

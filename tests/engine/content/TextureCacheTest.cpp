@@ -25,9 +25,12 @@ protected:
     void SetUp() override
     {
         FileUtilsFixture::SetUp();
-        engine::backend::Device::setInstance(new RecordingDevice());
-        deviceInfo.setMaxTextureSize(64);
-        engine::Configuration::getInstance()->gatherDeviceInfo(deviceInfo);
+        auto* device = new RecordingDevice();
+        auto* deviceInfo = new TestDeviceInfo();
+        deviceInfo->setMaxTextureSize(64);
+        device->setDeviceInfo(deviceInfo);
+        engine::backend::Device::setInstance(device);
+        engine::Configuration::getInstance()->gatherDeviceInfo();
         cache = new TextureCache();
     }
     void TearDown() override
@@ -58,7 +61,6 @@ protected:
         }
     }
 
-    TestDeviceInfo deviceInfo;
     TextureCache* cache = nullptr;
 };
 

@@ -3,10 +3,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/base/AsyncTaskPool.h"
+#include "engine/content/Image.h"
+#include "engine/content/Texture2D.h"
 #include "engine/core/ActionManager.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
@@ -289,6 +294,35 @@ TEST_F(DirectorResetTest, EndTakesEffectAtTheNextTickAndExitsWithZero)
             std::fprintf(stderr, "not reached\n");
         },
         ::testing::ExitedWithCode(0), "frame finished\nstill here\n$");
+}
+
+// Start-up runs once a process, so it is checked in a fresh one. The configuration holds only
+// its build keys then: both texture settings take their defaults, whatever they were before.
+TEST(DirectorStartUpTest, TextureSettingsTakeTheirDefaults)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Texture2D::setDefaultAlphaPixelFormat(backend::PixelFormat::RGBA4444);
+            Image::setPVRImagesHavePremultipliedAlpha(true);
+            Director::getInstance();
+            // A 1 x 1 RGBA8888 version 2 file: its images take the premultiplied setting.
+            std::vector<unsigned char> pvr(56, 0);
+            pvr[4] = 1;
+            pvr[8] = 1;
+            pvr[16] = 0x12;
+            pvr[20] = 4;
+            std::memcpy(pvr.data() + 44, "PVR!", 4);
+            auto* image = new Image();
+            const bool decoded = image->initWithPVRv2Data(pvr.data(), static_cast<int64_t>(pvr.size()));
+            std::fprintf(stderr, "%s %s %s\n", decoded ? "decoded" : "refused",
+                         Texture2D::getDefaultAlphaPixelFormat() == backend::PixelFormat::RGBA8888 ? "rgba8888"
+                                                                                                 : "other",
+                         image->hasPremultipliedAlpha() ? "premultiplied" : "straight");
+            image->release();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "decoded rgba8888 straight");
 }
 
 } // namespace

@@ -468,7 +468,7 @@ TEST_F(ConsoleTest, TextureReportsTheDirectorsCacheAndFlushEmptiesIt)
     if (device == nullptr || device->getDeviceInfo() == nullptr) {
         GTEST_SKIP() << "no headless GL ES 3 context";
     }
-    engine::Configuration::getInstance()->gatherDeviceInfo(*device->getDeviceInfo());
+    engine::Configuration::getInstance()->gatherDeviceInfo();
     engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
     ASSERT_NE(cache, nullptr);
     const unsigned char pixels[2 * 2 * 4] = {};

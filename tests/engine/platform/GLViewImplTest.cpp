@@ -16,6 +16,9 @@
 #include "engine/core/EventListenerController.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchAllAtOnce.h"
+#include "engine/core/KeyboardNotificationInfo.h"
+#include "engine/core/TextInputDelegate.h"
+#include "engine/core/TextInputDispatcher.h"
 #include "engine/core/Touch.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/GLViewTextInputService.h"
@@ -56,6 +59,19 @@ public:
     void keyboardDidShow() override { g_log.push_back("didShow"); }
     void keyboardWillHide() override { g_log.push_back("willHide"); }
     void keyboardDidHide() override { g_log.push_back("didHide"); }
+};
+
+class RecordingDelegate : public TextInputDelegate {
+public:
+    void insertText(const char* text, std::size_t length) override
+    {
+        g_log.push_back("delegate insert " + std::string(text, length));
+    }
+    void deleteBackward() override { g_log.push_back("delegate delete"); }
+    void keyboardWillShow(KeyboardNotificationInfo&) override { g_log.push_back("delegate willShow"); }
+    void keyboardDidShow(KeyboardNotificationInfo&) override { g_log.push_back("delegate didShow"); }
+    void keyboardWillHide(KeyboardNotificationInfo&) override { g_log.push_back("delegate willHide"); }
+    void keyboardDidHide(KeyboardNotificationInfo&) override { g_log.push_back("delegate didHide"); }
 };
 
 // A 100 x 50 point window over a 200 x 100 pixel drawable.
@@ -220,6 +236,37 @@ TEST_F(GLViewImplTest, TextInputCommitsComposesAndDeletes)
     EXPECT_EQ(g_log, (std::vector<std::string>{"willShow", "show", "didShow", "mark ni",
                                                "insert \xE4\xBD\xA0", "delete", "insert \n",
                                                "willHide", "hide", "didHide"}));
+}
+
+// The events travel through SDL's own queue, as the window's event loop takes them.
+TEST_F(GLViewImplTest, TextInputAndTheKeyboardReachTheDispatchersDelegate)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    view->setTextInputSink(nullptr);
+    RecordingDelegate delegate;
+    TextInputDispatcher* dispatcher = TextInputDispatcher::getInstance();
+    dispatcher->attachDelegate(&delegate);
+
+    view->setKeyboardVisible(true);
+    SDL_Event backspace{};
+    backspace.type = SDL_KEYDOWN;
+    backspace.key.keysym.sym = SDLK_BACKSPACE;
+    SDL_Event enter = backspace;
+    enter.key.keysym.sym = SDLK_RETURN;
+    for (SDL_Event event : {text(SDL_TEXTINPUT, "h\xC3\xA9"), backspace, enter, text(SDL_TEXTINPUT, "")})
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0)
+        send(event);
+    view->setKeyboardVisible(false);
+
+    dispatcher->detachDelegate(&delegate);
+    send(text(SDL_TEXTINPUT, "gone"));
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"delegate willShow", "show", "delegate didShow",
+                                               "delegate insert h\xC3\xA9", "delegate delete",
+                                               "delegate insert \n", "delegate willHide", "hide",
+                                               "delegate didHide"}));
 }
 
 TEST_F(GLViewImplTest, AResizeFollowsTheDrawableAndDraws)

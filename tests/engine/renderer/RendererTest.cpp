@@ -29,6 +29,12 @@ using backend::CullMode;
 using backend::test::RecordedDraw;
 using backend::test::RecordingDevice;
 
+// A custom command under the second code the renderer draws custom commands by.
+class CustomCommandCodedFour : public CustomCommand {
+public:
+    CustomCommandCodedFour() { _type = static_cast<Type>(4); }
+};
+
 class RendererTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,9 +76,10 @@ protected:
         return &command;
     }
 
-    CustomCommand* custom(float order = 0.0f)
+    CustomCommand* custom(float order = 0.0f, bool codedFour = false)
     {
-        auto& command = customs.emplace_back();
+        CustomCommand& command =
+            codedFour ? codedFours.emplace_back() : customs.emplace_back();
         command.init(order);
         command.setDrawType(CustomCommand::DrawType::ARRAY);
         command.setVertexDrawInfo(0, 3);
@@ -86,6 +93,7 @@ protected:
     std::deque<CallbackCommand> markers;
     std::deque<TrianglesCommand> quads;
     std::deque<CustomCommand> customs;
+    std::deque<CustomCommandCodedFour> codedFours;
     std::vector<std::string> ran;
 
     V3F_C4B_T2F quadVerts[4] = {};
@@ -301,18 +309,20 @@ TEST_F(RendererTest, BatchesBreakAtOtherCommandsMaterialsAndSkipBatching)
 {
     const struct {
         const char* name;
-        std::vector<char> sequence;  // a/b: quads of two materials, s: skip batching, c: custom
+        // a/b: quads of two materials, s: skip batching, c: custom, 4: custom coded 4
+        std::vector<char> sequence;
         std::vector<std::size_t> counts;
     } cases[] = {
         {"custom between", {'a', 'c', 'a'}, {6, 3, 6}},
+        {"custom coded 4 between", {'a', '4', 'a'}, {6, 3, 6}},
         {"material change", {'a', 'a', 'b', 'b'}, {12, 12}},
         {"skip batching stands alone", {'a', 's', 'a', 'a'}, {6, 6, 12}},
     };
     for (const auto& c : cases) {
         device->commandBuffer->draws.clear();
         for (char kind : c.sequence) {
-            if (kind == 'c') {
-                renderer.addCommand(custom());
+            if (kind == 'c' || kind == '4') {
+                renderer.addCommand(custom(0.0f, kind == '4'));
                 continue;
             }
             TrianglesCommand* command = quad(kind == 'b' ? 0x2000 : 0x1000);

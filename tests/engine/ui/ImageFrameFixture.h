@@ -21,7 +21,7 @@ protected:
     {
         SceneFrameFixture::SetUp();
         // Textures from files check their size against the device's limit.
-        Configuration::getInstance()->gatherDeviceInfo(*device->getDeviceInfo());
+        Configuration::getInstance()->gatherDeviceInfo();
     }
     void TearDown() override
     {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/content/SpriteFrame.h"
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/content/TextureCache.h"
 #include "engine/ui/Scale9Sprite.h"
@@ -135,6 +136,86 @@ TEST_F(Scale9SpriteImageTest, NinePatchFramesUseTheirParsedInsetsForGood)
     ASSERT_TRUE(plain->initWithFile(given, corners));
     EXPECT_FALSE(plain->isNinePatchImage());
     expectInsets(plain, 2, 2, 2, 2);
+}
+
+// Rects, offsets and untrimmed sizes are given in points and reach the frame in pixels.
+TEST_F(Scale9SpriteImageTest, SpriteEntryPointsMakeFramesInPixels)
+{
+    Sprite* source = Sprite::createWithFile(kCornersImage);
+    ASSERT_NE(source, nullptr);
+    director->setContentScaleFactor(2.0f);
+    const Rect rect(1, 2, 4, 3);
+    const Vec2 offset(1, -0.5f);
+    const Size untrimmed(6, 5);
+    const struct {
+        const char* what;
+        std::function<bool(Scale9Sprite*)> build;
+        bool rotated;
+        Vec2 offset;
+        Size untrimmed;
+    } cases[] = {
+        {"init", [&](Scale9Sprite* s) { return s->init(source, rect, Rect()); }, false, Vec2::ZERO, rect.size},
+        {"init rotated", [&](Scale9Sprite* s) { return s->init(source, rect, true, Rect()); }, true, Vec2::ZERO,
+         rect.size},
+        {"init trimmed", [&](Scale9Sprite* s) { return s->init(source, rect, false, offset, untrimmed, Rect()); },
+         false, offset, untrimmed},
+        {"update rotated", [&](Scale9Sprite* s) { return s->updateWithSprite(source, rect, true, Rect()); }, true,
+         Vec2::ZERO, rect.size},
+        {"update trimmed",
+         [&](Scale9Sprite* s) { return s->updateWithSprite(source, rect, false, offset, untrimmed, Rect()); },
+         false, offset, untrimmed},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        Scale9Sprite* sprite = Scale9Sprite::create();
+        ASSERT_TRUE(each.build(sprite));
+        const SpriteFrame* frame = sprite->getSpriteFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->getTexture(), source->getTexture());
+        EXPECT_EQ(frame->getRectInPixels(), Rect(2, 4, 8, 6));
+        EXPECT_EQ(frame->isRotated(), each.rotated);
+        EXPECT_EQ(frame->getOffsetInPixels(), each.offset * 2);
+        EXPECT_EQ(frame->getOriginalSizeInPixels(), Size(each.untrimmed.width * 2, each.untrimmed.height * 2));
+        EXPECT_EQ(sprite->getContentSize(), each.untrimmed);
+    }
+    director->setContentScaleFactor(1.0f);
+
+    // A zero rect is the whole texture; without a sprite the image is untextured.
+    Scale9Sprite* whole = Scale9Sprite::create();
+    ASSERT_TRUE(whole->init(source, Rect(), Rect()));
+    EXPECT_EQ(whole->getSpriteFrame()->getRectInPixels(), Rect(0, 0, 12, 12));
+    expectInsets(whole, 4, 4, 4, 4);
+    Scale9Sprite* bare = Scale9Sprite::create();
+    ASSERT_TRUE(bare->init(nullptr, Rect(0, 0, 9, 6), false, Rect(3, 2, 3, 2)));
+    EXPECT_EQ(bare->getTextureRect(), Rect(0, 0, 9, 6));
+    expectInsets(bare, 3, 2, 3, 2);
+}
+
+// The trimmed picture sits off centre by the frame's offset (y up), while cap insets count
+// from the top: +ox moves the centre left within the trimmed picture, +oy moves it down.
+TEST_F(Scale9SpriteImageTest, TrimOffsetsShiftTheCentreByTheirSigns)
+{
+    Sprite* source = Sprite::createWithFile(kCornersImage);
+    ASSERT_NE(source, nullptr);
+    const struct {
+        Vec2 offset;
+        Rect centre;
+    } cases[] = {
+        {Vec2(0, 0), Rect(15, 10, 30, 20)},
+        {Vec2(3, 2), Rect(12, 12, 30, 20)},
+        {Vec2(-3, -2), Rect(18, 8, 30, 20)},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(testing::Message() << each.offset.x << ", " << each.offset.y);
+        Scale9Sprite* sprite = Scale9Sprite::create();
+        ASSERT_TRUE(sprite->init(source, Rect(0, 0, 60, 40), false, each.offset, Size(90, 60), Rect()));
+        expectInsets(sprite, 30, 20, 30, 20);
+        const Rect centre = sprite->getCenterRect();
+        EXPECT_NEAR(centre.origin.x, each.centre.origin.x, 1e-4);
+        EXPECT_NEAR(centre.origin.y, each.centre.origin.y, 1e-4);
+        EXPECT_NEAR(centre.size.width, each.centre.size.width, 1e-4);
+        EXPECT_NEAR(centre.size.height, each.centre.size.height, 1e-4);
+    }
 }
 
 } // namespace

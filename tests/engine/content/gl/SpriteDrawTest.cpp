@@ -2,6 +2,8 @@
 // into a headless drawable, then read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "engine/content/Sprite.h"
@@ -9,6 +11,7 @@
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/content/Texture2D.h"
 #include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/V3F_C4B_T2F_Quad.h"
 #include "tests/engine/content/gl/DirectorFrameFixture.h"
 
 namespace engine {
@@ -84,6 +87,39 @@ TEST_F(SpriteDrawTest, SpritesOfOneTextureShareADrawAndAlternatingTexturesDoNot)
     EXPECT_EQ(frame.batches, 1u);
     EXPECT_EQ(frame.vertices, 600u);
     EXPECT_EQ(frame.at(10, kHeight - 21), (Pixel{255, 0, 0, 255}));
+}
+
+// A command queued early keeps pointing at the shared quad indices it was given, even when a
+// later command outgrows them and is destroyed before the frame is rendered.
+TEST_F(SpriteDrawTest, QueuedQuadsOutliveTheCommandThatOutgrewTheirIndices)
+{
+    Texture2D* red = solidTexture({{255, 0, 0, 255}}, 2);
+    SpriteBatchNode* early = SpriteBatchNode::createWithTexture(red);
+    for (int i = 0; i < 10; ++i) {
+        Sprite* s = Sprite::createWithTexture(red);
+        s->setPosition(Vec2(static_cast<float>(i) * 6 + 1, 1));
+        early->addChild(s);
+    }
+    // Enough quads to outgrow the shared array, whatever earlier tests left it at.
+    const int more = std::max(1000, QuadCommand::getSharedIndexCapacity() / 6 + 1);
+    if (more > QuadCommand::MAX_QUADS)
+        GTEST_SKIP() << "the shared indices are at their cap already";
+    std::vector<V3F_C4B_T2F_Quad> quads(static_cast<std::size_t>(more));
+
+    const Frame frame = drawFrame([&](Renderer* renderer) {
+        early->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+        const uint16_t* given = QuadCommand::getSharedIndices();
+        auto grower = std::make_unique<QuadCommand>();
+        grower->getPipelineDescriptor().programState = early->getProgramState();
+        grower->init(0.0f, red->getBackendTexture(), BlendFunc::ALPHA_PREMULTIPLIED, quads.data(),
+                     more, Mat4::IDENTITY, 0);
+        EXPECT_NE(QuadCommand::getSharedIndices(), given);
+        grower.reset();  // never queued: only the early batch is drawn
+    });
+    EXPECT_EQ(frame.vertices, 60u);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(frame.fromBottom(i * 6 + 1, 1), (Pixel{255, 0, 0, 255})) << i;
+    EXPECT_EQ(frame.fromBottom(3, 1), (Pixel{0, 0, 255, 255}));
 }
 
 TEST_F(SpriteDrawTest, ABatchNodeBeyondOneQuadCommandDrawsEveryQuad)

@@ -11,6 +11,7 @@
 #include "engine/renderer/backend/Buffer.h"
 #include "engine/renderer/backend/DepthStencilState.h"
 #include "engine/renderer/backend/Device.h"
+#include "engine/renderer/backend/DeviceInfo.h"
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/backend/Texture2DBackend.h"
 
@@ -154,6 +155,13 @@ public:
     void setFrameBufferOnly(bool) override {}
     Program* newProgram(const std::string&, const std::string&) override { return nullptr; }
     ShaderModule* newShaderModule(ShaderStage, const std::string&) override { return nullptr; }
+
+    // The device describes itself with `info` from now on; it takes ownership.
+    void setDeviceInfo(DeviceInfo* info)
+    {
+        delete _deviceInfo;
+        _deviceInfo = info;
+    }
 
     bool failBuffers = false;
 };

@@ -38,7 +38,7 @@ protected:
     {
         RichTextGLTest::SetUp();
         // Textures from files check their size against the device's limit.
-        Configuration::getInstance()->gatherDeviceInfo(*device->getDeviceInfo());
+        Configuration::getInstance()->gatherDeviceInfo();
         image = writeImage();
     }
     void TearDown() override
