@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -26,7 +27,11 @@ const std::string& directory()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = directory() + "/settings.json";
-    ::unlink((path + ".corrupt").c_str());
+    // Copies of earlier damaged inputs would pile up and slow every later run down.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory(), error))
+        if (entry.path().filename() != "settings.json")
+            std::filesystem::remove(entry.path(), error);
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                    static_cast<std::streamsize>(size));
     SettingsStore& store = SettingsStore::getInstance();

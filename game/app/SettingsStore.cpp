@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/AtomicFileWriter.h"
+#include "game/app/DamagedFileCopy.h"
 #include "engine/platform/FileUtilsLinux.h"
 
 namespace {
@@ -23,24 +24,18 @@ bool readWholeFile(const std::string& path, std::string& bytes)
     return !in.bad();
 }
 
-// A damaged file is kept for whoever wants to recover it: the first free name of
-// settings.json.corrupt, .corrupt-2, ..., unless one of them already holds these bytes.
+// A damaged settings file is kept for whoever wants to recover it; the settings start afresh.
 void setAside(const std::string& path, const std::string& bytes)
 {
-    for (int attempt = 1; attempt < 100; ++attempt) {
-        std::string aside = path + ".corrupt" + (attempt == 1 ? "" : "-" + std::to_string(attempt));
-        std::string existing;
-        if (readWholeFile(aside, existing)) {
-            if (existing == bytes)
-                return;
-            continue;
-        }
-        if (engine::AtomicFileWriter::write(aside, bytes.data(), bytes.size()))
-            std::fprintf(stderr, "tilvan: the settings file %s could not be read; it was copied to %s "
-                                 "and the settings start from their defaults\n",
-                         path.c_str(), aside.c_str());
-        return;
-    }
+    const std::string aside = DamagedFileCopy::keep(path, bytes);
+    if (aside.empty())
+        std::fprintf(stderr, "tilvan: the settings file %s could not be read, and keeping a copy of it "
+                             "failed; the settings start from their defaults\n",
+                     path.c_str());
+    else
+        std::fprintf(stderr, "tilvan: the settings file %s could not be read; its bytes are kept in %s "
+                             "and the settings start from their defaults\n",
+                     path.c_str(), aside.c_str());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/platform/AtomicFileWriter.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "game/app/DamagedFileCopy.h"
 #include "game/app/IOSUtilities.h"
 #include "game/app/LaunchOptions.h"
 #include "game/app/SettingsStore.h"
@@ -87,41 +88,16 @@ std::string contentOf(const std::string& path)
     return engine::FileUtils::getInstance()->getStringFromFile(path);
 }
 
-// An earlier copy of exactly these bytes, so that loading the same damaged file again does not
-// pile up copies.
-std::string earlierCopyOf(const std::string& path, const std::string& bytes)
-{
-    namespace fs = std::filesystem;
-    const fs::path original(path);
-    const std::string prefix = original.filename().string() + ".unreadable-";
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(original.parent_path(), error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) == 0 && contentOf(entry.path().string()) == bytes)
-            return entry.path().string();
-    }
-    return "";
-}
-
 // A save file that does not parse is about to be replaced by whatever the game makes of it;
 // its bytes go beside it first, once, so the player's data can still be recovered by hand.
 void keepUnreadableCopy(const std::string& path)
 {
-    const std::string bytes = contentOf(path);
-    std::string copy = earlierCopyOf(path, bytes);
-    if (!copy.empty()) {
-        engine::printLog("Save file %s cannot be read; its bytes were kept in %s", path.c_str(), copy.c_str());
-        return;
-    }
-    const std::string base = path + ".unreadable-" + IOSUtilities::getUtcTimestamp();
-    copy = base;
-    for (int n = 2; std::filesystem::exists(copy) && n < 100; ++n)
-        copy = base + "-" + std::to_string(n);
-    if (engine::AtomicFileWriter::write(copy, bytes.data(), bytes.size()))
-        engine::printLog("Save file %s cannot be read; its bytes are kept in %s", path.c_str(), copy.c_str());
-    else
+    const std::string copy = DamagedFileCopy::keep(path, contentOf(path));
+    if (copy.empty())
         engine::printLog("Save file %s cannot be read, and keeping a copy of it failed: %s", path.c_str(),
                          std::strerror(errno));
+    else
+        engine::printLog("Save file %s cannot be read; its bytes are kept in %s", path.c_str(), copy.c_str());
 }
 
 // What loadJsonFromWritablePath gives, together with whether the file was there at all.

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "game/app/SettingsStore.h"
 #include "tests/support/TempDir.h"
@@ -73,25 +75,36 @@ TEST_F(SettingsStoreTest, EverySetLeavesAWholeFileAndNoTemporaryBehind)
 TEST_F(SettingsStoreTest, DamagedFileIsCopiedAsideOnceAndDefaultsApply)
 {
     const std::string path = store.getFilePath();
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::filesystem::create_directories(folder);
+    // The copies beside the settings file, by their content.
+    auto copies = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("settings.json.unreadable-", 0) == 0)
+                found.push_back(readFile(entry.path().string()));
+        return found;
+    };
     for (const std::string damaged : {"{\"isLandscape\": tru", "[true]", "\xFF\xFE garbage"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path() != path)
+                std::filesystem::remove(entry.path());
         writeFile(path, damaged);
-        std::filesystem::remove(path + ".corrupt");
         restart();
         testing::internal::CaptureStderr();
         EXPECT_FALSE(store.getBool("isLandscape", false)) << damaged;
         EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be read"), std::string::npos);
-        EXPECT_EQ(readFile(path + ".corrupt"), damaged);
+        EXPECT_EQ(copies(), std::vector<std::string>{damaged});
         // Reading the same damage again keeps the one copy.
         restart();
         store.hasKey("x");
-        EXPECT_FALSE(std::filesystem::exists(path + ".corrupt-2"));
+        EXPECT_EQ(copies().size(), 1u);
     }
     // The first change replaces the damaged file with a good one.
     store.setBool("isLandscape", true);
     restart();
     EXPECT_TRUE(store.getBool("isLandscape"));
-    EXPECT_EQ(readFile(path + ".corrupt"), "\xFF\xFE garbage");
+    EXPECT_EQ(copies(), std::vector<std::string>{"\xFF\xFE garbage"});
 }
 
 TEST_F(SettingsStoreTest, DefaultPathFollowsXdgConfigHome)
