@@ -1,10 +1,9 @@
 #include "game/app/DamagedFileCopy.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/platform/AtomicFileWriter.h"
+#include "engine/platform/FileUtils.h"
 #include "game/app/IOSUtilities.h"
 
 namespace {
@@ -16,9 +15,7 @@ bool holdsBytes(const std::filesystem::path& file, const std::string& bytes)
     std::error_code error;
     if (std::filesystem::file_size(file, error) != bytes.size() || error)
         return false;
-    std::ifstream in(file, std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return in.good() || in.eof() ? content == bytes : false;
+    return engine::FileUtils::getInstance()->getStringFromFile(file.string()) == bytes;
 }
 
 } // namespace

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/AtomicFileWriter.h"
-#include "game/app/DamagedFileCopy.h"
 #include "engine/platform/FileUtilsLinux.h"
+#include "game/app/DamagedFileCopy.h"
 
 namespace {
 
