@@ -37,6 +37,11 @@ tilvan_pkg(RSVG librsvg-2.0)
 find_package(nlohmann_json 3 REQUIRED)
 find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)
 
+# tweeny, the game's tweens: header-only, without pkg-config or CMake files.
+find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h REQUIRED)
+add_library(tilvan_tweeny INTERFACE IMPORTED GLOBAL)
+target_include_directories(tilvan_tweeny SYSTEM INTERFACE ${TWEENY_INCLUDE_DIR})
+
 # recastnavigation comes without pkg-config or CMake files: the navigation mesh's Detour
 # queries, crowd, tile cache and debug drawing.
 find_path(RECAST_INCLUDE_DIR recastnavigation/DetourNavMesh.h REQUIRED)

@@ -96,14 +96,19 @@ void solid(cairo_t* cr, const Canvas& c)
     cairo_paint(cr);
 }
 
-// The lower-left corner of a rounded panel: a quarter disc whose centre is the picture's
-// upper-right corner, so the panel's straight bodies meet it along the top and right edges.
+// The lower-left corner of a rounded panel. The panel's two bodies reach halfway into each
+// corner square, so only the corner's outer quarter is left to this picture: there the panel
+// is a quarter disc of half the picture's size about the picture's centre, and everywhere
+// else the picture is solid, so that it rounds the corner whatever the bodies cover.
 void roundedCorner(cairo_t* cr, const Canvas& c)
 {
-    const double r = std::min(c.width, c.height);
+    const double r = std::min(c.width, c.height) * 0.5;
+    const double cx = c.width * 0.5;
+    const double cy = c.height * 0.5;
     paintPixels(cr, static_cast<int>(c.width), static_cast<int>(c.height),
                 [&](double x, double y, double* cover, double* dark) {
-                    *cover = std::hypot(c.width - x, y) <= r ? 1.0 : 0.0;
+                    const bool outerQuarter = x < cx && y > cy;
+                    *cover = !outerQuarter || std::hypot(x - cx, y - cy) <= r ? 1.0 : 0.0;
                     *dark = 0.0;
                 });
 }

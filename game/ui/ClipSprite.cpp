@@ -1,0 +1,45 @@
+#include "game/ui/ClipSprite.h"
+
+#include <new>
+
+#include "game/visual/FragmentStage.h"
+
+ClipSprite* ClipSprite::create(const std::string& file)
+{
+    auto* sprite = new (std::nothrow) ClipSprite();
+    if (sprite == nullptr)
+        return nullptr;
+    if (!sprite->initWithFile(file)) {
+        delete sprite;
+        return nullptr;
+    }
+    sprite->autorelease();
+    return sprite;
+}
+
+ClipSprite::~ClipSprite() = default;
+
+bool ClipSprite::initWithTextureRect(engine::Texture2D* texture, const engine::Rect& rect)
+{
+    clipPct = 1.0f;
+    if (!engine::Sprite::initWithTextureRect(texture, rect))
+        return false;
+    if (!useFragmentStageFromFile(*this, "shaders/clip.fsh"))
+        return true;
+    setSpriteUniform(*this, "clipPct", clipPct);
+    setSpriteUniform(*this, "texCoordRange", texCoordRange);
+    setSpriteProjectionUniform(*this);
+    return true;
+}
+
+void ClipSprite::setClipPct(float pct)
+{
+    clipPct = pct;
+    setSpriteUniform(*this, "clipPct", pct);
+}
+
+void ClipSprite::setTexCoordRange(float range)
+{
+    texCoordRange = range;
+    setSpriteUniform(*this, "texCoordRange", range);
+}

@@ -1,0 +1,28 @@
+// Headless frames of the game's own pictures and shaders: the director draws into a W x H
+// drawable, and files are found under the built resources folder.
+#pragma once
+
+#include "engine/platform/FileUtils.h"
+#include "tests/engine/content/gl/DirectorFrameFixture.h"
+
+namespace engine::test {
+
+template <int W, int H>
+class BuiltArtFrameTest : public DirectorFrameTest<W, H> {
+protected:
+    void SetUp() override
+    {
+        DirectorFrameTest<W, H>::SetUp();
+        FileUtils::destroyInstance();
+        FileUtils::setDefaultResourceRootPath(TILVAN_RESOURCES_DIR);
+    }
+
+    void TearDown() override
+    {
+        DirectorFrameTest<W, H>::TearDown();
+        FileUtils::destroyInstance();
+        FileUtils::setDefaultResourceRootPath("");
+    }
+};
+
+}  // namespace engine::test
