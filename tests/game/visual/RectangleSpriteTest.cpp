@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/visual/GradientRect.h"
+#include "game/visual/RectangleSprite.h"
+#include "tests/support/BuiltArtFrame.h"
+#include "tests/support/TempDir.h"
+
+namespace engine::test {
+namespace {
+
+const Pixel kWhite{255, 255, 255, 255};
+const Pixel kBlack{0, 0, 0, 255};
+const Pixel kBlue{0, 0, 255, 255};
+
+// An uncompressed 32-bit TGA, top row first.
+void writeTga(const std::string& path, int width, int height, const std::function<Pixel(int, int)>& at)
+{
+    std::vector<uint8_t> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                                  static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 32, 0x28};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Pixel p = at(x, y);
+            bytes.insert(bytes.end(), {p[2], p[1], p[0], p[3]});
+        }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+}
+
+class RectangleSpriteTest : public BuiltArtFrameTest<400, 160> {};
+
+TEST_F(RectangleSpriteTest, AWhiteBlockCentredOnItsPositionTintedByTheNode)
+{
+    RectangleSprite* block = RectangleSprite::create(Size(100, 40));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->getContentSize(), Size(100, 40));
+    block->setPosition(200, 80);
+    Frame frame = draw({block});
+    EXPECT_EQ(frame.countInside(kWhite, 0, 0, 400, 160), 100 * 40);
+    EXPECT_EQ(frame.fromBottom(150, 60), kWhite);
+    EXPECT_EQ(frame.fromBottom(249, 99), kWhite);
+    EXPECT_EQ(frame.fromBottom(149, 80), kBlue);
+    EXPECT_EQ(frame.fromBottom(200, 100), kBlue);
+
+    block->setColor(Color3B(0, 0, 0));
+    frame = draw({block});
+    EXPECT_EQ(frame.count(kBlack), 100 * 40);
+}
+
+TEST_F(RectangleSpriteTest, OffsetsMoveTheQuadFromWhereItStarted)
+{
+    RectangleSprite* block = RectangleSprite::create(Size(100, 40));
+    ASSERT_NE(block, nullptr);
+    block->setPosition(200, 80);
+    block->offsetQuad(10, 0);
+    block->offsetQuad(10, 0);
+    const Frame frame = draw({block});
+    EXPECT_EQ(frame.fromBottom(159, 80), kBlue);
+    EXPECT_EQ(frame.fromBottom(160, 80), kWhite);
+    EXPECT_EQ(frame.fromBottom(259, 80), kWhite);
+    EXPECT_EQ(frame.fromBottom(260, 80), kBlue);
+    EXPECT_EQ(block->getPosition(), Vec2(200, 80));
+}
+
+TEST_F(RectangleSpriteTest, APatternRepeatsAtItsScale)
+{
+    tilvan::test::TempDir folder;
+    const std::string file = folder / "stripes.tga";
+    // A 64-pixel tile: a red band over its first 16 columns, green after.
+    writeTga(file, 64, 64, [](int x, int) { return x < 16 ? Pixel{255, 0, 0, 255} : Pixel{0, 255, 0, 255}; });
+    RectangleSprite* pattern = RectangleSprite::createWithFile(file.c_str(), Size(320, 128), 0.5f);
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(pattern->getTextureRect().size, Size(640, 256));
+    EXPECT_EQ(pattern->getScale(), 0.5f);
+    pattern->setPosition(200, 80);
+    const Frame frame = draw({pattern});
+    int bands = 0;
+    bool inBand = false;
+    for (int x = 0; x < 400; ++x) {
+        const Pixel p = frame.fromBottom(x, 80);
+        const bool red = p[0] > 200 && p[1] < 60;
+        bands += red && !inBand ? 1 : 0;
+        inBand = red;
+    }
+    EXPECT_EQ(bands, 10);
+
+    EXPECT_EQ(RectangleSprite::createWithFile("no-such-pattern.png", Size(10, 10), 1.0f), nullptr);
+    EXPECT_EQ(RectangleSprite::createWithFile(nullptr, Size(10, 10), 1.0f), nullptr);
+}
+
+class GradientRectTest : public BuiltArtFrameTest<256, 64> {};
+
+TEST_F(GradientRectTest, FadesFromTransparentAtTheBottomToOpaqueAtTheTop)
+{
+    auto* gradient = new GradientRect();
+    ASSERT_TRUE(gradient->init(Size(200, 50), Color4B(255, 0, 0, 0), Color4B(255, 0, 0, 255)));
+    gradient->autorelease();
+    EXPECT_EQ(gradient->bottomColor, Color4F(1, 0, 0, 0));
+    EXPECT_EQ(gradient->topColor, Color4F(1, 0, 0, 1));
+    EXPECT_EQ(gradient->getTriangleCount(), 6);
+    const Frame frame = drawFrame(
+        [gradient](Renderer* renderer) { gradient->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY); },
+        Color4F(0, 0, 0, 1));
+    const Pixel bottom = frame.fromBottom(100, 0);
+    const Pixel top = frame.fromBottom(100, 49);
+    EXPECT_LE(bottom[0], 8);
+    EXPECT_GE(top[0], 247);
+    EXPECT_EQ(top[1], 0);
+    EXPECT_LT(frame.fromBottom(100, 12)[0], frame.fromBottom(100, 37)[0]);
+    EXPECT_EQ(frame.fromBottom(100, 51), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(frame.fromBottom(201, 40), (Pixel{0, 0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace engine::test
