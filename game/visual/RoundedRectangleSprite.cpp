@@ -95,10 +95,13 @@ void RoundedRectangleSprite::setFillLevel(float level)
         if (body != nullptr)
             removeChild(body, true);
     // Below the rounded bottom the fill has no height of its own (a negative one would draw
-    // square corners outside the rounded ones).
-    _horizontalBody = RectangleSprite::create(engine::Size(w, std::max(h * level - c, 0.0f)));
-    _verticalBody = RectangleSprite::create(engine::Size(w - c, c));
-    const float bottoms[] = {c - h / 2, -h / 2};
+    // square corners outside the rounded ones). A full gauge is the whole panel: its bodies
+    // stop halfway into the top corners, as the panel's own do, so that those round it off.
+    const float wideHeight = full ? h - c : std::max(h * level - c, 0.0f);
+    const float wideBottom = full ? c / 2 - h / 2 : c - h / 2;
+    _horizontalBody = RectangleSprite::create(engine::Size(w, wideHeight));
+    _verticalBody = RectangleSprite::create(engine::Size(w - c, full ? h : c));
+    const float bottoms[] = {wideBottom, -h / 2};
     int i = 0;
     for (RectangleSprite* body : {_horizontalBody, _verticalBody}) {
         const float bottom = bottoms[i++];

@@ -108,6 +108,11 @@ TEST_F(RoundedPanelTest, AFillLevelBelowTheTopCornersHidesThem)
     EXPECT_TRUE(panel->getCorner(3)->isVisible());
     frame = draw({panel});
     EXPECT_EQ(frame.fromBottom(320, 209), (Pixel{0, 255, 0, 255}));
+    // Full, it is the whole panel again, top corners rounded.
+    EXPECT_EQ(frame.fromBottom(220, 209), kBlue);
+    EXPECT_EQ(frame.fromBottom(419, 209), kBlue);
+    EXPECT_EQ(frame.fromBottom(228, 201), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(panel->getVerticalBody()->getContentSize(), Size(200 - c, 100));
 
     // An empty gauge keeps its rounded bottom and nothing square outside it.
     panel->setFillLevel(0.0f);
