@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "LocSource.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Color3B.h"
+#include "engine/base/PoolManager.h"
 #include "engine/base/StringUtils.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/TextShaper.h"
+#include "game/app/LocManager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -200,6 +205,44 @@ TEST(LocalisationTexts, EveryTextHasItsLettersInTheFontsOfItsLanguage)
                 EXPECT_EQ(missingLetters(shownText(text), language, face), "") << info.key << ": " << text;
             }
         }
+    }
+}
+
+// The tables as the game reads them: through LocManager from the built resources folder.
+class LocalisationTablesInGame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::FileUtils::destroyInstance();
+        engine::FileUtils::setDefaultResourceRootPath(TILVAN_RESOURCES_DIR);
+    }
+    void TearDown() override
+    {
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        engine::FileUtils::destroyInstance();
+        engine::FileUtils::setDefaultResourceRootPath("");
+    }
+};
+
+TEST_F(LocalisationTablesInGame, EveryTextBuildsRichTextWithoutLocError)
+{
+    static const std::regex marker(R"(\[[A-Za-z]+\])");
+    const loc::SourceTable& source = sourceTable();
+    LocManager manager;
+    for (const Shipped& language : kShipped) {
+        SCOPED_TRACE(language.code);
+        manager.setLanguage(language.code);
+        ASSERT_EQ(manager.getLanguage(), language.code);
+        for (const loc::KeyInfo& info : source.keys) {
+            // The values go in as the game puts them: a number in bold stands for any of them.
+            const std::string text = std::regex_replace(manager.getText(info.key), marker, "<b>7</b>");
+            EXPECT_FALSE(text.empty()) << info.key;
+            EXPECT_NE(LocManager::buildRichText(language.code, text, 3, 0, engine::Color3B(20, 20, 20),
+                                                engine::Color3B(255, 0, 128), 24.0f),
+                      nullptr)
+                << info.key << ": " << text;
+        }
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 }
 
