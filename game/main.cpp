@@ -14,6 +14,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/app/InputScript.h"
 #include "game/app/LaunchOptions.h"
+#include "game/app/LocManager.h"
 #include "game/app/ScriptedRun.h"
 #include "game/app/SettingsStore.h"
 #include "game/data/GameDataManager.h"
@@ -48,6 +49,14 @@ void installSaveSteps(AppDelegate& application)
     steps.addSessionTime = [] { GameDataManager::getInstance()->addSessionTime(); };
     steps.resetSessionClock = [] { GameDataManager::getInstance()->resetSessionClock(); };
     application.setLifecycleSteps(std::move(steps));
+}
+
+// A loaded slot's language replaces the system's, which start-up chose before any slot.
+void installSlotObservers()
+{
+    GameDataManager::SlotObservers observers;
+    observers.languageLoaded = [](const std::string& language) { LocManager::getInstance()->setLanguage(language); };
+    GameDataManager::getInstance()->setSlotObservers(std::move(observers));
 }
 
 void setUpPacing(const LaunchOptions& options)
@@ -97,6 +106,7 @@ int main(int argc, char** argv)
     // so that it lives until the program ends, which happens inside the main loop.
     static AppDelegate application;
     installSaveSteps(application);
+    installSlotObservers();
     static AppController controller(options);
     setUpPacing(options);
     if (!controller.didFinishLaunching()) {

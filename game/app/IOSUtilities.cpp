@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <sys/random.h>
@@ -17,6 +18,8 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DeviceProfile.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/SystemLocale.h"
 #include "engine/renderer/backend/Device.h"
 #include "engine/renderer/backend/DeviceInfo.h"
 #include "game/app/AppController.h"
@@ -29,6 +32,27 @@ namespace {
 bool hapticsEnabled = true;
 
 constexpr const char* kUtcPattern = "yyyy-MM-dd'T'HH:mm:ss'Z'";
+
+bool isLocalization(const std::string& code)
+{
+    const std::vector<std::string>& shipped = IOSUtilities::getLocalizations();
+    return std::find(shipped.begin(), shipped.end(), code) != shipped.end();
+}
+
+// The exact folder, else the language's own folder ("fr" for "fr-BE"), else the first of its
+// regions or scripts ("pt-BR" for "pt-PT", "zh-Hans" for "zh"), else English.
+std::string localizationFor(const std::string& tag)
+{
+    if (isLocalization(tag))
+        return tag;
+    const std::string language = engine::SystemLocale::languageCode(tag);
+    if (isLocalization(language))
+        return language;
+    for (const std::string& code : IOSUtilities::getLocalizations())
+        if (engine::SystemLocale::languageCode(code) == language)
+            return code;
+    return "en";
+}
 
 // "en-GB" and "en_GB" both name British English.
 icu::Locale localeFor(const std::string& identifier)
@@ -147,6 +171,30 @@ bool IOSUtilities::supportsGpuFamilyApple3()
     int minor = 0;
     const char* version = device->getDeviceInfo()->getVersion();
     return version != nullptr && std::sscanf(version, "OpenGL ES %d.%d", &major, &minor) == 2 && major >= 3;
+}
+
+std::string IOSUtilities::getPreferredLanguage()
+{
+    return engine::SystemLocale::preferredLanguage();
+}
+
+const std::vector<std::string>& IOSUtilities::getLocalizations()
+{
+    static const std::vector<std::string> codes = {"ar", "de", "en", "en-GB", "es", "fr", "fr-CA", "it", "ja",
+                                                   "ko", "nl", "pl", "pt-BR", "ru", "tr", "zh-Hans", "zh-Hant"};
+    return codes;
+}
+
+std::string IOSUtilities::getLocalizationPath(const std::string& code)
+{
+    std::string folder;
+    if (code.empty())
+        folder = localizationFor(getPreferredLanguage());
+    else if (isLocalization(code))
+        folder = code;
+    else
+        return std::string();
+    return engine::FileUtils::getInstance()->fullPathForFilename(folder + ".lproj/localization.json");
 }
 
 std::string IOSUtilities::getOrdinalString(const std::string& locale, int number)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The game's one door to the device: haptics, device and locale facts, dates, the small
 // settings and the status bar. Everything here is called on the main thread.
@@ -22,6 +23,16 @@ public:
     static bool isHighResolutionEnabled();
     static void setHighResolutionEnabled(bool enabled);
     static bool supportsGpuFamilyApple3();
+
+    // The first of the user's preferred languages, as a tag ("en-GB", "zh-Hans"); "en" when
+    // the environment names none.
+    static std::string getPreferredLanguage();
+    // The language folders the game ships texts for, "<code>.lproj" under the resources.
+    static const std::vector<std::string>& getLocalizations();
+    // The texts file of a shipped language folder, or for "" the folder nearest the preferred
+    // language (the same language in another region, else English). Any other code, and a
+    // folder without the file, give "": no path is ever made of other text.
+    static std::string getLocalizationPath(const std::string& code);
 
     // "1st", "2nd" ... as the locale writes ordinals; empty if the locale cannot.
     static std::string getOrdinalString(const std::string& locale, int number);

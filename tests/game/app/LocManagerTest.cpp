@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Color3B.h"
+#include "engine/base/PoolManager.h"
+#include "engine/ui/RichElementText.h"
+#include "engine/ui/RichText.h"
+#include "game/app/LocManager.h"
+#include "tests/game/app/LocFixture.h"
+
+namespace tilvan::test {
+namespace {
+
+using engine::Color3B;
+using engine::ui::RichElement;
+using engine::ui::RichElementText;
+using engine::ui::RichText;
+
+class LocManagerTest : public LocFixture {
+protected:
+    void TearDown() override
+    {
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        LocFixture::TearDown();
+    }
+
+    static std::vector<RichElementText*> texts(RichText* rich)
+    {
+        std::vector<RichElementText*> found;
+        if (rich == nullptr)
+            return found;
+        for (RichElement* element : rich->getElements())
+            if (element->getType() == RichElement::Type::TEXT)
+                found.push_back(static_cast<RichElementText*>(element));
+        return found;
+    }
+};
+
+TEST_F(LocManagerTest, EnglishAnswersUntilALanguageLoadsThenOnlyThatLanguage)
+{
+    writeTable("en", R"({"greeting": "Hello", "onlyEnglish": "Only", "count": 3, "two": "a <br> b"})");
+    writeTable("de", R"({"greeting": "Hallo", "count": "drei"})");
+    LocManager manager;
+    EXPECT_EQ(manager.getLanguage(), "en");
+    EXPECT_EQ(manager.getText("greeting"), "Hello");
+    EXPECT_EQ(manager.getText("count"), "") << "a value that is not a string";
+    EXPECT_EQ(manager.getText("count", "fb"), "fb");
+    EXPECT_EQ(manager.getText("two"), "a\nb") << "line breaks are applied on lookup";
+
+    manager.setLanguage("de");
+    EXPECT_EQ(manager.getLanguage(), "de");
+    EXPECT_EQ(manager.getText("greeting"), "Hallo");
+    EXPECT_EQ(manager.getText("count"), "drei");
+    EXPECT_EQ(manager.getText("onlyEnglish"), "") << "no per-key fallback to English";
+    EXPECT_EQ(manager.getText("missing", "fallback"), "fallback");
+    EXPECT_EQ(manager.getText("missing"), "");
+}
+
+TEST_F(LocManagerTest, MissingOrBrokenTablesGiveEmptyTextsAndSaySo)
+{
+    writeTable("de", "{\"greeting\": \"Hal");
+    writeTable("fr", "[\"not\", \"a\", \"table\"]");
+    testing::internal::CaptureStderr();
+    LocManager manager;
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("no localization file for language \"en\""), std::string::npos) << log;
+    EXPECT_EQ(manager.getText("greeting"), "");
+
+    for (const char* code : {"de", "fr", "it"}) {
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        manager.setLanguage(code);
+        log = testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(log.empty()) << code;
+        EXPECT_EQ(manager.getLanguage(), code) << "a shipped language whose file fails still becomes the language";
+        EXPECT_EQ(manager.getText("greeting", "fb"), "fb") << code;
+    }
+}
+
+TEST_F(LocManagerTest, LineBreakMarkers)
+{
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"a <br> b", "a\nb"},        {"a <br><br> b", "a\n\nb"},     {"a <br>b", "a \nb"},
+        {"a <br> <br> b", "a\n\n b"}, {"<br><br>", "\n\n"},          {"a<br>b <br>", "a\nb \n"},
+        {"no breaks", "no breaks"},   {"<br <br> >", "<br\n>"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        LocManager::replaceLineBreaks(text);
+        EXPECT_EQ(text, c.expected) << c.text;
+    }
+}
+
+TEST_F(LocManagerTest, ReplaceAllNeverSearchesWhatItInserted)
+{
+    std::string text = "aaa";
+    replaceAll(text, "a", "aa");
+    EXPECT_EQ(text, "aaaaaa");
+    text = "xyx";
+    replaceAll(text, "", "z");
+    EXPECT_EQ(text, "xyx");
+}
+
+TEST_F(LocManagerTest, CjkAndArabicCodesByTheirFirstTwoLetters)
+{
+    for (const char* code : {"ja", "ko-KR", "zh-Hant", "zh-Hans", "ar", "ar-EG"})
+        EXPECT_TRUE(LocManager::isCjkOrArabic(code)) << code;
+    for (const char* code : {"j", "", "en", "JA", "fr-CA", "aj"})
+        EXPECT_FALSE(LocManager::isCjkOrArabic(code)) << code;
+}
+
+TEST_F(LocManagerTest, FontStylesPickTheirFiles)
+{
+    const char* const expected[] = {"Ubuntu-Bold.ttf",         "Ubuntu-BoldItalic.ttf",   "Ubuntu-Light.ttf",
+                                    "Ubuntu-LightItalic.ttf",  "Ubuntu-MediumItalic.ttf", "Ubuntu-Regular.ttf"};
+    for (int style = 0; style <= 5; ++style)
+        EXPECT_STREQ(LocManager::fontFileForStyle(style), expected[style]) << style;
+    EXPECT_STREQ(LocManager::fontFileForStyle(-1), "Ubuntu-Bold.ttf");
+    EXPECT_STREQ(LocManager::fontFileForStyle(6), "Ubuntu-Bold.ttf");
+}
+
+TEST_F(LocManagerTest, GameTagsBecomeFontElements)
+{
+    std::string text = "x <b>bold</b> <c>hi</c>";
+    LocManager::replaceBoldTags(text, LocManager::fontFileForStyle(0));
+    LocManager::replaceColorTags(text, Color3B(255, 0, 128));
+    EXPECT_EQ(text, "x <font face='Ubuntu-Bold.ttf'>bold</font> <font color='#ff0080'>hi</font>");
+
+    RichText* rich = LocManager::buildRichText("en", "plain <b>bold</b><c>lit</c> <br> end", 5, 1,
+                                               Color3B(1, 2, 3), Color3B(255, 0, 128), 17.0f);
+    ASSERT_NE(rich, nullptr);
+    const std::vector<RichElementText*> runs = texts(rich);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0]->getText(), "plain ");
+    EXPECT_EQ(runs[0]->getFontName(), "Ubuntu-Regular.ttf");
+    EXPECT_EQ(runs[0]->getColor(), Color3B(1, 2, 3));
+    EXPECT_FLOAT_EQ(runs[0]->getFontSize(), 17.0f);
+    EXPECT_FALSE(runs[0]->isUseSystemFont());
+    EXPECT_EQ(runs[1]->getText(), "bold");
+    EXPECT_EQ(runs[1]->getFontName(), "Ubuntu-BoldItalic.ttf");
+    EXPECT_EQ(runs[2]->getText(), "lit");
+    EXPECT_EQ(runs[2]->getColor(), Color3B(255, 0, 128));
+    EXPECT_EQ(runs[3]->getText(), "\nend");
+
+    RichText* japanese = LocManager::buildRichText("ja", "x", 0, 0, Color3B(), Color3B(), 10.0f);
+    ASSERT_EQ(texts(japanese).size(), 1u);
+    EXPECT_TRUE(texts(japanese)[0]->isUseSystemFont());
+}
+
+TEST_F(LocManagerTest, MarkupThatDoesNotParseShowsLocErrorInTheSameStyle)
+{
+    for (const char* markup : {"<b>open", "a </c> b", "<b>x</c></c>", "<unknown"}) {
+        EXPECT_EQ(LocManager::buildRichText("en", markup, 2, 0, Color3B(9, 8, 7), Color3B(), 21.0f), nullptr)
+            << markup;
+        RichText* rich = LocManager::createRichTextForLanguage("zh-Hans", markup, 2, 0, Color3B(9, 8, 7),
+                                                               Color3B(), 21.0f);
+        const std::vector<RichElementText*> runs = texts(rich);
+        ASSERT_EQ(runs.size(), 1u) << markup;
+        EXPECT_EQ(runs[0]->getText(), "loc-error");
+        EXPECT_EQ(runs[0]->getFontName(), "Ubuntu-Light.ttf");
+        EXPECT_EQ(runs[0]->getColor(), Color3B(9, 8, 7));
+        EXPECT_FLOAT_EQ(runs[0]->getFontSize(), 21.0f);
+        EXPECT_TRUE(runs[0]->isUseSystemFont());
+    }
+}
+
+// Variable, the code the system reports, and the folder its texts come from.
+TEST_F(LocManagerTest, SystemLanguageComesFromTheEnvironmentAndFindsTheNearestFolder)
+{
+    writeEveryTable();
+    const struct {
+        std::map<std::string, std::string> environment;
+        std::string code;
+        std::string folder;
+    } cases[] = {
+        {{{"LANG", "de_DE.UTF-8"}}, "de-DE", "de"},
+        {{{"LANG", "zh_TW.UTF-8"}}, "zh-Hant", "zh-Hant"},
+        {{{"LANG", "zh_CN.UTF-8"}}, "zh-Hans", "zh-Hans"},
+        {{{"LANGUAGE", "fr_CA:en"}, {"LANG", "de_DE.UTF-8"}}, "fr-CA", "fr-CA"},
+        {{{"LC_ALL", "C"}}, "en", "en"},
+        {{}, "en", "en"},
+        {{{"LANG", "sv_SE.UTF-8"}}, "sv-SE", "en"},
+        {{{"LANG", "fr_BE.UTF-8"}}, "fr-BE", "fr"},
+        {{{"LANG", "pt_PT.UTF-8"}}, "pt-PT", "pt-BR"},
+        {{{"LANGUAGE", "zh"}}, "zh", "zh-Hans"},
+        {{{"LANG", "en_GB.UTF-8"}}, "en-GB", "en-GB"},
+        {{{"LANG", "ja_JP.UTF-8"}}, "ja-JP", "ja"},
+    };
+    for (const auto& c : cases) {
+        setLocale(c.environment);
+        LocManager manager;
+        manager.useSystemLanguage();
+        EXPECT_EQ(manager.getLanguage(), c.code);
+        EXPECT_EQ(manager.getText("folder"), c.folder) << c.code;
+        RichText* rich = manager.createRichText("x", 0, 0, Color3B(), Color3B(), 10.0f);
+        ASSERT_EQ(texts(rich).size(), 1u);
+        EXPECT_EQ(texts(rich)[0]->isUseSystemFont(), LocManager::isCjkOrArabic(c.folder)) << c.code;
+
+        // The empty code is the same choice; "" is what the language pop-up's system card asks.
+        LocManager again;
+        again.setLanguage("");
+        EXPECT_EQ(again.getLanguage(), c.code);
+        EXPECT_EQ(again.getText("folder"), c.folder);
+    }
+}
+
+// Codes come from slot documents, which may have been edited or come from another device.
+TEST_F(LocManagerTest, CodesThatNameNoShippedFolderOpenNothing)
+{
+    writeEveryTable();
+    const std::string trap = R"({"folder": "TRAP"})";
+    makeResource("xx.lproj/localization.json", trap);
+    makeFile(temp / "x.lproj/localization.json", trap);
+    makeFile(temp / "y.lproj/localization.json", trap);
+    makeFile(temp / "localization.json", trap);
+
+    LocManager manager;
+    manager.setLanguage("de");
+    for (const char* code : {"xx", "../x", "/etc", "en/../../y", "..", ".", "de/..", "de ", "DE", "de\n",
+                             "../res/de", "en.lproj/../../x", "/etc/passwd"}) {
+        testing::internal::CaptureStderr();
+        manager.setLanguage(code);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(IOSUtilities::getLocalizationPath(code), "") << code;
+        EXPECT_EQ(manager.getLanguage(), "de") << code;
+        EXPECT_EQ(manager.getText("folder"), "de") << code;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << code << ": " << log;
+    }
+    for (const char* variable : {"../x", "../../y", "/etc/x"}) {
+        setLocale({{"LANG", variable}});
+        manager.useSystemLanguage();
+        EXPECT_EQ(manager.getText("folder"), "en") << variable;
+    }
+}
+
+} // namespace
+} // namespace tilvan::test
