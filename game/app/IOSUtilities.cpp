@@ -1,8 +1,8 @@
 #include "game/app/IOSUtilities.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <sys/random.h>
