@@ -12,6 +12,7 @@
 #include "engine/platform/FramePacer.h"
 #include "game/app/AppController.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/CloudSyncManager.h"
 #include "game/app/InputScript.h"
 #include "game/app/LaunchOptions.h"
 #include "game/app/ScriptedRun.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     // so that it lives until the program ends, which happens inside the main loop.
     static AppDelegate application;
     installSaveSteps(application);
+    CloudSyncManager::instance().connectApplication(application);
     static AppController controller(options);
     setUpPacing(options);
     if (!controller.didFinishLaunching()) {
