@@ -137,6 +137,10 @@ bool SqliteCloudRecordStore::open()
         // nothing has been written to it by then.
         result = execute(_db, "PRAGMA journal_mode=WAL");
     }
+    // With the write-ahead log this still survives a crash of any copy; only a power cut may
+    // lose the last save, which the next upload makes again.
+    if (result == SQLITE_OK)
+        result = execute(_db, "PRAGMA synchronous=NORMAL");
     if (result == SQLITE_OK) {
         result = execute(_db, "BEGIN IMMEDIATE");
         if (result == SQLITE_OK) {
