@@ -14,8 +14,8 @@
 // flags) and the document of the active save slot ("slot<N>_save.json": everything about one
 // player's progress), kept in the writable directory. Slot files are signed with SHA-256 over
 // the file name, the document and a salt, so an edited or copied file is noticed and marked.
-// Main thread only, except isSaveNewer, computeSignature, loadJsonFromWritablePath,
-// writeJsonFile and setCloudSave, which the cloud sync's completions also use.
+// Main thread only; the cloud sync's completions are handed to the main thread before they
+// touch it.
 class GameDataManager {
 public:
     using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
