@@ -102,7 +102,7 @@ std::string contentOf(const std::string& path)
 void runCompletionsUntil(const std::function<bool()>& condition)
 {
     while (!condition()) {
-        harness().cloud->bridge().runCompletions();
+        harness().cloud->iCloudManager->runCompletions();
         std::this_thread::yield();
     }
 }

@@ -158,7 +158,8 @@ void CloudSyncManager::saveToCloudAsync(const nlohmann::json& document, const st
         return;
     ++_uploadsInFlight;
     auto copy = std::make_shared<nlohmann::json>(document);
-    fetchDocument(fileName, [this, copy, fileName](const nlohmann::json& cloud) { checkUpload(*copy, fileName, cloud); });
+    fetchDocument(fileName,
+                  [this, copy, fileName](const nlohmann::json& cloud) { checkUpload(*copy, fileName, cloud); });
 }
 
 void CloudSyncManager::checkUpload(nlohmann::json& copy, const std::string& fileName, const nlohmann::json& cloud)
@@ -178,9 +179,10 @@ void CloudSyncManager::checkUpload(nlohmann::json& copy, const std::string& file
 
 void CloudSyncManager::fetchDocument(const std::string& fileName, DocumentFunction function)
 {
-    iCloudManager->loadFileFromiCloud(fileName, [function = std::move(function)](const std::optional<std::string>& bytes) {
-        function(documentFromBytes(bytes));
-    });
+    iCloudManager->loadFileFromiCloud(fileName,
+                                      [function = std::move(function)](const std::optional<std::string>& bytes) {
+                                          function(documentFromBytes(bytes));
+                                      });
 }
 
 std::vector<std::string> CloudSyncManager::getLoadedFiles() const

@@ -69,8 +69,6 @@ public:
     // Compact JSON (no spaces), non-ASCII characters as UTF-8.
     static std::string bytesFromDocument(const nlohmann::json& document);
 
-    iCloudManagerObjC& bridge() { return *iCloudManager; }
-
     std::unique_ptr<iCloudManagerObjC> iCloudManager;
     std::unordered_set<void*> listeners;
     std::vector<std::string> loadedFiles;

@@ -173,7 +173,8 @@ CloudRecordStore::Error SqliteCloudRecordStore::failure(int result, const char* 
     // Said once until it changes: the sync asks again at every launch and every fetch.
     if (problem != _lastProblem) {
         _lastProblem = problem;
-        engine::printLog("Cloud store %s cannot be used (%s); cloud saves wait until it can. The file is left as it is.",
+        engine::printLog("Cloud store %s cannot be used (%s); cloud saves wait until it can. "
+                         "The file is left as it is.",
                          _path.c_str(), problem.c_str());
     }
     const int primary = result & 0xff;

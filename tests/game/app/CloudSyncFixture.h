@@ -45,7 +45,8 @@ protected:
     void makeCloud()
     {
         cloud.reset();
-        auto injecting = std::make_unique<FaultInjectingCloudStore>(std::make_unique<SqliteCloudRecordStore>(storePath));
+        auto injecting =
+            std::make_unique<FaultInjectingCloudStore>(std::make_unique<SqliteCloudRecordStore>(storePath));
         faults = injecting.get();
         cloud = std::make_unique<CloudSyncManager>(std::move(injecting));
     }

@@ -240,7 +240,8 @@ TEST_F(CloudSyncTest, AFailedFetchCountsAsNoCopyAndAStaleSaveIsDropped)
 
 TEST_F(CloudSyncTest, CloudBytesReadAsCompactUtf8JsonObjectsOrNull)
 {
-    EXPECT_EQ(CloudSyncManager::bytesFromDocument(json::parse(R"({"a": 1, "b": "é"})")), "{\"a\":1,\"b\":\"\xC3\xA9\"}");
+    EXPECT_EQ(CloudSyncManager::bytesFromDocument(json::parse(R"({"a": 1, "b": "é"})")),
+              "{\"a\":1,\"b\":\"\xC3\xA9\"}");
     const json object = {{"a", 1}};
     const std::pair<std::optional<std::string>, json> cases[] = {
         {std::nullopt, nullptr},

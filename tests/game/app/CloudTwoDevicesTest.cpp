@@ -112,14 +112,14 @@ TEST(DISABLED_CloudPeerProcess, ActsAsTheSecondDevice)
     // Both devices fetch, then both save.
     ASSERT_TRUE(waitForFile(dir + "/go-fetch", limit));
     bool fetched = false;
-    cloud.bridge().loadFileFromiCloud(slot0, [&fetched](const std::optional<std::string>&) { fetched = true; });
+    cloud.iCloudManager->loadFileFromiCloud(slot0, [&fetched](const std::optional<std::string>&) { fetched = true; });
     ASSERT_TRUE(runFramesUntil([&] { return fetched; }, limit));
     writeWhole(dir + "/b-fetched", "");
     ASSERT_TRUE(waitForFile(dir + "/go-save", limit));
     std::optional<Error> saved;
     const json mine = saveOf(6, "B");
     writeWhole(dir + "/b-bytes", CloudSyncManager::bytesFromDocument(mine));
-    cloud.bridge().saveDataToiCloudWithData(CloudSyncManager::bytesFromDocument(mine), slot0,
+    cloud.iCloudManager->saveDataToiCloudWithData(CloudSyncManager::bytesFromDocument(mine), slot0,
                                             [&saved](Error error) { saved = error; });
     ASSERT_TRUE(runFramesUntil([&] { return saved.has_value(); }, limit));
     writeWhole(dir + "/b-saved", CloudRecordStore::errorName(*saved));
@@ -225,14 +225,14 @@ TEST_F(CloudTwoDevicesTest, APushReachesTheIdleDeviceAndAStaleSaveLosesWhole)
 
     // Both fetch, then both save.
     bool fetched = false;
-    cloud->bridge().loadFileFromiCloud(slot0, [&fetched](const std::optional<std::string>&) { fetched = true; });
+    cloud->iCloudManager->loadFileFromiCloud(slot0, [&fetched](const std::optional<std::string>&) { fetched = true; });
     ASSERT_TRUE(frameUntil([&] { return fetched; }));
     writeWhole(shared / "go-fetch", "");
     ASSERT_TRUE(awaitPeer("b-fetched")) << peerLog();
     writeWhole(shared / "go-save", "");
     const json mine = saveOf(8, "A");
     std::optional<Error> saved;
-    cloud->bridge().saveDataToiCloudWithData(CloudSyncManager::bytesFromDocument(mine), slot0,
+    cloud->iCloudManager->saveDataToiCloudWithData(CloudSyncManager::bytesFromDocument(mine), slot0,
                                              [&saved](Error error) { saved = error; });
     ASSERT_TRUE(frameUntil([&] { return saved.has_value(); }));
     ASSERT_TRUE(awaitPeer("b-saved")) << peerLog();
