@@ -12,6 +12,7 @@
 #include "engine/platform/FramePacer.h"
 #include "game/app/AppController.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/CloudSyncManager.h"
 #include "game/app/InputScript.h"
 #include "game/app/LaunchOptions.h"
 #include "game/app/LocManager.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv)
     static AppDelegate application;
     installSaveSteps(application);
     installSlotObservers();
+    CloudSyncManager::instance().connectApplication(application);
     static AppController controller(options);
     setUpPacing(options);
     if (!controller.didFinishLaunching()) {

@@ -42,13 +42,14 @@ public:
     void applicationWillEnterForeground();
     void didReceiveRemoteNotification();
     void didFailToRegisterForRemoteNotifications(const std::string& error);
+    // Hands the installed registrar the way to this controller's remote-notification path;
+    // part of the launch sequence, and callable alone where there is no window.
+    void registerForRemoteNotifications();
 
     RootViewController* getViewController() const { return _viewController.get(); }
     engine::GLViewImpl* getWindow() const { return _window; }
 
 private:
-    void registerForRemoteNotifications();
-
     LaunchOptions _options;
     engine::GLViewImpl* _window = nullptr;
     std::unique_ptr<RootViewController> _viewController;

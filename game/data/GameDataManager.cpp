@@ -223,14 +223,9 @@ nlohmann::json GameDataManager::loadJsonFromWritablePath(const std::string& file
 bool GameDataManager::writeJsonFile(const std::string& fileName, nlohmann::json& document, bool sign)
 {
     const std::string path = writablePath() + fileName;
-    if (sign) {
-        if (!document.is_object() && !document.is_null()) {
-            engine::printLog("Save file %s was not written: its document is not an object", path.c_str());
-            return false;
-        }
-        document[SaveKeys::hash] = computeSignature(signatureNonce(), "");
-        document.erase(SaveKeys::saveID);
-        document[SaveKeys::saveID] = computeSignature(serialise(document), fileName);
+    if (sign && !signDocument(document, fileName)) {
+        engine::printLog("Save file %s was not written: its document is not an object", path.c_str());
+        return false;
     }
     const std::string text = serialise(document) + "\n";
     if (engine::AtomicFileWriter::write(path, text.data(), text.size()))
@@ -238,6 +233,16 @@ bool GameDataManager::writeJsonFile(const std::string& fileName, nlohmann::json&
     engine::printLog("Could not write save file %s (%s); the file on disk is unchanged", path.c_str(),
                      std::strerror(errno));
     return false;
+}
+
+bool GameDataManager::signDocument(nlohmann::json& document, const std::string& fileName)
+{
+    if (!document.is_object() && !document.is_null())
+        return false;
+    document[SaveKeys::hash] = computeSignature(signatureNonce(), "");
+    document.erase(SaveKeys::saveID);
+    document[SaveKeys::saveID] = computeSignature(serialise(document), fileName);
+    return true;
 }
 
 std::string GameDataManager::computeSignature(const std::string& text, const std::string& prefix)

@@ -14,8 +14,8 @@
 // flags) and the document of the active save slot ("slot<N>_save.json": everything about one
 // player's progress), kept in the writable directory. Slot files are signed with SHA-256 over
 // the file name, the document and a salt, so an edited or copied file is noticed and marked.
-// Main thread only, except isSaveNewer, computeSignature, loadJsonFromWritablePath,
-// writeJsonFile and setCloudSave, which the cloud sync's completions also use.
+// Main thread only; the cloud sync's completions are handed to the main thread before they
+// touch it.
 class GameDataManager {
 public:
     using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -55,6 +55,12 @@ public:
     // Signing adds a fresh "hash" and "saveID" to the caller's document. The old file stays
     // whole when the write fails; the failure is printed and false returned.
     static bool writeJsonFile(const std::string& fileName, nlohmann::json& document, bool sign);
+    // Adds a fresh "hash" and the "saveID" that a slot file of that name carries; false, and
+    // nothing changed, for a document that is not an object (or null).
+    static bool signDocument(nlohmann::json& document, const std::string& fileName);
+    // Checks a document's signature against the file name (removing "saveID"), marking a
+    // document that fails as an edited slot file is marked. Returns whether it was marked.
+    static bool verifyAndMark(nlohmann::json& document, const std::string& fileName);
     // 64 lower-case hex digits of SHA-256(prefix + text + salt).
     static std::string computeSignature(const std::string& text, const std::string& prefix);
     // The text a document is signed and stored as.
@@ -81,6 +87,7 @@ public:
 
     void printSlotSave() const;
     void setSlotObservers(SlotObservers observers);
+    const SlotObservers& getSlotObservers() const { return observers; }
 
     // --- developer settings ---
     bool isDeveloperMode() const { return developerMode; }
@@ -120,9 +127,6 @@ public:
 private:
     GameDataManager();
 
-    // Reads a slot file and, when it exists, checks its signature against the file name,
-    // marking a document that fails. Returns whether the document was marked.
-    static bool verifyAndMark(nlohmann::json& document, const std::string& fileName);
     // Loads the active slot's file into slotSave, verified; a marked file is signed again.
     void loadActiveSlotFile();
     void removeAbandonedTemporaries();

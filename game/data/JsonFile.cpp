@@ -14,8 +14,10 @@ namespace {
 // own documents stay within a handful of levels.
 constexpr int maximumNesting = 512;
 
+} // namespace
+
 // Looks only as far as the end of the first value, as the parser does.
-bool nestsTooDeeply(const std::string& text)
+bool jsonNestsTooDeeply(const std::string& text)
 {
     int depth = 0;
     bool inString = false;
@@ -47,8 +49,6 @@ bool nestsTooDeeply(const std::string& text)
     return false;
 }
 
-} // namespace
-
 nlohmann::json loadJsonFile(const std::string& path)
 {
     JsonFileState ignored;
@@ -64,7 +64,7 @@ nlohmann::json loadJsonFile(const std::string& path, JsonFileState& state)
         state = JsonFileState::Missing;
         return result;
     }
-    if (nestsTooDeeply(bytes)) {
+    if (jsonNestsTooDeeply(bytes)) {
         engine::printLog("Error loading json from file: nested deeper than %d levels", maximumNesting);
         state = JsonFileState::Unparsable;
         return result;

@@ -17,3 +17,7 @@ enum class JsonFileState {
 // are refused the same way, as an empty object.
 nlohmann::json loadJsonFile(const std::string& path);
 nlohmann::json loadJsonFile(const std::string& path, JsonFileState& state);
+
+// True when the first value of the text nests deeper than the serialiser can safely walk; such
+// documents are refused rather than parsed.
+bool jsonNestsTooDeeply(const std::string& text);

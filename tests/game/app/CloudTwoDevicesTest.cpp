@@ -1,0 +1,262 @@
+// Two processes sharing one cloud store are two devices of one player. The test process is
+// device A; device B is this same test program started again to run only its disabled test
+// DISABLED_CloudPeerProcess: idle with slot 0 active, answering through files in a shared
+// folder. Every wait is bounded.
+#include "tests/game/app/CloudSyncFixture.h"
+
+#include "engine/platform/FileUtils.h"
+#include "game/app/AppController.h"
+#include "game/app/AppDelegate.h"
+#include "game/app/LaunchOptions.h"
+#include "game/app/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+using Error = CloudRecordStore::Error;
+
+const char* const peerVariable = "TILVAN_TEST_CLOUD_PEER";
+const std::string slot0 = "slot0_save.json";
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Written whole under another name first, so the other process never reads half a file.
+void writeWhole(const std::string& path, const std::string& text)
+{
+    std::ofstream(path + ".part", std::ios::binary) << text;
+    std::filesystem::rename(path + ".part", path);
+}
+
+long long nowTicks()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
+json saveOf(int lifetimeMatches, const std::string& who)
+{
+    json document = {{"lifetimeMatches", lifetimeMatches}, {"saveChanges", 1}, {"who", who}};
+    GameDataManager::signDocument(document, slot0);
+    return document;
+}
+
+// Frames until the condition holds or the limit passes; a frame is a fixed step of the
+// scheduler, as the game's loop runs it.
+bool runFramesUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() > deadline)
+            return false;
+        engine::Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+bool waitForFile(const std::string& path, std::chrono::milliseconds limit)
+{
+    return runFramesUntil([&] { return std::filesystem::exists(path); }, limit);
+}
+
+// Device B: its own data folder and settings, the store shared with A, and the application's
+// remote-notification path wired as the game wires it.
+// Disabled, so that only the two-devices test starts it.
+TEST(DISABLED_CloudPeerProcess, ActsAsTheSecondDevice)
+{
+    const char* shared = std::getenv(peerVariable);
+    if (shared == nullptr)
+        GTEST_SKIP() << "started by CloudTwoDevicesTest only";
+    const std::string dir = shared;
+    const auto limit = std::chrono::seconds(20);
+    engine::Director::getInstance();
+    engine::FileUtils::getInstance()->setWritablePath(dir + "/b-data/");
+    SettingsStore::getInstance().setFilePath(dir + "/b-data/settings.json");
+    GameDataManager* data = GameDataManager::getInstance();
+    data->loadSlotSave();
+
+    CloudSyncManager cloud(std::make_unique<SqliteCloudRecordStore>(dir + "/store.sqlite"));
+    AppDelegate application;
+    AppController controller{LaunchOptions()};
+    cloud.connectApplication(application);
+    controller.registerForRemoteNotifications();
+    application.getLifecycleSteps().startCloud();
+    ASSERT_TRUE(runFramesUntil([&] { return cloud.hasSuccessfullyInitialized(); }, limit));
+    writeWhole(dir + "/b-ready", "");
+
+    // Idle until A's push arrives through the notification path.
+    ASSERT_TRUE(runFramesUntil([&] { return data->hasCloudSave(0); }, limit));
+    writeWhole(dir + "/b-pending", std::to_string(nowTicks()) + "\n" + data->getCloudSave(0)->dump());
+
+    // Both devices fetch, then both save.
+    ASSERT_TRUE(waitForFile(dir + "/go-fetch", limit));
+    bool fetched = false;
+    cloud.iCloudManager->loadFileFromiCloud(slot0, [&fetched](const std::optional<std::string>&) { fetched = true; });
+    ASSERT_TRUE(runFramesUntil([&] { return fetched; }, limit));
+    writeWhole(dir + "/b-fetched", "");
+    ASSERT_TRUE(waitForFile(dir + "/go-save", limit));
+    std::optional<Error> saved;
+    const json mine = saveOf(6, "B");
+    writeWhole(dir + "/b-bytes", CloudSyncManager::bytesFromDocument(mine));
+    cloud.iCloudManager->saveDataToiCloudWithData(CloudSyncManager::bytesFromDocument(mine), slot0,
+                                            [&saved](Error error) { saved = error; });
+    ASSERT_TRUE(runFramesUntil([&] { return saved.has_value(); }, limit));
+    writeWhole(dir + "/b-saved", CloudRecordStore::errorName(*saved));
+
+    // The loser uploads again and settles by the newer rule.
+    if (*saved != Error::none) {
+        data->discardCloudSave(0);
+        cloud.saveToCloudAsync(mine, slot0);
+        ASSERT_TRUE(runFramesUntil([&] { return !cloud.hasUploadInFlight(); }, limit));
+        writeWhole(dir + "/b-settled", data->hasCloudSave(0) ? data->getCloudSave(0)->dump() : "null");
+    }
+    ASSERT_TRUE(waitForFile(dir + "/b-may-end", limit));
+}
+
+class CloudTwoDevicesTest : public tilvan::test::CloudSyncFixture {
+protected:
+    void TearDown() override
+    {
+        endPeer();
+        CloudSyncFixture::TearDown();
+    }
+
+    bool startPeer()
+    {
+        std::filesystem::create_directories(shared / "b-data");
+        const std::string program = std::filesystem::read_symlink("/proc/self/exe");
+        const std::string filter = "--gtest_filter=DISABLED_CloudPeerProcess.*";
+        const std::string disabled = "--gtest_also_run_disabled_tests";
+        const std::string log = shared / "b.log";
+        std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()),
+                                   const_cast<char*>(disabled.c_str()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        ::setenv(peerVariable, shared.str().c_str(), 1);
+        const int result = ::posix_spawn(&peer, program.c_str(), &actions, nullptr, argv.data(), environ);
+        ::unsetenv(peerVariable);
+        posix_spawn_file_actions_destroy(&actions);
+        return result == 0;
+    }
+
+    // The peer's exit status, after at most the limit; a peer still running then is killed.
+    int endPeer(std::chrono::seconds limit = std::chrono::seconds(20))
+    {
+        if (peer <= 0)
+            return -1;
+        writeWhole(shared / "b-may-end", "");
+        const auto deadline = Clock::now() + limit;
+        int status = 0;
+        while (::waitpid(peer, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                ::kill(peer, SIGKILL);
+                ::waitpid(peer, &status, 0);
+                peer = -1;
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        peer = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string peerLog() const { return readWhole(shared / "b.log"); }
+
+    bool awaitPeer(const std::string& name, std::chrono::milliseconds limit = std::chrono::seconds(20))
+    {
+        return waitForFile(shared / name, limit);
+    }
+
+    tilvan::test::TempDir shared;
+    pid_t peer = -1;
+};
+
+TEST_F(CloudTwoDevicesTest, APushReachesTheIdleDeviceAndAStaleSaveLosesWhole)
+{
+    // B plays slot 0 with an older save; A has played further.
+    std::filesystem::create_directories(shared / "b-data");
+    std::ofstream(shared / "b-data/slot0_save.json") << GameDataManager::serialise(saveOf(1, "B's own")) << "\n";
+    const std::string bFile = readWhole(shared / "b-data/slot0_save.json");
+    storePath = shared / "store.sqlite";
+    makeCloud();
+    initialise();
+    ASSERT_TRUE(startPeer());
+    ASSERT_TRUE(awaitPeer("b-ready")) << peerLog();
+
+    // A saves a newer slot 0 and pushes it.
+    writeSlot(0, saveOf(5, "A's push"));
+    manager->loadSlotSave();
+    cloud->saveToCloudAsync(manager->slotSave, slot0);
+    ASSERT_TRUE(frameUntil([&] { return !cloud->hasUploadInFlight(); }));
+    const long long pushed = nowTicks();
+    ASSERT_TRUE(awaitPeer("b-pending")) << peerLog();
+    std::istringstream pending(readWhole(shared / "b-pending"));
+    long long seen = 0;
+    std::string document;
+    pending >> seen;
+    std::getline(pending >> std::ws, document);
+    EXPECT_LT(seen - pushed, 2000000) << "B held A's copy only after " << (seen - pushed) << " us";
+    EXPECT_EQ(json::parse(document), cloudDocument(slot0));
+    EXPECT_EQ(json::parse(document)["who"], "A's push");
+    EXPECT_EQ(readWhole(shared / "b-data/slot0_save.json"), bFile);
+
+    // Both fetch, then both save.
+    bool fetched = false;
+    cloud->iCloudManager->loadFileFromiCloud(slot0, [&fetched](const std::optional<std::string>&) { fetched = true; });
+    ASSERT_TRUE(frameUntil([&] { return fetched; }));
+    writeWhole(shared / "go-fetch", "");
+    ASSERT_TRUE(awaitPeer("b-fetched")) << peerLog();
+    writeWhole(shared / "go-save", "");
+    const json mine = saveOf(8, "A");
+    std::optional<Error> saved;
+    cloud->iCloudManager->saveDataToiCloudWithData(CloudSyncManager::bytesFromDocument(mine), slot0,
+                                             [&saved](Error error) { saved = error; });
+    ASSERT_TRUE(frameUntil([&] { return saved.has_value(); }));
+    ASSERT_TRUE(awaitPeer("b-saved")) << peerLog();
+    const std::string bSaved = readWhole(shared / "b-saved");
+
+    const std::string aSaved = CloudRecordStore::errorName(*saved);
+    const bool aWon = aSaved == "none";
+    EXPECT_TRUE((aWon && bSaved == "serverRecordChanged") || (aSaved == "serverRecordChanged" && bSaved == "none"))
+        << "A: " << aSaved << ", B: " << bSaved;
+    const std::string winnersBytes = aWon ? CloudSyncManager::bytesFromDocument(mine) : readWhole(shared / "b-bytes");
+    EXPECT_EQ(cloudRecord(slot0)->saveData, winnersBytes);
+
+    if (aWon) {
+        // B's 6 is older than A's 8: A's copy becomes B's pending save; the record stays.
+        ASSERT_TRUE(awaitPeer("b-settled")) << peerLog();
+        EXPECT_EQ(json::parse(readWhole(shared / "b-settled"))["who"], "A");
+        EXPECT_EQ(cloudDocument(slot0)["who"], "A");
+    } else {
+        // A's 8 is newer than B's 6: A's next upload replaces the record.
+        cloud->saveToCloudAsync(mine, slot0);
+        ASSERT_TRUE(frameUntil([&] { return !cloud->hasUploadInFlight(); }));
+        EXPECT_EQ(cloudDocument(slot0)["who"], "A");
+    }
+    EXPECT_EQ(endPeer(), 0) << peerLog();
+}
+
+} // namespace
