@@ -39,7 +39,7 @@ GameCenterObject::GameCenterObject(std::shared_ptr<GameCenterService> service, s
 GameCenterObject::~GameCenterObject()
 {
     *_self = nullptr;
-    engine::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+    stopFollowingScenes();
     if (GameCenterView* view = std::exchange(_view, nullptr)) {
         view->setOnClosed(nullptr);
         view->release();
@@ -254,16 +254,29 @@ void GameCenterObject::updateAccessPoint()
 // frame while it is shown.
 void GameCenterObject::placeAccessPoint()
 {
-    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
     if (!_accessPointEnabled) {
-        scheduler->unscheduleUpdate(this);
+        stopFollowingScenes();
         if (_accessPoint != nullptr && _accessPoint->getParent() != nullptr)
             _accessPoint->removeFromParent();
         return;
     }
-    if (!scheduler->isUpdateScheduled(this))
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    if (scheduler != _followScheduler || !scheduler->isUpdateScheduled(this)) {
+        stopFollowingScenes();
+        // Kept: at exit the director may have gone before this object, its scheduler with it.
+        scheduler->retain();
+        _followScheduler = scheduler;
         scheduler->schedulePerFrame([this](float) { followRunningScene(); }, this, 0, false);
+    }
     followRunningScene();
+}
+
+void GameCenterObject::stopFollowingScenes()
+{
+    if (engine::Scheduler* scheduler = std::exchange(_followScheduler, nullptr)) {
+        scheduler->unscheduleUpdate(this);
+        scheduler->release();
+    }
 }
 
 void GameCenterObject::followRunningScene()

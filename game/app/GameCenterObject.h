@@ -5,6 +5,9 @@
 
 #include "game/app/GameCenterService.h"
 
+namespace engine {
+class Scheduler;
+}
 class GameCenterAccessPoint;
 class GameCenterView;
 
@@ -70,6 +73,7 @@ private:
     void showCompletionBanner(const std::string& title);
     void placeAccessPoint();
     void followRunningScene();
+    void stopFollowingScenes();
 
     std::shared_ptr<GameCenterService> _service;
     std::string _prefix;
@@ -91,4 +95,5 @@ private:
 
     GameCenterView* _view = nullptr;
     GameCenterAccessPoint* _accessPoint = nullptr;
+    engine::Scheduler* _followScheduler = nullptr;
 };

@@ -27,11 +27,6 @@ std::string databaseError(const GameCenterDatabase& database)
     return "The Game Center database could not be used (" + database.getLastError() + ").";
 }
 
-void toMainThread(std::function<void()> function)
-{
-    engine::AsyncTaskPool::postToMainThread(std::move(function));
-}
-
 } // namespace
 
 const char* const SQLiteGameCenter::kLocalPlayer = "local";
@@ -63,6 +58,18 @@ struct SQLiteGameCenter::Worker {
             tasks.push_back(std::move(task));
         }
         wakeUp.notify_all();
+    }
+
+    // Work still queued when the service goes is done, but nobody is left to hear the answer:
+    // at exit the main loop may be gone already.
+    void answer(std::function<void()> completion)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (stopping)
+                return;
+        }
+        engine::AsyncTaskPool::postToMainThread(std::move(completion));
     }
 
     void setHeld(bool hold)
@@ -166,7 +173,7 @@ void SQLiteGameCenter::releaseWorker()
 
 void SQLiteGameCenter::authenticate(AuthenticateHandler handler)
 {
-    toMainThread([handler = std::move(handler)] { handler(true); });
+    engine::AsyncTaskPool::postToMainThread([handler = std::move(handler)] { handler(true); });
 }
 
 bool SQLiteGameCenter::isAuthenticated() const
@@ -192,7 +199,7 @@ void SQLiteGameCenter::loadPlayerScores(const std::string& leaderboard, TimeScop
             else
                 error = databaseError(worker->database);
         }
-        toMainThread([completion, scores = std::move(scores), error = std::move(error)] { completion(scores, error); });
+        worker->answer([completion, scores = std::move(scores), error = std::move(error)] { completion(scores, error); });
     });
 }
 
@@ -207,7 +214,7 @@ void SQLiteGameCenter::reportScore(const std::string& leaderboard, int value, Co
         else if (!worker->database.addScore(leaderboard, kLocalPlayer, value, time))
             error = databaseError(worker->database);
         if (completion)
-            toMainThread([completion, error = std::move(error)] { completion(error); });
+            worker->answer([completion, error = std::move(error)] { completion(error); });
     });
 }
 
@@ -230,7 +237,7 @@ void SQLiteGameCenter::reportAchievement(const std::string& identifier, double p
             title = entry->title;
         const bool firstCompletion = error.empty() && clamped >= 100.0 && previous < 100.0;
         if (completion)
-            toMainThread([completion, error = std::move(error), firstCompletion, title = std::move(title)] {
+            worker->answer([completion, error = std::move(error), firstCompletion, title = std::move(title)] {
                 completion(error, firstCompletion, title);
             });
     });
@@ -242,7 +249,7 @@ void SQLiteGameCenter::resetAchievements(Completion completion)
     worker->enqueue([=, completion = std::move(completion)] {
         const std::string error = worker->database.resetAchievements() ? "" : databaseError(worker->database);
         if (completion)
-            toMainThread([completion, error] { completion(error); });
+            worker->answer([completion, error] { completion(error); });
     });
 }
 
@@ -270,7 +277,7 @@ void SQLiteGameCenter::loadOverview(OverviewCompletion completion)
         for (const GameCenterConfiguration::Entry& entry : worker->configuration.getAchievements())
             achievements.push_back(
                 AchievementSummary{entry.identifier, entry.title, database.achievementPercent(entry.identifier).value_or(0.0)});
-        toMainThread([completion, leaderboards = std::move(leaderboards), achievements = std::move(achievements)] {
+        worker->answer([completion, leaderboards = std::move(leaderboards), achievements = std::move(achievements)] {
             completion(leaderboards, achievements);
         });
     });
