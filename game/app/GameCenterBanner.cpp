@@ -24,7 +24,8 @@ bool GameCenterBanner::initWithTitle(const std::string& title)
     if (!Node::init())
         return false;
     const float unit = GameCenterArt::screenUnit();
-    const engine::Size size(unit * 0.8f, unit * 0.13f);
+    // Narrow enough to leave the access point in the corner uncovered.
+    const engine::Size size(unit * 0.7f, unit * 0.13f);
     setContentSize(size);
     setAnchorPoint(engine::Vec2(0.5f, 1.0f));
     engine::Director* director = engine::Director::getInstance();

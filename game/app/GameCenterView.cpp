@@ -75,7 +75,7 @@ void GameCenterView::buildPanel()
     addChild(backdrop);
 
     const float unit = GameCenterArt::screenUnit();
-    const engine::Size panelSize(std::min(size.width * 0.9f, unit * 1.1f), isHome() ? size.height * 0.86f : unit * 0.8f);
+    const engine::Size panelSize(std::min(size.width * 0.9f, unit * 1.1f), isHome() ? size.height * 0.86f : unit * 0.62f);
     _panel = GameCenterArt::mask("gamecenter_panel.png", GameCenterArt::kPanel, panelSize);
     _panel->setPosition(size.width / 2, size.height / 2);
     addChild(_panel);
