@@ -79,20 +79,40 @@ bool GameCenterDatabase::open()
 {
     if (_db != nullptr)
         return true;
-    if (openFile() && createTables())
+    if (openFile() && createTables()) {
+        _failureReported = false;
         return true;
+    }
     const std::string reason = _lastError;
+    const bool damaged = _damaged;
     close();
     std::error_code ignored;
-    if (!std::filesystem::exists(_path, ignored))
+    if (!std::filesystem::exists(_path, ignored)) {
+        // Every later call tries again; one line says why they fail.
+        if (!_failureReported)
+            engine::printLog("Game Center: the database %s cannot be made (%s); scores and achievements are not kept",
+                             _path.c_str(), reason.c_str());
+        _failureReported = true;
         return false;
+    }
+    // A file that is busy or cannot be reached right now is the player's still: only a damaged
+    // one gives way.
+    if (!damaged) {
+        if (!_failureReported)
+            engine::printLog("Game Center: the database %s cannot be opened (%s); it is left as it is",
+                             _path.c_str(), reason.c_str());
+        _failureReported = true;
+        return false;
+    }
     // Scores and achievements cannot be read from it any more; its bytes stay beside it for
     // whoever wants to recover them, and the player carries on with a fresh file.
     const std::string aside = DamagedFileCopy::keep(_path, readBytes(_path));
     if (aside.empty()) {
-        engine::printLog("Game Center: the database %s cannot be opened (%s) and could not be copied aside; "
-                         "it is left as it is",
-                         _path.c_str(), reason.c_str());
+        if (!_failureReported)
+            engine::printLog("Game Center: the database %s cannot be opened (%s) and could not be copied aside; "
+                             "it is left as it is",
+                             _path.c_str(), reason.c_str());
+        _failureReported = true;
         return false;
     }
     engine::printLog("Game Center: the database %s cannot be opened (%s); it is kept as %s and a new empty one "
@@ -125,6 +145,7 @@ bool GameCenterDatabase::createTables()
         return fail("check");
     if (check.text(0) != "ok") {
         _lastError = "check: " + check.text(0);
+        _damaged = true;
         return false;
     }
     if (sqlite3_exec(_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -142,6 +163,8 @@ void GameCenterDatabase::close()
 bool GameCenterDatabase::fail(const char* what)
 {
     _lastError = std::string(what) + ": " + (_db != nullptr ? sqlite3_errmsg(_db) : "out of memory");
+    const int code = _db != nullptr ? sqlite3_errcode(_db) : SQLITE_NOMEM;
+    _damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
     return false;
 }
 

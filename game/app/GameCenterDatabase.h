@@ -16,9 +16,10 @@ public:
     GameCenterDatabase(const GameCenterDatabase&) = delete;
     GameCenterDatabase& operator=(const GameCenterDatabase&) = delete;
 
-    // Opens the file, making it when missing. A file that is not a database of ours is copied
-    // aside (name.unreadable-<UTC>) and replaced by a new empty one; false only when even that
-    // fails, and every later call then fails too.
+    // Opens the file, making it when missing. A damaged file (not a database, or failing its
+    // check) is copied aside (name.unreadable-<UTC>) and replaced by a new empty one; one that
+    // is only out of reach (busy, no permission) is left alone. False when it cannot be used:
+    // every call tries again, and the first failure is logged once.
     bool open();
     const std::string& getLastError() const { return _lastError; }
 
@@ -43,4 +44,7 @@ private:
     std::string _path;
     sqlite3* _db = nullptr;
     std::string _lastError;
+    bool _failureReported = false;
+    // The last failure found the file damaged, not just out of reach.
+    bool _damaged = false;
 };

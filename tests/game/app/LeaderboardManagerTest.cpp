@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/core/Director.h"
 #include "engine/scene/Node.h"
 #include "game/app/GameCenterObject.h"
 #include "tests/game/app/GameCenterFixture.h"
@@ -30,6 +31,9 @@ protected:
         now = kNow;
     }
 
+    // Made first: the director points the log at its console when it is made, and the banner
+    // of a completed achievement asks it for the running scene.
+    engine::Director* director = engine::Director::getInstance();
     MainThreadQueue queue;
     LogLines log;
 };
@@ -247,6 +251,33 @@ TEST_F(LeaderboardManagerTest, AnUnopenableDatabaseIsKeptAsideAndReplaced)
         }
     }
     EXPECT_EQ(copies, 1);
+}
+
+// Another program holding the file is no damage: the file stays as it is, the load fails and
+// changes nothing, and the next load after the lock goes works.
+TEST_F(LeaderboardManagerTest, ABusyDatabaseIsLeftAlone)
+{
+    postClassic(55, kNow);
+    manager->fetchLeaderboard(0, TempoTrackType::vesk1);
+    answer(3);
+    open();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(databasePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    manager->fetchLeaderboard(0, TempoTrackType::vesk1);
+    answer(3);
+    EXPECT_FALSE(manager->hasUpdated());
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    const Lines lines = log.take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("it is left as it is"), std::string::npos) << lines[0];
+    manager->fetchLeaderboard(0, TempoTrackType::vesk1);
+    answer(3);
+    EXPECT_EQ(manager->getLeaderboardValue(0, TempoTrackType::vesk1), 55);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.str()))
+        EXPECT_EQ(entry.path().filename().string().find(".unreadable-"), std::string::npos) << entry.path();
 }
 
 // A asks for the access point, then B asks it away: the newest owner decides; a second request
