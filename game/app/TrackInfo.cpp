@@ -23,6 +23,13 @@ struct TrackRow {
     const char* cover;
 };
 
+// resource: tempo-covers/cover-art-constellations.png
+// resource: tempo-covers/cover-art-coral.png
+// resource: tempo-covers/cover-art-hoarfrost.png
+// resource: tempo-covers/cover-art-hallowseve.png
+// resource: tempo-covers/cover-art-quillon.png
+// resource: tempo-covers/cover-art-autumn.png
+// resource: tempo-covers/cover-art-temp.png
 const TrackRow kRows[] = {
     {TempoTrackType::vesk1, SkinType::tilvan2, "track_vesk1", "", kVeskCredit, "Tilvan2", "vesk1",
      "constellations"},

@@ -4,6 +4,7 @@
 // animations and films drawn frame by frame.
 #include "Painters.h"
 
+#include "CoverPainters.h"
 #include "GlyphOutlines.h"
 #include "Manifest.h"
 
@@ -307,6 +308,13 @@ const std::map<std::string, Painter>& painters()
         {"corner-shadow", cornerShadow},
         {"edge-shadow", edgeShadow},
         {"intro-film", introFilm},
+        {"cover-constellations", paintConstellationsCover},
+        {"cover-coral", paintCoralCover},
+        {"cover-hoarfrost", paintHoarfrostCover},
+        {"cover-hallowseve", paintHallowsEveCover},
+        {"cover-windward", paintWindwardCover},
+        {"cover-autumn", paintAutumnCover},
+        {"cover-unknown", paintUnknownCover},
     };
     return table;
 }
