@@ -130,6 +130,15 @@ bool near(const Pixel& pixel, const engine::Color3B& colour)
     return close(pixel[0], colour.r) && close(pixel[1], colour.g) && close(pixel[2], colour.b);
 }
 
+// Through the main loop itself: the sign-in answer is there on the next frame.
+TEST_F(GameCenterViewTest, SignInAnswersOnTheNextFrame)
+{
+    manager->authenticatePlayer(true);
+    EXPECT_FALSE(manager->hasAuthenticated());
+    frame();
+    EXPECT_TRUE(manager->hasAuthenticated());
+}
+
 TEST_F(GameCenterViewTest, LeaderboardListIsDrawnOverTheSceneAndTakesItsInput)
 {
     manager->submitModeScore(0, TempoTrackType::vesk1, 500);
