@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/scene/Node.h"
+
+namespace engine {
+class EventListenerTouchOneByOne;
+}
+
+// The access point: a small button in the top trailing corner of the running scene that
+// opens the Game Center home view. It takes only the touches that start on it.
+class GameCenterAccessPoint : public engine::Node {
+public:
+    // Just after the Game Center view, which covers it while it is up.
+    static constexpr int kInputPriority = -99;
+
+    static GameCenterAccessPoint* create(std::function<void()> onClick);
+
+    void onEnter() override;
+    void onExit() override;
+
+protected:
+    bool initWithClick(std::function<void()> onClick);
+
+private:
+    std::function<void()> _onClick;
+    engine::EventListenerTouchOneByOne* _touchListener = nullptr;
+};

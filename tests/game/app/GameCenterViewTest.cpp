@@ -1,0 +1,247 @@
+// The Game Center view, the access point and the completion banner, drawn by the director's
+// frames over a running scene on the headless device and read back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "engine/base/Color4B.h"
+#include "engine/core/Controller.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/core/EventTouch.h"
+#include "engine/core/Touch.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "game/app/GameCenterAccessPoint.h"
+#include "game/app/GameCenterArt.h"
+#include "game/app/GameCenterBanner.h"
+#include "game/app/GameCenterObject.h"
+#include "game/app/GameCenterView.h"
+#include "tests/engine/scene/SceneFrameFixture.h"
+#include "tests/game/app/GameCenterFixture.h"
+
+namespace tilvan::test {
+namespace {
+
+using engine::test::Image;
+using engine::test::Pixel;
+
+class GameCenterViewTest : public engine::test::SceneFrameFixture, public GameCenterFixture {
+protected:
+    void SetUp() override
+    {
+        engine::FileUtils::destroyInstance();
+        engine::FileUtils::setDefaultResourceRootPath(TILVAN_RESOURCES_DIR);
+        SceneFrameFixture::SetUp();
+        // As they are once the game has its view.
+        for (engine::EventDispatcher* each : {director->getEventDispatcher(), director->getSecondEventDispatcher()})
+            each->setEnabled(true);
+        gameCenter = manager->getGameCenter();
+        scene = makeScene();
+        director->runWithScene(scene);
+        frame();
+    }
+
+    void TearDown() override
+    {
+        manager.reset();
+        service.reset();
+        SceneFrameFixture::TearDown();
+        engine::FileUtils::destroyInstance();
+        engine::FileUtils::setDefaultResourceRootPath("");
+    }
+
+    // A red scene whose own listener, at the board's priority, counts the touches it gets.
+    engine::Scene* makeScene()
+    {
+        engine::Scene* made = engine::Scene::create();
+        made->addChild(engine::LayerColor::createWithColor(engine::Color4B(255, 0, 0, 255)));
+        auto* listener = engine::EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [this](engine::Touch*, engine::Event*) {
+            ++sceneTouches;
+            return true;
+        };
+        director->addListenerToBothDispatchers(listener, 20);
+        return made;
+    }
+
+    // The service answers on its own thread: frames run until its answers have arrived.
+    bool framesUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 500; ++i) {
+            frame();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    // What the view hands the director for a finger lifted where it went down.
+    void tap(float x, float yFromBottom)
+    {
+        auto* touch = new engine::Touch();
+        touch->setTouchInfo(1, x, static_cast<float>(kHeight) - yFromBottom);
+        for (auto code : {engine::EventTouch::EventCode::BEGAN, engine::EventTouch::EventCode::ENDED}) {
+            engine::EventTouch event;
+            event.setEventCode(code);
+            event.setTouches({touch});
+            director->getEventDispatcher()->dispatchEvent(&event);
+        }
+        touch->release();
+    }
+
+    void pressBack()
+    {
+        engine::Controller::onKeyboardButton(engine::Controller::BUTTON_B, true);
+        engine::Controller::onKeyboardButton(engine::Controller::BUTTON_B, false);
+    }
+
+    template <class T>
+    int childrenOf(engine::Node* parent) const
+    {
+        int count = 0;
+        for (engine::Node* child : parent->getChildren())
+            count += dynamic_cast<T*>(child) != nullptr ? 1 : 0;
+        return count;
+    }
+
+    GameCenterObject* gameCenter = nullptr;
+    engine::Scene* scene = nullptr;
+    int sceneTouches = 0;
+};
+
+float midX(const engine::Rect& rect)
+{
+    return rect.origin.x + rect.size.width / 2;
+}
+
+float midY(const engine::Rect& rect)
+{
+    return rect.origin.y + rect.size.height / 2;
+}
+
+bool near(const Pixel& pixel, const engine::Color3B& colour)
+{
+    auto close = [](int a, int b) { return std::abs(a - b) <= 3; };
+    return close(pixel[0], colour.r) && close(pixel[1], colour.g) && close(pixel[2], colour.b);
+}
+
+// Through the main loop itself: the sign-in answer is there on the next frame.
+TEST_F(GameCenterViewTest, SignInAnswersOnTheNextFrame)
+{
+    manager->authenticatePlayer(true);
+    EXPECT_FALSE(manager->hasAuthenticated());
+    frame();
+    EXPECT_TRUE(manager->hasAuthenticated());
+}
+
+TEST_F(GameCenterViewTest, LeaderboardListIsDrawnOverTheSceneAndTakesItsInput)
+{
+    manager->submitModeScore(0, TempoTrackType::vesk1, 500);
+    manager->showLeaderboardForMode(0, TempoTrackType::vesk1);
+    EXPECT_TRUE(gameCenter->gameCenterIsUp());
+    GameCenterView* list = gameCenter->getView();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(framesUntil([&] { return !list->getRowTexts().empty(); }));
+    const std::vector<std::string> rows = list->getRowTexts();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "500"), 3) << "today, this week and all time";
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "#1"), 3);
+
+    frame();
+    const Image drawn = readDrawable();
+    const engine::Rect panel = GameCenterArt::worldRect(list->getPanel());
+    ASSERT_GT(panel.size.width, 20.0f);
+    const Pixel inside = drawn.fromBottom(static_cast<int>(midX(panel)), static_cast<int>(panel.getMinY() + 4));
+    EXPECT_TRUE(near(inside, GameCenterArt::kPanel)) << int(inside[0]) << "," << int(inside[1]) << "," << int(inside[2]);
+    const Pixel outside = drawn.fromBottom(1, 1);
+    EXPECT_GT(outside[0], 90) << "the scene shows through, dimmed";
+    EXPECT_LT(outside[0], 150);
+
+    tap(kWidth / 2.0f, kHeight / 2.0f);
+    EXPECT_EQ(sceneTouches, 0) << "a tap meant for the scene does not reach it while the list is up";
+
+    pressBack();
+    EXPECT_FALSE(gameCenter->gameCenterIsUp());
+    frame();
+    const Image after = readDrawable();
+    EXPECT_EQ(after.fromBottom(static_cast<int>(midX(panel)), static_cast<int>(panel.getMinY() + 4)),
+              (Pixel{255, 0, 0, 255}));
+    tap(kWidth / 2.0f, kHeight / 2.0f);
+    EXPECT_EQ(sceneTouches, 1);
+}
+
+TEST_F(GameCenterViewTest, CloseButtonClosesAndTheViewGoesWithItsScene)
+{
+    manager->showGameCenterHome();
+    GameCenterView* list = gameCenter->getView();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isHome());
+    ASSERT_TRUE(framesUntil([&] { return !list->getRowTexts().empty(); }));
+    const std::vector<std::string> rows = list->getRowTexts();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Classic High Score"), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Clean Sweep"), rows.end());
+
+    const engine::Rect close = GameCenterArt::worldRect(list->getCloseButton());
+    tap(midX(close), midY(close));
+    EXPECT_FALSE(gameCenter->gameCenterIsUp());
+    EXPECT_EQ(sceneTouches, 0);
+
+    manager->showLeaderboardForMode(3, TempoTrackType::vesk1);
+    ASSERT_TRUE(gameCenter->gameCenterIsUp());
+    director->replaceScene(makeScene());
+    frame();
+    EXPECT_FALSE(gameCenter->gameCenterIsUp());
+    EXPECT_EQ(gameCenter->getView(), nullptr);
+}
+
+TEST_F(GameCenterViewTest, AccessPointSitsInTheRunningSceneAndOpensHome)
+{
+    manager->requestAccessPoint(true, scene);
+    GameCenterAccessPoint* button = gameCenter->getAccessPointButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getParent(), scene);
+    const engine::Rect corner = GameCenterArt::worldRect(button);
+    EXPECT_GT(midX(corner), kWidth / 2.0f);
+    EXPECT_GT(midY(corner), kHeight / 2.0f);
+
+    tap(midX(corner), midY(corner));
+    ASSERT_TRUE(gameCenter->gameCenterIsUp());
+    EXPECT_TRUE(gameCenter->getView()->isHome());
+    EXPECT_EQ(sceneTouches, 0);
+    pressBack();
+
+    engine::Scene* next = makeScene();
+    director->replaceScene(next);
+    frame();
+    frame();
+    EXPECT_EQ(button->getParent(), next) << "the button follows the running scene";
+
+    manager->removeAccessPointRequest(scene);
+    EXPECT_EQ(gameCenter->getAccessPointButton(), nullptr);
+    EXPECT_EQ(childrenOf<GameCenterAccessPoint>(next), 0);
+    manager->clickAccessPoint();
+    EXPECT_TRUE(gameCenter->gameCenterIsUp());
+}
+
+TEST_F(GameCenterViewTest, CompletionBannerShowsOnceForTwoSeconds)
+{
+    manager->reportAchievement("silverI", 100, false);
+    manager->reportAchievement("clearWholeBoard", 100, true);
+    ASSERT_TRUE(framesUntil([&] { return childrenOf<GameCenterBanner>(scene) > 0; }));
+    EXPECT_EQ(childrenOf<GameCenterBanner>(scene), 1) << "no banner where none was asked for";
+
+    manager->reportAchievement("clearWholeBoard", 100, true);
+    frame(1.0f);
+    for (int i = 0; i < 50; ++i)
+        frame(0.0f), std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(childrenOf<GameCenterBanner>(scene), 1) << "only the first completion has a banner";
+    frame(1.1f);
+    EXPECT_EQ(childrenOf<GameCenterBanner>(scene), 0);
+}
+
+} // namespace
+} // namespace tilvan::test
