@@ -63,10 +63,12 @@ TEST_F(ClipSpriteTest, RaisingTheFractionNeverHidesAShownPixel)
             const std::vector<bool> now = shown(sprite);
             for (std::size_t i = 0; i < now.size(); ++i)
                 ASSERT_TRUE(now[i] || !before[i]) << "pixel " << i << " hidden at " << step / 10.0f;
-            if (step == 0)
+            if (step == 0) {
                 EXPECT_EQ(count(now), 0);
-            if (step == 10)
+            }
+            if (step == 10) {
                 EXPECT_EQ(count(now), whole);
+            }
             before = now;
         }
     }
