@@ -12,11 +12,6 @@
 
 namespace {
 
-const char* typeName(const nlohmann::json& value)
-{
-    return value.type_name();
-}
-
 // A record index comes from a save or a scene; past the limit the game would pad thousands of
 // nulls into the save for nothing.
 bool validRecordIndex(int index)
@@ -24,7 +19,7 @@ bool validRecordIndex(int index)
     return index >= 0 && index <= GameDataManager::maxRecordIndex;
 }
 
-// Copies of a record's members; a member that is missing or not a number reads as 0.
+// A member of a record, or of no record, that is missing or not a number reads as 0.
 int memberOf(const nlohmann::json* record, const std::string& key)
 {
     return record ? jsonMemberInt(*record, key, 0) : 0;
@@ -43,7 +38,7 @@ nlohmann::json& rowOf(nlohmann::json& section, int index, const char* what)
     nlohmann::json& element = paddedElement(section, index);
     if (!element.is_null() && !element.is_array())
         engine::printLog("Save data: %s %d holds %s instead of an array; it starts again empty", what, index,
-                         typeName(element));
+                         element.type_name());
     if (!element.is_array())
         element = nlohmann::json::array();
     return element;
@@ -54,7 +49,7 @@ nlohmann::json& asObjectDocument(nlohmann::json& document)
     if (!document.is_object()) {
         if (!document.is_null())
             engine::printLog("Save data: the slot document holds %s instead of an object; it starts again empty",
-                             typeName(document));
+                             document.type_name());
         document = nlohmann::json::object();
     }
     return document;
@@ -78,7 +73,7 @@ nlohmann::json* GameDataManager::getChild(nlohmann::json& parent, const std::str
         // Every caller indexes the member as an object; anything else would abort it.
         if (!member.is_null())
             engine::printLog("Save data: \"%s\" holds %s instead of an object; it starts again empty", key.c_str(),
-                             typeName(member));
+                             member.type_name());
         member = nlohmann::json::object();
     }
     return &member;
@@ -163,7 +158,7 @@ nlohmann::json* GameDataManager::getLevelRecord(const std::string& sectionKey, i
     if (!section.is_array()) {
         if (!section.is_null())
             engine::printLog("Save data: \"%s\" holds %s instead of an array; it starts again empty",
-                             sectionKey.c_str(), typeName(section));
+                             sectionKey.c_str(), section.type_name());
         section = nlohmann::json::array();
     }
     nlohmann::json& row = rowOf(section, outer, sectionKey.c_str());
@@ -171,7 +166,7 @@ nlohmann::json* GameDataManager::getLevelRecord(const std::string& sectionKey, i
     if (!cell.is_object()) {
         if (!cell.is_null())
             engine::printLog("Save data: \"%s\" record [%d][%d] holds %s instead of an object; it starts again empty",
-                             sectionKey.c_str(), outer, inner, typeName(cell));
+                             sectionKey.c_str(), outer, inner, cell.type_name());
         cell = nlohmann::json::object();
     }
     return &cell;
