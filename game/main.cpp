@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <utility>
 
 #include "engine/platform/Application.h"
@@ -19,6 +20,7 @@
 #include "game/app/ScriptedRun.h"
 #include "game/app/SettingsStore.h"
 #include "game/data/GameDataManager.h"
+#include "game/data/RankData.h"
 
 namespace {
 
@@ -52,11 +54,13 @@ void installSaveSteps(AppDelegate& application)
     application.setLifecycleSteps(std::move(steps));
 }
 
-// A loaded slot's language replaces the system's, which start-up chose before any slot.
+// A loaded slot's language replaces the system's, which start-up chose before any slot; state
+// built from the slot document goes with it, to be rebuilt from the next one.
 void installSlotObservers()
 {
     GameDataManager::SlotObservers observers;
     observers.languageLoaded = [](const std::string& language) { LocManager::getInstance()->setLanguage(language); };
+    observers.slotReplaced = [] { RankData::destroyInstance(); };
     GameDataManager::getInstance()->setSlotObservers(std::move(observers));
 }
 
@@ -93,8 +97,9 @@ int main(int argc, char** argv)
         return kBadOptions;
     }
     LaunchOptions::setCurrent(options);
-    if (options.hasSeed)
-        std::srand(options.seed);
+    // The process generator deals the game's random choices: repeatable with a seed, the
+    // system's random source otherwise.
+    std::srand(options.hasSeed ? options.seed : std::random_device{}());
     if (!options.dataDir.empty() && !useDataDirectory(options.dataDir))
         return kBadOptions;
 

@@ -10,6 +10,11 @@
 #include <functional>
 #include <string>
 
+enum class GameMode : std::int32_t;
+enum class Rank : std::int32_t;
+enum class SkinType : std::int32_t;
+struct TileSaveRecord;
+
 // The player's save data: the local document ("local_save.json": which slot is active, device
 // flags) and the document of the active save slot ("slot<N>_save.json": everything about one
 // player's progress), kept in the writable directory. Slot files are signed with SHA-256 over
@@ -104,6 +109,82 @@ public:
     void decrementDebugGoldLevel();
     bool isFmodPanelEnabled() const { return false; }
 
+    // --- player statistics and mode, rank, track and skin records ---
+    // Each accessor returns the member inside the slot document, creating it (and the path to
+    // it) as an empty object when it is missing or holds something other than an object. The
+    // pointers are valid until the slot document is replaced.
+    nlohmann::json* getSection(const std::string& key);
+    static nlohmann::json* getChild(nlohmann::json& parent, const std::string& key);
+    nlohmann::json* getClassicRun();
+    nlohmann::json* getCasualRun();
+    nlohmann::json* getTutorialRun();
+    nlohmann::json* getClassic();
+    nlohmann::json* getTempo();
+    nlohmann::json* getCasual();
+    nlohmann::json* getSkins();
+    nlohmann::json* getTracks();
+    nlohmann::json* getTrackRecord(const std::string& trackKey);
+    nlohmann::json* getClassicRanks();
+    nlohmann::json* getCasualRanks();
+    nlohmann::json* getClassicRankRecord(Rank rank);
+    nlohmann::json* getCasualRankRecord(Rank rank);
+    // A new statistics object starts with "tempoTrackCount" 4.
+    nlohmann::json* getPlayerStats();
+    int getPlayerStat(const std::string& name);
+    // Stops at the largest 32-bit value.
+    void incrementPlayerStat(const std::string& name);
+    void resetPlayerStat(const std::string& name);
+
+    // --- explore, puzzle and skin records ---
+    // The record [outer][inner] of "venture" or "puzzles", created with the containers on the
+    // way. Indices come from saves and scenes: outside 0 to maxRecordIndex there is no record
+    // (null), reads give zeros and writes do nothing.
+    static constexpr int maxRecordIndex = 1023;
+    nlohmann::json* getLevelRecord(const std::string& sectionKey, int outer, int inner);
+    void setVentureStatus(int episode, int level, int status);
+    void commitVenturePrevStatus(int episode, int level);
+    void getVentureStatus(int episode, int level, int& prevStatus, int& status);
+    void setPuzzleResult(int pack, int puzzle, int status, int moves, int seconds, int stars);
+    void getPuzzleResult(int pack, int puzzle, int& status, int& prevStatus, int& moves, int& seconds, int& stars);
+    void commitPuzzlePrevStatus(int pack, int puzzle);
+    void setSkinUnlocked(SkinType skin, bool unlocked);
+    nlohmann::json* getSkinRecord(const std::string& skinId);
+    bool isSkinUnlocked(SkinType skin);
+
+    // --- saved boards and undo snapshots ---
+    // The record of the tile at row i, column j of the board being saved.
+    using TileRecordSource = std::function<TileSaveRecord(int i, int j)>;
+    // Replaces "grid" of the mode's run object with the a x b board, cell (i, j) at i * b + j.
+    void saveRunGrid(const TileRecordSource& tiles, int a, int b, GameMode mode);
+    // The absent record when the mode has no saved grid or the index is past its end.
+    TileSaveRecord getSavedRunTile(int index, GameMode mode);
+    static TileSaveRecord readRunGridTile(int index, const nlohmann::json& run);
+    static nlohmann::json serializeGrid(const TileRecordSource& tiles, int a, int b);
+    static TileSaveRecord readTileRecord(const nlohmann::json& records, int index);
+
+    // --- puzzle downloads ---
+    // The puzzle packs on the server: how many, and how many files each. The puzzle catalogue
+    // installs it; without one there is nothing to fetch.
+    struct PuzzleCatalogue {
+        std::function<int()> packCount;
+        std::function<int(int pack)> puzzleCount;
+    };
+    void setPuzzleCatalogue(PuzzleCatalogue catalogue);
+    // The setting "puzzleServerUrl": https, or plain http to this machine only; anything else
+    // is refused with a message and the built-in server is used.
+    static std::string getPuzzleServerUrl();
+    static std::string puzzleFileName(int pack, int puzzle);
+    // Fetches the URL into the writable directory under the file name; the function (may be
+    // empty) hears once whether the file was stored. A file already there stays whole unless
+    // the download succeeds. A URL that is neither https nor loopback http is refused at once.
+    void downloadFile(const std::string& url, const std::string& fileName, std::function<void(bool)> done);
+    // Fetches every puzzle file of every pack; the function (may be empty) runs once, after the
+    // last of this batch's files has finished, whatever became of each. An empty catalogue
+    // starts nothing and never calls it.
+    void downloadPuzzles(std::function<void()> done);
+    // Files of the latest batch that have finished.
+    static std::int32_t downloadedPuzzles;
+
     std::chrono::steady_clock::time_point sessionStart;
     std::int32_t playSeconds = 0;
     nlohmann::json localSave = nlohmann::json::object();
@@ -133,6 +214,7 @@ private:
     void notifySlotReplaced();
 
     SteadyClock steadyClock;
+    PuzzleCatalogue puzzleCatalogue;
     SlotObservers observers;
     bool temporariesSwept = false;
 };

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/Sprite.h"
+#include "engine/base/Color3B.h"
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/backend/ProgramState.h"
 #include "engine/renderer/shaders/BuiltinShaders.h"
+#include "game/data/Rank.h"
 #include "tests/engine/content/gl/DirectorFrameFixture.h"
 #include "tests/support/TempDir.h"
 #include "tools/art/Picture.h"
@@ -39,6 +41,23 @@ protected:
         sprite->setPosition(Vec2(32, 32));
         sprite->setScale(scale);
         return draw({sprite});
+    }
+
+    // The plate in one colour and a rank's badge from createRankSprite over it in another, at
+    // the same place and scale, as the game shows them.
+    Frame drawBadge(Rank rank)
+    {
+        Sprite* plate = Sprite::createWithFile("rankBackground.png");
+        EXPECT_NE(plate, nullptr);
+        if (!plate)
+            return {};
+        EXPECT_EQ(plate->getContentSize(), Size(128, 128));
+        plate->setColor(Color3B(255, 0, 0));
+        plate->setPosition(Vec2(32, 32));
+        plate->setScale(0.5f);
+        Sprite* badge = createRankSprite(rank, Color3B(0, 255, 0), 32, 32, 0.5f);
+        EXPECT_EQ(badge->getContentSize(), plate->getContentSize()) << getRankImageName(rank);
+        return draw({plate, badge});
     }
 };
 
@@ -201,6 +220,61 @@ TEST_F(BuiltArtDrawTest, ATrimmedFrameDrawsWhereItsCanvasPutsIt)
     EXPECT_EQ(frame.at(28, 25), kBlue);
     EXPECT_EQ(frame.at(20, 17), kBlue);
     EXPECT_EQ(frame.at(27, 26), kBlue);
+}
+
+const Pixel kPlate{255, 0, 0, 255};
+const Pixel kBadge{0, 255, 0, 255};
+
+TEST_F(BuiltArtDrawTest, EachRankBadgeSitsCentredOnThePlate)
+{
+    for (Rank rank : {Rank::BronzeII, Rank::SilverII, Rank::GoldII, Rank::Diamond}) {
+        SCOPED_TRACE(getRankImageName(rank));
+        const Frame frame = drawBadge(rank);
+        EXPECT_EQ(frame.at(32, 32 - 6), kBadge);  // the emblem above its marks
+        EXPECT_EQ(frame.at(32 + 25, 32), kPlate);  // plate around the emblem
+        EXPECT_EQ(frame.at(32 - 25, 32), kPlate);
+        EXPECT_EQ(frame.at(1, 1), kBlue);  // nothing beyond the plate
+        EXPECT_EQ(frame.at(62, 62), kBlue);
+    }
+}
+
+TEST_F(BuiltArtDrawTest, ABadgesOutlineShowsTheTierAndItsMarksTheStep)
+{
+    // One mark sits in the middle, two leave it, three fill it again.
+    EXPECT_EQ(drawBadge(Rank::BronzeI).at(32, 32), kPlate);
+    EXPECT_EQ(drawBadge(Rank::BronzeII).at(32, 32), kBadge);
+    EXPECT_EQ(drawBadge(Rank::BronzeIII).at(32, 32), kPlate);
+    EXPECT_EQ(drawBadge(Rank::Diamond).at(32, 32), kBadge);
+
+    const Frame bronze = drawBadge(Rank::BronzeII);
+    const Frame silver = drawBadge(Rank::SilverII);
+    const Frame gold = drawBadge(Rank::GoldII);
+    const Frame diamond = drawBadge(Rank::Diamond);
+    EXPECT_NE(bronze.bytes, silver.bytes);
+    EXPECT_NE(silver.bytes, gold.bytes);
+    EXPECT_NE(gold.bytes, diamond.bytes);
+    EXPECT_NE(bronze.bytes, diamond.bytes);
+    // Within a tier only the marks differ: away from the middle rows the badges are alike.
+    const Frame silverI = drawBadge(Rank::SilverI);
+    for (int row = 0; row < 64; ++row)
+        if (row < 26 || row > 38)
+            for (int x = 0; x < 64; ++x)
+                ASSERT_EQ(silverI.at(x, row), silver.at(x, row)) << x << "," << row;
+}
+
+TEST_F(BuiltArtDrawTest, ARankBadgeThatCannotLoadIsAnEmptySprite)
+{
+    tilvan::test::TempDir empty;
+    FileUtils::destroyInstance();
+    FileUtils::setDefaultResourceRootPath(empty.str());
+    Sprite* badge = createRankSprite(Rank::GoldI, Color3B(1, 2, 3), 10, 20, 2.0f);
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->getContentSize(), Size::ZERO);
+    EXPECT_EQ(badge->getPosition(), Vec2(10, 20));
+    EXPECT_EQ(badge->getScale(), 2.0f);
+    EXPECT_EQ(badge->getColor(), Color3B(1, 2, 3));
+    EXPECT_EQ(badge->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(badge->getParent(), nullptr);
 }
 
 } // namespace

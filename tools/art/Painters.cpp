@@ -303,6 +303,85 @@ void introFilm(cairo_t* cr, const Canvas& c)
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Rank badges: a plate, and on it one emblem per rank, both white masks that the game tints.
+// The emblem's outline tells the tier, one to three marks cut out of it the step within the
+// tier. Every emblem is drawn on the plate's canvas around its centre, so a badge laid over
+// the plate at the same position and scale sits on it.
+
+constexpr double kPlateRadius = 0.47;   // of the canvas's shorter side
+constexpr double kEmblemRadius = 0.33;
+
+void rankPlate(cairo_t* cr, const Canvas& c)
+{
+    const double size = std::min(c.width, c.height);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    polygon(cr, c.width / 2, c.height / 2, size * kPlateRadius, 8, kPi / 8);
+    cairo_fill(cr);
+}
+
+void emblemOutline(cairo_t* cr, const std::string& tier, double cx, double cy, double r)
+{
+    if (tier == "silver") {
+        polygon(cr, cx, cy, r, 6, -kPi / 2);
+    } else if (tier == "gold") {
+        for (int i = 0; i < 10; ++i) {
+            const double a = -kPi / 2 + kPi * i / 5;
+            const double rr = i % 2 == 0 ? r * 1.05 : r * 0.62;
+            if (i == 0)
+                cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+            else
+                cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+        }
+        cairo_close_path(cr);
+    } else if (tier == "diamond") {
+        cairo_move_to(cr, cx - r * 0.55, cy - r * 0.7);
+        cairo_line_to(cr, cx + r * 0.55, cy - r * 0.7);
+        cairo_line_to(cr, cx + r, cy - r * 0.2);
+        cairo_line_to(cr, cx, cy + r);
+        cairo_line_to(cr, cx - r, cy - r * 0.2);
+        cairo_close_path(cr);
+    } else {
+        // Bronze: a shield.
+        cairo_move_to(cr, cx - r * 0.85, cy - r * 0.85);
+        cairo_line_to(cr, cx + r * 0.85, cy - r * 0.85);
+        cairo_line_to(cr, cx + r * 0.85, cy - r * 0.1);
+        cairo_curve_to(cr, cx + r * 0.85, cy + r * 0.5, cx + r * 0.35, cy + r * 0.8, cx, cy + r);
+        cairo_curve_to(cr, cx - r * 0.35, cy + r * 0.8, cx - r * 0.85, cy + r * 0.5, cx - r * 0.85, cy - r * 0.1);
+        cairo_close_path(cr);
+    }
+}
+
+// Marks side by side across the emblem's middle, cut out so the plate shows through.
+void emblemMarks(cairo_t* cr, int marks, double cx, double cy, double r)
+{
+    const double dot = r * 0.16;
+    const double gap = r * 0.42;
+    for (int i = 0; i < marks; ++i) {
+        const double x = cx + (i - (marks - 1) / 2.0) * gap;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x, cy, dot, 0, 2 * kPi);
+    }
+}
+
+void rankBadge(cairo_t* cr, const Canvas& c)
+{
+    const double size = std::min(c.width, c.height);
+    const double cx = c.width / 2;
+    const double cy = c.height / 2;
+    const double r = size * kEmblemRadius;
+    const std::string tier = c.params->text("tier", "bronze");
+    const int marks = static_cast<int>(c.params->number("marks", 0));
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    emblemOutline(cr, tier, cx, cy, r);
+    cairo_fill(cr);
+    if (marks <= 0)
+        return;
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    emblemMarks(cr, std::min(marks, 3), cx, tier == "gold" ? cy + r * 0.08 : cy, r);
+    cairo_fill(cr);
+}
+
 using Painter = std::function<void(cairo_t*, const Canvas&)>;
 
 const std::map<std::string, Painter>& painters()
@@ -320,6 +399,8 @@ const std::map<std::string, Painter>& painters()
         {"cover-windward", paintWindwardCover},
         {"cover-autumn", paintAutumnCover},
         {"cover-unknown", paintUnknownCover},
+        {"rank-plate", rankPlate},
+        {"rank-badge", rankBadge},
     };
     return table;
 }

@@ -14,6 +14,8 @@ Bodies are a fixed pattern: the byte at offset i is i % 251, so any slice can be
   /release/<group>?n=K                           lets K held requests of <group> go
   /stats/<group>                                 "arrived=A in_flight=I max=M"
   /log                                           one line per request: "<path> <range>"
+  /puzzles/<missing>/<path>/<name>               "board <name>", or 404 when <name> is one of the
+                                                 comma-separated <missing> names
 """
 import os
 import sys
@@ -142,6 +144,14 @@ class Handler(BaseHTTPRequestHandler):
             text = "arrived=%d in_flight=%d max=%d\n" % (
                 state["arrived"], state["in_flight"], state["max"])
         self.send_text(200, text)
+
+    def route_puzzles(self, parts, query):
+        missing = parts[0].split(",") if parts else []
+        name = parts[-1] if len(parts) > 1 else ""
+        if not name or name in missing:
+            self.send_text(404, "no such puzzle\n")
+        else:
+            self.send_text(200, "board %s\n" % name)
 
     def route_log(self, parts, query):
         with lock:

@@ -1,0 +1,149 @@
+#include "game/data/RankData.h"
+
+#include "game/data/GameDataManager.h"
+#include "game/data/JsonIntegers.h"
+#include "game/data/SaveKeys.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+RankData* instance = nullptr;
+
+std::int32_t levelsToClearAt(Rank rank)
+{
+    static constexpr std::array<std::int32_t, 7> firstTier = {1, 2, 3, 5, 7, 9, 9};
+    // A negative rank counts as outside the table, like any rank past Gold I.
+    const auto index = static_cast<std::uint32_t>(rank);
+    return index < firstTier.size() ? firstTier[index] : 3;
+}
+
+float floatOf(const nlohmann::json& object, const std::string& key)
+{
+    if (!object.is_object())
+        return 0.f;
+    const auto member = object.find(key);
+    if (member == object.end() || !member->is_number())
+        return 0.f;
+    const double value = member->get<double>();
+    // A float cannot hold what lies beyond its range; such a value is as unreadable as a string.
+    return std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value) : 0.f;
+}
+
+nlohmann::json& slotDocument()
+{
+    return GameDataManager::getInstance()->slotSave;
+}
+
+} // namespace
+
+RankData* RankData::getInstance()
+{
+    if (!instance) {
+        instance = new RankData();
+        instance->load();
+    }
+    return instance;
+}
+
+void RankData::destroyInstance()
+{
+    delete instance;
+    instance = nullptr;
+}
+
+void RankData::load()
+{
+    const nlohmann::json& document = slotDocument();
+    if (!document.is_object() || !document.contains(SaveKeys::classicRun)) {
+        rank = Rank::BronzeI;
+        levelsCleared = 0;
+        levelsToClear = 1;
+        rankProgress = 0.f;
+        return;
+    }
+    const nlohmann::json& run = document[SaveKeys::classicRun];
+    rank = static_cast<Rank>(jsonMemberInt(run, SaveKeys::runRank));
+    levelsCleared = jsonMemberInt(run, SaveKeys::levelsCleared);
+    levelsToClear = jsonMemberInt(run, SaveKeys::levelsToClear);
+    rankProgress = floatOf(run, SaveKeys::rankProgress);
+}
+
+void RankData::save()
+{
+    nlohmann::json& run = *GameDataManager::getInstance()->getClassicRun();
+    run[SaveKeys::runRank] = static_cast<std::int32_t>(rank);
+    run[SaveKeys::levelsCleared] = levelsCleared;
+    run[SaveKeys::levelsToClear] = levelsToClear;
+    run[SaveKeys::rankProgress] = static_cast<double>(rankProgress);
+}
+
+void RankData::setRank(Rank newRank)
+{
+    if (static_cast<std::int32_t>(rank) < static_cast<std::int32_t>(newRank))
+        (*GameDataManager::getInstance()->getClassic())[SaveKeys::highestRankProgress] = 0.0;
+    else
+        updateHighestRankProgress(rankProgress);
+    levelsToClear = levelsToClearAt(newRank);
+    rank = newRank;
+    levelsCleared = 0;
+    rankProgress = 0.f;
+}
+
+bool RankData::canRankUp(std::int32_t, std::int32_t levelsClearedInRun) const
+{
+    if (rank == Rank::GoldI || rank == Rank::Diamond)
+        return false;
+    return levelsClearedInRun >= levelsToClear;
+}
+
+void RankData::updateHighestRankProgress(float progress)
+{
+    if (progress > getHighestRankProgress())
+        (*GameDataManager::getInstance()->getClassic())[SaveKeys::highestRankProgress] = static_cast<double>(progress);
+}
+
+std::int32_t RankData::getSavedRank()
+{
+    return jsonMemberInt(slotDocument(), SaveKeys::rank);
+}
+
+void RankData::setSavedRank(std::int32_t savedRank)
+{
+    nlohmann::json& document = slotDocument();
+    if (!document.is_object())
+        document = nlohmann::json::object();
+    document[SaveKeys::rank] = savedRank;
+}
+
+float RankData::getHighestRankProgress()
+{
+    const nlohmann::json& document = slotDocument();
+    if (!document.is_object())
+        return 0.f;
+    const auto classic = document.find(SaveKeys::classic);
+    return classic == document.end() ? 0.f : floatOf(*classic, SaveKeys::highestRankProgress);
+}
+
+void RankData::resetSavedRank()
+{
+    GameDataManager* manager = GameDataManager::getInstance();
+    nlohmann::json& document = manager->slotSave;
+    if (document.is_object()) {
+        document.erase(SaveKeys::rank);
+        const auto run = document.find(SaveKeys::classicRun);
+        if (run != document.end() && run->is_object())
+            run->erase(SaveKeys::score);
+    }
+    manager->save();
+}
+
+void RankData::setSavedRankAndPrint(std::int32_t savedRank)
+{
+    setSavedRank(savedRank);
+    GameDataManager::getInstance()->printSlotSave();
+}
