@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/core/Controller.h"
+
 using engine::Vec2;
 
 float focusScoreUp(Vec2 focus, Vec2 candidate)
@@ -28,6 +30,50 @@ float focusScoreRight(Vec2 focus, Vec2 candidate)
 float focusScoreDistance(Vec2 focus, Vec2 candidate)
 {
     return focus.distance(candidate);
+}
+
+FocusDirection focusDirectionForKey(int keyCode)
+{
+    using Key = engine::Controller::Key;
+    // Codes the controller layer never sends, kept for input that names directions so.
+    constexpr int spareUp = 1019, spareDown = 1020, spareLeft = 1021, spareRight = 1022;
+    switch (keyCode) {
+    case Key::DPAD_UP:
+    case Key::LEFT_THUMBSTICK_UP:
+    case spareUp:
+        return FocusDirection::up;
+    case Key::DPAD_DOWN:
+    case Key::LEFT_THUMBSTICK_DOWN:
+    case spareDown:
+        return FocusDirection::down;
+    case Key::DPAD_LEFT:
+    case Key::LEFT_THUMBSTICK_LEFT:
+    case spareLeft:
+        return FocusDirection::left;
+    case Key::DPAD_RIGHT:
+    case Key::LEFT_THUMBSTICK_RIGHT:
+    case spareRight:
+        return FocusDirection::right;
+    default:
+        return FocusDirection::none;
+    }
+}
+
+FocusScore focusScoreFor(FocusDirection direction)
+{
+    switch (direction) {
+    case FocusDirection::up:
+        return focusScoreUp;
+    case FocusDirection::down:
+        return focusScoreDown;
+    case FocusDirection::left:
+        return focusScoreLeft;
+    case FocusDirection::right:
+        return focusScoreRight;
+    case FocusDirection::none:
+        break;
+    }
+    return nullptr;
 }
 
 bool isSameFocusPoint(Vec2 a, Vec2 b)

@@ -14,6 +14,13 @@ float focusScoreLeft(engine::Vec2 focus, engine::Vec2 candidate);
 float focusScoreRight(engine::Vec2 focus, engine::Vec2 candidate);
 float focusScoreDistance(engine::Vec2 focus, engine::Vec2 candidate);
 
+enum class FocusDirection { none, up, down, left, right };
+
+// The d-pad, the left stick and the spare codes 1019 to 1022 move the focus; the right stick
+// and every other key do not.
+FocusDirection focusDirectionForKey(int keyCode);
+FocusScore focusScoreFor(FocusDirection direction);
+
 // Exact: "nothing that way" means the search kept the focus itself.
 bool isSameFocusPoint(engine::Vec2 a, engine::Vec2 b);
 

@@ -4,12 +4,7 @@
 
 #include "engine/content/DrawNode.h"
 #include "engine/core/Controller.h"
-#include "engine/core/Director.h"
 #include "engine/core/Event.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/EventListenerController.h"
-#include "engine/core/EventListenerTouchOneByOne.h"
-#include "engine/core/EventTouch.h"
 #include "engine/core/Touch.h"
 #include "game/ui/ControllerManager.h"
 #include "game/ui/FocusSearch.h"
@@ -36,23 +31,6 @@ constexpr int kModeGrab = 0;
 constexpr int kModeDropBelow = 2;
 constexpr int kModeNoGrab = 3;
 
-// Codes the navigation accepts as up, down, left and right besides the pad's own; the
-// controller layer never sends them.
-constexpr int kAltUp = 1019;
-constexpr int kAltDown = 1020;
-constexpr int kAltLeft = 1021;
-constexpr int kAltRight = 1022;
-
-engine::EventDispatcher* firstDispatcher()
-{
-    return engine::Director::getInstance()->getEventDispatcher();
-}
-
-engine::EventDispatcher* secondDispatcher()
-{
-    return engine::Director::getInstance()->getSecondEventDispatcher();
-}
-
 bool isSiriRemote()
 {
     return ControllerManager::instance().isSiriRemote();
@@ -68,7 +46,12 @@ GCGridTouchManager* GCGridTouchManager::create(bool showMarker)
     return manager;
 }
 
-GCGridTouchManager::GCGridTouchManager(bool showMarker) : showMarker(showMarker)
+GCGridTouchManager::GCGridTouchManager(bool showMarker)
+    : showMarker(showMarker),
+      channel(FakeTouchChannel::Handlers{
+          [this](engine::Controller* controller, int key, engine::Event* event) { onKeyDown(controller, key, event); },
+          [this](engine::Controller*, int key, engine::Event*) { onKeyUp(key); }, nullptr,
+          [this] { onRealTouchBegan(); }})
 {
     dragTimer.setDuration(kGlideSeconds);
     dragTimer.finish();
@@ -77,39 +60,11 @@ GCGridTouchManager::GCGridTouchManager(bool showMarker) : showMarker(showMarker)
 
     marker = engine::DrawNode::create(2.0f);
     addChild(marker);
-
-    // Held by the manager too: whoever empties the dispatcher must not free them under it.
-    touchListener = engine::EventListenerTouchOneByOne::create();
-    touchListener->retain();
-    touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) { return onRealTouchBegan(touch); };
-    firstDispatcher()->addEventListenerWithFixedPriority(touchListener, 1);
-
-    controllerListener = engine::EventListenerController::create();
-    controllerListener->retain();
-    controllerListener->onConnected = [](engine::Controller* controller, engine::Event*) {
-        ControllerManager::instance().detectControllerType(controller);
-    };
-    controllerListener->onKeyDown = [this](engine::Controller* controller, int key, engine::Event* event) {
-        onKeyDown(controller, key, event);
-    };
-    controllerListener->onKeyUp = [this](engine::Controller*, int key, engine::Event*) { onKeyUp(key); };
-    firstDispatcher()->addEventListenerWithFixedPriority(controllerListener, 20);
-
     scheduleUpdate();
 }
 
 GCGridTouchManager::~GCGridTouchManager()
 {
-    // A removal during a dispatch is only noted; the callbacks must not reach a manager
-    // that has gone.
-    controllerListener->onConnected = nullptr;
-    controllerListener->onKeyDown = nullptr;
-    controllerListener->onKeyUp = nullptr;
-    touchListener->onTouchBegan = nullptr;
-    firstDispatcher()->removeEventListener(controllerListener);
-    firstDispatcher()->removeEventListener(touchListener);
-    controllerListener->release();
-    touchListener->release();
     if (currentTouch != nullptr)
         currentTouch->release();
 }
@@ -214,10 +169,10 @@ void GCGridTouchManager::setActive(bool on)
         activationPending = true;
         return;
     }
-    controllerListener->setEnabled(false);
+    channel.setKeysEnabled(false);
     active = false;
     marker->clear();
-    pendingActions.clear();
+    channel.dropQueued();
 }
 
 // --- fake touches ---
@@ -231,7 +186,7 @@ void GCGridTouchManager::onFakeTouchBegan(Vec2 position, int row, bool queue, co
 {
     if (!active || rows.empty())
         return;
-    runOrQueue([this, position, row, cancelOld] { beginFakeTouch(position, row, cancelOld); }, queue);
+    channel.runOrQueue([this, position, row, cancelOld] { beginFakeTouch(position, row, cancelOld); }, queue);
 }
 
 void GCGridTouchManager::beginFakeTouch(Vec2 position, int row, bool cancelOld)
@@ -253,7 +208,7 @@ void GCGridTouchManager::beginFakeTouch(Vec2 position, int row, bool cancelOld)
         currentTouch->setFakeTouch(true);
         ++fakeTouchCount;
     }
-    const Vec2 window = windowPoint(position);
+    const Vec2 window = FakeTouchChannel::windowPoint(this, position);
     currentTouch->setTouchInfo(fakeTouchCount, window.x, window.y, 0.0f, 0.0f);
     sendFakeTouchEvent(currentTouch, kBegan);
     beganAfterCancel = cancelMark;
@@ -271,7 +226,7 @@ void GCGridTouchManager::endFakeTouch(Vec2 position)
         return;
     engine::Touch* touch = currentTouch;
     currentTouch = nullptr;
-    const Vec2 window = windowPoint(position);
+    const Vec2 window = FakeTouchChannel::windowPoint(this, position);
     touch->setTouchInfo(fakeTouchCount, window.x, window.y, 0.0f, 0.0f);
     sendFakeTouchEvent(touch, kEnded);
     touch->release();
@@ -282,7 +237,7 @@ void GCGridTouchManager::onFakeTouchEnded()
     grabArmed = true;
     holding = false;
     const Vec2 position = focusPosition;
-    runOrQueue([this, position] { endFakeTouch(position); }, false);
+    channel.runOrQueue([this, position] { endFakeTouch(position); }, false);
     // The focused tile stays touched: the end is followed by a new press on the same point.
     onFakeTouchBegan(focusPosition, 0, false, std::string(), true);
     if (onRelease)
@@ -307,45 +262,20 @@ void GCGridTouchManager::cancelFakeTouch(bool mark, bool dispatch)
 
 void GCGridTouchManager::sendFakeTouchEvent(engine::Touch* touch, int code)
 {
-    engine::EventTouch event;
-    event.setEventCode(static_cast<engine::EventTouch::EventCode>(code));
-    event.addTouch(touch);
-    secondDispatcher()->dispatchEvent(&event);
+    FakeTouchChannel::send(touch, code);
     // Set only now: listeners that call back during the dispatch see the previous code.
     lastEventCode = code;
-}
-
-void GCGridTouchManager::runOrQueue(std::function<void()> action, bool force)
-{
-    if (force || secondDispatcher()->isDispatching()) {
-        pendingActions.push_back(std::move(action));
-        return;
-    }
-    action();
-}
-
-Vec2 GCGridTouchManager::windowPoint(Vec2 position) const
-{
-    const engine::Node* parent = getParent();
-    const Vec2 world = parent != nullptr ? parent->localToWorld(position) : position;
-    return engine::Director::getInstance()->convertToUI(world);
 }
 
 // --- per frame ---
 
 void GCGridTouchManager::update(float dt)
 {
-    if (!secondDispatcher()->isDispatching()) {
-        // Swapped out first: what these actions request waits for the next update.
-        std::vector<std::function<void()>> actions;
-        actions.swap(pendingActions);
-        for (const auto& action : actions)
-            action();
-    }
+    channel.runQueued();
     stepGlide(dt);
     stepRepeat(dt);
     if (activationPending) {
-        controllerListener->setEnabled(active);
+        channel.setKeysEnabled(active);
         activationPending = false;
     }
 }
@@ -362,7 +292,7 @@ void GCGridTouchManager::stepGlide(float dt)
     // The glide starts from the focus, which moves only when a glide completes.
     const float t = easeOutQuadUnit(dragTimer.getProgress());
     const Vec2 point = focusPosition + (dragTarget - focusPosition) * t;
-    const Vec2 window = windowPoint(point);
+    const Vec2 window = FakeTouchChannel::windowPoint(this, point);
     currentTouch->setTouchInfo(0, window.x, window.y, 0.0f, 0.0f);
     sendFakeTouchEvent(currentTouch, kMoved);
     if (dragTimer.isDone())
@@ -377,35 +307,27 @@ void GCGridTouchManager::stepRepeat(float dt)
     if (!repeatTimer.isDone() || isSiriRemote())
         return;
     const float previous = repeatTimer.duration;
-    pressAgain(heldKey);
+    pressKey(heldKey, nullptr);
     repeatTimer.setDuration(std::max(previous * 0.5f, kFastestRepeatSeconds));
     repeatTimer.reset();
 }
 
-void GCGridTouchManager::pressAgain(int key)
+void GCGridTouchManager::pressKey(int key, engine::Event* event)
 {
-    switch (key) {
-    case engine::Controller::DPAD_UP:
-    case engine::Controller::LEFT_THUMBSTICK_UP:
-    case kAltUp:
+    switch (focusDirectionForKey(key)) {
+    case FocusDirection::up:
         pressUp(key);
         break;
-    case engine::Controller::DPAD_DOWN:
-    case engine::Controller::LEFT_THUMBSTICK_DOWN:
-    case kAltDown:
+    case FocusDirection::down:
         pressDown(key);
         break;
-    case engine::Controller::DPAD_LEFT:
-    case engine::Controller::LEFT_THUMBSTICK_LEFT:
-    case kAltLeft:
-        pressLeft(key, nullptr);
+    case FocusDirection::left:
+        pressLeft(key, event);
         break;
-    case engine::Controller::DPAD_RIGHT:
-    case engine::Controller::LEFT_THUMBSTICK_RIGHT:
-    case kAltRight:
-        pressRight(key, nullptr);
+    case FocusDirection::right:
+        pressRight(key, event);
         break;
-    default:
+    case FocusDirection::none:
         break;
     }
 }
@@ -414,50 +336,41 @@ void GCGridTouchManager::pressAgain(int key)
 
 void GCGridTouchManager::pressUp(int key)
 {
-    press(Direction::up, key, nullptr);
+    press(FocusDirection::up, key, nullptr);
 }
 
 void GCGridTouchManager::pressDown(int key)
 {
-    press(Direction::down, key, nullptr);
+    press(FocusDirection::down, key, nullptr);
 }
 
 void GCGridTouchManager::pressLeft(int key, engine::Event* event)
 {
-    press(Direction::left, key, event);
+    press(FocusDirection::left, key, event);
 }
 
 void GCGridTouchManager::pressRight(int key, engine::Event* event)
 {
-    press(Direction::right, key, event);
+    press(FocusDirection::right, key, event);
 }
 
-void GCGridTouchManager::press(Direction direction, int key, engine::Event* event)
+void GCGridTouchManager::press(FocusDirection direction, int key, engine::Event* event)
 {
-    const bool vertical = direction == Direction::up || direction == Direction::down;
-    bool enabled = false;
-    const std::function<void()>* hook = nullptr;
-    FocusScore score = nullptr;
-    switch (direction) {
-    case Direction::up:
-        enabled = upEnabled, hook = &onPressUp, score = focusScoreUp;
-        break;
-    case Direction::down:
-        enabled = downEnabled, hook = &onPressDown, score = focusScoreDown;
-        break;
-    case Direction::left:
-        enabled = leftEnabled, hook = &onPressLeft, score = focusScoreLeft;
-        break;
-    case Direction::right:
-        enabled = rightEnabled, hook = &onPressRight, score = focusScoreRight;
-        break;
-    }
+    const bool vertical = direction == FocusDirection::up || direction == FocusDirection::down;
+    bool enabled = rightEnabled;
+    const std::function<void()>* hook = &onPressRight;
+    if (direction == FocusDirection::up)
+        enabled = upEnabled, hook = &onPressUp;
+    else if (direction == FocusDirection::down)
+        enabled = downEnabled, hook = &onPressDown;
+    else if (direction == FocusDirection::left)
+        enabled = leftEnabled, hook = &onPressLeft;
     if (!enabled)
         return;
     if (*hook)
         (*hook)();
     const Vec2 before = focusPosition;
-    FocusTarget target = findBestTarget(score, vertical && !holding && mode != kModeNoGrab);
+    FocusTarget target = findBestTarget(focusScoreFor(direction), vertical && !holding && mode != kModeNoGrab);
     const bool canWrap = !rows.empty() && !lastTouched.empty() && (vertical || mode != kModeDropBelow);
     if (canWrap && isSameFocusPoint(target.point, focusPosition))
         target = wrapAround(direction);
@@ -473,28 +386,30 @@ void GCGridTouchManager::press(Direction direction, int key, engine::Event* even
     heldKey = key;
 }
 
-FocusTarget GCGridTouchManager::wrapAround(Direction direction)
+FocusTarget GCGridTouchManager::wrapAround(FocusDirection direction)
 {
     // Always row 0's bounds: the board keeps every tile in row 0. While holding, the focus is
     // put one step beyond the far edge, so the glide that follows ends on the edge tile.
     const Vec2 last = lastTouched.front();
     switch (direction) {
-    case Direction::down:
+    case FocusDirection::down:
         if (holding)
             setLastTouched(0, last.x, rowMaxY[0] + step);
         return FocusTarget{Vec2(last.x, rowMaxY[0]), 0};
-    case Direction::up:
+    case FocusDirection::up:
         if (holding)
             setLastTouched(0, last.x, rowMinY[0] - step);
         return FocusTarget{Vec2(last.x, rowMinY[0]), 0};
-    case Direction::left:
+    case FocusDirection::left:
         if (holding)
             focusPosition = Vec2(rowMaxX[0] + step, last.y);
         return FocusTarget{Vec2(rowMaxX[0], last.y), 0};
-    case Direction::right:
+    case FocusDirection::right:
         if (holding)
             focusPosition = Vec2(rowMinX[0] - step, last.y);
         return FocusTarget{Vec2(rowMinX[0], last.y), 0};
+    case FocusDirection::none:
+        break;
     }
     return FocusTarget{focusPosition, focusRow};
 }
@@ -514,27 +429,11 @@ void GCGridTouchManager::onKeyDown(engine::Controller* controller, int keyCode, 
     ControllerManager::instance().updateControllerType(controller);
     if (onAnyKey)
         onAnyKey();
+    if (focusDirectionForKey(keyCode) != FocusDirection::none) {
+        pressKey(keyCode, event);
+        return;
+    }
     switch (keyCode) {
-    case engine::Controller::DPAD_UP:
-    case engine::Controller::LEFT_THUMBSTICK_UP:
-    case kAltUp:
-        pressUp(keyCode);
-        break;
-    case engine::Controller::DPAD_DOWN:
-    case engine::Controller::LEFT_THUMBSTICK_DOWN:
-    case kAltDown:
-        pressDown(keyCode);
-        break;
-    case engine::Controller::DPAD_LEFT:
-    case engine::Controller::LEFT_THUMBSTICK_LEFT:
-    case kAltLeft:
-        pressLeft(keyCode, event);
-        break;
-    case engine::Controller::DPAD_RIGHT:
-    case engine::Controller::LEFT_THUMBSTICK_RIGHT:
-    case kAltRight:
-        pressRight(keyCode, event);
-        break;
     case engine::Controller::BUTTON_A:
         onButtonA();
         break;
@@ -576,12 +475,8 @@ void GCGridTouchManager::onKeyUp(int keyCode)
         repeatTimer.finish();
 }
 
-bool GCGridTouchManager::onRealTouchBegan(engine::Touch* touch)
+void GCGridTouchManager::onRealTouchBegan()
 {
-    if (touch->isFakeTouch())
-        return false;
     controllerActive = false;
     cancelFakeTouch(false, true);
-    // Never claimed: the real touch goes on to its target as usual.
-    return false;
 }

@@ -11,12 +11,12 @@
 #include "game/ui/FocusSearch.h"
 #include "game/visual/Timer.h"
 
+#include "game/ui/FakeTouchChannel.h"
+
 namespace engine {
 class Controller;
 class DrawNode;
 class Event;
-class EventListenerController;
-class EventListenerTouchOneByOne;
 class Touch;
 }
 
@@ -91,24 +91,20 @@ public:
     std::function<void()> onRelease;
 
 private:
-    enum class Direction { up, down, left, right };
-
     FocusTarget findBestTarget(FocusScore score, bool searchOtherRows) const;
-    void press(Direction direction, int key, engine::Event* event);
-    FocusTarget wrapAround(Direction direction);
+    void press(FocusDirection direction, int key, engine::Event* event);
+    FocusTarget wrapAround(FocusDirection direction);
     void glideTo(FocusTarget target);
     void beginFakeTouch(engine::Vec2 position, int row, bool cancelOld);
     void endFakeTouch(engine::Vec2 position);
     void sendFakeTouchEvent(engine::Touch* touch, int code);
-    void runOrQueue(std::function<void()> action, bool force);
     void stepGlide(float dt);
     void stepRepeat(float dt);
-    void pressAgain(int key);
-    engine::Vec2 windowPoint(engine::Vec2 position) const;
+    void pressKey(int key, engine::Event* event);
     void onKeyDown(engine::Controller* controller, int keyCode, engine::Event* event);
     void onKeyUp(int keyCode);
     void onButtonA();
-    bool onRealTouchBegan(engine::Touch* touch);
+    void onRealTouchBegan();
 
     static bool controllerActive;
     static int fakeTouchCount;
@@ -132,11 +128,10 @@ private:
     std::vector<float> rowMinX;
     std::vector<float> rowMaxY;
     std::vector<float> rowMinY;
-    std::vector<std::function<void()>> pendingActions;
     int focusRow = 0;
     std::vector<engine::Vec2> lastTouched;
     int lastEventCode = 3;
-    engine::EventListenerController* controllerListener = nullptr;
-    engine::EventListenerTouchOneByOne* touchListener = nullptr;
     engine::DrawNode* marker = nullptr;
+    // Last: its listeners call into the fields above.
+    FakeTouchChannel channel;
 };

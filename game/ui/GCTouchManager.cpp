@@ -4,15 +4,9 @@
 
 #include "engine/content/DrawNode.h"
 #include "engine/core/Controller.h"
-#include "engine/core/Director.h"
 #include "engine/core/Event.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/EventListenerController.h"
-#include "engine/core/EventListenerTouchOneByOne.h"
-#include "engine/core/EventTouch.h"
 #include "engine/core/Touch.h"
 #include "game/ui/ControllerManager.h"
-#include "game/ui/FocusSearch.h"
 
 using engine::Vec2;
 
@@ -26,23 +20,6 @@ constexpr int kMoved = 1;
 constexpr int kEnded = 2;
 constexpr int kCancelled = 3;
 
-// Codes the navigation accepts as up, down, left and right besides the pad's own; the
-// controller layer never sends them.
-constexpr int kAltUp = 1019;
-constexpr int kAltDown = 1020;
-constexpr int kAltLeft = 1021;
-constexpr int kAltRight = 1022;
-
-engine::EventDispatcher* firstDispatcher()
-{
-    return engine::Director::getInstance()->getEventDispatcher();
-}
-
-engine::EventDispatcher* secondDispatcher()
-{
-    return engine::Director::getInstance()->getSecondEventDispatcher();
-}
-
 } // namespace
 
 GCTouchManager* GCTouchManager::create(bool showMarker)
@@ -53,49 +30,21 @@ GCTouchManager* GCTouchManager::create(bool showMarker)
     return manager;
 }
 
-GCTouchManager::GCTouchManager(bool showMarker) : showMarker(showMarker)
+GCTouchManager::GCTouchManager(bool showMarker)
+    : showMarker(showMarker),
+      channel(FakeTouchChannel::Handlers{
+          [this](engine::Controller* controller, int key, engine::Event* event) { onKeyDown(controller, key, event); },
+          [this](engine::Controller* controller, int key, engine::Event* event) { onKeyUp(controller, key, event); },
+          [this](engine::Controller* controller, int key, engine::Event* event) { onAxisEvent(controller, key, event); },
+          [this] { onRealTouchBegan(); }})
 {
     marker = engine::DrawNode::create(2.0f);
     addChild(marker);
-
-    // Held by the manager too: whoever empties the dispatcher must not free them under it.
-    touchListener = engine::EventListenerTouchOneByOne::create();
-    touchListener->retain();
-    touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) { return onRealTouchBegan(touch); };
-    firstDispatcher()->addEventListenerWithFixedPriority(touchListener, 1);
-
-    controllerListener = engine::EventListenerController::create();
-    controllerListener->retain();
-    controllerListener->onConnected = [](engine::Controller* controller, engine::Event*) {
-        ControllerManager::instance().detectControllerType(controller);
-    };
-    controllerListener->onKeyDown = [this](engine::Controller* controller, int key, engine::Event* event) {
-        onKeyDown(controller, key, event);
-    };
-    controllerListener->onKeyUp = [this](engine::Controller* controller, int key, engine::Event* event) {
-        onKeyUp(controller, key, event);
-    };
-    controllerListener->onAxisEvent = [this](engine::Controller* controller, int key, engine::Event* event) {
-        onAxisEvent(controller, key, event);
-    };
-    firstDispatcher()->addEventListenerWithFixedPriority(controllerListener, 20);
-
     scheduleUpdate();
 }
 
 GCTouchManager::~GCTouchManager()
 {
-    // A removal during a dispatch is only noted; the callbacks must not reach a manager
-    // that has gone.
-    controllerListener->onConnected = nullptr;
-    controllerListener->onKeyDown = nullptr;
-    controllerListener->onKeyUp = nullptr;
-    controllerListener->onAxisEvent = nullptr;
-    touchListener->onTouchBegan = nullptr;
-    firstDispatcher()->removeEventListener(controllerListener);
-    firstDispatcher()->removeEventListener(touchListener);
-    controllerListener->release();
-    touchListener->release();
     retire();
     if (currentTouch != nullptr)
         currentTouch->release();
@@ -131,10 +80,10 @@ void GCTouchManager::setActive(bool on)
         activationPending = true;
         return;
     }
-    controllerListener->setEnabled(false);
+    channel.setKeysEnabled(false);
     active = false;
     marker->clear();
-    pendingActions.clear();
+    channel.dropQueued();
 }
 
 void GCTouchManager::setFocusPosition(float x, float y)
@@ -152,13 +101,13 @@ void GCTouchManager::onFakeTouchBegan(Vec2 position, int row, bool queue, const 
 {
     if (!active || rows.empty())
         return;
-    runOrQueue([this, position, row] { beginFakeTouch(position, row); }, queue);
+    channel.runOrQueue([this, position, row] { beginFakeTouch(position, row); }, queue);
 }
 
 void GCTouchManager::onFakeTouchEnded()
 {
     const Vec2 position = focusPosition;
-    runOrQueue([this, position] { endFakeTouch(position); }, false);
+    channel.runOrQueue([this, position] { endFakeTouch(position); }, false);
 }
 
 void GCTouchManager::beginFakeTouch(Vec2 position, int row)
@@ -169,7 +118,7 @@ void GCTouchManager::beginFakeTouch(Vec2 position, int row)
         currentTouch->setFakeTouch(true);
         ++fakeTouchCount;
     }
-    const Vec2 window = windowPoint(position);
+    const Vec2 window = FakeTouchChannel::windowPoint(this, position);
     currentTouch->setTouchInfo(fakeTouchCount, window.x, window.y, 0.0f, 0.0f);
     if (showMarker) {
         marker->clear();
@@ -185,7 +134,7 @@ void GCTouchManager::endFakeTouch(Vec2 position)
 {
     if (currentTouch == nullptr)
         return;
-    const Vec2 window = windowPoint(position);
+    const Vec2 window = FakeTouchChannel::windowPoint(this, position);
     engine::Touch* touch = currentTouch;
     retiredTouches.push_back(touch);
     currentTouch = nullptr;
@@ -209,7 +158,7 @@ void GCTouchManager::moveFakeTouch(int row, Vec2 position)
     focusPosition = position;
     focusRow = row;
     hasFocus = true;
-    const Vec2 window = windowPoint(position);
+    const Vec2 window = FakeTouchChannel::windowPoint(this, position);
     currentTouch->setTouchInfo(0, window.x, window.y, 0.0f, 0.0f);
     sendFakeTouchEvent(currentTouch, kMoved);
 }
@@ -217,33 +166,15 @@ void GCTouchManager::moveFakeTouch(int row, Vec2 position)
 void GCTouchManager::sendFakeTouchEvent(engine::Touch* touch, int code)
 {
     lastEventCode = code;
-    engine::EventTouch event;
-    event.setEventCode(static_cast<engine::EventTouch::EventCode>(code));
-    event.addTouch(touch);
-    secondDispatcher()->dispatchEvent(&event);
-}
-
-void GCTouchManager::runOrQueue(std::function<void()> action, bool force)
-{
-    if (force || secondDispatcher()->isDispatching()) {
-        pendingActions.push_back(std::move(action));
-        return;
-    }
-    action();
+    FakeTouchChannel::send(touch, code);
 }
 
 void GCTouchManager::update(float)
 {
-    if (!secondDispatcher()->isDispatching()) {
-        // Swapped out first: what these actions request waits for the next update.
-        std::vector<std::function<void()>> actions;
-        actions.swap(pendingActions);
-        for (const auto& action : actions)
-            action();
-    }
+    channel.runQueued();
     retire();
     if (activationPending) {
-        controllerListener->setEnabled(active);
+        channel.setKeysEnabled(active);
         activationPending = false;
     }
 }
@@ -255,21 +186,23 @@ void GCTouchManager::retire()
     retiredTouches.clear();
 }
 
-Vec2 GCTouchManager::windowPoint(Vec2 position) const
+void GCTouchManager::press(FocusDirection direction, engine::Event* event)
 {
-    const engine::Node* parent = getParent();
-    const Vec2 world = parent != nullptr ? parent->localToWorld(position) : position;
-    return engine::Director::getInstance()->convertToUI(world);
-}
-
-void GCTouchManager::press(bool enabled, const std::function<void()>& hook, FocusScore score, engine::Event* event)
-{
+    bool enabled = rightEnabled;
+    const std::function<void()>* hook = &onPressRight;
+    if (direction == FocusDirection::up)
+        enabled = upEnabled, hook = &onPressUp;
+    else if (direction == FocusDirection::down)
+        enabled = downEnabled, hook = &onPressDown;
+    else if (direction == FocusDirection::left)
+        enabled = leftEnabled, hook = &onPressLeft;
     if (!enabled)
         return;
-    if (hook)
-        hook();
+    if (*hook)
+        (*hook)();
     const Vec2 before = focusPosition;
-    const FocusTarget target = findFocusTarget(rows, FocusTarget{focusPosition, focusRow}, score, true);
+    const FocusTarget target =
+        findFocusTarget(rows, FocusTarget{focusPosition, focusRow}, focusScoreFor(direction), true);
     if (dragsHeldTouch && isTouchInProgress())
         moveFakeTouch(target.row, target.point);
     else
@@ -281,22 +214,22 @@ void GCTouchManager::press(bool enabled, const std::function<void()>& hook, Focu
 
 void GCTouchManager::pressUp()
 {
-    press(upEnabled, onPressUp, focusScoreUp, nullptr);
+    press(FocusDirection::up, nullptr);
 }
 
 void GCTouchManager::pressDown()
 {
-    press(downEnabled, onPressDown, focusScoreDown, nullptr);
+    press(FocusDirection::down, nullptr);
 }
 
 void GCTouchManager::pressLeft(engine::Event* event)
 {
-    press(leftEnabled, onPressLeft, focusScoreLeft, event);
+    press(FocusDirection::left, event);
 }
 
 void GCTouchManager::pressRight(engine::Event* event)
 {
-    press(rightEnabled, onPressRight, focusScoreRight, event);
+    press(FocusDirection::right, event);
 }
 
 void GCTouchManager::onKeyDown(engine::Controller* controller, int keyCode, engine::Event* event)
@@ -305,58 +238,48 @@ void GCTouchManager::onKeyDown(engine::Controller* controller, int keyCode, engi
     ControllerManager::instance().updateControllerType(controller);
     if (onAnyKey)
         onAnyKey();
-    switch (keyCode) {
-    case engine::Controller::BUTTON_A:
-        if (onPressA)
-            onPressA();
-        if (isTouchInProgress()) {
-            if (onSiriRemoteSelect && ControllerManager::instance().isSiriRemote())
-                onSiriRemoteSelect();
-        } else {
-            onFakeTouchBegan(focusPosition, 0, false, std::string());
-        }
-        onFakeTouchEnded();
-        break;
-    case engine::Controller::BUTTON_B:
-    case engine::Controller::PAUSE:
-        if (onBack)
-            onBack();
-        break;
-    case engine::Controller::DPAD_UP:
-    case engine::Controller::LEFT_THUMBSTICK_UP:
-    case kAltUp:
+    switch (focusDirectionForKey(keyCode)) {
+    case FocusDirection::up:
         pressUp();
-        break;
-    case engine::Controller::DPAD_DOWN:
-    case engine::Controller::LEFT_THUMBSTICK_DOWN:
-    case kAltDown:
+        return;
+    case FocusDirection::down:
         pressDown();
-        break;
-    case engine::Controller::DPAD_LEFT:
-    case engine::Controller::LEFT_THUMBSTICK_LEFT:
-    case kAltLeft:
+        return;
+    case FocusDirection::left:
         pressLeft(event);
-        break;
-    case engine::Controller::DPAD_RIGHT:
-    case engine::Controller::LEFT_THUMBSTICK_RIGHT:
-    case kAltRight:
+        return;
+    case FocusDirection::right:
         pressRight(event);
-        break;
-    default:
+        return;
+    case FocusDirection::none:
         break;
     }
+    if (keyCode == engine::Controller::BUTTON_A)
+        onButtonA();
+    else if ((keyCode == engine::Controller::BUTTON_B || keyCode == engine::Controller::PAUSE) && onBack)
+        onBack();
+}
+
+void GCTouchManager::onButtonA()
+{
+    if (onPressA)
+        onPressA();
+    if (isTouchInProgress()) {
+        if (onSiriRemoteSelect && ControllerManager::instance().isSiriRemote())
+            onSiriRemoteSelect();
+    } else {
+        // Nothing pressed yet: a whole tap at the focus, given as row 0.
+        onFakeTouchBegan(focusPosition, 0, false, std::string());
+    }
+    onFakeTouchEnded();
 }
 
 void GCTouchManager::onKeyUp(engine::Controller*, int, engine::Event*) {}
 
 void GCTouchManager::onAxisEvent(engine::Controller*, int, engine::Event*) {}
 
-bool GCTouchManager::onRealTouchBegan(engine::Touch* touch)
+void GCTouchManager::onRealTouchBegan()
 {
-    if (touch->isFakeTouch())
-        return false;
     controllerActive = false;
     cancelFakeTouch();
-    // Never claimed: the real touch goes on to its target as usual.
-    return false;
 }

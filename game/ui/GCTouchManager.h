@@ -8,12 +8,13 @@
 #include "engine/base/Vec2.h"
 #include "engine/scene/Node.h"
 
+#include "game/ui/FakeTouchChannel.h"
+#include "game/ui/FocusSearch.h"
+
 namespace engine {
 class Controller;
 class DrawNode;
 class Event;
-class EventListenerController;
-class EventListenerTouchOneByOne;
 class Touch;
 }
 
@@ -79,16 +80,14 @@ public:
     std::function<void()> onSiriRemoteSelect;
 
 private:
-    void press(bool enabled, const std::function<void()>& hook, float (*score)(engine::Vec2, engine::Vec2),
-               engine::Event* event);
+    void press(FocusDirection direction, engine::Event* event);
     void moveFakeTouch(int row, engine::Vec2 position);
     void beginFakeTouch(engine::Vec2 position, int row);
     void endFakeTouch(engine::Vec2 position);
     void sendFakeTouchEvent(engine::Touch* touch, int code);
-    void runOrQueue(std::function<void()> action, bool force);
     void retire();
-    engine::Vec2 windowPoint(engine::Vec2 position) const;
-    bool onRealTouchBegan(engine::Touch* touch);
+    void onButtonA();
+    void onRealTouchBegan();
 
     static bool controllerActive;
     static int fakeTouchCount;
@@ -101,11 +100,10 @@ private:
     std::vector<engine::Touch*> retiredTouches;
     engine::Touch* currentTouch = nullptr;
     std::vector<std::vector<engine::Vec2>> rows;
-    std::vector<std::function<void()>> pendingActions;
     engine::Vec2 focusPosition;
     int focusRow = 0;
     int lastEventCode = 3;
-    engine::EventListenerController* controllerListener = nullptr;
-    engine::EventListenerTouchOneByOne* touchListener = nullptr;
     engine::DrawNode* marker = nullptr;
+    // Last: its listeners call into the fields above.
+    FakeTouchChannel channel;
 };

@@ -118,6 +118,16 @@ protected:
         first->addEventListenerWithFixedPriority(late, 30);
     }
 
+    // A finger on the screen, through the first dispatcher as the view sends it.
+    void touchScreen(float x, float y)
+    {
+        engine::Touch finger;
+        finger.setTouchInfo(1, x, y);
+        engine::EventTouch event;
+        event.addTouch(&finger);
+        first->dispatchEvent(&event);
+    }
+
     // The window point the touch of a point in the parent's space carries.
     std::string at(float x, float y) const
     {

@@ -240,11 +240,7 @@ TEST_F(GCGridTouchManagerTest, ARealTouchStopsTheGlideAndTheRepeatAndOnlyTheGrid
     take();
     ASSERT_TRUE(GCGridTouchManager::isControllerActive());
 
-    engine::Touch finger;
-    finger.setTouchInfo(1, 150, 150);
-    engine::EventTouch event;
-    event.addTouch(&finger);
-    first->dispatchEvent(&event);
+    touchScreen(150, 150);
     EXPECT_EQ(take(), Lines{cancelled()});
     grid->update(1.0f);
     EXPECT_EQ(take(), Lines{});

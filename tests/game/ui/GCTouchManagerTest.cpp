@@ -152,11 +152,7 @@ TEST_F(GCTouchManagerTest, ARealTouchCancelsTheHeldTouchAndEndsControllerModeWit
         return true;
     };
     first->addEventListenerWithFixedPriority(button, 10);
-    engine::Touch finger;
-    finger.setTouchInfo(1, 150, 150);
-    engine::EventTouch event;
-    event.addTouch(&finger);
-    first->dispatchEvent(&event);
+    touchScreen(150, 150);
 
     EXPECT_EQ(take(), Lines{cancelled()});
     EXPECT_EQ(seen, Lines{"real"});
