@@ -78,7 +78,11 @@ void FakeTouchChannel::send(engine::Touch* touch, int code)
     engine::EventTouch event;
     event.setEventCode(static_cast<engine::EventTouch::EventCode>(code));
     event.addTouch(touch);
+    // A listener may end or drop this touch while it is being delivered; the later
+    // listeners of the same dispatch still read it.
+    touch->retain();
     secondDispatcher()->dispatchEvent(&event);
+    touch->release();
 }
 
 bool FakeTouchChannel::isSending()

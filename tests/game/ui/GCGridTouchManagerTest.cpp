@@ -197,6 +197,23 @@ TEST_F(GCGridTouchManagerTest, BeginsReplaceTheOldTouchWithOrWithoutACancel)
     EXPECT_EQ(take(), (Lines{began(100, 0), cancelled(), began(100, 0)}));
 }
 
+// A target that drops the touch it is being given must not free it under the dispatch.
+TEST_F(GCGridTouchManagerTest, ATouchCancelledWhileItsBeginIsDispatchedOutlivesTheDispatch)
+{
+    auto* dropper = engine::EventListenerTouchOneByOne::create();
+    dropper->onTouchBegan = [this](engine::Touch*, engine::Event*) {
+        grid->cancelFakeTouch(false, true);
+        return false;
+    };
+    second->addEventListenerWithFixedPriority(dropper, 5);
+    grid->setLastTouchedPosition(100, 0);
+    grid->doTouchBegan(false, "", false);
+    // The target after it is still handed the began, of a touch already cancelled (window
+    // point 0, 0); the cancel itself went out before anyone had claimed the touch.
+    EXPECT_EQ(take(), Lines{"began 0,0"});
+    EXPECT_FALSE(grid->isTouchInProgress());
+}
+
 TEST_F(GCGridTouchManagerTest, ClearedRowsKeepTheirBoundsAndRowsCanBeSelected)
 {
     grid->clearRow(0);
