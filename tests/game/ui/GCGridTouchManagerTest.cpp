@@ -195,6 +195,16 @@ TEST_F(GCGridTouchManagerTest, BeginsReplaceTheOldTouchWithOrWithoutACancel)
     grid->doTouchBegan(false, "", true);
     EXPECT_FALSE(grid->beganAfterCancel);
     EXPECT_EQ(take(), (Lines{began(100, 0), cancelled(), began(100, 0)}));
+
+    // B on a Siri Remote forgets the mark; on a gamepad it stays.
+    grid->cancelFakeTouch(true, true);
+    tap(Controller::BUTTON_B, connect("siriFirstGen"));
+    grid->doTouchBegan(false, "", true);
+    EXPECT_FALSE(grid->beganAfterCancel);
+    grid->cancelFakeTouch(true, true);
+    tap(Controller::BUTTON_B, pad());
+    grid->doTouchBegan(false, "", true);
+    EXPECT_TRUE(grid->beganAfterCancel);
 }
 
 // A target that drops the touch it is being given must not free it under the dispatch.

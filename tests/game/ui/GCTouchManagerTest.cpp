@@ -135,6 +135,15 @@ TEST_F(GCTouchManagerTest, AEndsTheTouchInProgressOrTapsTheFocusInRowZero)
     manager->update(kStep);
     tap(Controller::BUTTON_A);
     EXPECT_EQ(take(), (Lines{began(100, 100), ended(100, 100)}));
+
+    // Only a Siri Remote's select on a pressed target runs its own hook.
+    int selects = 0;
+    manager->onSiriRemoteSelect = [&] { ++selects; };
+    for (Controller* from : {pad(), connect("siriSecondGen")}) {
+        tap(Controller::DPAD_UP, from);
+        tap(Controller::BUTTON_A, from);
+    }
+    EXPECT_EQ(selects, 1);
 }
 
 TEST_F(GCTouchManagerTest, ARealTouchCancelsTheHeldTouchAndEndsControllerModeWithoutBeingTaken)
