@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "VirtualPad.h"
+#include "tests/support/VirtualPad.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/PoolManager.h"
 #include "engine/core/Controller.h"
