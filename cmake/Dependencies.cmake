@@ -33,6 +33,8 @@ tilvan_pkg(EXPAT expat)
 # The art tool that builds the game's pictures.
 tilvan_pkg(CAIRO cairo)
 tilvan_pkg(RSVG librsvg-2.0)
+# The audio tool that renders the game's music through the General MIDI sound font.
+tilvan_pkg(FLUIDSYNTH fluidsynth)
 
 find_package(nlohmann_json 3 REQUIRED)
 find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)

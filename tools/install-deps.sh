@@ -21,6 +21,8 @@ packages=(
   fonts-dejavu-core fonts-roboto-unhinted fonts-noto-core fonts-noto-cjk
   # tools that build the resources: films, pictures, icons
   ffmpeg libcairo2-dev librsvg2-dev fonts-material-design-icons-iconfont
+  # the music and instruments of the sound banks: a synthesiser and the General MIDI sound font
+  libfluidsynth-dev fluid-soundfont-gm
 )
 
 missing=()

@@ -1,140 +1,280 @@
 // Generates the game's own sounds and music, and the bank descriptions that use them:
 //   audio_content_generator <folder>
-// Everything is synthesised from fixed numbers and a fixed noise seed, so every run makes the
-// same sounds. The descriptions go to <folder>/<bank>.json, ready for audio_bank_builder.
+// The music and most effects are notes of our own (Songs.cpp, Effects.cpp) played through
+// FluidSynth with the General MIDI sound font; the rest is synthesised from fixed numbers and a
+// fixed noise seed. The descriptions go to <folder>/<bank>.json, ready for audio_bank_builder.
+// Every run writes the same bytes.
+#include "Effects.h"
+#include "MidiRenderer.h"
+#include "Songs.h"
+
+#include "game/app/SoundIds.h"
 #include "game/app/audio/SampleWriter.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using nlohmann::json;
+using audiotool::Song;
 using Format = audio::SampleWriter::Format;
 
-constexpr int kRate = 24000;
-constexpr double kPi = 3.14159265358979323846;
+constexpr int kRate = 48000;  // the mixer's own rate, so loading converts nothing
+constexpr int kFiniteBars = 96;
+constexpr int kIntroBars = 8;
+constexpr int kLoopBars = 32;
+constexpr double kMusicQuality = 0.3;
+constexpr double kEffectQuality = 0.45;
+// Peaks before encoding. The music and both of its layers together stay under -1 dBFS with room
+// for the encoder, which can overshoot a little.
+constexpr float kMusicPeak = 0.5f;
+constexpr float kLayerPeak = 0.16f;
+constexpr float kLoopPeak = 0.45f;
 
-using Mono = std::vector<float>;
-
-// A small linear congruential generator: the same noise on every machine.
-struct Noise {
-    std::uint32_t state = 0x1234567u;
-    float next()
+struct Failure {
+    std::mutex mutex;
+    std::string message;
+    void set(const std::string& text)
     {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
+        std::lock_guard lock(mutex);
+        if (message.empty())
+            message = text;
     }
 };
 
-size_t samplesFor(double seconds)
-{
-    return static_cast<size_t>(seconds * kRate);
-}
-
-// A plucked tone: quick attack, exponential decay, a touch of the octave for brightness.
-Mono pluck(double hz, double seconds, double decay, float level = 0.6f)
-{
-    Mono out(samplesFor(seconds));
-    for (size_t i = 0; i < out.size(); ++i) {
-        const double t = static_cast<double>(i) / kRate;
-        const double envelope = std::min(1.0, t * 400) * std::exp(-t * decay);
-        out[i] = level * static_cast<float>(envelope * (std::sin(2 * kPi * hz * t) +
-                                                        0.3 * std::sin(4 * kPi * hz * t)));
-    }
-    return out;
-}
-
-// A pitch glide, for swipes and pop-ups.
-Mono glide(double fromHz, double toHz, double seconds, float level = 0.5f)
-{
-    Mono out(samplesFor(seconds));
-    double phase = 0;
-    for (size_t i = 0; i < out.size(); ++i) {
-        const double p = static_cast<double>(i) / static_cast<double>(out.size());
-        phase += 2 * kPi * (fromHz + (toHz - fromHz) * p) / kRate;
-        out[i] = level * static_cast<float>(std::sin(kPi * p) * std::sin(phase));
-    }
-    return out;
-}
-
-Mono click(double seconds, double decay, float level, Noise& noise)
-{
-    Mono out(samplesFor(seconds));
-    float smooth = 0;
-    for (size_t i = 0; i < out.size(); ++i) {
-        const double t = static_cast<double>(i) / kRate;
-        smooth += 0.35f * (noise.next() - smooth);
-        out[i] = level * smooth * static_cast<float>(std::exp(-t * decay));
-    }
-    return out;
-}
-
-Mono sequence(const std::vector<Mono>& parts, double gapSeconds)
-{
-    Mono out;
-    for (const Mono& part : parts) {
-        const size_t at = out.size();
-        out.resize(std::max(out.size(), at + part.size()));
-        for (size_t i = 0; i < part.size(); ++i)
-            out[at + i] += part[i];
-        out.resize(at + samplesFor(gapSeconds));
-    }
-    return out;
-}
-
-void addAt(std::vector<float>& stereo, size_t frame, const Mono& sound, float left, float right)
-{
-    for (size_t i = 0; i < sound.size() && (frame + i) * 2 + 1 < stereo.size(); ++i) {
-        stereo[(frame + i) * 2] += sound[i] * left;
-        stereo[(frame + i) * 2 + 1] += sound[i] * right;
-    }
-}
-
-double noteHz(int semitonesFromA)
-{
-    return 220.0 * std::pow(2.0, semitonesFromA / 12.0);
-}
-
-// A loop of `bars` bars: kick on every beat, hats between, a bass line and a soft chord per bar.
-std::vector<float> music(double tempo, int bars, int key)
-{
-    const double beat = 60.0 / tempo;
-    const size_t beatSamples = samplesFor(beat);
-    std::vector<float> stereo(beatSamples * 4 * static_cast<size_t>(bars) * 2);
-    Noise noise;
-    const int progression[] = {0, 7, 9, 5};  // I V vi IV
-    const Mono kick = glide(120, 45, 0.18, 0.8f);
-    for (int bar = 0; bar < bars; ++bar) {
-        const int root = key + progression[bar % 4];
-        const size_t barStart = beatSamples * 4 * static_cast<size_t>(bar);
-        const Mono chord = sequence({pluck(noteHz(root + 12), beat * 4, 1.2, 0.12f)}, 0);
-        addAt(stereo, barStart, chord, 0.7f, 0.5f);
-        addAt(stereo, barStart, pluck(noteHz(root + 16), beat * 4, 1.2, 0.1f), 0.5f, 0.7f);
-        for (int b = 0; b < 4; ++b) {
-            const size_t at = barStart + beatSamples * static_cast<size_t>(b);
-            addAt(stereo, at, kick, 0.8f, 0.8f);
-            addAt(stereo, at + beatSamples / 2, click(0.05, 80, 0.25f, noise), 0.4f, 0.6f);
-            addAt(stereo, at, pluck(noteHz(root - 12), beat * 0.9, 4, 0.35f), 0.6f, 0.6f);
-        }
-    }
-    return stereo;
-}
-
-bool writeMono(const std::string& dir, const std::string& file, const Mono& sound, Format format)
+bool write(const std::string& dir, const std::string& file, std::vector<float> samples, int channels,
+           double quality, Failure& failure)
 {
     std::string error;
-    if (!audio::SampleWriter::write(dir + "/" + file, sound, 1, kRate, format, error)) {
-        std::fprintf(stderr, "audio_content_generator: %s\n", error.c_str());
+    if (!audio::SampleWriter::write(dir + "/" + file, samples, channels, kRate, Format::OggVorbis, error, quality)) {
+        failure.set(error);
         return false;
     }
     return true;
+}
+
+std::string effectFile(int id, const Song* tuned)
+{
+    const std::string name = sound::eventName(id);
+    return tuned ? tuned->bank + "-" + name + ".ogg" : name + ".ogg";
+}
+
+std::string musicFile(const Song& song)
+{
+    return song.bank + "-music.ogg";
+}
+
+// --- Rendering, spread over a few threads: each has its own synthesiser ---
+
+void renderShared(audiotool::MidiRenderer& renderer, const std::string& dir, Failure& failure, int from, int to)
+{
+    for (int id = from; id <= to; ++id) {
+        if (!sound::eventName(id) || (id >= 29 && id <= 55) || id == 60 || id >= 133)
+            continue;
+        audiotool::EffectSound sound = audiotool::makeEffect(id, audiotool::classicSong(), renderer);
+        write(dir, effectFile(id, nullptr), std::move(sound.mono), 1, kEffectQuality, failure);
+    }
+}
+
+void renderTuned(audiotool::MidiRenderer& renderer, const Song& song, const std::string& dir, Failure& failure)
+{
+    for (int id = 30; id <= 46; ++id) {
+        audiotool::EffectSound sound = audiotool::makeEffect(id, song, renderer);
+        write(dir, effectFile(id, &song), std::move(sound.mono), 1, kEffectQuality, failure);
+    }
+    const auto variants = audiotool::sequenceVariants(song, renderer);
+    for (std::size_t i = 1; i < variants.size(); ++i)
+        write(dir, song.bank + "-sequence-" + std::to_string(i) + ".ogg", variants[i], 1, kEffectQuality, failure);
+}
+
+void renderMusic(audiotool::MidiRenderer& renderer, const Song& song, int bars, const std::string& dir,
+                 Failure& failure)
+{
+    const auto channels = audiotool::songChannels(song);
+    std::vector<float> music = renderer.render(channels, audiotool::arrangeSong(song, bars),
+                                               bars * audiotool::barSeconds(song));
+    audiotool::finish(music, 2, kMusicPeak, true);
+    write(dir, musicFile(song), std::move(music), 2, kMusicQuality, failure);
+
+    const double cycle = 8 * audiotool::barSeconds(song);
+    std::vector<float> arp = renderer.render(channels, audiotool::arpeggioLayer(song), cycle);
+    audiotool::finish(arp, 2, kLayerPeak, false);
+    write(dir, song.bank + "-level2.ogg", std::move(arp), 2, kMusicQuality, failure);
+    std::vector<float> percussion = renderer.render(channels, audiotool::percussionLayer(song), cycle);
+    audiotool::finish(percussion, 2, kLayerPeak, false);
+    write(dir, song.bank + "-level3.ogg", std::move(percussion), 2, kMusicQuality, failure);
+
+    std::vector<float> groove = renderer.render(channels, audiotool::dropGroove(song), 2 * audiotool::barSeconds(song));
+    audiotool::finish(groove, 2, kLoopPeak, false);
+    write(dir, song.bank + "-loop-drop.ogg", std::move(groove), 2, kMusicQuality, failure);
+}
+
+bool renderAll(const std::string& dir)
+{
+    std::vector<std::function<void(audiotool::MidiRenderer&, Failure&)>> jobs;
+    // The longest first, so the threads finish together.
+    std::vector<const Song*> songs;
+    for (const Song& song : audiotool::tempoSongs())
+        songs.push_back(&song);
+    for (const Song* song : songs)
+        jobs.push_back([song, &dir](audiotool::MidiRenderer& r, Failure& f) { renderMusic(r, *song, kFiniteBars, dir, f); });
+    jobs.push_back([&dir](audiotool::MidiRenderer& r, Failure& f) {
+        renderMusic(r, audiotool::classicSong(), kIntroBars + kLoopBars, dir, f);
+    });
+    for (const Song* song : songs)
+        jobs.push_back([song, &dir](audiotool::MidiRenderer& r, Failure& f) { renderTuned(r, *song, dir, f); });
+    jobs.push_back([&dir](audiotool::MidiRenderer& r, Failure& f) { renderTuned(r, audiotool::classicSong(), dir, f); });
+    jobs.push_back([&dir](audiotool::MidiRenderer& r, Failure& f) { renderShared(r, dir, f, 1, 28); });
+    jobs.push_back([&dir](audiotool::MidiRenderer& r, Failure& f) { renderShared(r, dir, f, 56, 94); });
+    jobs.push_back([&dir](audiotool::MidiRenderer& r, Failure& f) { renderShared(r, dir, f, 95, 132); });
+
+    // Two synthesisers, each with its own fixed share of the jobs.
+    Failure failure;
+    constexpr std::size_t kThreads = 2;
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < kThreads; ++t) {
+        workers.emplace_back([&, t] {
+            std::string error;
+            audiotool::MidiRenderer renderer(kRate, error);
+            if (!renderer.isReady()) {
+                failure.set(error);
+                return;
+            }
+            for (std::size_t job = t; job < jobs.size(); job += kThreads)
+                jobs[job](renderer, failure);
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    if (!failure.message.empty()) {
+        std::fprintf(stderr, "audio_content_generator: %s\n", failure.message.c_str());
+        return false;
+    }
+    return true;
+}
+
+// --- Bank descriptions ---
+
+json oneShot(int id, const Song* tuned)
+{
+    return {{"path", std::string("event:/") + sound::eventName(id)}, {"sample", effectFile(id, tuned)}};
+}
+
+json unitParameter(const char* name, double max = 1)
+{
+    return {{"name", name}, {"min", 0}, {"max", max}, {"default", 0}};
+}
+
+// What the game steers its music with: "Level" adds the layers, "GameFilterPct" closes a
+// low-pass, "TilesDropping" ducks the loops; the others are there for the markers and the sounds.
+json musicParameters(bool ducks)
+{
+    json parameters = json::array();
+    for (const char* name : {"Progression", "LevelProgression", "SpeedChangeProgression"})
+        parameters.push_back(unitParameter(name, 100));
+    for (const char* name : {"Level", "Level1", "ChangingSpeed", "MatchCount", "Beat", "Bar"})
+        parameters.push_back({{"name", name}, {"min", 0}, {"max", 1000}, {"default", name == std::string("Level") ? 1 : 0}});
+    for (const char* name : {"SpeedChange", "SpeedChangeB", "SpeedChangeC", "SpeedChangeEnd"})
+        parameters.push_back(unitParameter(name, 100));
+    for (int id = 30; id <= 46; ++id)
+        parameters.push_back(unitParameter(sound::eventName(id)));
+    parameters.push_back({{"name", "GameFilterPct"}, {"min", 0}, {"max", 100}, {"default", 0}, {"effect", "lowpass"}});
+    json tiles = unitParameter("TilesDropping");
+    if (ducks) {
+        tiles["effect"] = "volume";
+        tiles["curve"] = json::array({json::array({0, 1}), json::array({1, 0.45})});
+    }
+    parameters.push_back(tiles);
+    return parameters;
+}
+
+json levelLayers(const Song& song)
+{
+    return json::array({{{"sample", song.bank + "-level2.ogg"}, {"parameter", "Level"}, {"from", 2}},
+                        {{"sample", song.bank + "-level3.ogg"}, {"parameter", "Level"}, {"from", 3}}});
+}
+
+json marker(const char* name, int beat)
+{
+    return {{"name", name}, {"beat", beat}};
+}
+
+// "slc" on the downbeat of bars 5, 9, 13 ...; the chords armed with "o" in the seventh bar of
+// every phrase after the intro and fired, "a" and "b" in turn, on the phrase's last beat.
+json trackMarkers(int bars, bool finite)
+{
+    json markers = json::array();
+    if (finite)
+        markers.push_back(marker("slc:on", 0));
+    for (int bar = 5; bar <= bars; bar += 4)
+        markers.push_back(marker("slc", (bar - 1) * 4));
+    for (int phrase = 1; phrase * 8 < bars; ++phrase) {
+        const int firstBar = phrase * 8 + 1;
+        markers.push_back(marker("o", (firstBar + 5) * 4));
+        markers.push_back(marker(phrase % 2 ? "a" : "b", (firstBar + 6) * 4 + 3));
+    }
+    if (finite)
+        markers.push_back(marker("track-complete", bars * 4 - 1));
+    return markers;
+}
+
+json setupEvents()
+{
+    json markers = json::array();
+    for (const char* name : {"startBeat:1,3", "o:pr:50", "o:a:c-match,c-anyMatch", "o:b:c-matchMultiple,c-matchRow",
+                             "sq:d:2", "sq:e:c-touchMove"})
+        markers.push_back({{"name", name}, {"seconds", 0}});
+    return {{"path", "event:/setupEvents"}, {"length", {{"seconds", 0.1}}}, {"markers", markers}};
+}
+
+json loopDrop(const Song& song)
+{
+    return {{"path", "event:/loop-drop"}, {"sample", song.bank + "-loop-drop.ogg"}, {"loop", true},
+            {"tempo", song.tempo}, {"fadeOut", 0.3}, {"parameters", musicParameters(true)}};
+}
+
+// How the game's state shapes single sounds: the match count raises the match sounds a
+// semitone a match, the match counter's fill shapes its closing sound.
+void shapeEffect(int id, json& event)
+{
+    if (id == 30 || id == 61 || id == 62 || id == 63)
+        event["parameters"] = json::array({{{"name", "MatchCount"}, {"min", 0}, {"max", 1000}, {"default", 0},
+                                            {"effect", "pitch"},
+                                            {"curve", json::array({json::array({0, 0}), json::array({7, 7})})}}});
+    if (id == 104)
+        event["parameters"] = json::array({{{"name", "MatchCounterPercentage"}, {"min", 0}, {"max", 100},
+                                            {"default", 100}, {"effect", "volume"},
+                                            {"curve", json::array({json::array({0, 0.35}), json::array({100, 1})})}}});
+    if (id == 109 || id == 112)
+        event["loop"] = true;
+}
+
+json effectEvent(int id, const Song* tuned)
+{
+    json event = oneShot(id, id >= 30 && id <= 46 ? tuned : nullptr);
+    shapeEffect(id, event);
+    if (id == 43) {
+        json variants = json::array();
+        for (int i = 1; i <= 5; ++i)
+            variants.push_back(tuned->bank + "-sequence-" + std::to_string(i) + ".ogg");
+        event["variants"] = variants;
+    }
+    return event;
+}
+
+void addEffects(json& events, int from, int to, const Song* tuned)
+{
+    for (int id = from; id <= to; ++id)
+        if (sound::eventName(id) && id != 60)
+            events.push_back(effectEvent(id, tuned));
 }
 
 bool writeDescription(const std::string& dir, const std::string& bank, const json& events)
@@ -144,119 +284,53 @@ bool writeDescription(const std::string& dir, const std::string& bank, const jso
     return static_cast<bool>(out);
 }
 
-json oneShot(const std::string& name, const std::string& file)
+bool describeSfxBank(const std::string& dir)
 {
-    return {{"path", "event:/" + name}, {"sample", file}};
+    json events = json::array();
+    addEffects(events, 1, 28, nullptr);
+    return writeDescription(dir, "TilvanSFX", events);
 }
 
-// What the game steers its music with; "GameFilterPct" closes a low-pass over the music.
-json musicParameters()
+// The board sounds every game bank has: the game-over sequence, the tuned sounds and the rest.
+json gameEffects(const Song& song)
 {
-    json parameters = json::array();
-    const char* unitRange[] = {"Progression", "LevelProgression", "SpeedChangeProgression", "TilesDropping"};
-    for (const char* name : unitRange)
-        parameters.push_back({{"name", name}, {"min", 0}, {"max", 1}, {"default", 0}});
-    const char* counters[] = {"Level", "Level1", "ChangingSpeed", "MatchCount", "Beat", "Bar"};
-    for (const char* name : counters)
-        parameters.push_back({{"name", name}, {"min", 0}, {"max", 1000}, {"default", 0}});
-    const char* percents[] = {"SpeedChange", "SpeedChangeB", "SpeedChangeC", "SpeedChangeEnd"};
-    for (const char* name : percents)
-        parameters.push_back({{"name", name}, {"min", 0}, {"max", 100}, {"default", 0}});
-    parameters.push_back({{"name", "GameFilterPct"}, {"min", 0}, {"max", 100}, {"default", 0},
-                          {"effect", "lowpass"}});
-    return parameters;
+    json events = json::array();
+    addEffects(events, 22, 28, &song);
+    addEffects(events, 30, 46, &song);
+    addEffects(events, 56, 132, &song);
+    return events;
 }
 
-// The one-shot whose markers set up the beat logic of a bank.
-json setupEvents()
+bool describeGameBank(const std::string& dir)
 {
-    return {{"path", "event:/setupEvents"},
-            {"length", {{"seconds", 0.1}}},
-            {"markers", json::array({{{"name", "o:pr:100"}, {"seconds", 0}}, {{"name", "sq:q:2"}, {"seconds", 0}}})}};
-}
-
-bool makeSfxBank(const std::string& dir)
-{
-    Noise noise;
-    const bool written =
-        writeMono(dir, "s-button.wav", pluck(880, 0.12, 40), Format::Wav) &&
-        writeMono(dir, "s-buttonPressed.wav", click(0.06, 70, 0.6f, noise), Format::Wav) &&
-        writeMono(dir, "s-buttonReleased.wav", pluck(1175, 0.1, 45), Format::Wav) &&
-        writeMono(dir, "s-popUpPopIn.wav", glide(400, 900, 0.18), Format::Wav) &&
-        writeMono(dir, "s-popUpPopOut.wav", glide(900, 400, 0.18), Format::Wav) &&
-        writeMono(dir, "s-tilvanMnemonic.flac",
-                  sequence({pluck(noteHz(3), 0.5, 6), pluck(noteHz(7), 0.5, 6), pluck(noteHz(10), 0.9, 4)}, 0.16),
-                  Format::Flac) &&
-        writeMono(dir, "c-gameOverBegin.flac", glide(600, 150, 0.6, 0.6f), Format::Flac);
-    const json events = json::array({oneShot("s-button", "s-button.wav"),
-                                      oneShot("s-buttonPressed", "s-buttonPressed.wav"),
-                                      oneShot("s-buttonReleased", "s-buttonReleased.wav"),
-                                      oneShot("s-popUpPopIn", "s-popUpPopIn.wav"),
-                                      oneShot("s-popUpPopOut", "s-popUpPopOut.wav"),
-                                      oneShot("s-tilvanMnemonic", "s-tilvanMnemonic.flac"),
-                                      oneShot("c-gameOverBegin", "c-gameOverBegin.flac")});
-    return written && writeDescription(dir, "TilvanSFX", events);
-}
-
-bool writeBoardSounds(const std::string& dir)
-{
-    Noise noise;
-    return writeMono(dir, "c-match.wav", sequence({pluck(noteHz(15), 0.2, 18), pluck(noteHz(19), 0.25, 14)}, 0.06),
-                     Format::Wav) &&
-           writeMono(dir, "c-anyMatch.wav", pluck(noteHz(22), 0.2, 20), Format::Wav) &&
-           writeMono(dir, "c-touchBegan.wav", click(0.04, 90, 0.5f, noise), Format::Wav) &&
-           writeMono(dir, "c-tileDrop.wav", glide(300, 180, 0.12), Format::Wav) &&
-           writeMono(dir, "c-blockedMove.wav", pluck(110, 0.15, 25), Format::Wav);
-}
-
-json boardEvents()
-{
-    return json::array({oneShot("c-match", "c-match.wav"), oneShot("c-anyMatch", "c-anyMatch.wav"),
-                        oneShot("c-touchBegan", "c-touchBegan.wav"), oneShot("c-tileDrop", "c-tileDrop.wav"),
-                        oneShot("c-blockedMove", "c-blockedMove.wav")});
-}
-
-bool makeGameBank(const std::string& dir)
-{
-    std::string error;
-    if (!writeBoardSounds(dir) ||
-        !audio::SampleWriter::write(dir + "/tilvan-loop.ogg", music(100, 4, 0), 2, kRate, Format::OggVorbis, error)) {
-        std::fprintf(stderr, "audio_content_generator: %s\n", error.c_str());
-        return false;
-    }
-    json events = boardEvents();
-    events.push_back({{"path", "event:/c-loop-music"}, {"sample", "tilvan-loop.ogg"}, {"loop", true},
-                      {"tempo", 100}, {"fadeOut", 0.5}, {"parameters", musicParameters()}});
-    events.push_back({{"path", "event:/loop-drop"}, {"sample", "tilvan-loop.ogg"}, {"loop", true}, {"volume", 0.5}});
-    events.push_back(setupEvents());
+    const Song& song = audiotool::classicSong();
+    json events = gameEffects(song);
+    events.push_back(loopDrop(song));
+    events.push_back({{"path", "event:/c-loop-music"}, {"sample", musicFile(song)}, {"tempo", song.tempo},
+                      {"timeSignature", {4, 4}}, {"length", {{"beats", (kIntroBars + kLoopBars) * 4}}},
+                      {"loop", {{"startBeat", kIntroBars * 4}, {"endBeat", (kIntroBars + kLoopBars) * 4}}},
+                      {"fadeOut", 0.5}, {"parameters", musicParameters(true)}, {"layers", levelLayers(song)}});
     return writeDescription(dir, "Tilvan", events);
 }
 
-// A tempo bank: the finite track ends with "track-complete"; the infinite one loops bars 2 to 8.
-bool makeTempoBank(const std::string& dir, const std::string& bank, double tempo, int key)
+bool describeTempoBank(const std::string& dir, const Song& song)
 {
-    constexpr int kBars = 8;
-    const std::string file = bank + "-music.flac";
-    std::string error;
-    if (!audio::SampleWriter::write(dir + "/" + file, music(tempo, kBars, key), 2, kRate, Format::Flac, error)) {
-        std::fprintf(stderr, "audio_content_generator: %s\n", error.c_str());
-        return false;
-    }
+    json events = gameEffects(song);
+    events.push_back(loopDrop(song));
     const json signature = json::array({4, 4});
-    json events = boardEvents();
-    events.push_back({{"path", "event:/track-finite"}, {"sample", file}, {"tempo", tempo},
-                      {"timeSignature", signature}, {"length", {{"beats", kBars * 4}}},
-                      {"markers", json::array({{{"name", "slc:on"}, {"beat", 0}},
-                                               {{"name", "slc"}, {"beat", 16}},
-                                               {{"name", "track-complete"}, {"beat", kBars * 4}}})},
-                      {"parameters", musicParameters()}});
-    events.push_back({{"path", "event:/track-infinite"}, {"sample", file}, {"tempo", tempo},
-                      {"timeSignature", signature}, {"length", {{"beats", kBars * 4}}},
-                      {"loop", {{"startBeat", 4}, {"endBeat", kBars * 4}}},
-                      {"markers", json::array({{{"name", "slc"}, {"beat", 16}}})},
-                      {"parameters", musicParameters()}});
+    events.push_back({{"path", "event:/track-finite"}, {"sample", musicFile(song)}, {"tempo", song.tempo},
+                      {"timeSignature", signature}, {"length", {{"beats", kFiniteBars * 4}}}, {"fadeOut", 0.5},
+                      {"markers", trackMarkers(kFiniteBars, true)}, {"parameters", musicParameters(false)},
+                      {"layers", levelLayers(song)}});
+    // The same recording: its intro, then its first verse and chorus again and again.
+    const int infiniteBars = kIntroBars + kLoopBars;
+    events.push_back({{"path", "event:/track-infinite"}, {"sample", musicFile(song)}, {"tempo", song.tempo},
+                      {"timeSignature", signature}, {"length", {{"beats", infiniteBars * 4}}}, {"fadeOut", 0.5},
+                      {"loop", {{"startBeat", kIntroBars * 4}, {"endBeat", infiniteBars * 4}}},
+                      {"markers", trackMarkers(infiniteBars, false)}, {"parameters", musicParameters(false)},
+                      {"layers", levelLayers(song)}});
     events.push_back(setupEvents());
-    return writeDescription(dir, bank, events);
+    return writeDescription(dir, song.bank, events);
 }
 
 }  // namespace
@@ -268,15 +342,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[1];
-    struct Track {
-        const char* bank;
-        double tempo;
-        int key;
-    };
-    const Track tracks[] = {{"Tilvan2Tempo", 120, 0},  {"TilvanTempo", 124, 3},   {"Tandril1Tempo", 110, 5},
-                            {"Tandril2Tempo", 96, -2}, {"Quillon1Tempo", 132, 7}, {"Vesk3Tempo", 104, 2}};
-    bool ok = makeSfxBank(dir) && writeBoardSounds(dir) && makeGameBank(dir);
-    for (const Track& track : tracks)
-        ok = ok && makeTempoBank(dir, track.bank, track.tempo, track.key);
+    bool ok = renderAll(dir) && describeSfxBank(dir) && describeGameBank(dir);
+    for (const Song& song : audiotool::tempoSongs())
+        ok = ok && describeTempoBank(dir, song);
     return ok ? 0 : 1;
 }

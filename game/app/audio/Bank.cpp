@@ -28,6 +28,11 @@ std::vector<EventDescription> Bank::getEventList() const
     return system_ ? system_->bankEvents(id_) : std::vector<EventDescription>();
 }
 
+EventDescription Bank::getEvent(const std::string& path) const
+{
+    return system_ && id_ != 0 ? system_->getEvent(path, *this) : EventDescription();
+}
+
 bool Bank::unload()
 {
     return system_ && system_->unloadBank(id_);

@@ -21,6 +21,8 @@ public:
     int getEventCount() const;  // events, or paths for a strings bank
     // The bank's events in the bank's order; empty for a strings bank.
     std::vector<EventDescription> getEventList() const;
+    // The bank's event at an "event:/" path of any loaded strings bank; invalid when it has none.
+    EventDescription getEvent(const std::string& path) const;
     // Stops and frees the bank's instances and events, or forgets its paths.
     bool unload();
 

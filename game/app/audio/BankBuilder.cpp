@@ -123,19 +123,34 @@ bool addEvent(const json& described, const std::string& bankName, const std::str
     json event = described;
     event.erase("path");
     event["id"] = eventId(bankName, path);
-    if (described.contains("sample")) {
-        if (!described["sample"].is_string() || !isRelativeSamplePath(described["sample"].get<std::string>()))
-            return fail(error, path + ": \"sample\" must be a relative file name");
-        const std::string file = described["sample"].get<std::string>();
-        // The whole path, so samples of one name from two folders stay two samples.
+    // Each sample goes into the archive under its whole path, so samples of one name from two
+    // folders stay two samples.
+    auto pack = [&](const json& name, json& into) {
+        if (!name.is_string() || !isRelativeSamplePath(name.get<std::string>()))
+            return fail(error, path + ": a sample must be a relative file name");
+        const std::string file = name.get<std::string>();
         const std::string entry = kSampleFolder + file;
         if (entry.size() > BankArchive::kMaxNameLength)
             return fail(error, path + ": the sample path " + file + " is longer than " +
                                    std::to_string(BankArchive::kMaxNameLength - kSampleFolder.size()) + " bytes");
-        if (!entries.count(entry) && !readFile(sampleDir + "/" + file, entries[entry]))
+        if (!entries.count(entry) && !readFile(sampleDir + "/" + file, entries[entry])) {
+            entries.erase(entry);
             return fail(error, path + ": cannot read " + file);
-        event["sample"] = entry;
-    }
+        }
+        into = entry;
+        return true;
+    };
+    if (described.contains("sample") && !pack(described["sample"], event["sample"]))
+        return false;
+    if (described.contains("variants") && described["variants"].is_array())
+        for (std::size_t i = 0; i < described["variants"].size(); ++i)
+            if (!pack(described["variants"][i], event["variants"][i]))
+                return false;
+    if (described.contains("layers") && described["layers"].is_array())
+        for (std::size_t i = 0; i < described["layers"].size(); ++i)
+            if (described["layers"][i].is_object() && described["layers"][i].contains("sample") &&
+                !pack(described["layers"][i]["sample"], event["layers"][i]["sample"]))
+                return false;
     paths[path] = event["id"];
     events.push_back(std::move(event));
     return true;

@@ -56,6 +56,30 @@ bool readPosition(const json& object, const char* beatKey, const char* secondsKe
     return seconds >= 0 && seconds <= kMaxSeconds;
 }
 
+bool readCurve(const json& entry, ParameterData& parameter, std::string& error)
+{
+    const auto it = entry.find("curve");
+    if (it == entry.end())
+        return true;
+    if (parameter.effect != ParameterEffect::Volume && parameter.effect != ParameterEffect::Pitch)
+        return fail(error, "parameter " + parameter.name + ": only volume and pitch take a curve");
+    if (!it->is_array() || it->empty())
+        return fail(error, "parameter " + parameter.name + ": \"curve\" must be a list of [value, amount]");
+    for (const json& point : *it) {
+        if (!point.is_array() || point.size() != 2 || !point[0].is_number() || !point[1].is_number())
+            return fail(error, "parameter " + parameter.name + ": a curve point is [value, amount]");
+        const auto x = point[0].get<double>();
+        const auto y = point[1].get<double>();
+        const double limit = parameter.effect == ParameterEffect::Pitch ? 24 : 4;
+        if (!std::isfinite(x) || !std::isfinite(y) || std::abs(y) > limit || (y < 0 && parameter.effect != ParameterEffect::Pitch))
+            return fail(error, "parameter " + parameter.name + ": curve amount out of range");
+        if (!parameter.curve.empty() && x < parameter.curve.back().first)
+            return fail(error, "parameter " + parameter.name + ": curve values must rise");
+        parameter.curve.emplace_back(static_cast<float>(x), static_cast<float>(y));
+    }
+    return true;
+}
+
 bool readEffect(const std::string& text, ParameterEffect& effect)
 {
     if (text == "none")
@@ -64,6 +88,8 @@ bool readEffect(const std::string& text, ParameterEffect& effect)
         effect = ParameterEffect::Volume;
     else if (text == "lowpass")
         effect = ParameterEffect::LowPass;
+    else if (text == "pitch")
+        effect = ParameterEffect::Pitch;
     else
         return false;
     return true;
@@ -98,7 +124,47 @@ bool readParameters(const json& event, EventData& data, std::string& error)
         if (effect != entry.end() &&
             (!effect->is_string() || !readEffect(effect->get<std::string>(), parameter.effect)))
             return fail(error, "parameter " + parameter.name + ": unknown effect");
+        if (!readCurve(entry, parameter, error))
+            return false;
         data.parameters.push_back(std::move(parameter));
+    }
+    return true;
+}
+
+bool readLayers(const json& event, EventData& data, std::string& error)
+{
+    const auto it = event.find("layers");
+    if (it == event.end())
+        return true;
+    if (!it->is_array())
+        return fail(error, "event " + data.id + ": \"layers\" must be an array");
+    for (const json& entry : *it) {
+        LayerData layer;
+        double from = 0;
+        if (!entry.is_object() || !entry.contains("sample") || !entry["sample"].is_string() ||
+            !entry.contains("parameter") || !entry["parameter"].is_string() || !readNumber(entry, "from", from))
+            return fail(error, "event " + data.id + ": a layer needs a sample, a parameter and \"from\"");
+        layer.sampleFile = entry["sample"].get<std::string>();
+        layer.parameter = entry["parameter"].get<std::string>();
+        layer.from = static_cast<float>(from);
+        if (!data.findParameter(layer.parameter))
+            return fail(error, "event " + data.id + ": layer parameter " + layer.parameter + " is not the event's");
+        data.layers.push_back(std::move(layer));
+    }
+    return true;
+}
+
+bool readVariants(const json& event, EventData& data, std::string& error)
+{
+    const auto it = event.find("variants");
+    if (it == event.end())
+        return true;
+    if (!it->is_array() || data.sampleFile.empty())
+        return fail(error, "event " + data.id + ": \"variants\" must be an array of samples beside \"sample\"");
+    for (const json& entry : *it) {
+        if (!entry.is_string())
+            return fail(error, "event " + data.id + ": a variant must be a sample name");
+        data.variantFiles.push_back(entry.get<std::string>());
     }
     return true;
 }
@@ -179,7 +245,7 @@ bool readEvent(const json& event, EventData& data, std::string& error)
     if (readNumber(event, "fadeOut", value))
         data.fadeOutSeconds = std::clamp(value, 0.0, 60.0);
     if (!readTimeline(event, data, error) || !readMarkers(event, data, error) ||
-        !readParameters(event, data, error))
+        !readParameters(event, data, error) || !readLayers(event, data, error) || !readVariants(event, data, error))
         return false;
     if (data.sampleFile.empty() && data.lengthSeconds <= 0)
         return fail(error, "event " + data.id + ": needs a sample or a length");

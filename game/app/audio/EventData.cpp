@@ -16,7 +16,9 @@ std::int64_t toFrames(double seconds, int rate)
 
 void EventData::resolve(int rate)
 {
-    const std::int64_t sampleFrames = sample ? sample->frameCount() : 0;
+    std::int64_t sampleFrames = sample ? sample->frameCount() : 0;
+    for (const auto& variant : variants)
+        sampleFrames = std::max(sampleFrames, variant ? variant->frameCount() : 0);
     lengthFrames = lengthSeconds > 0 ? toFrames(lengthSeconds, rate) : sampleFrames;
     loopStartFrame = std::min(toFrames(loopStartSeconds, rate), lengthFrames);
     loopEndFrame = loopEndSeconds > 0 ? std::min(toFrames(loopEndSeconds, rate), lengthFrames)
@@ -29,6 +31,21 @@ void EventData::resolve(int rate)
         marker.frame = std::min(toFrames(marker.seconds, rate), lengthFrames);
     std::stable_sort(markers.begin(), markers.end(),
                      [](const MarkerData& a, const MarkerData& b) { return a.frame < b.frame; });
+}
+
+float ParameterData::amountFor(float value) const
+{
+    if (curve.empty())
+        return effect == ParameterEffect::Volume ? value : 0.0f;
+    if (value <= curve.front().first)
+        return curve.front().second;
+    for (std::size_t i = 1; i < curve.size(); ++i) {
+        const auto [x0, y0] = curve[i - 1];
+        const auto [x1, y1] = curve[i];
+        if (value <= x1)
+            return x1 > x0 ? y0 + (y1 - y0) * (value - x0) / (x1 - x0) : y1;
+    }
+    return curve.back().second;
 }
 
 const ParameterData* EventData::findParameter(const std::string& name) const

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace audio {
@@ -16,7 +17,7 @@ struct MarkerData {
     std::int64_t frame = 0;  // at the mixer's rate, set by EventData::resolve
 };
 
-enum class ParameterEffect { None, Volume, LowPass };
+enum class ParameterEffect { None, Volume, LowPass, Pitch };
 
 struct ParameterData {
     std::string name;
@@ -24,12 +25,32 @@ struct ParameterData {
     float maximum = 1;
     float defaultValue = 0;
     ParameterEffect effect = ParameterEffect::None;
+    // Points {value, amount} sorted by value, joined by straight lines and flat beyond the ends:
+    // the gain of a volume effect or the semitones of a pitch effect. Empty: the value itself
+    // (a volume effect) or no change (a pitch effect).
+    std::vector<std::pair<float, float>> curve;
+
+    float amountFor(float value) const;
+};
+
+// A sound added to the event's own while a parameter is at least `from`; it repeats every its
+// own length from the event's start, so a few bars of a layer run along a long timeline.
+struct LayerData {
+    std::string sampleFile;
+    std::shared_ptr<const Sample> sample;
+    std::string parameter;
+    float from = 0;
 };
 
 struct EventData {
     std::string id;
     std::string sampleFile;  // entry of the bank archive; empty for a silent timeline
     std::shared_ptr<const Sample> sample;
+    // Further sounds the event takes in turn with its own at every start, so a repeated sound
+    // varies by itself.
+    std::vector<std::string> variantFiles;
+    std::vector<std::shared_ptr<const Sample>> variants;
+    std::vector<LayerData> layers;
     float volume = 1;
     double lengthSeconds = 0;  // 0: the sample's length
     bool loop = false;         // plays [loopStart, loopEnd) again and again once it gets there
@@ -41,6 +62,7 @@ struct EventData {
     double fadeOutSeconds = 0.1;
     std::vector<MarkerData> markers;  // sorted by position
     std::vector<ParameterData> parameters;
+    mutable std::uint32_t nextVariant = 0;  // under the mixer's lock
 
     // Frame positions at the mixer's rate, set by resolve.
     std::int64_t lengthFrames = 0;

@@ -14,6 +14,13 @@ InstanceState::InstanceState(std::uint64_t id, std::uint64_t bankId,
 {
     for (const ParameterData& parameter : event_->parameters)
         values_.push_back(parameter.defaultValue);
+    for (const LayerData& layer : event_->layers) {
+        const auto found = std::find_if(event_->parameters.begin(), event_->parameters.end(),
+                                        [&](const ParameterData& p) { return p.name == layer.parameter; });
+        layerParameters_.push_back(static_cast<int>(found - event_->parameters.begin()));
+    }
+    layerGains_.assign(event_->layers.size(), 0.0f);
+    sample_ = event_->sample.get();
     applyParameterEffects();
 }
 
@@ -21,8 +28,15 @@ void InstanceState::start()
 {
     state_ = PlaybackState::Playing;
     position_ = 0;
+    readPosition_ = 0;
     fadeRemaining_ = 0;
     filter_.reset();
+    const std::size_t choices = event_->variants.size() + 1;
+    const std::size_t choice = event_->nextVariant++ % choices;
+    sample_ = choice == 0 ? event_->sample.get() : event_->variants[choice - 1].get();
+    // A layer that is on when the event starts is there from the first frame.
+    for (std::size_t i = 0; i < layerGains_.size(); ++i)
+        layerGains_[i] = values_[static_cast<std::size_t>(layerParameters_[i])] >= event_->layers[i].from ? 1.0f : 0.0f;
 }
 
 void InstanceState::stop(StopMode mode)
@@ -76,10 +90,13 @@ int InstanceState::positionMs() const
 void InstanceState::applyParameterEffects()
 {
     volume_ = 1;
+    pitch_ = 1;
     float filterAmount = 0;
     for (size_t i = 0; i < values_.size(); ++i) {
-        switch (event_->parameters[i].effect) {
-        case ParameterEffect::Volume: volume_ *= values_[i]; break;
+        const ParameterData& parameter = event_->parameters[i];
+        switch (parameter.effect) {
+        case ParameterEffect::Volume: volume_ *= parameter.amountFor(values_[i]); break;
+        case ParameterEffect::Pitch: pitch_ *= std::pow(2.0, parameter.amountFor(values_[i]) / 12.0); break;
         case ParameterEffect::LowPass: filterAmount = values_[i]; break;
         case ParameterEffect::None: break;
         }
@@ -153,17 +170,67 @@ void InstanceState::render(float* mix, int frames, std::vector<TimelineNote>& no
     }
 }
 
+// The sound at the timeline's place, or, when its pitch is moved, read faster or slower from
+// where it was; how many frames of it were heard.
+int InstanceState::readSample(float* scratch, int frames)
+{
+    const Sample* sample = sample_;
+    const std::int64_t sampleFrames = sample ? sample->frameCount() : 0;
+    if (pitch_ == 1 || event_->loop) {
+        const int audible = static_cast<int>(std::clamp<std::int64_t>(sampleFrames - position_, 0, frames));
+        if (audible > 0)
+            std::copy_n(sample->frames() + position_ * 2, audible * 2, scratch);
+        std::fill(scratch + audible * 2, scratch + frames * 2, 0.0f);
+        readPosition_ = static_cast<double>(position_ + frames);
+        return audible;
+    }
+    int audible = 0;
+    for (int i = 0; i < frames; ++i) {
+        const auto at = static_cast<std::int64_t>(readPosition_);
+        if (at + 1 < sampleFrames) {
+            const float t = static_cast<float>(readPosition_ - static_cast<double>(at));
+            const float* f = sample->frames() + at * 2;
+            scratch[i * 2] = f[0] + (f[2] - f[0]) * t;
+            scratch[i * 2 + 1] = f[1] + (f[3] - f[1]) * t;
+            ++audible;
+        } else {
+            scratch[i * 2] = scratch[i * 2 + 1] = 0.0f;
+        }
+        readPosition_ += pitch_;
+    }
+    return audible;
+}
+
+// Layers fade in and out over a few milliseconds so a parameter change never clicks.
+void InstanceState::addLayers(float* scratch, int frames)
+{
+    const float step = 1.0f / (0.02f * static_cast<float>(rate_));
+    for (std::size_t l = 0; l < event_->layers.size(); ++l) {
+        const LayerData& layer = event_->layers[l];
+        const float target = values_[static_cast<std::size_t>(layerParameters_[l])] >= layer.from ? 1.0f : 0.0f;
+        float& gain = layerGains_[l];
+        const std::int64_t length = layer.sample ? layer.sample->frameCount() : 0;
+        if ((gain == 0 && target == 0) || length == 0)
+            continue;
+        const float* source = layer.sample->frames();
+        std::int64_t at = position_ % length;
+        for (int i = 0; i < frames; ++i) {
+            gain = gain < target ? std::min(target, gain + step) : std::max(target, gain - step);
+            scratch[i * 2] += source[at * 2] * gain;
+            scratch[i * 2 + 1] += source[at * 2 + 1] * gain;
+            if (++at == length)
+                at = 0;
+        }
+    }
+}
+
 void InstanceState::renderSegment(float* mix, int offset, int frames)
 {
-    const Sample* sample = event_->sample.get();
-    const std::int64_t sampleFrames = sample ? sample->frameCount() : 0;
-    if (position_ >= sampleFrames && !filter_.isActive())
-        return;
     float scratch[kMaxBlock * 2];
-    const int audible = static_cast<int>(std::clamp<std::int64_t>(sampleFrames - position_, 0, frames));
-    if (audible > 0)
-        std::copy_n(sample->frames() + position_ * 2, audible * 2, scratch);
-    std::fill(scratch + audible * 2, scratch + frames * 2, 0.0f);
+    const int audible = readSample(scratch, frames);
+    if (audible == 0 && event_->layers.empty() && !filter_.isActive())
+        return;
+    addLayers(scratch, frames);
     filter_.process(scratch, frames);
 
     const float base = gain();

@@ -15,6 +15,7 @@ namespace audio {
 
 struct EventData;
 struct MarkerData;
+class Sample;
 
 // A timeline note found while rendering, delivered once the block is mixed.
 struct TimelineNote {
@@ -79,6 +80,8 @@ private:
     TimelineNote makeNote(CallbackType type, std::int64_t frame, int offset) const;
     float gain() const;
     void applyParameterEffects();
+    int readSample(float* scratch, int frames);
+    void addLayers(float* scratch, int frames);
 
     std::uint64_t id_;
     std::uint64_t bankId_;
@@ -91,6 +94,11 @@ private:
     std::vector<float> values_;
     float volume_ = 1;
     LowPassFilter filter_;
+    const Sample* sample_ = nullptr;  // the event's sound or the variant this start took
+    double pitch_ = 1;                // playback rate of the sound; the timeline keeps its pace
+    double readPosition_ = 0;         // in the sound's frames, when the pitch is not 1
+    std::vector<int> layerParameters_;  // index of each layer's parameter
+    std::vector<float> layerGains_;     // where each layer's gain is, ramping to its target
 };
 
 }  // namespace audio

@@ -1,6 +1,8 @@
 // Where the mix goes. Implementations pull frames with System::advance on their own thread.
 #pragma once
 
+#include <cstdint>
+
 namespace audio {
 
 class System;
@@ -12,6 +14,8 @@ public:
     virtual void close() = 0;
     virtual void setPaused(bool paused) = 0;
     virtual const char* name() const = 0;
+    // SDL's id of the opened sound card; 0 for outputs that are none.
+    virtual std::uint32_t deviceId() const { return 0; }
 };
 
 }  // namespace audio

@@ -14,6 +14,7 @@ public:
     void close() override;
     void setPaused(bool paused) override;
     const char* name() const override { return "sdl"; }
+    std::uint32_t deviceId() const override { return device_; }
 
 private:
     static void fill(void* user, std::uint8_t* stream, int length);

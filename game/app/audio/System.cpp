@@ -104,7 +104,23 @@ bool System::initialize(int maxVoices, OutputMode mode)
         logLine("5.1 output was asked for; the mix is stereo");
     mixer_->configure(sampleRate_, maxVoices_);
     initialized_ = true;
+    outputMode_ = mode;
     return openOutput(mode);
+}
+
+bool System::reopenOutput()
+{
+    if (!initialized_)
+        return false;
+    if (output_)
+        output_->close();
+    output_.reset();
+    return openOutput(outputMode_);
+}
+
+bool System::isOutputDevice(std::uint32_t deviceId) const
+{
+    return output_ && output_->deviceId() != 0 && output_->deviceId() == deviceId;
 }
 
 bool System::openOutput(OutputMode mode)
@@ -196,30 +212,40 @@ bool System::readBank(const std::string& path, LoadedBank& bank, const SampleBud
     if (!BankDescription::parseBank(text(document->second), bank.name, bank.events, error))
         return false;
     std::map<std::string, std::shared_ptr<const Sample>> decoded;  // events may share a sample
+    auto decode = [&](const std::string& file) -> std::shared_ptr<const Sample> {
+        auto& sample = decoded[file];
+        if (sample)
+            return sample;
+        const auto entry = entries.find(file);
+        if (entry == entries.end()) {
+            error = path + ": missing sample " + file;
+            return nullptr;
+        }
+        const std::size_t bankLeft = budget.bankLimit - std::min(budget.bankLimit, bank.sampleBytes);
+        const std::size_t left = budget.systemLeft - std::min(budget.systemLeft, bank.sampleBytes);
+        bool overLimit = false;
+        sample = Sample::decode(entry->second, sampleRate_, error, std::min(bankLeft, left), &overLimit);
+        if (!sample) {
+            error = !overLimit         ? path + ": " + file + ": " + error
+                    : bankLeft <= left ? bankLimitMessage(path, budget.bankLimit)
+                                       : systemLimitMessage(path, budget.systemLimit);
+            return nullptr;
+        }
+        bank.sampleBytes += sample->byteSize();
+        return sample;
+    };
     for (std::size_t i = 0; i < bank.events.size(); ++i) {
         EventData& event = *bank.events[i];
-        if (!event.sampleFile.empty()) {
-            auto& sample = decoded[event.sampleFile];
-            const auto entry = entries.find(event.sampleFile);
-            if (!sample && entry == entries.end()) {
-                error = path + ": missing sample " + event.sampleFile;
+        if (!event.sampleFile.empty() && !(event.sample = decode(event.sampleFile)))
+            return false;
+        for (const std::string& file : event.variantFiles) {
+            event.variants.push_back(decode(file));
+            if (!event.variants.back())
                 return false;
-            }
-            if (!sample) {
-                const std::size_t bankLeft = budget.bankLimit - std::min(budget.bankLimit, bank.sampleBytes);
-                const std::size_t left = budget.systemLeft - std::min(budget.systemLeft, bank.sampleBytes);
-                bool overLimit = false;
-                sample = Sample::decode(entry->second, sampleRate_, error, std::min(bankLeft, left), &overLimit);
-                if (!sample) {
-                    error = !overLimit         ? path + ": " + event.sampleFile + ": " + error
-                            : bankLeft <= left ? bankLimitMessage(path, budget.bankLimit)
-                                               : systemLimitMessage(path, budget.systemLimit);
-                    return false;
-                }
-                bank.sampleBytes += sample->byteSize();
-            }
-            event.sample = sample;
         }
+        for (LayerData& layer : event.layers)
+            if (!(layer.sample = decode(layer.sampleFile)))
+                return false;
         event.resolve(sampleRate_);
         bank.indexById[event.id] = i;
     }
@@ -287,12 +313,19 @@ std::string System::clashWithLoaded(const LoadedBank& bank) const
 
 EventDescription System::getEvent(const std::string& path)
 {
+    return getEvent(path, Bank());
+}
+
+EventDescription System::getEvent(const std::string& path, const Bank& within)
+{
     std::lock_guard lock(mixer_->mutex());
     for (const auto& strings : banks_) {
         const auto named = strings->paths.find(path);
         if (named == strings->paths.end())
             continue;
         for (const auto& bank : banks_) {
+            if (within.id() != 0 && bank->id != within.id())
+                continue;
             const auto index = bank->indexById.find(named->second);
             if (index != bank->indexById.end())
                 return EventDescription(this, bank->id, index->second);

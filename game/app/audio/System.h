@@ -38,7 +38,7 @@ public:
 
     // Decoded sample data is held in memory, so a few kilobytes of low-rate samples can ask for
     // gigabytes: a bank whose samples would pass either limit is refused.
-    static constexpr std::size_t kDefaultBankSampleBytes = std::size_t{128} << 20;
+    static constexpr std::size_t kDefaultBankSampleBytes = std::size_t{160} << 20;
     static constexpr std::size_t kDefaultSystemSampleBytes = std::size_t{384} << 20;
     void setSampleMemoryLimits(std::size_t perBank, std::size_t allBanks);
 
@@ -57,6 +57,11 @@ public:
     SpeakerMode getSpeakerMode() const { return speakerMode_; }
     int getMaxVoices() const { return maxVoices_; }
     std::string getOutputName() const;
+    // Closes the output and opens it again as initialize did, for a sound card that went away
+    // and came back (or a new default one). False before initialize or with nothing opened.
+    bool reopenOutput();
+    // Whether `deviceId` (as SDL's removal event names it) is the sound card being mixed to.
+    bool isOutputDevice(std::uint32_t deviceId) const;
 
     // Loads an event bank or a strings bank (told apart by their content). An invalid handle
     // when the file is missing, damaged, over the memory limits or clashes with a loaded bank;
@@ -65,6 +70,8 @@ public:
     Bank loadBankFile(const std::string& path, std::string* error = nullptr, LoadResult* result = nullptr);
     // Through the paths of the loaded strings banks; invalid when the path is unknown.
     EventDescription getEvent(const std::string& path);
+    // The same, but only among the events of `bank`, so two banks may carry one path.
+    EventDescription getEvent(const std::string& path, const Bank& bank);
 
     int getBankCount() const;
     int getInstanceCount() const;
@@ -100,6 +107,7 @@ private:
     int maxVoices_ = 0;
     std::size_t bankSampleLimit_ = kDefaultBankSampleBytes;  // both guarded by the mixer's lock
     std::size_t systemSampleLimit_ = kDefaultSystemSampleBytes;
+    OutputMode outputMode_ = OutputMode::Offline;
     bool initialized_ = false;
 };
 
