@@ -3,6 +3,10 @@
 
 #include <string>
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/PoolManager.h"
+#include "engine/content/FontAtlasCache.h"
+#include "engine/content/FontFreeType.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrameCache.h"
 #include "tests/support/BuiltArtFrame.h"
@@ -20,6 +24,15 @@ protected:
         for (const char* sheet : {"tilvan-sheet.plist", "skin12-sheet.plist", "ResourcesX/hallowseve-skin.plist",
                                   "ResourcesX/autumn-skin.plist"})
             SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    }
+
+    // The skins' number labels leave font atlases in the cache.
+    void TearDown() override
+    {
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        FontAtlasCache::purgeCachedData();
+        FontFreeType::shutdownFreeType();
+        BuiltArtFrameTest<W, H>::TearDown();
     }
 
     static bool shows(const Sprite* sprite, const std::string& frameName)
