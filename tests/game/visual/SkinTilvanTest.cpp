@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include "game/visual/SkinTilvan.h"
+#include "game/visual/SkinTilvan2.h"
+#include "game/visual/SkinTilvan4.h"
+#include "game/visual/SkinTilvan5.h"
+#include "game/visual/SkinTilvan7.h"
+#include "game/visual/SkinTilvan8.h"
+#include "tests/game/visual/SkinArtFixture.h"
+
+namespace engine::test {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class SkinTilvanTest : public SkinArtTest<64, 64> {
+protected:
+    // The name of the one digit showing, or "" when none does.
+    static std::string shownDigit(const SkinTilvan* skin)
+    {
+        static const char* const names[] = {"num0.png", "num1.png", "num2.png", "num3.png", "numE.png"};
+        std::string shown;
+        for (std::size_t i = 0; i < skin->numberDigits.size(); ++i)
+            if (skin->numberDigits[i]->isVisible()) {
+                EXPECT_TRUE(shown.empty()) << "two digits show";
+                EXPECT_TRUE(shows(skin->numberDigits[i], names[i]));
+                shown = names[i];
+            }
+        return shown;
+    }
+
+    static void step(TileSkin* skin, float seconds)
+    {
+        for (float t = 0; t < seconds - 1e-4f; t += kFrame)
+            skin->update(kFrame);
+    }
+};
+
+TEST_F(SkinTilvanTest, DigitsAndMarksFollowTheMovesLeft)
+{
+    struct Case {
+        int number, blocked;
+        std::string digit;
+        bool dots, row, column, outline, dashed;
+    };
+    const Case cases[] = {
+        {4, -1, "numE.png", false, false, false, true, false}, {7, -1, "", false, false, false, true, false},
+        {0, -1, "num0.png", true, false, false, false, false}, {1, -1, "num1.png", false, false, false, false, true},
+        {0, 0, "numE.png", false, true, false, false, false},  {0, 1, "numE.png", false, false, true, false, false},
+        {-1, 0, "num0.png", true, false, false, false, false}, {3, -1, "num3.png", false, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        auto* skin = makeSkin<SkinTilvan>(0, c.number, c.blocked);
+        SCOPED_TRACE(c.number * 10 + c.blocked);
+        ASSERT_EQ(skin->numberDigits.size(), 5u);
+        EXPECT_EQ(shownDigit(skin), c.digit);
+        EXPECT_EQ(skin->blockedDotsSprite->isVisible(), c.dots);
+        EXPECT_EQ(skin->blockedRowSprite->isVisible(), c.row);
+        EXPECT_EQ(skin->blockedColumnSprite->isVisible(), c.column);
+        EXPECT_EQ(skin->outlineSprite->isVisible(), c.outline);
+        EXPECT_EQ(skin->dashedOutlineSprite->isVisible(), c.dashed);
+        if (c.dashed)
+            EXPECT_EQ(skin->dashedOutlineSprite->getOpacity(), 191);
+    }
+}
+
+TEST_F(SkinTilvanTest, DigitsSitInTheLowerRightCornerAtAFifthOfTheFace)
+{
+    auto* skin = makeSkin<SkinTilvan>(1, 2);
+    for (Sprite* digit : skin->numberDigits) {
+        EXPECT_EQ(digit->getPosition(), Vec2(50 - 15.6f, -50 + 15.6f));
+        EXPECT_NEAR(digit->getContentSize().height * digit->getScale(), 20.0f, 1e-3);
+    }
+    EXPECT_EQ(skin->numberDigits[2]->getColor(), skin->color);
+    EXPECT_EQ(skin->numberDigits[0]->getColor(), Color3B(51, 56, 56));
+}
+
+TEST_F(SkinTilvanTest, TheBlankKindHasAFullFaceAndNoGlyphOrDigit)
+{
+    auto* skin = makeSkin<SkinTilvan>(5, 3, -1, 0);
+    EXPECT_EQ(skin->shapeSprite, nullptr);
+    EXPECT_EQ(skin->outlineSprite, nullptr);
+    EXPECT_EQ(skin->dashedOutlineSprite, nullptr);
+    EXPECT_TRUE(shows(skin->faceSprite, "tileBackgroundFull.png"));
+    EXPECT_TRUE(shows(skin->selectionOutlineSprite, "tileOutlineFull.png"));
+    EXPECT_EQ(skin->specialType, 1);
+    EXPECT_EQ(shownDigit(skin), "");
+    // (55,50,51) x 1.5 and x 1.85.
+    EXPECT_EQ(skin->selectionOutlineSprite->getColor(), Color3B(82, 75, 76));
+    EXPECT_EQ(skin->pressedColor, Color3B(101, 92, 94));
+    auto* later = makeSkin<SkinTilvan4>(5);
+    EXPECT_EQ(later->pressedColor, Color3B(47, 43, 44));
+}
+
+TEST_F(SkinTilvanTest, SecondSkinColours)
+{
+    auto* skin = makeSkin<SkinTilvan2>(0);
+    EXPECT_EQ(skin->faceSprite->getColor(), Color3B(255, 166, 158));
+    EXPECT_EQ(skin->getBackgroundColor(), Color3B(51, 56, 56));
+    EXPECT_EQ(skin->getChildren().at(0)->getColor(), Color3B(51, 56, 56));
+    EXPECT_EQ(skin->blockedDotsSprite->getOpacity(), 255);
+    EXPECT_EQ(skin->blockedRowSprite->getOpacity(), 255);
+    EXPECT_EQ(skin->shapeSprite->getColor(), Color3B(255, 255, 255));
+    EXPECT_EQ(skin->shapeSprite->getOpacity(), 127);
+    auto* slate = makeSkin<SkinTilvan5>(6);
+    EXPECT_EQ(slate->shapeSprite->getColor(), Color3B(85, 90, 98));
+    EXPECT_EQ(slate->shapeSprite->getOpacity(), 25);
+}
+
+TEST_F(SkinTilvanTest, TouchesSwitchTheFaceToThePressedColourAndBack)
+{
+    auto* skin = makeSkin<SkinTilvan>(2);
+    skin->applySecondaryColor();
+    EXPECT_EQ(skin->faceSprite->getColor(), Color3B(0, 118, 164));
+    EXPECT_EQ(skin->shapeBackgroundSprite->getColor(), Color3B(0, 118, 164));
+    skin->applyPrimaryColor();
+    EXPECT_EQ(skin->faceSprite->getColor(), Color3B(0, 105, 146));
+    skin->setOutlineVisible(true);
+    EXPECT_TRUE(skin->selectionOutlineSprite->isVisible());
+}
+
+TEST_F(SkinTilvanTest, AutumnLeavesWithDarkOutlinesAndAHatchedGlyphWhileBlocked)
+{
+    auto* skin = makeSkin<SkinTilvan8>(0, 2);
+    EXPECT_TRUE(shows(skin->shapeSprite, "maple-fill.png"));
+    EXPECT_EQ(skin->shapeSprite->getOpacity(), 63);
+    EXPECT_TRUE(shows(skin->outlineSprite, "maple-outline.png"));
+    EXPECT_EQ(skin->outlineSprite->getColor(), Color3B(157, 42, 36));
+    EXPECT_EQ(skin->outlineSprite->getOpacity(), 255);
+    EXPECT_EQ(skin->dashedOutlineSprite->getOpacity(), 63);
+    EXPECT_TRUE(shows(skin->shapeBackgroundSprite, "maple-shape-background.png"));
+    EXPECT_EQ(skin->shapeBackgroundSprite->getColor(), Color3B(210, 57, 48));
+    ASSERT_NE(skin->blockedFillSprite, nullptr);
+    EXPECT_FALSE(skin->blockedFillSprite->isVisible());
+    skin->setCountState(1, 0, -1, false);
+    skin->refreshState();
+    EXPECT_TRUE(skin->blockedFillSprite->isVisible());
+    EXPECT_FALSE(skin->shapeSprite->isVisible());
+
+    auto* star = makeSkin<SkinTilvan8>(14);
+    EXPECT_TRUE(shows(star->shapeSprite, "tileStarShape.png"));
+    EXPECT_EQ(star->shapeBackgroundSprite, nullptr);
+    EXPECT_EQ(star->outlineSprite->getColor(), Color3B(191, 191, 191));
+    auto* acorn = makeSkin<SkinTilvan8>(8);
+    EXPECT_NE(acorn->breakingSprite, nullptr);
+    EXPECT_EQ(acorn->coverSprite, nullptr);
+    EXPECT_EQ(makeSkin<SkinTilvan8>(6)->crossShadowSprite, nullptr);
+}
+
+TEST_F(SkinTilvanTest, HalloweenArtAndTheCrossShadowFromItsFile)
+{
+    auto* spider = makeSkin<SkinTilvan7>(2);
+    EXPECT_TRUE(shows(spider->shapeSprite, "spider-fill.png"));
+    EXPECT_TRUE(shows(spider->outlineSprite, "spider-outline-2.png"));
+    EXPECT_TRUE(shows(spider->dashedOutlineSprite, "spider-outline-2.png"));
+    EXPECT_TRUE(shows(spider->shapeBackgroundSprite, "shape-square-background.png"));
+    EXPECT_EQ(spider->blockedFillSprite, nullptr);
+
+    ASSERT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("cross-shadow.png"), nullptr);
+    auto* cross = makeSkin<SkinTilvan7>(6);
+    ASSERT_NE(cross->crossShadowSprite, nullptr);
+    EXPECT_FALSE(shows(cross->crossShadowSprite, "cross-shadow.png"));
+    EXPECT_TRUE(shows(makeSkin<SkinTilvan>(6)->crossShadowSprite, "cross-shadow.png"));
+}
+
+TEST_F(SkinTilvanTest, BlockingWithTheAnimateFlagFlashesThenPops)
+{
+    auto* skin = makeSkin<SkinTilvan>(1, 1);
+    const float s = skin->baseScale;
+    skin->setCountState(0, 0, -1, true);
+    skin->refreshState();
+    EXPECT_TRUE(skin->flashSprite->isVisible());
+    EXPECT_TRUE(skin->blockedRowSprite->isVisible());
+    step(skin, 0.125f);
+    EXPECT_TRUE(skin->flashSprite->isVisible());
+    EXPECT_LT(skin->flashSprite->getScale(), s * 0.95f);
+    EXPECT_NE(skin->shapeSprite->getScale(), s);
+    step(skin, 0.125f);
+    EXPECT_FALSE(skin->flashSprite->isVisible());
+    // Each phase drops the time it overruns by, so allow a frame per phase.
+    step(skin, 0.25f + 4 * kFrame);
+    EXPECT_FLOAT_EQ(skin->shapeSprite->getScale(), s);
+    EXPECT_FLOAT_EQ(skin->numberDigits[4]->getScale(), skin->digitScale);
+}
+
+TEST_F(SkinTilvanTest, WithoutTheFlagTheMarksChangeAtOnceAndNothingMoves)
+{
+    auto* skin = makeSkin<SkinTilvan>(1, 1);
+    skin->setCountState(1, 0, -1, false);
+    skin->refreshState();
+    EXPECT_TRUE(skin->blockedColumnSprite->isVisible());
+    EXPECT_FALSE(skin->flashSprite->isVisible());
+    step(skin, 0.1f);
+    EXPECT_FLOAT_EQ(skin->shapeSprite->getScale(), skin->baseScale);
+}
+
+TEST_F(SkinTilvanTest, AClearingSkinNeverPopsAndShowsItsOutline)
+{
+    auto* skin = makeSkin<SkinTilvan>(0, 1);
+    skin->setClearing(true);
+    skin->setCountState(0, 0, -1, true);
+    skin->refreshState();
+    EXPECT_TRUE(skin->outlineSprite->isVisible());
+    EXPECT_FALSE(skin->blockedRowSprite->isVisible());
+    step(skin, 0.1f);
+    EXPECT_FLOAT_EQ(skin->shapeSprite->getScale(), skin->baseScale);
+    EXPECT_FLOAT_EQ(skin->numberDigits[4]->getScale(), skin->digitScale);
+}
+
+TEST_F(SkinTilvanTest, PulseAndAppear)
+{
+    auto* skin = makeSkin<SkinTilvan>(7);
+    skin->startPulse();
+    EXPECT_TRUE(skin->isPulsing());
+    step(skin, 0.35f);
+    EXPECT_NEAR(skin->shapeSprite->getScale(), skin->baseScale * 0.6f, 1e-3);
+    skin->stopPulse();
+    EXPECT_FALSE(skin->isPulsing());
+    EXPECT_FLOAT_EQ(skin->shapeSprite->getScale(), skin->baseScale);
+    skin->startAppear();
+    EXPECT_TRUE(skin->coverSprite != nullptr);
+    skin->coverSprite->setVisible(true);
+    step(skin, 0.125f + kFrame);
+    EXPECT_FALSE(skin->coverSprite->isVisible());
+}
+
+}  // namespace
+}  // namespace engine::test
