@@ -21,6 +21,7 @@
 #include "game/app/SettingsStore.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/RankData.h"
+#include "game/visual/SkinCatalogue.h"
 
 namespace {
 
@@ -62,6 +63,14 @@ void installSlotObservers()
     observers.languageLoaded = [](const std::string& language) { LocManager::getInstance()->setLanguage(language); };
     observers.slotReplaced = [] { RankData::destroyInstance(); };
     GameDataManager::getInstance()->setSlotObservers(std::move(observers));
+}
+
+// Skin names are texts of the chosen language; the catalogue asks through this lookup.
+void installTextLookups()
+{
+    setSkinTextLookup([](const std::string& key, const std::string& fallback) {
+        return LocManager::getInstance()->getText(key, fallback);
+    });
 }
 
 void setUpPacing(const LaunchOptions& options)
@@ -113,6 +122,7 @@ int main(int argc, char** argv)
     static AppDelegate application;
     installSaveSteps(application);
     installSlotObservers();
+    installTextLookups();
     CloudSyncManager::instance().connectApplication(application);
     static AppController controller(options);
     setUpPacing(options);
