@@ -61,8 +61,6 @@ protected:
     }
 };
 
-const Pixel kBlue{0, 0, 255, 255};
-
 TEST_F(BuiltArtDrawTest, AnIconFrameOfTheInterfaceSheetDrawsTinted)
 {
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ResourcesX/ui.plist");

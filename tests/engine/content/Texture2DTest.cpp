@@ -10,7 +10,13 @@ using engine::Texture2D;
 using engine::backend::DeviceInfo;
 using engine::backend::PixelFormat;
 using engine::backend::SamplerFilter;
-using namespace engine::test;
+using engine::test::Bytes;
+using engine::test::ContentTest;
+using engine::test::RecordingTexture;
+using engine::test::dds;
+using engine::test::encodePng;
+using engine::test::putLE32;
+using engine::test::pvr2;
 
 namespace {
 

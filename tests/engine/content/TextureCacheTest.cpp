@@ -16,7 +16,10 @@
 using engine::Image;
 using engine::Texture2D;
 using engine::TextureCache;
-using namespace engine::test;
+using engine::test::Bytes;
+using engine::test::RecordingDevice;
+using engine::test::TestDeviceInfo;
+using engine::test::encodePng;
 
 namespace {
 

@@ -14,7 +14,7 @@ namespace {
 
 using ui::Layout;
 using ui::Widget;
-using Direction = Widget::FocusDirection;
+using FocusDirection = Widget::FocusDirection;
 using Type = Layout::Type;
 using Change = std::pair<Widget*, Widget*>;
 
@@ -61,7 +61,7 @@ protected:
         changes.clear();
     }
 
-    static Widget* move(Direction direction)
+    static Widget* move(FocusDirection direction)
     {
         Widget* focused = Widget::getFocusedWidget();
         return focused->findNextFocusedWidget(direction, focused);
@@ -71,7 +71,7 @@ protected:
 
     // A move must land on the expected widget with one event for a change and none otherwise,
     // leaving exactly that widget focused.
-    void expectMove(Widget* from, Direction direction, Widget* expected)
+    void expectMove(Widget* from, FocusDirection direction, Widget* expected)
     {
         focus(from);
         Widget* result = move(direction);
@@ -93,7 +93,7 @@ protected:
 struct StepCase {
     Type type;
     const char* from;
-    Direction direction;
+    FocusDirection direction;
     const char* expected;
 };
 
@@ -101,11 +101,11 @@ struct StepCase {
 TEST_F(LayoutFocusTest, StepsAlongTheLayoutSkippingWhatCannotTakeFocus)
 {
     const StepCase cases[] = {
-        {Type::HORIZONTAL, "a", Direction::RIGHT, "c"}, {Type::HORIZONTAL, "c", Direction::LEFT, "a"},
-        {Type::HORIZONTAL, "a", Direction::LEFT, "a"},  {Type::HORIZONTAL, "c", Direction::RIGHT, "c"},
-        {Type::HORIZONTAL, "a", Direction::UP, "a"},    {Type::HORIZONTAL, "c", Direction::DOWN, "c"},
-        {Type::VERTICAL, "a", Direction::DOWN, "c"},    {Type::VERTICAL, "c", Direction::UP, "a"},
-        {Type::VERTICAL, "a", Direction::UP, "a"},      {Type::VERTICAL, "c", Direction::RIGHT, "c"},
+        {Type::HORIZONTAL, "a", FocusDirection::RIGHT, "c"}, {Type::HORIZONTAL, "c", FocusDirection::LEFT, "a"},
+        {Type::HORIZONTAL, "a", FocusDirection::LEFT, "a"},  {Type::HORIZONTAL, "c", FocusDirection::RIGHT, "c"},
+        {Type::HORIZONTAL, "a", FocusDirection::UP, "a"},    {Type::HORIZONTAL, "c", FocusDirection::DOWN, "c"},
+        {Type::VERTICAL, "a", FocusDirection::DOWN, "c"},    {Type::VERTICAL, "c", FocusDirection::UP, "a"},
+        {Type::VERTICAL, "a", FocusDirection::UP, "a"},      {Type::VERTICAL, "c", FocusDirection::RIGHT, "c"},
     };
     for (const StepCase& each : cases) {
         SCOPED_TRACE(std::string(each.from) + " " + std::to_string(static_cast<int>(each.direction)) + " in type " +
@@ -125,7 +125,7 @@ struct LoopCase {
     bool rowLoops;
     bool columnLoops;
     const char* from;
-    Direction direction;
+    FocusDirection direction;
     const char* expected;
 };
 
@@ -133,10 +133,10 @@ struct LoopCase {
 TEST_F(LayoutFocusTest, LoopFocusWrapsOnlyAlongTheLoopingLayout)
 {
     const LoopCase cases[] = {
-        {false, false, "c", Direction::RIGHT, "c"}, {true, false, "c", Direction::RIGHT, "a"},
-        {false, true, "c", Direction::RIGHT, "c"},  {true, false, "a", Direction::LEFT, "c"},
-        {false, false, "a", Direction::DOWN, "a"},  {false, true, "a", Direction::DOWN, "x"},
-        {false, false, "x", Direction::DOWN, "a"},  {false, false, "x", Direction::UP, "x"},
+        {false, false, "c", FocusDirection::RIGHT, "c"}, {true, false, "c", FocusDirection::RIGHT, "a"},
+        {false, true, "c", FocusDirection::RIGHT, "c"},  {true, false, "a", FocusDirection::LEFT, "c"},
+        {false, false, "a", FocusDirection::DOWN, "a"},  {false, true, "a", FocusDirection::DOWN, "x"},
+        {false, false, "x", FocusDirection::DOWN, "a"},  {false, false, "x", FocusDirection::UP, "x"},
     };
     for (const LoopCase& each : cases) {
         SCOPED_TRACE(std::string(each.from) + " " + std::to_string(static_cast<int>(each.direction)) +
@@ -165,7 +165,7 @@ TEST_F(LayoutFocusTest, LoopFocusWrapsOnlyAlongTheLoopingLayout)
 struct EntryCase {
     bool widgetFirst;
     bool loops;
-    Direction direction;
+    FocusDirection direction;
     const char* expected;
 };
 
@@ -175,10 +175,10 @@ struct EntryCase {
 TEST_F(LayoutFocusTest, EnteringALayoutPicksNearestOrFarthestBySide)
 {
     const EntryCase cases[] = {
-        {true, false, Direction::RIGHT, "x"},
-        {true, true, Direction::LEFT, "z"},
-        {false, false, Direction::LEFT, "x"},
-        {false, true, Direction::RIGHT, "z"},
+        {true, false, FocusDirection::RIGHT, "x"},
+        {true, true, FocusDirection::LEFT, "z"},
+        {false, false, FocusDirection::LEFT, "x"},
+        {false, true, FocusDirection::RIGHT, "z"},
     };
     for (const EntryCase& each : cases) {
         SCOPED_TRACE(std::string(each.widgetFirst ? "p first " : "column first ") + (each.loops ? "looping " : "") +
@@ -221,14 +221,14 @@ TEST_F(LayoutFocusTest, FocusPassesThroughNestedLayoutsOverOnesThatCannotTakeIt)
         each->forceDoLayout();
     }
 
-    expectMove(d, Direction::UP, b);
-    expectMove(b, Direction::DOWN, d);
-    expectMove(a, Direction::DOWN, dynamic_cast<Widget*>(bottom->getChildByName("c")));
-    expectMove(b, Direction::RIGHT, b);
+    expectMove(d, FocusDirection::UP, b);
+    expectMove(b, FocusDirection::DOWN, d);
+    expectMove(a, FocusDirection::DOWN, dynamic_cast<Widget*>(bottom->getChildByName("c")));
+    expectMove(b, FocusDirection::RIGHT, b);
 
     // With only layouts that cannot take focus below, moving down stays put.
     bottom->removeFromParent();
-    expectMove(b, Direction::DOWN, b);
+    expectMove(b, FocusDirection::DOWN, b);
 }
 
 TEST_F(LayoutFocusTest, AFocusedLayoutHandsFocusToItsFirstChildAndAnEmptyOneKeepsIt)
@@ -239,13 +239,13 @@ TEST_F(LayoutFocusTest, AFocusedLayoutHandsFocusToItsFirstChildAndAnEmptyOneKeep
     box(column, "c");
     column->forceDoLayout();
     focus(column);
-    EXPECT_EQ(column->findNextFocusedWidget(Direction::DOWN, column), b);
+    EXPECT_EQ(column->findNextFocusedWidget(FocusDirection::DOWN, column), b);
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0], Change(column, b));
 
     Layout* empty = layout(scene, Type::HORIZONTAL, 100, 100);
     focus(empty);
-    EXPECT_EQ(empty->findNextFocusedWidget(Direction::RIGHT, empty), empty);
+    EXPECT_EQ(empty->findNextFocusedWidget(FocusDirection::RIGHT, empty), empty);
     EXPECT_TRUE(changes.empty());
     EXPECT_EQ(Widget::getFocusedWidget(), empty);
 }

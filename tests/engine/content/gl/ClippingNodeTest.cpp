@@ -16,8 +16,8 @@ namespace {
 using test::Frame;
 using test::Pixel;
 
-const Pixel kGreen{0, 255, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
+using test::kGreen;
+using test::kBlue;
 
 struct StencilState {
     bool enabled = false;

@@ -11,8 +11,8 @@ namespace {
 using test::Frame;
 using test::Pixel;
 
-const Pixel kGreen{0, 255, 0, 255};
-const Pixel kRed{255, 0, 0, 255};
+using test::kGreen;
+using test::kRed;
 
 DrawNode* rect(float x0, float y0, float x1, float y1, const Color4F& color)
 {

@@ -25,6 +25,11 @@
 
 namespace engine::test {
 
+// Opaque colours as they read back.
+inline const Pixel kRed{255, 0, 0, 255};
+inline const Pixel kGreen{0, 255, 0, 255};
+inline const Pixel kBlue{0, 0, 255, 255};
+
 // Solid colours side by side, each `side` pixels square.
 inline Texture2D* solidTexture(const std::vector<Pixel>& colours, int side)
 {

@@ -14,8 +14,8 @@ namespace {
 using test::Frame;
 using test::Pixel;
 
-const Color4F kRed(1, 0, 0, 1);
-const Color4F kGreen(0, 1, 0, 1);
+const Color4F kDrawRed(1, 0, 0, 1);
+const Color4F kDrawGreen(0, 1, 0, 1);
 
 class DrawNodeTest : public test::DirectorFrameTest<64, 32> {};
 
@@ -35,7 +35,7 @@ TEST_F(DrawNodeTest, StartsWithItsCapacitiesAndDoublesWhenFull)
     EXPECT_EQ(node->getPointCapacity(), 64);
     EXPECT_EQ(node->getLineCapacity(), 256);
     for (int i = 0; i < 29; ++i)
-        node->drawSegment(Vec2(0, static_cast<float>(i)), Vec2(10, static_cast<float>(i)), 1, kRed);
+        node->drawSegment(Vec2(0, static_cast<float>(i)), Vec2(10, static_cast<float>(i)), 1, kDrawRed);
     EXPECT_EQ(node->getTriangleCount(), 522);
     EXPECT_EQ(node->getTriangleCapacity(), 1024);
     // Earlier vertices survive the move to the larger array and buffer.
@@ -46,7 +46,7 @@ TEST_F(DrawNodeTest, StartsWithItsCapacitiesAndDoublesWhenFull)
     node->ensureTriangleCapacity(3000);
     EXPECT_EQ(node->getTriangleCapacity(), 4024);
 
-    node->drawLine(Vec2(0, 0), Vec2(1, 1), kRed);
+    node->drawLine(Vec2(0, 0), Vec2(1, 1), kDrawRed);
     node->clear();
     EXPECT_EQ(node->getTriangleCount(), 0);
     EXPECT_EQ(node->getLineCount(), 0);
@@ -59,7 +59,7 @@ TEST_F(DrawNodeTest, ShapesBuildTheirVertices)
     DrawNode* node = DrawNode::create();
 
     // A segment along x: its outermost corners lie a radius beyond both ends.
-    node->drawSegment(Vec2(0, 0), Vec2(10, 0), 2, kRed);
+    node->drawSegment(Vec2(0, 0), Vec2(10, 0), 2, kDrawRed);
     const std::vector<Vec2> segment = trianglePositions(node);
     ASSERT_EQ(segment.size(), 18u);
     for (const Vec2& corner : {Vec2(12, -2), Vec2(12, 2), Vec2(-2, -2), Vec2(-2, 2)})
@@ -77,15 +77,15 @@ TEST_F(DrawNodeTest, ShapesBuildTheirVertices)
 
     // A segment of zero length still adds its 18 vertices.
     node->clear();
-    node->drawSegment(Vec2(3, 3), Vec2(3, 3), 2, kRed);
+    node->drawSegment(Vec2(3, 3), Vec2(3, 3), 2, kDrawRed);
     EXPECT_EQ(node->getTriangleCount(), 18);
 
     node->clear();
-    node->drawSolidRect(Vec2(0, 0), Vec2(4, 2), kGreen);
+    node->drawSolidRect(Vec2(0, 0), Vec2(4, 2), kDrawGreen);
     EXPECT_EQ(trianglePositions(node), (std::vector<Vec2>{{0, 0}, {4, 0}, {4, 2}, {0, 0}, {4, 2}, {0, 2}}));
 
     node->clear();
-    node->drawSolidCircle(Vec2(10, 10), 5, 0, 4, kGreen);
+    node->drawSolidCircle(Vec2(10, 10), 5, 0, 4, kDrawGreen);
     EXPECT_EQ(trianglePositions(node), (std::vector<Vec2>{{15, 10}, {10, 15}, {5, 10}, {15, 10}, {5, 10}, {10, 5}}));
 
     const Vec2 triangle[3] = {{0, 0}, {10, 0}, {0, 10}};
@@ -94,13 +94,13 @@ TEST_F(DrawNodeTest, ShapesBuildTheirVertices)
         Color4F border;
         int vertices;
     } polygons[] = {
-        {0, kRed, 3},
+        {0, kDrawRed, 3},
         {1, Color4F(0, 0, 0, 0), 3},   // an invisible border is left out
-        {1, kRed, 21},                 // one fill triangle and two per edge
+        {1, kDrawRed, 21},                 // one fill triangle and two per edge
     };
     for (const auto& p : polygons) {
         node->clear();
-        node->drawPolygon(triangle, 3, kGreen, p.borderWidth, p.border);
+        node->drawPolygon(triangle, 3, kDrawGreen, p.borderWidth, p.border);
         EXPECT_EQ(node->getTriangleCount(), p.vertices) << p.borderWidth;
     }
     // The border is centred on the outline: the bottom edge's band spans y -1 to 1.
@@ -111,14 +111,14 @@ TEST_F(DrawNodeTest, ShapesBuildTheirVertices)
 
     // Too few points or segments draw nothing rather than reading past the points.
     node->clear();
-    node->drawPolygon(triangle, 2, kGreen, 1, kRed);
-    node->drawPolygon(nullptr, 3, kGreen, 1, kRed);
-    node->drawSolidCircle(Vec2(0, 0), 5, 0, 2, kGreen);
+    node->drawPolygon(triangle, 2, kDrawGreen, 1, kDrawRed);
+    node->drawPolygon(nullptr, 3, kDrawGreen, 1, kDrawRed);
+    node->drawSolidCircle(Vec2(0, 0), 5, 0, 2, kDrawGreen);
     EXPECT_EQ(node->getTriangleCount(), 0);
 
     // A polygon that turns straight back keeps finite vertices.
     const Vec2 spike[3] = {{0, 0}, {10, 0}, {5, 0}};
-    node->drawPolygon(spike, 3, kGreen, 1, kRed);
+    node->drawPolygon(spike, 3, kDrawGreen, 1, kDrawRed);
     for (const Vec2& p : trianglePositions(node))
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
 }
@@ -126,7 +126,7 @@ TEST_F(DrawNodeTest, ShapesBuildTheirVertices)
 TEST_F(DrawNodeTest, ARectangleReadsBackInItsColourAndOnlyFilledStreamsDraw)
 {
     DrawNode* node = DrawNode::create();
-    node->drawSolidRect(Vec2(8, 4), Vec2(24, 12), kRed);
+    node->drawSolidRect(Vec2(8, 4), Vec2(24, 12), kDrawRed);
     node->setPosition(Vec2(8, 8));  // 16 to 32 across, 12 to 20 up
 
     Frame frame = draw({node});
@@ -150,7 +150,7 @@ TEST_F(DrawNodeTest, ARectangleReadsBackInItsColourAndOnlyFilledStreamsDraw)
 
     // Lines alone issue one command; an empty node none.
     DrawNode* lines = DrawNode::create();
-    lines->drawLine(Vec2(0, 30.5f), Vec2(64, 30.5f), kGreen);
+    lines->drawLine(Vec2(0, 30.5f), Vec2(64, 30.5f), kDrawGreen);
     frame = draw({lines});
     EXPECT_EQ(frame.batches, 1u);
     EXPECT_EQ(frame.vertices, 2u);

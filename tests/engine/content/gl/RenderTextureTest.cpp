@@ -13,9 +13,9 @@ using test::Frame;
 using test::Image;
 using test::Pixel;
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kGreen{0, 255, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
+using test::kRed;
+using test::kGreen;
+using test::kBlue;
 const Pixel kClear{0, 0, 0, 0};
 
 class RenderTextureTest : public test::DirectorFrameTest<64, 32> {
