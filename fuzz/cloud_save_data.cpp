@@ -4,6 +4,7 @@
 // signed for its slot.
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/platform/FileUtils.h"
+#include "fuzz/FuzzDataFolder.h"
 #include "game/app/CloudRecordStore.h"
 #include "game/app/CloudSyncManager.h"
 #include "game/app/SettingsStore.h"
@@ -53,26 +54,6 @@ private:
     std::string current;
 };
 
-// A private folder for the run in memory where there is such a place, removed at the end.
-struct DataFolder {
-    DataFolder()
-    {
-        std::error_code error;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "cloud_save_data-XXXXXX").string();
-        if (const char* made = ::mkdtemp(pattern.data()))
-            path = std::string(made) + "/";
-    }
-    ~DataFolder()
-    {
-        std::error_code error;
-        if (!path.empty())
-            std::filesystem::remove_all(path, error);
-    }
-    std::string path;
-};
-
 struct Harness {
     Harness()
     {
@@ -82,7 +63,7 @@ struct Harness {
         store = owned.get();
         cloud = std::make_unique<CloudSyncManager>(std::move(owned));
     }
-    DataFolder folder;
+    FuzzDataFolder folder{"cloud_save_data"};
     BytesStore* store = nullptr;
     std::unique_ptr<CloudSyncManager> cloud;
 };

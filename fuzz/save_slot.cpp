@@ -1,6 +1,7 @@
 // Bytes as the active slot's save file: loaded and verified at start-up, its metadata read,
 // ordered against other documents, and taken again as a pending cloud copy.
 #include "engine/platform/FileUtils.h"
+#include "fuzz/FuzzDataFolder.h"
 #include "game/app/SettingsStore.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveMetadata.h"
@@ -14,30 +15,9 @@
 
 namespace {
 
-// A private folder for the run, removed with its files when the process ends. Every save syncs
-// to disk, so a memory-backed folder keeps the runs quick where there is one.
-struct DataFolder {
-    DataFolder()
-    {
-        std::error_code error;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "save_slot-XXXXXX").string();
-        if (const char* made = ::mkdtemp(pattern.data()))
-            path = std::string(made) + "/";
-    }
-    ~DataFolder()
-    {
-        std::error_code error;
-        if (!path.empty())
-            std::filesystem::remove_all(path, error);
-    }
-    std::string path;
-};
-
 std::string dataFolder()
 {
-    static const DataFolder folder;
+    static const FuzzDataFolder folder("save_slot");
     return folder.path;
 }
 
