@@ -1,0 +1,14 @@
+// The interface sounds of buttons and small widgets. They go to the game's AudioManager unless a
+// sink is set, which lets tests hear them without a sound system.
+#pragma once
+
+#include <functional>
+
+class UISound {
+public:
+    using Sink = std::function<void(int soundId)>;
+
+    static void play(int soundId);
+    // Returns the previous sink so a test can put it back; an empty sink means the AudioManager.
+    static Sink setSink(Sink sink);
+};
