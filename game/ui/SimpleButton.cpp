@@ -12,12 +12,6 @@
 
 namespace {
 
-constexpr int kSoundButton = 1;
-constexpr int kSoundPressed = 2;
-constexpr int kSoundReleased = 3;
-constexpr int kSoundCancelled = 4;
-constexpr int kSoundSelected = 5;
-
 std::uint8_t opacityOf(float alpha)
 {
     return static_cast<std::uint8_t>(std::clamp(static_cast<int>(alpha * 255.0f), 0, 255));
@@ -180,10 +174,10 @@ void SimpleButton::press(bool fakeTouch)
     cancelled = false;
     if (soundsEnabled) {
         if (fakeTouch) {
-            UISound::play(kSoundSelected);
+            UISound::play(UISound::kButtonSelected);
         } else {
-            UISound::play(kSoundButton);
-            UISound::play(kSoundPressed);
+            UISound::play(UISound::kButton);
+            UISound::play(UISound::kButtonPressed);
         }
     }
     showLook(true);
@@ -202,7 +196,7 @@ void SimpleButton::release(bool fakeTouch)
         return;
     onRelease(this);
     if (soundsEnabled)
-        UISound::play(fakeTouch ? kSoundPressed : kSoundReleased);
+        UISound::play(fakeTouch ? UISound::kButtonPressed : UISound::kButtonReleased);
 }
 
 void SimpleButton::onTouchMoved(bool fakeTouch, engine::Vec2 location)
@@ -213,7 +207,7 @@ void SimpleButton::onTouchMoved(bool fakeTouch, engine::Vec2 location)
     if (isInTouchRect(location))
         return;
     if (!cancelled)
-        UISound::play(kSoundCancelled);
+        UISound::play(UISound::kButtonCancelled);
     cancelled = true;
     release(fakeTouch);
 }
@@ -221,7 +215,7 @@ void SimpleButton::onTouchMoved(bool fakeTouch, engine::Vec2 location)
 void SimpleButton::cancel()
 {
     if (!cancelled) {
-        UISound::play(kSoundCancelled);
+        UISound::play(UISound::kButtonCancelled);
         if (onCancel)
             onCancel(this);
     }

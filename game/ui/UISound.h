@@ -8,6 +8,13 @@ class UISound {
 public:
     using Sink = std::function<void(int soundId)>;
 
+    // The button sounds every button shares.
+    static constexpr int kButton = 1;
+    static constexpr int kButtonPressed = 2;
+    static constexpr int kButtonReleased = 3;
+    static constexpr int kButtonCancelled = 4;
+    static constexpr int kButtonSelected = 5;
+
     static void play(int soundId);
     // Returns the previous sink so a test can put it back; an empty sink means the AudioManager.
     static Sink setSink(Sink sink);

@@ -20,12 +20,15 @@
 
 namespace tilvan::test {
 
-class ButtonFixture : public ::testing::Test {
+// Base is ::testing::Test, or a frame fixture when the buttons draw labels and pictures.
+template <class Base = ::testing::Test>
+class ButtonFixtureOn : public Base {
 protected:
     using Code = engine::EventTouch::EventCode;
 
     void SetUp() override
     {
+        Base::SetUp();
         director = engine::Director::getInstance();
         for (engine::EventDispatcher* each : {director->getEventDispatcher(), director->getSecondEventDispatcher()})
             each->setEnabled(true);
@@ -44,6 +47,7 @@ protected:
             each->removeAllEventListeners();
             each->setEnabled(false);
         }
+        Base::TearDown();
     }
 
     // A touch phase at a point of the parent's space: a finger, or a controller-made touch.
@@ -77,5 +81,7 @@ protected:
     std::vector<std::string> log;
     UISound::Sink previousSink;
 };
+
+using ButtonFixture = ButtonFixtureOn<>;
 
 }  // namespace tilvan::test
