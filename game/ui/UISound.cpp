@@ -12,6 +12,12 @@ UISound::Sink& sink()
     return current;
 }
 
+UISound::Sink& stopSink()
+{
+    static UISound::Sink current;
+    return current;
+}
+
 }  // namespace
 
 void UISound::play(int soundId)
@@ -26,4 +32,18 @@ void UISound::play(int soundId)
 UISound::Sink UISound::setSink(Sink replacement)
 {
     return std::exchange(sink(), std::move(replacement));
+}
+
+void UISound::stop(int soundId)
+{
+    if (stopSink()) {
+        stopSink()(soundId);
+        return;
+    }
+    AudioManager::getInstance()->stopSound(soundId, true);
+}
+
+UISound::Sink UISound::setStopSink(Sink replacement)
+{
+    return std::exchange(stopSink(), std::move(replacement));
 }

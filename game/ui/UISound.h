@@ -16,6 +16,10 @@ public:
     static constexpr int kButtonSelected = 5;
 
     static void play(int soundId);
-    // Returns the previous sink so a test can put it back; an empty sink means the AudioManager.
+    // Stops a looping sound, letting it fade out.
+    static void stop(int soundId);
+    // Each returns the previous sink so a test can put it back; an empty sink means the
+    // AudioManager.
     static Sink setSink(Sink sink);
+    static Sink setStopSink(Sink sink);
 };

@@ -33,6 +33,7 @@ protected:
         for (engine::EventDispatcher* each : {director->getEventDispatcher(), director->getSecondEventDispatcher()})
             each->setEnabled(true);
         previousSink = UISound::setSink([this](int id) { log.push_back("sound " + std::to_string(id)); });
+        previousStopSink = UISound::setStopSink([this](int id) { log.push_back("stop " + std::to_string(id)); });
         parent = engine::Node::create();
         parent->setPosition(100.0f, 50.0f);
         parent->retain();
@@ -43,6 +44,7 @@ protected:
         parent->release();
         engine::PoolManager::getInstance()->getCurrentPool()->clear();
         UISound::setSink(previousSink);
+        UISound::setStopSink(previousStopSink);
         for (engine::EventDispatcher* each : {director->getEventDispatcher(), director->getSecondEventDispatcher()}) {
             each->removeAllEventListeners();
             each->setEnabled(false);
@@ -80,6 +82,7 @@ protected:
     engine::Touch finger;
     std::vector<std::string> log;
     UISound::Sink previousSink;
+    UISound::Sink previousStopSink;
 };
 
 using ButtonFixture = ButtonFixtureOn<>;
