@@ -81,6 +81,22 @@ TEST_F(RoundedButtonTest, TapsSoundAroundTheCallbacksAndHeldSwapsThePanelColours
     EXPECT_EQ(take(), (Lines{"sound 5", "press", "release", "sound 2"}));
 }
 
+TEST_F(RoundedButtonTest, AHeldButtonIsDrawnWithRimAndFaceColoursSwapped)
+{
+    parent->setPosition(0, 12);
+    RoundedButton* button = make();
+    const engine::Color3B light = button->getAccentLightColor();
+    auto pixel = [](const engine::Color3B& c) { return engine::test::Pixel{c.r, c.g, c.b, 255}; };
+    // Rim at the left edge, face well right of the label.
+    const auto rest = draw({parent});
+    EXPECT_EQ(rest.fromBottom(1, 32), pixel(light));
+    EXPECT_EQ(rest.fromBottom(150, 32), pixel(kAccent));
+    button->press(false);
+    const auto held = draw({parent});
+    EXPECT_EQ(held.fromBottom(1, 32), pixel(kAccent));
+    EXPECT_EQ(held.fromBottom(150, 32), pixel(light));
+}
+
 TEST_F(RoundedButtonTest, AReleaseOutsideWithoutAMoveRestoresTheLookSilently)
 {
     RoundedButton* button = make();
