@@ -1,0 +1,8 @@
+#include "game/ui/CursorManager.h"
+
+CursorManager::CursorManager()
+{
+    engine::Node::init();
+}
+
+CursorManager::~CursorManager() = default;

@@ -1,0 +1,49 @@
+#include "game/ui/UISound.h"
+
+#include <utility>
+
+#include "game/app/AudioManager.h"
+
+namespace {
+
+UISound::Sink& sink()
+{
+    static UISound::Sink current;
+    return current;
+}
+
+UISound::Sink& stopSink()
+{
+    static UISound::Sink current;
+    return current;
+}
+
+}  // namespace
+
+void UISound::play(int soundId)
+{
+    if (sink()) {
+        sink()(soundId);
+        return;
+    }
+    AudioManager::getInstance()->playSound(soundId, false, -1);
+}
+
+UISound::Sink UISound::setSink(Sink replacement)
+{
+    return std::exchange(sink(), std::move(replacement));
+}
+
+void UISound::stop(int soundId)
+{
+    if (stopSink()) {
+        stopSink()(soundId);
+        return;
+    }
+    AudioManager::getInstance()->stopSound(soundId, true);
+}
+
+UISound::Sink UISound::setStopSink(Sink replacement)
+{
+    return std::exchange(stopSink(), std::move(replacement));
+}

@@ -1,0 +1,25 @@
+// The interface sounds of buttons and small widgets. They go to the game's AudioManager unless a
+// sink is set, which lets tests hear them without a sound system.
+#pragma once
+
+#include <functional>
+
+class UISound {
+public:
+    using Sink = std::function<void(int soundId)>;
+
+    // The button sounds every button shares.
+    static constexpr int kButton = 1;
+    static constexpr int kButtonPressed = 2;
+    static constexpr int kButtonReleased = 3;
+    static constexpr int kButtonCancelled = 4;
+    static constexpr int kButtonSelected = 5;
+
+    static void play(int soundId);
+    // Stops a looping sound, letting it fade out.
+    static void stop(int soundId);
+    // Each returns the previous sink so a test can put it back; an empty sink means the
+    // AudioManager.
+    static Sink setSink(Sink sink);
+    static Sink setStopSink(Sink sink);
+};
