@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/board/ArtifactTile.h"
+#include "game/visual/SkinPalette.h"
+#include "game/visual/TileSkin.h"
+#include "tests/game/visual/SkinArtFixture.h"
+
+namespace engine::test {
+namespace {
+
+constexpr float kTile = 96.0f;
+constexpr float kInset = 4.0f;
+
+class ArtifactTileTest : public SkinArtTest<288, 96> {
+protected:
+    static void expectColour(const Frame& frame, float x, float y, const Color3B& expected, const std::string& what)
+    {
+        const Pixel p = frame.fromBottom(static_cast<int>(x), static_cast<int>(y));
+        SCOPED_TRACE(what);
+        EXPECT_NEAR(p[0], expected.r, 3);
+        EXPECT_NEAR(p[1], expected.g, 3);
+        EXPECT_NEAR(p[2], expected.b, 3);
+    }
+};
+
+TEST_F(ArtifactTileTest, WholeAndSplitTilesShowTheirSkinColoursInTheirCells)
+{
+    const SkinType skin = SkinType::tilvan2;
+    auto* whole = ArtifactTile::createWhole(skin, TileType::circle, 0, Size(kTile, kTile), -207, MoveDirection::none,
+        kInset, 5);
+    auto* split = ArtifactTile::create(skin, TileType::square, TileType::circle, 3, 0, Size(kTile, kTile), 2,
+        MoveDirection::none, kInset, 5);
+    auto* stacked = ArtifactTile::create(skin, TileType::triangle, TileType::hexagon, 2, 0, Size(kTile, kTile), 207,
+        MoveDirection::row, kInset, 5);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(split, nullptr);
+    ASSERT_NE(stacked, nullptr);
+    split->setPosition(Vec2(kTile, 0));
+    stacked->setPosition(Vec2(2 * kTile, 0));
+    const Frame frame = draw({whole, split, stacked});
+
+    expectColour(frame, 0.2f * kTile, 0.3f * kTile, getSkinTileColor(skin, TileType::circle), "whole");
+    expectColour(frame, 1.1f * kTile, 0.5f * kTile, getSkinTileColor(skin, TileType::square), "left half");
+    expectColour(frame, 1.88f * kTile, 0.5f * kTile, getSkinTileColor(skin, TileType::circle), "right half");
+    expectColour(frame, 2.5f * kTile, 0.9f * kTile, getSkinTileColor(skin, TileType::triangle), "upper half");
+    expectColour(frame, 2.5f * kTile, 0.1f * kTile, getSkinTileColor(skin, TileType::hexagon), "lower half");
+    EXPECT_EQ(whole->getColor(), getSkinTileColor(skin, TileType::circle));
+}
+
+TEST_F(ArtifactTileTest, MovesReachBothSkinsAndDrawOrderFollowsRequests)
+{
+    auto* tile = ArtifactTile::create(SkinType::tilvan1, TileType::square, TileType::circle, 1, 0,
+        Size(kTile, kTile), 2, MoveDirection::none, kInset, 5);
+    ASSERT_NE(tile, nullptr);
+    tile->useMove(MoveDirection::row, true, false);
+    tile->useMove(MoveDirection::column, true, false);
+    EXPECT_EQ(tile->getSkin(0)->number, 0);
+    EXPECT_EQ(tile->getSkin(1)->number, 0);
+    EXPECT_EQ(tile->getSkin(1)->blockedDirection, 1);
+    EXPECT_EQ(tile->getTypeOnSide(3), TileType::circle);
+    EXPECT_TRUE(tile->hasTypeOnSide(TileType::square, 4));
+
+    EXPECT_EQ(tile->getZOrder(), 5);
+    tile->setZOrderRequest(2, 9);
+    EXPECT_EQ(tile->getZOrder(), 9);
+    tile->clearZOrderRequest(2);
+    EXPECT_EQ(tile->getZOrder(), 5);
+
+    tile->connectTo(tile, 3);
+    EXPECT_EQ(tile->getState().connectionDirection, 3);
+    tile->applySkin(SkinType::figura1);
+    tile->disconnect();
+    EXPECT_EQ(tile->getPartner(), nullptr);
+    EXPECT_EQ(tile->getState().connectionDirection, 0);
+}
+
+}  // namespace
+}  // namespace engine::test
