@@ -2,6 +2,8 @@
 
 #include "engine/base/Color4F.h"
 #include "engine/content/DrawNode.h"
+#include "engine/content/Sprite.h"
+#include "game/data/GameDataManager.h"
 #include "game/board/TileSkinFactory.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
@@ -33,6 +35,7 @@ ArtifactTile* ArtifactTile::create(SkinType skin, TileType type, TileType splitT
     tile->_baseScale = size.width / 320.0f * (1.0f - 2.0f * inset / size.width);
 
     const engine::Vec2 centre(size.width * 0.5f, size.height * 0.5f);
+    tile->addShadows(centre);
     auto* backing = RectangleSprite::create(engine::Size(size.width * 1.03f + inset, size.height * 1.03f + inset));
     if (backing != nullptr) {
         backing->setPosition(centre);
@@ -52,6 +55,71 @@ ArtifactTile* ArtifactTile::createWhole(SkinType skin, TileType type, int specia
     int number, MoveDirection firstBlockedDirection, float inset, int z)
 {
     return create(skin, type, TileType::none, -1, specialType, size, number, firstBlockedDirection, inset, z);
+}
+
+void ArtifactTile::addShadows(const engine::Vec2& centre)
+{
+    const char* files[] = {"ResourcesX/tile-dropshadow.png", "ResourcesX/tile-end-cap-drop-shadow.png"};
+    engine::Node** slots[] = {&_dropShadow, &_endCapShadow};
+    for (int i = 0; i < 2; ++i) {
+        engine::Sprite* shadow = engine::Sprite::createWithFile(files[i]);
+        if (shadow == nullptr)
+            continue;
+        const float height = shadow->getContentSize().height;
+        if (height > 0.0f)
+            shadow->setScale(2.65f * _size.height / height);
+        shadow->setColor(engine::Color3B(0, 0, 0));
+        shadow->setOpacity(242);
+        shadow->setPosition(centre);
+        shadow->setVisible(false);
+        addChild(shadow);
+        *slots[i] = shadow;
+    }
+}
+
+void ArtifactTile::setLifted(bool visible, bool propagate)
+{
+    GameDataManager* data = GameDataManager::getInstance();
+    if (data != nullptr && data->isDebugUiHidden())
+        visible = false;
+    _lifted = visible;
+    const int direction = _state.connectionDirection;
+    if (_partner != nullptr && direction >= 1 && direction <= 4) {
+        if (_dropShadow != nullptr)
+            _dropShadow->setVisible(false);
+        if (_endCapShadow != nullptr) {
+            // The cap's open end is drawn facing up; turn it towards the partner.
+            constexpr float degrees[] = {0.0f, 270.0f, 90.0f, 0.0f, 180.0f};
+            _endCapShadow->setRotation(degrees[direction]);
+            _endCapShadow->setVisible(visible);
+        }
+        if (propagate) {
+            _partner->setLifted(visible, false);
+            if (visible)
+                _partner->setZOrderRequest(2, getZOrder());
+            else
+                _partner->clearZOrderRequest(2);
+        }
+    } else {
+        if (_endCapShadow != nullptr)
+            _endCapShadow->setVisible(false);
+        if (_dropShadow != nullptr)
+            _dropShadow->setVisible(visible);
+    }
+    showBacking(visible || _backingWanted);
+}
+
+void ArtifactTile::setBackingVisible(bool visible)
+{
+    GameDataManager* data = GameDataManager::getInstance();
+    _backingWanted = visible && !(data != nullptr && data->isDebugUiHidden());
+    showBacking(_backingWanted || _lifted);
+}
+
+void ArtifactTile::showBacking(bool visible)
+{
+    if (_backing != nullptr)
+        _backing->setVisible(visible);
 }
 
 TileType ArtifactTile::getTypeOnSide(int side) const

@@ -48,6 +48,12 @@ public:
     void setConnectedTile(ArtifactTile* partner) { _partner = partner; }
     ArtifactTile* getPartner() const { return _partner; }
 
+    // Raises the tile over its neighbours: the drop shadow (the end cap towards a partner)
+    // and the backing square; propagate lifts the partner with it.
+    void setLifted(bool visible, bool propagate);
+    void setBackingVisible(bool visible);
+    bool isLifted() const { return _lifted; }
+
     void setSelected(bool selected);
     bool isSelected() const { return _selected; }
 
@@ -59,6 +65,8 @@ private:
     TileSkin* makeSkin(TileType type) const;
     engine::ClippingNode* clipHalf(TileSkin* skin, bool primary) const;
     void rebuildConnector();
+    void addShadows(const engine::Vec2& centre);
+    void showBacking(bool visible);
 
     TileState _state;
     SkinType _skinType = SkinType::tilvan1;
@@ -68,6 +76,10 @@ private:
     engine::Node* _body = nullptr;
     engine::Node* _backing = nullptr;
     engine::Node* _connector = nullptr;
+    engine::Node* _dropShadow = nullptr;
+    engine::Node* _endCapShadow = nullptr;
+    bool _lifted = false;
+    bool _backingWanted = false;
     TileSkin* _skins[2] = {nullptr, nullptr};
     ArtifactTile* _partner = nullptr;
     bool _selected = false;

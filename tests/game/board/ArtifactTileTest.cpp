@@ -76,5 +76,32 @@ TEST_F(ArtifactTileTest, MovesReachBothSkinsAndDrawOrderFollowsRequests)
     EXPECT_EQ(tile->getState().connectionDirection, 0);
 }
 
+TEST_F(ArtifactTileTest, ALiftedTileCastsItsShadowAndLiftsItsPartner)
+{
+    auto* lifted = ArtifactTile::createWhole(SkinType::tilvan1, TileType::square, 0, Size(kTile, kTile), 2,
+        MoveDirection::none, kInset, 5);
+    ASSERT_NE(lifted, nullptr);
+    lifted->setPosition(Vec2(kTile, 0));
+    lifted->setLifted(true, true);
+    const Frame frame = draw({lifted});
+    const Pixel nearEdge = frame.fromBottom(static_cast<int>(kTile - 8), 48);
+    const Pixel far = frame.fromBottom(2, 48);
+    EXPECT_LT(static_cast<int>(nearEdge[2]) + 40, static_cast<int>(far[2]));
+
+    auto* below = ArtifactTile::createWhole(SkinType::tilvan1, TileType::square, 0, Size(kTile, kTile), 2,
+        MoveDirection::none, kInset, 5);
+    auto* above = ArtifactTile::createWhole(SkinType::tilvan1, TileType::square, 0, Size(kTile, kTile), 2,
+        MoveDirection::none, kInset, 5);
+    below->connectTo(above, 3);
+    above->connectTo(below, 4);
+    below->setZOrderRequest(2, 12);
+    below->setLifted(true, true);
+    EXPECT_TRUE(above->isLifted());
+    EXPECT_EQ(above->getZOrder(), 12);
+    below->setLifted(false, true);
+    EXPECT_FALSE(above->isLifted());
+    EXPECT_EQ(above->getZOrder(), 5);
+}
+
 }  // namespace
 }  // namespace engine::test
