@@ -2,6 +2,9 @@
 
 #include "engine/base/Color4F.h"
 #include "engine/content/DrawNode.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/core/Touch.h"
 #include "engine/content/Sprite.h"
 #include "game/data/GameDataManager.h"
 #include "game/board/TileSkinFactory.h"
@@ -14,9 +17,11 @@
 #include <vector>
 
 ArtifactTile* ArtifactTile::create(SkinType skin, TileType type, TileType splitType, int splitLayout, int specialType,
-    const engine::Size& size, int number, MoveDirection firstBlockedDirection, float inset, int z)
+    const engine::Size& size, int number, MoveDirection firstBlockedDirection, float inset, int z,
+    TouchCallbacks callbacks)
 {
     auto* tile = new ArtifactTile();
+    tile->_callbacks = std::move(callbacks);
     if (!tile->init()) {
         delete tile;
         return nullptr;
@@ -52,9 +57,78 @@ ArtifactTile* ArtifactTile::create(SkinType skin, TileType type, TileType splitT
 }
 
 ArtifactTile* ArtifactTile::createWhole(SkinType skin, TileType type, int specialType, const engine::Size& size,
-    int number, MoveDirection firstBlockedDirection, float inset, int z)
+    int number, MoveDirection firstBlockedDirection, float inset, int z, TouchCallbacks callbacks)
 {
-    return create(skin, type, TileType::none, -1, specialType, size, number, firstBlockedDirection, inset, z);
+    return create(skin, type, TileType::none, -1, specialType, size, number, firstBlockedDirection, inset, z,
+        std::move(callbacks));
+}
+
+ArtifactTile::~ArtifactTile()
+{
+    if (_touchListener != nullptr) {
+        if (engine::Director* director = engine::Director::getInstance())
+            director->removeListenerFromBothDispatchers(_touchListener);
+        _touchListener->release();
+    }
+    if (_onDestroyed)
+        _onDestroyed(this);
+}
+
+bool ArtifactTile::init()
+{
+    if (!engine::Node::init())
+        return false;
+    addEvents();
+    return true;
+}
+
+void ArtifactTile::showPressed(bool pressed)
+{
+    for (ArtifactTile* tile : {this, _partner}) {
+        if (tile == nullptr || tile->_skins[0] == nullptr)
+            continue;
+        for (TileSkin* skin : {tile->_skins[0], tile->_skins[1]}) {
+            if (pressed)
+                skin->applySecondaryColor();
+            else
+                skin->applyPrimaryColor();
+            if (tile->_skins[0] == tile->_skins[1])
+                break;
+        }
+    }
+}
+
+// Fixed priority 30 puts the tiles under the pop-ups and the board's own buttons.
+void ArtifactTile::addEvents()
+{
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
+        if (!getBoundingBox().containsPoint(touch->getLocation()))
+            return false;
+        showPressed(true);
+        if (_callbacks.began)
+            _callbacks.began(this, touch);
+        return true;
+    };
+    listener->onTouchMoved = [this](engine::Touch* touch, engine::Event*) {
+        showPressed(false);
+        if (_callbacks.moved)
+            _callbacks.moved(this, touch);
+    };
+    listener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) {
+        showPressed(false);
+        if (_callbacks.ended)
+            _callbacks.ended(this, touch);
+    };
+    listener->onTouchCancelled = [this](engine::Touch* touch, engine::Event*) {
+        if (_callbacks.cancelled)
+            _callbacks.cancelled(this, touch);
+    };
+    listener->retain();
+    _touchListener = listener;
+    if (engine::Director* director = engine::Director::getInstance())
+        director->addListenerToBothDispatchers(listener, 30);
 }
 
 void ArtifactTile::addShadows(const engine::Vec2& centre)

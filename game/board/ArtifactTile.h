@@ -4,20 +4,37 @@
 #include "game/board/TileState.h"
 #include "game/visual/SkinType.h"
 
+#include <functional>
+
 class TileSkin;
 
 namespace engine {
 class ClippingNode;
+class EventListenerTouchOneByOne;
+class Touch;
 } // namespace engine
 
 // One tile of the board: its rules live in TileState; this node draws it through one skin, or
 // two clipped to their halves when the tile is split, and keeps the skins told of its moves.
 class ArtifactTile : public engine::Node {
 public:
+    using TouchCallback = std::function<void(ArtifactTile*, engine::Touch*)>;
+    // The board's handlers for touches the tile claims.
+    struct TouchCallbacks {
+        TouchCallback began, moved, ended, cancelled;
+    };
+
     static ArtifactTile* create(SkinType skin, TileType type, TileType splitType, int splitLayout, int specialType,
-        const engine::Size& size, int number, MoveDirection firstBlockedDirection, float inset, int z);
+        const engine::Size& size, int number, MoveDirection firstBlockedDirection, float inset, int z,
+        TouchCallbacks callbacks = {});
     static ArtifactTile* createWhole(SkinType skin, TileType type, int specialType, const engine::Size& size,
-        int number, MoveDirection firstBlockedDirection, float inset, int z);
+        int number, MoveDirection firstBlockedDirection, float inset, int z, TouchCallbacks callbacks = {});
+
+    ~ArtifactTile() override;
+    bool init() override;
+    // Run with the tile as it is destroyed, so a board holding it can forget it.
+    void setDestructionCallback(std::function<void(ArtifactTile*)> callback) { _onDestroyed = std::move(callback); }
+    engine::EventListenerTouchOneByOne* getTouchListener() const { return _touchListener; }
 
     virtual TileType getTypeOnSide(int side) const;
     virtual bool hasTypeOnSide(TileType type, int side) const;
@@ -65,6 +82,8 @@ private:
     TileSkin* makeSkin(TileType type) const;
     engine::ClippingNode* clipHalf(TileSkin* skin, bool primary) const;
     void rebuildConnector();
+    void addEvents();
+    void showPressed(bool pressed);
     void addShadows(const engine::Vec2& centre);
     void showBacking(bool visible);
 
@@ -83,4 +102,7 @@ private:
     TileSkin* _skins[2] = {nullptr, nullptr};
     ArtifactTile* _partner = nullptr;
     bool _selected = false;
+    TouchCallbacks _callbacks;
+    engine::EventListenerTouchOneByOne* _touchListener = nullptr;
+    std::function<void(ArtifactTile*)> _onDestroyed;
 };

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/core/Touch.h"
 #include "game/board/ArtifactTile.h"
 #include "game/visual/SkinPalette.h"
 #include "game/visual/TileSkin.h"
@@ -101,6 +103,43 @@ TEST_F(ArtifactTileTest, ALiftedTileCastsItsShadowAndLiftsItsPartner)
     below->setLifted(false, true);
     EXPECT_FALSE(above->isLifted());
     EXPECT_EQ(above->getZOrder(), 5);
+}
+
+TEST_F(ArtifactTileTest, TheTileClaimsOnlyTouchesOnItAndRunsTheBoardsCallbacks)
+{
+    int began = 0, ended = 0;
+    ArtifactTile* seen = nullptr;
+    ArtifactTile::TouchCallbacks callbacks;
+    callbacks.began = [&](ArtifactTile* tile, Touch*) {
+        ++began;
+        seen = tile;
+    };
+    callbacks.ended = [&](ArtifactTile*, Touch*) { ++ended; };
+    auto* tile = ArtifactTile::createWhole(SkinType::tilvan1, TileType::star, 0, Size(kTile, kTile), 2,
+        MoveDirection::none, kInset, 5, callbacks);
+    ASSERT_NE(tile, nullptr);
+    auto* listener = tile->getTouchListener();
+    ASSERT_NE(listener, nullptr);
+
+    Touch outside;
+    outside.setTouchInfo(0, 2.5f * kTile, 0.5f * kTile);
+    EXPECT_FALSE(listener->onTouchBegan(&outside, nullptr));
+    EXPECT_EQ(began, 0);
+
+    Touch inside;
+    inside.setTouchInfo(0, 0.5f * kTile, 0.5f * kTile);
+    EXPECT_TRUE(listener->onTouchBegan(&inside, nullptr));
+    listener->onTouchEnded(&inside, nullptr);
+    EXPECT_EQ(began, 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(seen, tile);
+
+    bool destroyed = false;
+    tile->retain();
+    tile->setDestructionCallback([&](ArtifactTile* gone) { destroyed = gone == tile; });
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    tile->release();
+    EXPECT_TRUE(destroyed);
 }
 
 }  // namespace
