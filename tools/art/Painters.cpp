@@ -145,6 +145,28 @@ void edgeShadow(cairo_t* cr, const Canvas& c)
                 });
 }
 
+// A soft white square for the game to tint into a drop shadow: full inside the body, fading
+// to nothing at the canvas edge. With open=top the square runs on upwards, for the end of a
+// pair whose partner above draws the shadow on from there.
+void softMask(cairo_t* cr, const Canvas& c)
+{
+    const double size = std::min(c.width, c.height);
+    const double half = size * c.params->number("body", 0.5 / 2.65);
+    const double band = size * 0.5 - half;
+    const bool openTop = c.params->number("open-top", 0.0) != 0.0;
+    const double cx = c.width * 0.5;
+    const double cy = c.height * 0.5;
+    paintPixels(cr, static_cast<int>(c.width), static_cast<int>(c.height),
+                [&](double x, double y, double* cover, double* dark) {
+                    const double dx = std::max(std::abs(x - cx) - half, 0.0);
+                    // Image rows run downwards, so "above" is a smaller y.
+                    const double dy = (openTop && y < cy) ? 0.0 : std::max(std::abs(y - cy) - half, 0.0);
+                    const double v = 1.0 - clamp01(std::hypot(dx, dy) / band);
+                    *cover = v * v;
+                    *dark = 0.0;
+                });
+}
+
 struct Rgb {
     double r, g, b;
 };
@@ -325,6 +347,7 @@ const std::map<std::string, Painter>& painters()
         {"rounded-corner", roundedCorner},
         {"corner-shadow", cornerShadow},
         {"edge-shadow", edgeShadow},
+        {"soft-mask", softMask},
         {"intro-film", introFilm},
         {"cover-constellations", paintConstellationsCover},
         {"cover-coral", paintCoralCover},
