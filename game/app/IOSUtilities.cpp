@@ -33,20 +33,14 @@ bool hapticsEnabled = true;
 
 constexpr const char* kUtcPattern = "yyyy-MM-dd'T'HH:mm:ss'Z'";
 
-bool isLocalization(const std::string& code)
-{
-    const std::vector<std::string>& shipped = IOSUtilities::getLocalizations();
-    return std::find(shipped.begin(), shipped.end(), code) != shipped.end();
-}
-
 // The exact folder, else the language's own folder ("fr" for "fr-BE"), else the first of its
 // regions or scripts ("pt-BR" for "pt-PT", "zh-Hans" for "zh"), else English.
 std::string localizationFor(const std::string& tag)
 {
-    if (isLocalization(tag))
+    if (IOSUtilities::isLocalization(tag))
         return tag;
     const std::string language = engine::SystemLocale::languageCode(tag);
-    if (isLocalization(language))
+    if (IOSUtilities::isLocalization(language))
         return language;
     for (const std::string& code : IOSUtilities::getLocalizations())
         if (engine::SystemLocale::languageCode(code) == language)
@@ -183,6 +177,12 @@ const std::vector<std::string>& IOSUtilities::getLocalizations()
     static const std::vector<std::string> codes = {"ar", "de", "en", "en-GB", "es", "fr", "fr-CA", "it", "ja",
                                                    "ko", "nl", "pl", "pt-BR", "ru", "tr", "zh-Hans", "zh-Hant"};
     return codes;
+}
+
+bool IOSUtilities::isLocalization(const std::string& code)
+{
+    const std::vector<std::string>& shipped = getLocalizations();
+    return std::find(shipped.begin(), shipped.end(), code) != shipped.end();
 }
 
 std::string IOSUtilities::getLocalizationPath(const std::string& code)

@@ -29,6 +29,8 @@ public:
     static std::string getPreferredLanguage();
     // The language folders the game ships texts for, "<code>.lproj" under the resources.
     static const std::vector<std::string>& getLocalizations();
+    // Whether the code names one of those folders exactly.
+    static bool isLocalization(const std::string& code);
     // The texts file of a shipped language folder, or for "" the folder nearest the preferred
     // language (the same language in another region, else English). Any other code, and a
     // folder without the file, give "": no path is ever made of other text.

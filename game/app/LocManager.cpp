@@ -1,6 +1,5 @@
 #include "game/app/LocManager.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -80,18 +79,15 @@ LocManager::~LocManager() = default;
 
 void LocManager::useSystemLanguage()
 {
-    loadLanguageTable(IOSUtilities::getLocalizationPath(""), IOSUtilities::getPreferredLanguage());
+    setLanguage("");
 }
 
 void LocManager::setLanguage(const std::string& code)
 {
-    if (!code.empty()) {
-        const std::vector<std::string>& shipped = IOSUtilities::getLocalizations();
-        if (std::find(shipped.begin(), shipped.end(), code) == shipped.end()) {
-            std::fprintf(stderr, "tilvan: no language \"%s\" is shipped; the texts stay in \"%s\"\n",
-                         printable(code).c_str(), printable(languageCode).c_str());
-            return;
-        }
+    if (!code.empty() && !IOSUtilities::isLocalization(code)) {
+        std::fprintf(stderr, "tilvan: no language \"%s\" is shipped; the texts stay in \"%s\"\n",
+                     printable(code).c_str(), printable(languageCode).c_str());
+        return;
     }
     loadLanguageTable(IOSUtilities::getLocalizationPath(code), code);
 }
@@ -100,7 +96,6 @@ void LocManager::loadLanguageTable(const std::string& path, const std::string& c
 {
     languageCode = code.empty() ? IOSUtilities::getPreferredLanguage() : code;
     currentTable = std::make_unique<nlohmann::json>(readTable(path, languageCode));
-    cjkOrArabic = isCjkOrArabic(languageCode);
 }
 
 std::string LocManager::getLanguage() const

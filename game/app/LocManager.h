@@ -78,7 +78,6 @@ private:
     // Null until a language is loaded.
     std::unique_ptr<nlohmann::json> currentTable;
     std::string languageCode = "en";
-    bool cjkOrArabic = false;
 };
 
 // Every occurrence, left to right; replaced text is never searched again.
