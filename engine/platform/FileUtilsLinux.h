@@ -25,6 +25,8 @@ public:
 
     // $HOME, else the account's home directory; "" when neither is known.
     static std::string homeDirectory();
+    // The user's data directory for the game, ending in '/', whatever writable path is set.
+    static std::string defaultWritablePath();
 
 protected:
     bool isFileExistInternal(const std::string& path) override;
@@ -38,7 +40,6 @@ protected:
 private:
     // The resources directory's path of an existing entry, or "" when there is none.
     std::string resourcePath(const std::string& directory, const std::string& name) const;
-    static std::string defaultWritablePath();
 
     // Ends in '/'.
     std::string resourceRoot;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/base/AsyncTaskPool.h"
 #include "engine/core/Director.h"
-#include "engine/core/Scheduler.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/GLViewImpl.h"
@@ -126,7 +126,7 @@ void AppController::registerForRemoteNotifications()
         return;
     // Notices come from the store's own thread; the application hears them on the main one.
     const std::string error = registrar()([] {
-        engine::Director::getInstance()->getScheduler()->performFunctionInMainThread([] {
+        engine::AsyncTaskPool::postToMainThread([] {
             if (AppController* controller = AppController::getInstance())
                 controller->didReceiveRemoteNotification();
         });

@@ -6,7 +6,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -115,10 +114,7 @@ std::string SqliteCloudRecordStore::defaultPath()
 {
     // The data home itself, never the writable path: copies with their own data directories
     // share one store, as one player's devices share one cloud.
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    const bool usable = dataHome != nullptr && dataHome[0] == '/';
-    const std::string base = usable ? dataHome : engine::FileUtilsLinux::homeDirectory() + "/.local/share";
-    return base + "/tilvan/cloud-store.sqlite";
+    return engine::FileUtilsLinux::defaultWritablePath() + "cloud-store.sqlite";
 }
 
 bool SqliteCloudRecordStore::open()
