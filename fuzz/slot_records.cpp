@@ -5,6 +5,7 @@
 #include "game/data/GameDataManager.h"
 #include "game/data/Rank.h"
 #include "game/data/RankData.h"
+#include "game/data/SaveKeys.h"
 #include "game/data/TileSaveRecord.h"
 #include "game/visual/SkinType.h"
 
@@ -38,12 +39,12 @@ void readBoards(GameDataManager& manager)
     for (GameMode mode : {GameMode::classic, GameMode::casual, GameMode::tutorial, GameMode::explore})
         for (int index : {-1, 0, 15, 16})
             (void)manager.getSavedRunTile(index, mode);
-    const nlohmann::json run = manager.slotSave.is_object() && manager.slotSave.contains("classicRun")
-                                   ? manager.slotSave["classicRun"]
+    const nlohmann::json run = manager.slotSave.is_object() && manager.slotSave.contains(SaveKeys::classicRun)
+                                   ? manager.slotSave[SaveKeys::classicRun]
                                    : nlohmann::json();
     (void)GameDataManager::readRunGridTile(0, run);
-    if (run.is_object() && run.contains("grid"))
-        (void)GameDataManager::readTileRecord(run["grid"], 1);
+    if (run.is_object() && run.contains(SaveKeys::grid))
+        (void)GameDataManager::readTileRecord(run[SaveKeys::grid], 1);
     manager.saveRunGrid([](int i, int j) { return TileSaveRecord{i, j, 0, 2, -1, 0, 0}; }, 4, 4, GameMode::casual);
 }
 

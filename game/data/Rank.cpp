@@ -43,11 +43,6 @@ bool isTierTop(Rank rank)
     return rank == Rank::GoldI || rank == Rank::Diamond;
 }
 
-std::int32_t valueOf(Rank rank)
-{
-    return static_cast<std::int32_t>(rank);
-}
-
 } // namespace
 
 Rank nextRank(Rank rank)

@@ -26,6 +26,12 @@ enum class Rank : std::int32_t {
     Diamond = 10,
 };
 
+// The rank's number as the saves store it.
+constexpr std::int32_t valueOf(Rank rank)
+{
+    return static_cast<std::int32_t>(rank);
+}
+
 Rank nextRank(Rank rank);
 // The tops of the two tiers, Gold I and Diamond, stay where they are.
 Rank nextRankInTier(Rank rank);

@@ -26,11 +26,6 @@ const std::vector<std::vector<WhatsNew>>& infoPages()
     return pages;
 }
 
-std::int32_t valueOf(Rank rank)
-{
-    return static_cast<std::int32_t>(rank);
-}
-
 unsigned draw()
 {
     return static_cast<unsigned>(std::rand());
