@@ -15,11 +15,6 @@ float clamped(float progress)
     return std::clamp(progress, 0.0f, 1.0f);
 }
 
-engine::Color4F opaque(const engine::Color3B& color)
-{
-    return engine::Color4F(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, 1.0f);
-}
-
 }  // namespace
 
 FillUpBarNode::FillUpBarNode(engine::Color3B fillColorIn, engine::Color3B targetColorIn, engine::DrawNode* drawNodeIn,
@@ -127,6 +122,6 @@ void FillUpBarNode::draw(float length, float fill)
     drawNode->drawSegment({left, at.y}, {left + length, at.y}, radius, engine::Color4F(0, 0, 0, 0.25f));
     if (drawn.targetPart)
         drawNode->drawSegment({at.x - 0.995f * length * 0.5f, at.y}, {left + length * targetFill, at.y}, radius,
-                              opaque(targetColor));
-    drawNode->drawSegment({left, at.y}, {left + length * fill, at.y}, radius, opaque(fillColor));
+                              engine::Color4F(targetColor, 1.0f));
+    drawNode->drawSegment({left, at.y}, {left + length * fill, at.y}, radius, engine::Color4F(fillColor, 1.0f));
 }

@@ -7,7 +7,7 @@
 #include "engine/renderer/backend/ProgramState.h"
 #include "engine/renderer/shaders/BuiltinShaders.h"
 #include "game/data/Rank.h"
-#include "tests/engine/content/gl/DirectorFrameFixture.h"
+#include "tests/support/BuiltArtFrame.h"
 #include "tests/support/TempDir.h"
 #include "tools/art/Picture.h"
 #include "tools/art/SheetPacker.h"
@@ -20,22 +20,8 @@ namespace {
 
 // The built pictures as the game meets them: found by name under the resources folder,
 // decoded, and drawn through the sprite-frame cache and the renderer.
-class BuiltArtDrawTest : public DirectorFrameTest<64, 64> {
+class BuiltArtDrawTest : public BuiltArtFrameTest<64, 64> {
 protected:
-    void SetUp() override
-    {
-        DirectorFrameTest::SetUp();
-        FileUtils::destroyInstance();
-        FileUtils::setDefaultResourceRootPath(TILVAN_RESOURCES_DIR);
-    }
-
-    void TearDown() override
-    {
-        DirectorFrameTest::TearDown();
-        FileUtils::destroyInstance();
-        FileUtils::setDefaultResourceRootPath("");
-    }
-
     Frame drawCentred(Sprite* sprite, float scale)
     {
         sprite->setPosition(Vec2(32, 32));
@@ -139,10 +125,12 @@ TEST_F(BuiltArtDrawTest, TheGaugeShaderShowsTheFilledShareFromTheBottom)
                                      {{"clipPct", c.clipPct}, {"texCoordRange", c.texCoordRange}});
         ASSERT_NE(gauge, nullptr);
         const Frame frame = drawCentred(gauge, 64.0f);
-        if (c.lastHiddenRow >= 0)
+        if (c.lastHiddenRow >= 0) {
             EXPECT_EQ(frame.at(32, c.lastHiddenRow), kBlue);
-        if (c.lastHiddenRow < 63)
+        }
+        if (c.lastHiddenRow < 63) {
             EXPECT_EQ(frame.at(32, c.lastHiddenRow + 1), white);
+        }
     }
 }
 
@@ -254,10 +242,12 @@ TEST_F(BuiltArtDrawTest, ABadgesOutlineShowsTheTierAndItsMarksTheStep)
     EXPECT_NE(bronze.bytes, diamond.bytes);
     // Within a tier only the marks differ: away from the middle rows the badges are alike.
     const Frame silverI = drawBadge(Rank::SilverI);
-    for (int row = 0; row < 64; ++row)
-        if (row < 26 || row > 38)
+    for (int row = 0; row < 64; ++row) {
+        if (row < 26 || row > 38) {
             for (int x = 0; x < 64; ++x)
                 ASSERT_EQ(silverI.at(x, row), silver.at(x, row)) << x << "," << row;
+        }
+    }
 }
 
 TEST_F(BuiltArtDrawTest, ARankBadgeThatCannotLoadIsAnEmptySprite)

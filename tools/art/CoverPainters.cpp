@@ -5,6 +5,7 @@
 
 #include "GlyphOutlines.h"
 #include "Painters.h"
+#include "ShapePaths.h"
 
 #include <cairo.h>
 
@@ -18,8 +19,6 @@
 namespace art {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct Rgb {
     double r;

@@ -64,8 +64,9 @@ TEST_F(PuzzleSelectButtonTest, ALockedBoxWaitsItsTurnPopsThenOpens)
     for (int frame = 0; frame < 60; ++frame) {
         box->update(dt);
         scales.push_back(box->getScale());
-        if (frame == 55)
+        if (frame == 55) {
             EXPECT_TRUE(box->getLockSprite()->isVisible()) << "the look changes when the pop ends";
+        }
     }
     for (int frame = 0; frame < 39; ++frame)
         EXPECT_FLOAT_EQ(scales[frame], 1.0f) << frame;
