@@ -303,25 +303,15 @@ void AudioManager::onAudioDeviceEvent(bool added, bool capture, std::uint32_t wh
 
 // --- Event tables ---
 
-void AudioManager::registerEvent(const std::string& name, int id, EventTable& ids, NameTable& names)
+// Looked up in the pair being registered: ids 22 to 28 are in both pairs, and an entry taken
+// from the other pair would fall silent when that pair unloads.
+void AudioManager::registerEvent(const Pair& pair, const std::string& name, int id, EventTable& ids,
+                                 NameTable& names)
 {
-    // Looked up in the pair being registered: ids 22 to 28 are in both pairs, and an entry taken
-    // from the other pair would fall silent when that pair unloads.
-    const Pair& pair = &ids == &sfxEvents ? sfxPair : gamePair;
     const audio::EventDescription description = pair.bank.getEvent("event:/" + name);
     names.emplace(name, id);
     if (description.isValid())
         ids.emplace(id, description);
-}
-
-void AudioManager::registerSfxEvent(const std::string& name, int id)
-{
-    registerEvent(name, id, sfxEvents, sfxEventIds);
-}
-
-void AudioManager::registerGameEvent(const std::string& name, int id)
-{
-    registerEvent(name, id, gameEvents, gameEventIds);
 }
 
 void AudioManager::registerMusicEvent(const std::string& name, int id)
@@ -334,14 +324,14 @@ void AudioManager::registerMusicEvent(const std::string& name, int id)
 void AudioManager::registerSfxEvents()
 {
     for (int id = 1; id <= kLastSfxId; ++id)
-        registerSfxEvent(sound::eventName(id), id);
+        registerEvent(sfxPair, sound::eventName(id), id, sfxEvents, sfxEventIds);
 }
 
 void AudioManager::registerGameEvents()
 {
     auto game = [this](int from, int to) {
         for (int id = from; id <= to; ++id)
-            registerGameEvent(sound::eventName(id), id);
+            registerEvent(gamePair, sound::eventName(id), id, gameEvents, gameEventIds);
     };
     game(22, 28);
     game(30, 46);
@@ -778,9 +768,7 @@ void AudioManager::handleMarker(const std::string& name)
     bool chordTaken = false;
     int chordId = 0;
     if (chordArmed && (chordId = chordIdForLetter(name)) != 0) {
-        const auto chord = std::find_if(chords.begin(), chords.end(),
-                                        [chordId](const ChordRecord& c) { return c.chordId == chordId; });
-        if (chord != chords.end()) {
+        if (const ChordRecord* chord = findChord(chordId)) {
             released = chord->soundIds;
             chordTaken = true;
             chordArmed = false;
@@ -839,11 +827,9 @@ void AudioManager::handleMarkerCommand(const std::vector<std::string>& p)
     } else if (p[0] == "o" && n >= 3 && chordIdForLetter(p[1]) != 0) {
         defineChord(chordIdForLetter(p[1]), p[2]);
     } else if (p[0] == "ox" && chordIdForLetter(p[1]) != 0) {
+        // Ids are unique: defining a chord again extends the one there.
         const int chordId = chordIdForLetter(p[1]);
-        const auto chord = std::find_if(chords.begin(), chords.end(),
-                                        [chordId](const ChordRecord& c) { return c.chordId == chordId; });
-        if (chord != chords.end())
-            chords.erase(chord);
+        std::erase_if(chords, [chordId](const ChordRecord& c) { return c.chordId == chordId; });
     } else if (p[0] == "sq" && n == 2 && p[1] == "x") {
         sequence.entries.clear();
     } else if (p[0] == "sq" && n >= 3 && p[1] == "d") {
@@ -865,14 +851,17 @@ void AudioManager::handleMarkerCommand(const std::vector<std::string>& p)
     }
 }
 
+ChordRecord* AudioManager::findChord(int chordId)
+{
+    const auto chord = std::find_if(chords.begin(), chords.end(),
+                                    [chordId](const ChordRecord& c) { return c.chordId == chordId; });
+    return chord != chords.end() ? &*chord : nullptr;
+}
+
 void AudioManager::defineChord(int chordId, const std::string& names)
 {
-    auto chord = std::find_if(chords.rbegin(), chords.rend(),
-                              [chordId](const ChordRecord& c) { return c.chordId == chordId; });
-    ChordRecord* record = nullptr;
-    if (chord != chords.rend()) {
-        record = &*chord;
-    } else {
+    ChordRecord* record = findChord(chordId);
+    if (record == nullptr) {
         chords.push_back({chordId, {}});
         record = &chords.back();
     }

@@ -156,9 +156,7 @@ private:
 
     bool loadPair(const std::string& bankPath, const std::string& stringsPath, Pair& pair);
     void unloadPair(Pair& pair);
-    void registerEvent(const std::string& name, int id, EventTable& ids, NameTable& names);
-    void registerSfxEvent(const std::string& name, int id);
-    void registerGameEvent(const std::string& name, int id);
+    void registerEvent(const Pair& pair, const std::string& name, int id, EventTable& ids, NameTable& names);
     void registerMusicEvent(const std::string& name, int id);
     void registerSfxEvents();
     void registerGameEvents();
@@ -181,6 +179,7 @@ private:
     void dropStoppedKeptInstances();
     void handleMarkerCommand(const std::vector<std::string>& pieces);
     void defineChord(int chordId, const std::string& names);
+    ChordRecord* findChord(int chordId);
     void addSequenceSound(int id);
 
     Setup setup;
