@@ -8,6 +8,7 @@
 
 #include "engine/platform/Log.h"
 #include "game/app/DamagedFileCopy.h"
+#include "game/app/SqliteStatement.h"
 
 namespace {
 
@@ -17,45 +18,6 @@ const char* const kSchema =
     "CREATE INDEX IF NOT EXISTS scores_by_board ON scores (leaderboard, time);"
     "CREATE TABLE IF NOT EXISTS achievements ("
     "  identifier TEXT PRIMARY KEY, percent REAL NOT NULL, time INTEGER NOT NULL);";
-
-// A prepared statement that finalises itself; `bind` numbers parameters from 1.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &_statement, nullptr); }
-    ~Statement() { sqlite3_finalize(_statement); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return _statement != nullptr; }
-    Statement& bind(int index, const std::string& text)
-    {
-        sqlite3_bind_text(_statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& bind(int index, std::int64_t number)
-    {
-        sqlite3_bind_int64(_statement, index, number);
-        return *this;
-    }
-    Statement& bind(int index, double number)
-    {
-        sqlite3_bind_double(_statement, index, number);
-        return *this;
-    }
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int step() { return ok() ? sqlite3_step(_statement) : SQLITE_ERROR; }
-    bool isNull(int column) const { return sqlite3_column_type(_statement, column) == SQLITE_NULL; }
-    std::int64_t integer(int column) const { return sqlite3_column_int64(_statement, column); }
-    double real(int column) const { return sqlite3_column_double(_statement, column); }
-    std::string text(int column) const
-    {
-        const unsigned char* bytes = sqlite3_column_text(_statement, column);
-        return bytes != nullptr ? reinterpret_cast<const char*>(bytes) : "";
-    }
-
-private:
-    sqlite3_stmt* _statement = nullptr;
-};
 
 std::string readBytes(const std::string& path)
 {
@@ -140,8 +102,8 @@ bool GameCenterDatabase::openFile()
 bool GameCenterDatabase::createTables()
 {
     // The schema alone does not read every page: a quick check finds a file damaged past its header.
-    Statement check(_db, "PRAGMA quick_check");
-    if (check.step() != SQLITE_ROW)
+    SqliteStatement check(_db, "PRAGMA quick_check");
+    if (!check.step())
         return fail("check");
     if (check.text(0) != "ok") {
         _lastError = "check: " + check.text(0);
@@ -173,9 +135,9 @@ bool GameCenterDatabase::addScore(const std::string& leaderboard, const std::str
 {
     if (!open())
         return false;
-    Statement insert(_db, "INSERT INTO scores (leaderboard, player, value, time) VALUES (?1, ?2, ?3, ?4)");
-    insert.bind(1, leaderboard).bind(2, player).bind(3, std::int64_t{value}).bind(4, time);
-    return insert.step() == SQLITE_DONE || fail("score");
+    SqliteStatement insert(_db, "INSERT INTO scores (leaderboard, player, value, time) VALUES (?1, ?2, ?3, ?4)");
+    insert.bind(1, leaderboard).bind(2, player).bindInteger(3, value).bindInteger(4, time);
+    return insert.execute() || fail("score");
 }
 
 std::optional<int> GameCenterDatabase::bestScore(const std::string& leaderboard, const std::string& player,
@@ -183,9 +145,9 @@ std::optional<int> GameCenterDatabase::bestScore(const std::string& leaderboard,
 {
     if (!open())
         return std::nullopt;
-    Statement best(_db, "SELECT MAX(value) FROM scores WHERE leaderboard = ?1 AND player = ?2 AND time >= ?3");
-    best.bind(1, leaderboard).bind(2, player).bind(3, since);
-    if (best.step() != SQLITE_ROW) {
+    SqliteStatement best(_db, "SELECT MAX(value) FROM scores WHERE leaderboard = ?1 AND player = ?2 AND time >= ?3");
+    best.bind(1, leaderboard).bind(2, player).bindInteger(3, since);
+    if (!best.step()) {
         fail("best score");
         return std::nullopt;
     }
@@ -198,11 +160,11 @@ std::optional<int> GameCenterDatabase::rankOf(const std::string& leaderboard, in
 {
     if (!open())
         return std::nullopt;
-    Statement better(_db,
+    SqliteStatement better(_db,
                      "SELECT COUNT(*) FROM (SELECT MAX(value) AS best FROM scores"
                      " WHERE leaderboard = ?1 AND time >= ?2 GROUP BY player) WHERE best > ?3");
-    better.bind(1, leaderboard).bind(2, since).bind(3, std::int64_t{value});
-    if (better.step() != SQLITE_ROW) {
+    better.bind(1, leaderboard).bindInteger(2, since).bindInteger(3, value);
+    if (!better.step()) {
         fail("rank");
         return std::nullopt;
     }
@@ -218,19 +180,19 @@ bool GameCenterDatabase::reportAchievement(const std::string& identifier, double
     previousPercent = stored.value_or(0.0);
     if (stored && *stored >= percent)
         return true;
-    Statement upsert(_db, "INSERT INTO achievements (identifier, percent, time) VALUES (?1, ?2, ?3)"
+    SqliteStatement upsert(_db, "INSERT INTO achievements (identifier, percent, time) VALUES (?1, ?2, ?3)"
                           " ON CONFLICT (identifier) DO UPDATE SET percent = excluded.percent, time = excluded.time");
-    upsert.bind(1, identifier).bind(2, percent).bind(3, time);
-    return upsert.step() == SQLITE_DONE || fail("achievement");
+    upsert.bind(1, identifier).bindReal(2, percent).bindInteger(3, time);
+    return upsert.execute() || fail("achievement");
 }
 
 std::optional<double> GameCenterDatabase::achievementPercent(const std::string& identifier)
 {
     if (!open())
         return std::nullopt;
-    Statement select(_db, "SELECT percent FROM achievements WHERE identifier = ?1");
+    SqliteStatement select(_db, "SELECT percent FROM achievements WHERE identifier = ?1");
     select.bind(1, identifier);
-    if (select.step() != SQLITE_ROW)
+    if (!select.step())
         return std::nullopt;
     return select.real(0);
 }
@@ -239,6 +201,6 @@ bool GameCenterDatabase::resetAchievements()
 {
     if (!open())
         return false;
-    Statement clear(_db, "DELETE FROM achievements");
-    return clear.step() == SQLITE_DONE || fail("reset");
+    SqliteStatement clear(_db, "DELETE FROM achievements");
+    return clear.execute() || fail("reset");
 }

@@ -3,6 +3,7 @@
 #include "engine/platform/FileUtilsLinux.h"
 #include "engine/platform/Log.h"
 #include "game/app/IOSUtilities.h"
+#include "game/app/SqliteStatement.h"
 
 #include <sqlite3.h>
 
@@ -24,73 +25,6 @@ const char* const schema =
     " saveData BLOB, changeTag TEXT NOT NULL, serial INTEGER NOT NULL, writer TEXT NOT NULL,"
     " PRIMARY KEY(zone, name));"
     "CREATE TABLE IF NOT EXISTS subscriptions(id TEXT PRIMARY KEY, zone TEXT NOT NULL, recordType TEXT NOT NULL);";
-
-// One prepared statement; every value reaches SQLite as a bound parameter.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { _result = sqlite3_prepare_v2(db, sql, -1, &_statement, nullptr); }
-    ~Statement() { sqlite3_finalize(_statement); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool prepared() const { return _result == SQLITE_OK; }
-    int result() const { return _result; }
-
-    Statement& bind(int index, const std::string& text)
-    {
-        keep(sqlite3_bind_text(_statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-    Statement& bindBlob(int index, const std::optional<std::string>& bytes)
-    {
-        if (!bytes)
-            keep(sqlite3_bind_null(_statement, index));
-        else
-            keep(sqlite3_bind_blob64(_statement, index, bytes->data(), bytes->size(), SQLITE_TRANSIENT));
-        return *this;
-    }
-    Statement& bind(int index, sqlite3_int64 value)
-    {
-        keep(sqlite3_bind_int64(_statement, index, value));
-        return *this;
-    }
-
-    // True while there is a row; any failure is kept in result().
-    bool step()
-    {
-        if (_result != SQLITE_OK && _result != SQLITE_ROW && _result != SQLITE_DONE)
-            return false;
-        _result = sqlite3_step(_statement);
-        return _result == SQLITE_ROW;
-    }
-    bool failed() const { return _result != SQLITE_OK && _result != SQLITE_ROW && _result != SQLITE_DONE; }
-
-    std::string text(int column) const
-    {
-        const auto* bytes = sqlite3_column_text(_statement, column);
-        return bytes ? std::string(reinterpret_cast<const char*>(bytes), sqlite3_column_bytes(_statement, column))
-                     : std::string();
-    }
-    std::optional<std::string> blob(int column) const
-    {
-        if (sqlite3_column_type(_statement, column) == SQLITE_NULL)
-            return std::nullopt;
-        const void* bytes = sqlite3_column_blob(_statement, column);
-        const int size = sqlite3_column_bytes(_statement, column);
-        return bytes ? std::string(static_cast<const char*>(bytes), size) : std::string();
-    }
-    sqlite3_int64 integer(int column) const { return sqlite3_column_int64(_statement, column); }
-
-private:
-    void keep(int result)
-    {
-        if (_result == SQLITE_OK && result != SQLITE_OK)
-            _result = result;
-    }
-
-    sqlite3_stmt* _statement = nullptr;
-    int _result = SQLITE_OK;
-};
 
 int execute(sqlite3* db, const char* sql)
 {
@@ -181,7 +115,7 @@ CloudRecordStore::Error SqliteCloudRecordStore::failure(int result, const char* 
 
 bool SqliteCloudRecordStore::zoneExists(const std::string& zoneName, int& result)
 {
-    Statement query(_db, "SELECT 1 FROM zones WHERE name = ?1");
+    SqliteStatement query(_db, "SELECT 1 FROM zones WHERE name = ?1");
     const bool found = query.bind(1, zoneName).step();
     result = query.failed() ? query.result() : SQLITE_OK;
     return found;
@@ -221,7 +155,7 @@ CloudRecordStore::Error SqliteCloudRecordStore::fetchZone(const std::string& zon
 CloudRecordStore::Error SqliteCloudRecordStore::saveZone(const std::string& zoneName)
 {
     return writeTransaction("saving the zone", [&](Error&) {
-        Statement insert(_db, "INSERT OR IGNORE INTO zones(name, owner) VALUES(?1, ?2)");
+        SqliteStatement insert(_db, "INSERT OR IGNORE INTO zones(name, owner) VALUES(?1, ?2)");
         insert.bind(1, zoneName).bind(2, std::string(defaultOwner)).step();
         return insert.failed() ? insert.result() : SQLITE_OK;
     });
@@ -235,7 +169,7 @@ CloudRecordStore::Error SqliteCloudRecordStore::saveSubscription(const Subscript
             answer = Error::zoneNotFound;
             return result;
         }
-        Statement insert(_db, "INSERT OR REPLACE INTO subscriptions(id, zone, recordType) VALUES(?1, ?2, ?3)");
+        SqliteStatement insert(_db, "INSERT OR REPLACE INTO subscriptions(id, zone, recordType) VALUES(?1, ?2, ?3)");
         insert.bind(1, subscription.identifier).bind(2, subscription.zoneName).bind(3, subscription.recordType).step();
         return insert.failed() ? insert.result() : SQLITE_OK;
     });
@@ -254,7 +188,7 @@ CloudRecordStore::Error SqliteCloudRecordStore::fetchRecord(const std::string& z
     if (!zoneExists(zoneName, result)) {
         answer = Error::zoneNotFound;
     } else {
-        Statement query(_db, "SELECT type, saveData, changeTag FROM records WHERE zone = ?1 AND name = ?2");
+        SqliteStatement query(_db, "SELECT type, saveData, changeTag FROM records WHERE zone = ?1 AND name = ?2");
         if (query.bind(1, zoneName).bind(2, recordName).step()) {
             record.recordType = query.text(0);
             record.recordName = recordName;
@@ -279,7 +213,7 @@ CloudRecordStore::Error SqliteCloudRecordStore::saveRecord(const std::string& zo
             outcome = Error::zoneNotFound;
             return result;
         }
-        Statement current(_db, "SELECT changeTag FROM records WHERE zone = ?1 AND name = ?2");
+        SqliteStatement current(_db, "SELECT changeTag FROM records WHERE zone = ?1 AND name = ?2");
         const bool exists = current.bind(1, zoneName).bind(2, record.recordName).step();
         if (current.failed())
             return current.result();
@@ -291,20 +225,20 @@ CloudRecordStore::Error SqliteCloudRecordStore::saveRecord(const std::string& zo
             outcome = Error::unknownItem;
             return SQLITE_OK;
         }
-        Statement next(_db, "SELECT COALESCE(MAX(serial), 0) + 1 FROM records");
+        SqliteStatement next(_db, "SELECT COALESCE(MAX(serial), 0) + 1 FROM records");
         next.step();
         if (next.failed())
             return next.result();
         const sqlite3_int64 serial = next.integer(0);
         newTag = std::to_string(serial) + "-" + _writer.substr(0, 8);
-        Statement write(_db, "INSERT OR REPLACE INTO records(zone, name, type, saveData, changeTag, serial, writer) "
+        SqliteStatement write(_db, "INSERT OR REPLACE INTO records(zone, name, type, saveData, changeTag, serial, writer) "
                              "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
         write.bind(1, zoneName)
             .bind(2, record.recordName)
             .bind(3, record.recordType)
             .bindBlob(4, record.saveData)
             .bind(5, newTag)
-            .bind(6, serial)
+            .bindInteger(6, serial)
             .bind(7, _writer)
             .step();
         return write.failed() ? write.result() : SQLITE_OK;
@@ -318,18 +252,18 @@ bool SqliteCloudRecordStore::takeForeignChange(const std::string& subscriptionId
 {
     if (!open())
         return false;
-    Statement version(_db, "PRAGMA data_version");
+    SqliteStatement version(_db, "PRAGMA data_version");
     if (!version.step())
         return false;
     const std::int64_t dataVersion = version.integer(0);
     if (_watching && dataVersion == _lastDataVersion)
         return false;
     // One statement, so the newest serial and the changes looked at come from the same moment.
-    Statement changes(_db,
+    SqliteStatement changes(_db,
                       "SELECT (SELECT COALESCE(MAX(serial), 0) FROM records),"
                       " (SELECT COUNT(*) FROM records r JOIN subscriptions s ON s.id = ?1"
                       "  AND r.zone = s.zone AND r.type = s.recordType WHERE r.serial > ?2 AND r.writer <> ?3)");
-    if (!changes.bind(1, subscriptionId).bind(2, static_cast<sqlite3_int64>(_lastSerial)).bind(3, _writer).step())
+    if (!changes.bind(1, subscriptionId).bindInteger(2, _lastSerial).bind(3, _writer).step())
         return false;
     const bool changed = _watching && changes.integer(1) > 0;
     _watching = true;
