@@ -33,26 +33,28 @@ nlohmann::json& paddedElement(nlohmann::json& array, int index)
     return array[static_cast<std::size_t>(index)];
 }
 
-nlohmann::json& rowOf(nlohmann::json& section, int index, const char* what)
+// Every caller indexes the value as the kind it expects; anything else would abort it. Null is
+// simply absent and is made without a word.
+nlohmann::json& ensureKind(nlohmann::json& value, nlohmann::json::value_t kind, const std::string& where)
 {
-    nlohmann::json& element = paddedElement(section, index);
-    if (!element.is_null() && !element.is_array())
-        engine::printLog("Save data: %s %d holds %s instead of an array; it starts again empty", what, index,
-                         element.type_name());
-    if (!element.is_array())
-        element = nlohmann::json::array();
-    return element;
+    if (value.type() == kind)
+        return value;
+    const bool object = kind == nlohmann::json::value_t::object;
+    if (!value.is_null())
+        engine::printLog("Save data: %s holds %s instead of %s; it starts again empty", where.c_str(),
+                         value.type_name(), object ? "an object" : "an array");
+    value = object ? nlohmann::json::object() : nlohmann::json::array();
+    return value;
 }
 
 nlohmann::json& asObjectDocument(nlohmann::json& document)
 {
-    if (!document.is_object()) {
-        if (!document.is_null())
-            engine::printLog("Save data: the slot document holds %s instead of an object; it starts again empty",
-                             document.type_name());
-        document = nlohmann::json::object();
-    }
-    return document;
+    return ensureKind(document, nlohmann::json::value_t::object, "the slot document");
+}
+
+std::string quoted(const std::string& key)
+{
+    return "\"" + key + "\"";
 }
 
 } // namespace
@@ -68,14 +70,7 @@ nlohmann::json* GameDataManager::getChild(nlohmann::json& parent, const std::str
 {
     if (!parent.is_object())
         parent = nlohmann::json::object();
-    nlohmann::json& member = parent[key];
-    if (!member.is_object()) {
-        // Every caller indexes the member as an object; anything else would abort it.
-        if (!member.is_null())
-            engine::printLog("Save data: \"%s\" holds %s instead of an object; it starts again empty", key.c_str(),
-                             member.type_name());
-        member = nlohmann::json::object();
-    }
+    nlohmann::json& member = ensureKind(parent[key], nlohmann::json::value_t::object, quoted(key));
     return &member;
 }
 
@@ -154,21 +149,13 @@ nlohmann::json* GameDataManager::getLevelRecord(const std::string& sectionKey, i
                          inner, maxRecordIndex);
         return nullptr;
     }
-    nlohmann::json& section = asObjectDocument(slotSave)[sectionKey];
-    if (!section.is_array()) {
-        if (!section.is_null())
-            engine::printLog("Save data: \"%s\" holds %s instead of an array; it starts again empty",
-                             sectionKey.c_str(), section.type_name());
-        section = nlohmann::json::array();
-    }
-    nlohmann::json& row = rowOf(section, outer, sectionKey.c_str());
-    nlohmann::json& cell = paddedElement(row, inner);
-    if (!cell.is_object()) {
-        if (!cell.is_null())
-            engine::printLog("Save data: \"%s\" record [%d][%d] holds %s instead of an object; it starts again empty",
-                             sectionKey.c_str(), outer, inner, cell.type_name());
-        cell = nlohmann::json::object();
-    }
+    nlohmann::json& section =
+        ensureKind(asObjectDocument(slotSave)[sectionKey], nlohmann::json::value_t::array, quoted(sectionKey));
+    nlohmann::json& row = ensureKind(paddedElement(section, outer), nlohmann::json::value_t::array,
+                                     quoted(sectionKey) + " row " + std::to_string(outer));
+    nlohmann::json& cell = ensureKind(paddedElement(row, inner), nlohmann::json::value_t::object,
+                                      quoted(sectionKey) + " record [" + std::to_string(outer) + "][" +
+                                          std::to_string(inner) + "]");
     return &cell;
 }
 
