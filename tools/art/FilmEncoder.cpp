@@ -2,10 +2,13 @@
 
 #include "Manifest.h"
 #include "Picture.h"
+#include "engine/platform/AtomicFileWriter.h"
 
 #include <cairo.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -64,9 +67,8 @@ bool encodeFilm(const FilmSpec& film, const Sources& sources, const std::string&
             *error = outPath + ": ffmpeg failed (status " + std::to_string(status) + ")";
         return false;
     }
-    std::filesystem::rename(temporary, outPath, ec);
-    if (ec) {
-        *error = outPath + ": " + ec.message();
+    if (!engine::AtomicFileWriter::commit(temporary, outPath)) {
+        *error = outPath + ": " + std::strerror(errno);
         return false;
     }
     return true;

@@ -3,13 +3,16 @@
 #include "GlyphOutlines.h"
 #include "Manifest.h"
 #include "Painters.h"
+#include "engine/platform/AtomicFileWriter.h"
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -181,19 +184,8 @@ bool writeIfChanged(const std::string& path, const std::string& bytes, std::stri
     }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            *error = path + ": cannot write";
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        *error = path + ": " + ec.message();
+    if (!engine::AtomicFileWriter::write(path, bytes.data(), bytes.size())) {
+        *error = path + ": cannot write (" + std::strerror(errno) + ")";
         return false;
     }
     return true;

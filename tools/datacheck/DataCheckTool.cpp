@@ -4,6 +4,7 @@
 // JSON files are first read by the game's parsers, and the first bad one fails the build with
 // "file:line: problem". An unchanged file is not rewritten.
 #include "TextDataCheck.h"
+#include "engine/platform/AtomicFileWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,15 +34,7 @@ bool copyIfChanged(const fs::path& to, const std::string& text)
         return true;
     std::error_code ec;
     fs::create_directories(to.parent_path(), ec);
-    const fs::path temporary = to.string() + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out.flush())
-            return false;
-    }
-    fs::rename(temporary, to, ec);
-    return !ec;
+    return engine::AtomicFileWriter::write(to.string(), text.data(), text.size());
 }
 
 } // namespace
