@@ -9,6 +9,7 @@
 #include "GlyphOutlines.h"
 #include "Manifest.h"
 #include "ShapePaths.h"
+#include "SnakePainters.h"
 #include "TilePainters.h"
 
 #include <cairo.h>
@@ -370,6 +371,9 @@ const std::map<std::string, Painter>& painters()
         {"curve-stroke", paintCurveStroke},
         {"progress-box", paintProgressBox},
         {"lock-marker", paintLockMarker},
+
+        {"snake-head", paintSnakeHead},
+        {"snake-body", paintSnakeBody},
     };
     return table;
 }
