@@ -5,9 +5,11 @@
 #include "Painters.h"
 
 #include "CoverPainters.h"
+#include "EffectPainters.h"
 #include "GlyphOutlines.h"
 #include "Manifest.h"
 #include "ShapePaths.h"
+#include "SnakePainters.h"
 #include "TilePainters.h"
 
 #include <cairo.h>
@@ -364,6 +366,14 @@ const std::map<std::string, Painter>& painters()
         {"tile-digit", paintTileDigit},
         {"tile-tear", paintTearLine},
         {"collect-box", paintCollectBox},
+
+        {"tile-break", paintTileBreak},
+        {"curve-stroke", paintCurveStroke},
+        {"progress-box", paintProgressBox},
+        {"lock-marker", paintLockMarker},
+
+        {"snake-head", paintSnakeHead},
+        {"snake-body", paintSnakeBody},
     };
     return table;
 }
