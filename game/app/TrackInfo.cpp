@@ -7,9 +7,10 @@
 namespace {
 
 // The music is the project's own, made by its own tools; these lines say so on the track card.
-const char* const kVeskCredit = "Vesk \u00b7 composed with the Tilvan tempo generator";
-const char* const kTandrilCredit = "Tandril \u00b7 composed with the Tilvan tempo generator";
-const char* const kQuillonCredit = "Quillon \u00b7 composed with the Tilvan tempo generator";
+// Kept short: the unlock announcement shows its credit on one line across the panel.
+const char* const kVeskCredit = "Vesk \u00b7 made for Tilvan";
+const char* const kTandrilCredit = "Tandril \u00b7 made for Tilvan";
+const char* const kQuillonCredit = "Quillon \u00b7 made for Tilvan";
 
 struct TrackRow {
     TempoTrackType type;
