@@ -15,6 +15,8 @@ class BackgroundVFX : public engine::Node {
 public:
     ~BackgroundVFX() override;
 
+    using engine::Node::init;
+
     // Squares whose centre lies in the exclusion rectangle (the grid) are not made.
     virtual bool init(const engine::Rect& exclusion);
     // Squares below the split take the colour below, the others the colour above.

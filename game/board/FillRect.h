@@ -22,6 +22,8 @@ public:
     FillRect();
     ~FillRect() override;
 
+    using engine::Node::init;
+
     // False, with a log line, when its pictures cannot be found.
     virtual bool init(SkinType skin, bool square, float height);
     void update(float dt) override;

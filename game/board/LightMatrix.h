@@ -14,6 +14,8 @@ public:
     LightMatrix();
     ~LightMatrix() override;
 
+    using engine::Node::init;
+
     bool init(const engine::Rect& exclusion) override;
     void setSplitColors(engine::Color3B below, engine::Color3B above, float splitY) override;
     // The shape is not used: this matrix's wave is always a ring.

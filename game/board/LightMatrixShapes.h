@@ -18,6 +18,8 @@ public:
     LightMatrixShapes();
     ~LightMatrixShapes() override;
 
+    using engine::Node::init;
+
     bool init(const engine::Rect& exclusion) override;
     void setSplitColors(engine::Color3B below, engine::Color3B above, float splitY) override;
     void flash(int shape, engine::Color3B colour, float x, float y) override;
