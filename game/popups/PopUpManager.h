@@ -73,6 +73,8 @@ public:
     void toggleSfx();
 
     // --- tempo pushes ---
+    // The track selector, on the track chosen last.
+    void pushTrackSelect();
     // The announcement of a track; onDone is its button's action.
     void pushTrackUnlocked(TempoTrackType track, std::function<void()> onDone, bool modal);
 
