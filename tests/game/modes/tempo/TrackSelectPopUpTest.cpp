@@ -214,6 +214,17 @@ TEST_F(TrackSelectPopUpTest, OnTheStackFingersAndControllerTurnThePagesAndSelect
     finger(Code::BEGAN, at.x, at.y);
     finger(Code::ENDED, at.x, at.y);
     EXPECT_EQ(takeLines("picked"), (Lines{"picked 5"}));
+
+    // A press that turns into a swipe is let go: the page turns and nothing is picked.
+    finger(Code::BEGAN, at.x, at.y);
+    for (int i = 1; i <= 10; ++i) {
+        now += std::chrono::milliseconds(30);
+        finger(Code::MOVED, at.x + 0.03f * playable * static_cast<float>(i), at.y);
+    }
+    finger(Code::ENDED, at.x + 0.3f * playable, at.y);
+    settle(pager);
+    EXPECT_TRUE(takeLines("picked").empty());
+    EXPECT_EQ(pager->getCurrentTrack(), TempoTrackType::tandril2);
 }
 
 TEST_F(TrackSelectPopUpTest, PushedOnTheTrackChosenLastAndSlidingBackTheFirstTime)
