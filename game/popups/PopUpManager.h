@@ -72,6 +72,12 @@ public:
     // Flips the sound effects and notes the choice in the active slot's document.
     void toggleSfx();
 
+    // --- tempo pushes ---
+    // The track selector, on the track chosen last.
+    void pushTrackSelect();
+    // The announcement of a track; onDone is its button's action.
+    void pushTrackUnlocked(TempoTrackType track, std::function<void()> onDone, bool modal);
+
     // While set every touch is claimed and swallowed: nothing below the manager sees one.
     void setSwallowTouches(bool swallow);
     void onSwipeMoved(engine::Touch* touch);

@@ -1,0 +1,104 @@
+#include "game/popups/CardArt.h"
+
+#include "engine/content/Label.h"
+#include "engine/content/Sprite.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/RichText.h"
+#include "game/app/LocManager.h"
+#include "game/popups/BasicPopUp.h"
+
+namespace CardArt {
+namespace {
+
+engine::Sprite* createTinted(const std::string& file, const engine::Color3B& tint)
+{
+    engine::Sprite* sprite = engine::Sprite::createWithFile(file);
+    if (sprite == nullptr)
+        return nullptr;
+    sprite->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    sprite->setColor(tint);
+    return sprite;
+}
+
+} // namespace
+
+engine::Sprite* createOfHeight(const std::string& file, float height, const engine::Color3B& tint)
+{
+    engine::Sprite* sprite = createTinted(file, tint);
+    if (sprite != nullptr && sprite->getContentSize().height > 0.0f)
+        sprite->setScale(height / sprite->getContentSize().height);
+    return sprite;
+}
+
+engine::Sprite* createOfWidth(const std::string& file, float width, const engine::Color3B& tint)
+{
+    engine::Sprite* sprite = createTinted(file, tint);
+    if (sprite != nullptr && sprite->getContentSize().width > 0.0f)
+        sprite->setScale(width / sprite->getContentSize().width);
+    return sprite;
+}
+
+void addTo(engine::Node* parent, engine::Node* child, int zOrder, const std::string& name)
+{
+    if (child == nullptr)
+        return;
+    child->setName(name);
+    parent->addChild(child, zOrder);
+}
+
+void placeAt(engine::Node* node, const engine::Vec2& position)
+{
+    if (node != nullptr)
+        node->setPosition(position);
+}
+
+void placeBetween(engine::Node* node, const engine::Vec2& a, const engine::Vec2& b)
+{
+    placeAt(node, (a + b) * 0.5f);
+}
+
+float heightOf(const engine::Node* node)
+{
+    return node != nullptr ? node->getContentSize().height : 0.0f;
+}
+
+engine::Vec2 positionOf(const engine::Node* node)
+{
+    return node != nullptr ? node->getPosition() : engine::Vec2::ZERO;
+}
+
+void addLockedContent(BasicPopUp* card, const std::string& reason)
+{
+    LocManager* loc = LocManager::getInstance();
+    const engine::Size size = card->getContentSize();
+    const float f = card->getFontSize();
+    const float margin = card->getMargin();
+
+    engine::Label* label = loc->createLabel("content_locked", 0, f);
+    if (label != nullptr) {
+        label->setColor(card->getForegroundColor());
+        label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        label->setPosition(size.width / 2.0f, size.height - (1.5f * margin + label->getContentSize().height / 2.0f));
+    }
+    addTo(card, label, 1, "lockedLabel");
+
+    engine::Sprite* lock = createOfWidth("lock.png", 1.5f * card->getButtonSize().height, card->getTileColor(0));
+    addTo(card, lock, 0, "lock");
+
+    engine::ui::RichText* text = loc->createRichTextForLanguage(loc->getLanguage(), reason, 3, 1,
+                                                                card->getForegroundColor(), card->getTileColor(0),
+                                                                0.75f * f);
+    if (text != nullptr) {
+        // Wraps within the panel instead of growing to one line.
+        text->setIgnoreSize(false);
+        text->setContentSize(engine::Size(size.width - 2.0f * margin, 0.0f));
+        text->setHorizontalAlignment(1);
+        text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        text->setPosition(size.width / 2.0f, size.height / 6.0f);
+        text->setOpacity(191);
+    }
+    addTo(card, text, 0, "lockReason");
+    placeBetween(lock, positionOf(label), positionOf(text));
+}
+
+} // namespace CardArt

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/Color3B.h"
+#include "engine/base/Vec2.h"
+
+namespace engine {
+class Node;
+class Sprite;
+}
+class BasicPopUp;
+
+// The pictures and text placement the selection cards and announcements share: a picture of
+// the resources folder scaled uniformly to a height or width and tinted, centred on its
+// position, and the point halfway between two nodes. A missing picture gives null: the card is
+// still built without it.
+namespace CardArt {
+
+engine::Sprite* createOfHeight(const std::string& file, float height,
+                               const engine::Color3B& tint = engine::Color3B::WHITE);
+engine::Sprite* createOfWidth(const std::string& file, float width,
+                              const engine::Color3B& tint = engine::Color3B::WHITE);
+
+// Adds the node to the parent at that order; a null node is skipped.
+void addTo(engine::Node* parent, engine::Node* child, int zOrder, const std::string& name);
+// Nothing for a null node.
+void placeAt(engine::Node* node, const engine::Vec2& position);
+void placeBetween(engine::Node* node, const engine::Vec2& a, const engine::Vec2& b);
+
+// A label's or rich text's unscaled height; 0 for a null node, so a missing font leaves room.
+float heightOf(const engine::Node* node);
+engine::Vec2 positionOf(const engine::Node* node);
+
+// The face of a locked card, on a panel already grown for it: "content_locked" at the top, the
+// reason as rich text wrapped across the panel low down, half transparent, and the lock icon
+// halfway between them. Named "lockedLabel", "lockReason" and "lock".
+void addLockedContent(BasicPopUp* card, const std::string& reason);
+
+} // namespace CardArt
