@@ -5,6 +5,7 @@
 #include "Painters.h"
 
 #include "CoverPainters.h"
+#include "EffectPainters.h"
 #include "GlyphOutlines.h"
 #include "Manifest.h"
 #include "ShapePaths.h"
@@ -364,6 +365,11 @@ const std::map<std::string, Painter>& painters()
         {"tile-digit", paintTileDigit},
         {"tile-tear", paintTearLine},
         {"collect-box", paintCollectBox},
+
+        {"tile-break", paintTileBreak},
+        {"curve-stroke", paintCurveStroke},
+        {"progress-box", paintProgressBox},
+        {"lock-marker", paintLockMarker},
     };
     return table;
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <vector>
+
+namespace engine {
+class SpriteFrame;
+}
+
+// Frames of an animation named by a printf pattern with one integer field, numbered from first:
+// each is looked up in the sprite-frame cache and retained. A name the cache lacks is skipped
+// with a log line, so the list may be shorter than count (empty when the sheet is not loaded).
+std::vector<engine::SpriteFrame*> buildSpriteFrames(const char* pattern, int first, int count);
+
+// Releases every frame of the list and empties it.
+void releaseSpriteFrames(std::vector<engine::SpriteFrame*>& frames);

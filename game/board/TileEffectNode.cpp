@@ -1,0 +1,3 @@
+#include "game/board/TileEffectNode.h"
+
+TileEffectNode::~TileEffectNode() = default;
