@@ -1,6 +1,7 @@
 // Reads back what was drawn into a DrawNode as the shapes the effects asked for: filled
 // rectangles (two triangles), segments (the 18-vertex band of drawSegment) and 16-sided
-// filled circles (a fan of 14 triangles). Each reader expects a node holding only its kind.
+// filled circles (a fan of 14 triangles). The list readers expect a node holding only their
+// kind; the single readers read one shape from a given vertex on.
 #pragma once
 
 #include <cmath>
@@ -50,36 +51,42 @@ inline std::vector<engine::Rect> drawnRects(engine::DrawNode* node)
 }
 
 // The band's corners at each end lie the radius either side of the end point.
+inline DrawnSegment segmentAt(const engine::V2F_C4B_T2F* v)
+{
+    DrawnSegment s;
+    s.from = (v[7].vertices + v[11].vertices) * 0.5f;
+    s.to = (v[2].vertices + v[3].vertices) * 0.5f;
+    s.radius = v[3].vertices.distance(s.to);
+    return s;
+}
+
+// The fan's triangles are (p0, p[k+1], p[k+2]): the rim points are p0, the second vertex of
+// each triangle and the last vertex.
+inline DrawnCircle circleAt(const engine::V2F_C4B_T2F* v)
+{
+    engine::Vec2 sum = v[0].vertices;
+    for (int k = 0; k < 14; ++k)
+        sum += v[3 * k + 1].vertices;
+    sum += v[kCircleVertices - 1].vertices;
+    DrawnCircle c;
+    c.centre = sum * (1.0f / 16.0f);
+    c.radius = v[0].vertices.distance(c.centre);
+    return c;
+}
+
 inline std::vector<DrawnSegment> drawnSegments(engine::DrawNode* node)
 {
     std::vector<DrawnSegment> segments;
-    const engine::V2F_C4B_T2F* v = node->getTriangleVertices();
-    for (int i = 0; i + kSegmentVertices <= node->getTriangleCount(); i += kSegmentVertices) {
-        DrawnSegment s;
-        s.from = (v[i + 7].vertices + v[i + 11].vertices) * 0.5f;
-        s.to = (v[i + 2].vertices + v[i + 3].vertices) * 0.5f;
-        s.radius = v[i + 3].vertices.distance(s.to);
-        segments.push_back(s);
-    }
+    for (int i = 0; i + kSegmentVertices <= node->getTriangleCount(); i += kSegmentVertices)
+        segments.push_back(segmentAt(node->getTriangleVertices() + i));
     return segments;
 }
 
 inline std::vector<DrawnCircle> drawnCircles(engine::DrawNode* node)
 {
     std::vector<DrawnCircle> circles;
-    const engine::V2F_C4B_T2F* v = node->getTriangleVertices();
-    for (int i = 0; i + kCircleVertices <= node->getTriangleCount(); i += kCircleVertices) {
-        // The fan's triangles are (p0, p[k+1], p[k+2]): the rim points are p0, every second
-        // vertex of each triangle and the last vertex.
-        engine::Vec2 sum = v[i].vertices;
-        for (int k = 0; k < 14; ++k)
-            sum += v[i + 3 * k + 1].vertices;
-        sum += v[i + kCircleVertices - 1].vertices;
-        DrawnCircle c;
-        c.centre = sum * (1.0f / 16.0f);
-        c.radius = v[i].vertices.distance(c.centre);
-        circles.push_back(c);
-    }
+    for (int i = 0; i + kCircleVertices <= node->getTriangleCount(); i += kCircleVertices)
+        circles.push_back(circleAt(node->getTriangleVertices() + i));
     return circles;
 }
 
