@@ -6,14 +6,13 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/PoolManager.h"
 #include "engine/content/DrawNode.h"
 #include "game/ui/LineTracer.h"
 #include "game/visual/AttentionLineEffect.h"
 #include "game/visual/PhaseTimer.h"
 #include "game/visual/Timer.h"
 #include "game/visual/Tweens.h"
+#include "tests/engine/content/gl/DirectorFrameFixture.h"
 
 namespace {
 
@@ -111,7 +110,11 @@ TEST(AllocationTest, SteppingAndReadingTimersAndTweensAllocatesNothing)
 
 // Rings and tracers redraw every stroke every frame: after the first loop has sized the draw
 // node, a frame allocates nothing, whatever shape each stroke is in.
-TEST(AllocationTest, RingsAndTracersRedrawWithoutAllocating)
+// On the frame fixture, although nothing is drawn: the renderer's programs must be made for
+// the device the frame tests of this program draw with.
+class DrawingAllocationTest : public engine::test::DirectorFrameTest<64, 32> {};
+
+TEST_F(DrawingAllocationTest, RingsAndTracersRedrawWithoutAllocating)
 {
     auto* ring = new AttentionLineEffect(8, 0, engine::Vec2(100, 100), 40, 100, 3, 0.5f,
                                          engine::Color4F(1, 1, 0, 1), 0.0f);
@@ -137,7 +140,6 @@ TEST(AllocationTest, RingsAndTracersRedrawWithoutAllocating)
     EXPECT_GT(ring->getLoopCount(), 2);
     ring->release();
     box->release();
-    engine::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 }  // namespace
