@@ -9,6 +9,7 @@
 #include "engine/content/DrawNode.h"
 #include "game/ui/LineTracer.h"
 #include "game/visual/AttentionLineEffect.h"
+#include "game/visual/PathTraceEffect.h"
 #include "game/visual/PhaseTimer.h"
 #include "game/visual/Timer.h"
 #include "game/visual/Tweens.h"
@@ -108,8 +109,8 @@ TEST(AllocationTest, SteppingAndReadingTimersAndTweensAllocatesNothing)
     EXPECT_GT(sink, 0.0f);
 }
 
-// Rings and tracers redraw every stroke every frame: after the first loop has sized the draw
-// node, a frame allocates nothing, whatever shape each stroke is in.
+// Rings, tracers and path traces redraw every stroke every frame: after the first loop has
+// sized the draw node, a frame allocates nothing, whatever shape each stroke is in.
 // On the frame fixture, although nothing is drawn: the renderer's programs must be made for
 // the device the frame tests of this program draw with.
 class DrawingAllocationTest : public engine::test::DirectorFrameTest<64, 32> {};
@@ -122,11 +123,14 @@ TEST_F(DrawingAllocationTest, RingsAndTracersRedrawWithoutAllocating)
                                         engine::Vec2(100, 100), 3, 0.5f, engine::Color4F(1, 0, 0, 1));
     engine::DrawNode* own = engine::DrawNode::create(2);
     LineTracer point(own, engine::Vec2(5, 5), engine::Vec2(5, 5), 2, engine::Color4F(1, 1, 1, 1), 0.5f, 0.1f);
+    PathTraceEffect route(own, {{0, 0}, {40, 0}, {40, 40}, {0, 40}}, 3, engine::Color4F(0, 1, 0, 1), 0.6f, 0.1f,
+                          0.0f);
     const auto frame = [&](float dt) {
         ring->update(dt);
         box->update(dt);
         own->clear();
         point.update(dt);
+        route.update(dt);
     };
     for (int i = 0; i < 60; ++i)
         frame(1.0f / 60.0f);
@@ -138,6 +142,7 @@ TEST_F(DrawingAllocationTest, RingsAndTracersRedrawWithoutAllocating)
     watching = false;
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_GT(ring->getLoopCount(), 2);
+    EXPECT_GT(route.loopCount, 2);
     ring->release();
     box->release();
 }
