@@ -5,7 +5,7 @@
 #include "engine/scene/Node.h"
 #include "engine/ui/RichText.h"
 #include "game/app/LocManager.h"
-#include "game/popups/BasicPopUp.h"
+#include "game/ui/BasicPopUp.h"
 
 namespace CardArt {
 namespace {

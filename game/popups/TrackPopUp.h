@@ -5,7 +5,7 @@
 
 #include "engine/base/Vec2.h"
 #include "game/app/TempoTrackType.h"
-#include "game/popups/BasicPopUp.h"
+#include "game/ui/BasicPopUp.h"
 
 class TrackInfo;
 

@@ -17,7 +17,7 @@
 #include "engine/platform/Log.h"
 #include "engine/ui/RichText.h"
 #include "game/app/AudioManager.h"
-#include "game/board/SpriteFrames.h"
+#include "game/visual/SpriteFrames.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/base/Color3B.h"
-#include "game/board/TileEffectNode.h"
+#include "game/visual/TileEffectNode.h"
 #include "game/visual/Timer.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 
 #include "game/app/TempoTrackType.h"
 #include "game/modes/tempo/TempoMode.h"
-#include "game/popups/BasicPopUp.h"
+#include "game/ui/BasicPopUp.h"
 
 enum class GameMode : std::int32_t;
 

@@ -6,7 +6,7 @@
 
 #include "engine/base/Color3B.h"
 #include "game/app/TempoTrackType.h"
-#include "game/popups/HorizontalSelectPopUp.h"
+#include "game/ui/HorizontalSelectPopUp.h"
 
 class TrackPopUp;
 

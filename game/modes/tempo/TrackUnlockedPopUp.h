@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "game/app/TempoTrackType.h"
-#include "game/popups/BasicPopUp.h"
+#include "game/ui/BasicPopUp.h"
 
 // Greets a tempo track the player has just been given: its cover, its name beside a music note,
 // its credit and one confirming button, all in the track's skin.

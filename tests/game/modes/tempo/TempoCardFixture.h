@@ -14,12 +14,12 @@
 #include "game/app/LocManager.h"
 #include "game/app/TrackInfo.h"
 #include "game/data/GameDataManager.h"
-#include "game/popups/BasicPopUp.h"
+#include "game/ui/BasicPopUp.h"
 #include "game/ui/RoundedButton.h"
 #include "game/visual/RoundedRectangleShadowSprite.h"
 #include "game/visual/RoundedRectangleSprite.h"
 #include "game/visual/SkinPalette.h"
-#include "tests/game/popups/PopUpFixture.h"
+#include "tests/support/PopUpFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace tilvan::test {

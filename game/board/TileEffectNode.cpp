@@ -1,3 +1,0 @@
-#include "game/board/TileEffectNode.h"
-
-TileEffectNode::~TileEffectNode() = default;

@@ -1,0 +1,3 @@
+#include "game/visual/TileEffectNode.h"
+
+TileEffectNode::~TileEffectNode() = default;
