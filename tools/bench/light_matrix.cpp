@@ -19,8 +19,8 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Renderer.h"
 #include "game/app/LayoutMetrics.h"
-#include "game/board/LightMatrix.h"
-#include "game/board/LightMatrixShapes.h"
+#include "game/visual/LightMatrix.h"
+#include "game/visual/LightMatrixShapes.h"
 #include "tests/support/HeadlessDirectorFrame.h"
 
 namespace {
