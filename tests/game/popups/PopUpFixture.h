@@ -121,16 +121,16 @@ protected:
     }
     int backdropOpacity() const { return manager->getBackdrop()->getOpacity(); }
 
-    // A finger at a window point (origin lower left).
-    void finger(Code code, float x, float y)
+    // A finger at a window point (origin lower left), or a controller-made touch there.
+    void finger(Code code, float x, float y, bool fake = false)
     {
         const engine::Vec2 view = director->convertToUI(engine::Vec2(x, y));
         fingerTouch.setTouchInfo(7, view.x, view.y);
-        fingerTouch.setFakeTouch(false);
+        fingerTouch.setFakeTouch(fake);
         engine::EventTouch event;
         event.setEventCode(code);
         event.addTouch(&fingerTouch);
-        director->getEventDispatcher()->dispatchEvent(&event);
+        (fake ? director->getSecondEventDispatcher() : director->getEventDispatcher())->dispatchEvent(&event);
     }
     // A vertical drag from the middle of the screen, `fraction` of the height upwards, moved in
     // ten steps over `duration` seconds, then released.
