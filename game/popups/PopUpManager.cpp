@@ -150,8 +150,10 @@ void PopUpManager::addEvents()
     // A cancelled drag is released like an ended one, so the stack never stays where the
     // finger left it; a cancelled drag never pops (see onTouchEnded).
     touchListener->onTouchCancelled = [this](engine::Touch* touch, engine::Event*) {
-        if (touch == trackedTouch)
-            onSwipeReleased(0.0f, 0.0f);
+        if (touch != trackedTouch)
+            return;
+        trackedTouch = nullptr;
+        onSwipeReleased(0.0f, 0.0f);
     };
     engine::Director::getInstance()->addListenerToBothDispatchers(touchListener, touchPriority);
 
@@ -604,10 +606,12 @@ void PopUpManager::setSwallowTouches(bool swallow)
 
 bool PopUpManager::onTouchBegan(engine::Touch* touch)
 {
-    if (swallowAll)
-        return true;
-    if (popUps.empty())
-        return false;
+    // Touches that are not tracked must not continue an earlier one: the engine reuses touch
+    // objects, so the old pointer may come back.
+    if (swallowAll || popUps.empty()) {
+        trackedTouch = nullptr;
+        return swallowAll;
+    }
     trackedTouch = touch;
     touchStartTime = readPopUpClock(clock);
     touchStart = touch->getLocation();
@@ -680,6 +684,7 @@ void PopUpManager::onTouchEnded(engine::Touch* touch)
 {
     if (touch != trackedTouch)
         return;
+    trackedTouch = nullptr;
     const engine::Vec2 location = touch->getLocation();
     onSwipeReleased(location.x - touchStart.x, location.y - touchStart.y);
 }

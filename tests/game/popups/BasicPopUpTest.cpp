@@ -12,6 +12,7 @@
 #include "game/ui/GCTouchManager.h"
 #include "game/ui/RoundedButton.h"
 #include "game/ui/SimpleButton.h"
+#include "game/visual/RectangleSprite.h"
 #include "game/visual/RoundedRectangleShadowSprite.h"
 #include "game/visual/SkinPalette.h"
 #include "tests/game/popups/PopUpFixture.h"
@@ -149,6 +150,30 @@ TEST_F(BasicPopUpTest, AOneRowPopUpOverTheSceneShowsBackdropPanelRowAndTitle)
     EXPECT_FALSE(near(at(origin.x + size.width / 2 - halfText - popUp->getMargin() / 2, titleY), panel, 2))
         << "a gap of 6u between a rule and the text";
     EXPECT_TRUE(near(at(origin.x + size.width - 4, titleY), panel, 2));
+}
+
+TEST_F(BasicPopUpTest, TheBackdropDimsTheSceneBelowTheMenu)
+{
+    RectangleSprite* scene = RectangleSprite::create(engine::Size(kWidth, kHeight));
+    ASSERT_NE(scene, nullptr);
+    scene->setAnchorPoint(engine::Vec2(0, 0));
+    scene->setColor(engine::Color3B{250, 250, 250});
+    manager->setDimMaxOpacity(0.5f);
+    BasicPopUp* popUp = make(SkinType::tilvan1);
+    popUp->addButton("Okay", popUp->getTileColor(0), nullptr, "ui_icon_okay");
+    popUp->setTitle("Title");
+    const engine::Color3B tint = popUp->getBackdropColor();
+    manager->pushPopUp(popUp, 0);
+    auto sceneCorner = [&] {
+        const auto frame = draw({scene, manager});
+        return frame.fromBottom(20, 20);
+    };
+    EXPECT_TRUE(near(sceneCorner(), engine::Color3B{250, 250, 250}, 0)) << "nothing dimmed yet";
+    seconds(1.0f);
+    EXPECT_EQ(backdropOpacity(), 127);
+    const engine::Color3B half{static_cast<std::uint8_t>((250 + tint.r) / 2), static_cast<std::uint8_t>((250 + tint.g) / 2),
+                               static_cast<std::uint8_t>((250 + tint.b) / 2)};
+    EXPECT_TRUE(near(sceneCorner(), half, 30)) << "half dimmed in the backdrop's colour, faintly patterned";
 }
 
 }  // namespace

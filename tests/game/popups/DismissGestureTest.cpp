@@ -132,5 +132,32 @@ TEST_F(DismissGestureTest, BackKeysPopANonModalTopOnceTheSlideHasSettled)
     }
 }
 
+TEST_F(DismissGestureTest, ACancelledDragSpringsBackAndSwallowingClaimsEveryTouch)
+{
+    RecordingPopUp* popUp = pushAndSettle("cancelled");
+    drag(0.0f, 0.4f, 0.5f, false);
+    finger(Code::CANCELLED, kWidth / 2, 0.9f * kHeight);
+    EXPECT_FALSE(popUp->isClosing()) << "a cancel never pops";
+    seconds(1.0f);
+    EXPECT_FLOAT_EQ(centreY(popUp), 0.45f * kHeight);
+    EXPECT_TRUE(popUp->onTop);
+    manager->popAllPopUps();
+    seconds(1.0f);
+
+    bool reachedBelow = false;
+    auto* below = engine::EventListenerTouchOneByOne::create();
+    below->onTouchBegan = [&](engine::Touch*, engine::Event*) { return reachedBelow = true; };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(below, 50);
+    finger(Code::BEGAN, 100, 100);
+    EXPECT_TRUE(reachedBelow) << "an empty stack lets touches through";
+    reachedBelow = false;
+    manager->setSwallowTouches(true);
+    finger(Code::BEGAN, 100, 100);
+    EXPECT_FALSE(reachedBelow);
+    RecordingPopUp* swallowed = pushAndSettle("swallowed");
+    drag(0.0f, 0.4f, 0.5f);
+    EXPECT_FALSE(swallowed->isClosing()) << "no drag is tracked while every touch is swallowed";
+}
+
 }  // namespace
 }  // namespace tilvan::test

@@ -10,6 +10,7 @@
 #include "game/ui/GCTouchManager.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
+#include "tests/support/FrameCapture.h"
 #include "tests/game/popups/PopUpFixture.h"
 
 namespace tilvan::test {
@@ -286,6 +287,36 @@ TEST_F(HorizontalSelectPopUpTest, PipsFadeWithTheAlphaAndTakeTheCurrentPagesSkin
         for (engine::Sprite* pip : *pips)
             EXPECT_EQ(pip->getOpacity(), 127);
     EXPECT_FLOAT_EQ(carousel->getAlpha(), 0.5f);
+}
+
+TEST_F(HorizontalSelectPopUpTest, ThePipsAreDrawnAtTheFootOfTheScreenWithTheCurrentOneFilled)
+{
+    std::vector<engine::Node*> pages;
+    for (int i = 0; i < 3; ++i) {
+        RecordingPopUp* page = RecordingPopUp::make(&log, std::to_string(i));
+        page->setSkinType(SkinType::tilvan1);
+        pages.push_back(page);
+    }
+    Carousel* carousel = make(3, 1, -1, pages);
+    manager->pushPopUp(carousel, 0);
+    seconds(1.0f);
+    ASSERT_EQ(carousel->getPipOutlines().size(), 3u);
+    const auto frame = draw({manager});
+    const engine::Color3B ink = getSkinBackgroundColor(SkinType::tilvan1);
+    auto pixelAt = [&](engine::Node* pip) {
+        const engine::Vec2 centre = pip->getParent()->localToWorld(pip->getPosition());
+        return frame.fromBottom(static_cast<int>(centre.x), static_cast<int>(centre.y));
+    };
+    for (int i = 0; i < 3; ++i) {
+        engine::Sprite* outline = carousel->getPipOutlines()[static_cast<std::size_t>(i)];
+        const engine::Vec2 centre = outline->getParent()->localToWorld(outline->getPosition());
+        const float p = outline->getScale() * outline->getContentSize().width;
+        EXPECT_NEAR(centre.x, kWidth / 2 + p * (1 - 3) + 2 * p * static_cast<float>(i), 0.5f);
+        EXPECT_NEAR(centre.y, p + LayoutMetrics::getInstance()->getTileSize(4) / 2, 0.5f);
+        const engine::test::Pixel middle = pixelAt(outline);
+        const bool inked = middle[0] == ink.r && middle[1] == ink.g && middle[2] == ink.b;
+        EXPECT_EQ(inked, i == 1) << "pip " << i << ": only the current one is filled";
+    }
 }
 
 }  // namespace

@@ -300,5 +300,25 @@ TEST_F(PopUpManagerTest, BackdropBlendsFromTheColourBelowToTheTopsDuringThePush)
     EXPECT_EQ(manager->getBackdrop()->getColor(), (engine::Color3B{0, 0, 0}));
 }
 
+TEST_F(PopUpManagerTest, TheBackButtonAtTheTopEdgePopsOnceTheSlideHasSettled)
+{
+    RecordingPopUp* popUp = push("backed");
+    SimpleButton* back = manager->getBackButton();
+    const engine::Vec2 centre = back->getPosition();
+    EXPECT_FLOAT_EQ(centre.x, kWidth / 2);
+    EXPECT_FLOAT_EQ(centre.y + back->getScaledContentSize().height / 2, kHeight);
+    frames(30);
+    back->setEnabled(true);  // even an enabled button waits for the slide
+    finger(Code::BEGAN, centre.x, centre.y);
+    finger(Code::ENDED, centre.x, centre.y);
+    EXPECT_FALSE(popUp->isClosing());
+    seconds(1.0f);
+    take();
+    finger(Code::BEGAN, centre.x, centre.y);
+    finger(Code::ENDED, centre.x, centre.y);
+    EXPECT_TRUE(popUp->isClosing());
+    EXPECT_EQ(take(), (Lines{"sound 1", "sound 2", "sound 21", "sound 3"}));
+}
+
 }  // namespace
 }  // namespace tilvan::test
