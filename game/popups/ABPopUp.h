@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "game/popups/BasicPopUp.h"
+#include "game/ui/BasicPopUp.h"
 
 namespace engine {
 class Label;

@@ -10,7 +10,7 @@
 #include "engine/base/Vec2.h"
 #include "game/board/GameMode.h"
 #include "game/data/Rank.h"
-#include "game/popups/PopUp.h"
+#include "game/ui/PopUp.h"
 #include "game/visual/Timer.h"
 
 namespace engine {

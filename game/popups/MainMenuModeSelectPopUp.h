@@ -5,7 +5,7 @@
 
 #include "engine/base/Color3B.h"
 #include "game/board/GameMode.h"
-#include "game/popups/HorizontalSelectPopUp.h"
+#include "game/ui/HorizontalSelectPopUp.h"
 
 class GameModePopUp;
 

@@ -8,11 +8,11 @@
 #include "engine/core/Controller.h"
 #include "game/app/LocManager.h"
 #include "game/popups/ABPopUp.h"
-#include "game/popups/PopUpManager.h"
+#include "game/ui/PopUpManager.h"
 #include "game/ui/RoundedButton.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/RoundedRectangleSprite.h"
-#include "tests/game/popups/PopUpFixture.h"
+#include "tests/support/PopUpFixture.h"
 
 namespace tilvan::test {
 namespace {
