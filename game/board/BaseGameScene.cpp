@@ -13,11 +13,16 @@
 #include "game/app/IOSUtilities.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/board/BackgroundMatrix.h"
+#include "game/board/BackgroundVFX.h"
 #include "game/board/BoardConfig.h"
 #include "game/board/BreakingEffectNode.h"
 #include "game/board/BoardRandom.h"
 #include "game/board/BoardSnapshot.h"
+#include "game/board/MiddlePopEffect.h"
 #include "game/board/MiddlePopRecord.h"
+#include "game/board/RowColLock.h"
+#include "game/board/TileBlockedClearNode.h"
 #include "game/board/TileEffectNode.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
@@ -25,6 +30,7 @@
 #include "game/ui/GCGridTouchManager.h"
 #include "game/ui/GCTouchManager.h"
 #include "game/ui/SimpleButton.h"
+#include "game/visual/AttentionLineEffect.h"
 #include "game/visual/Easing.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
@@ -307,6 +313,21 @@ void BaseGameScene::createLineIndicators()
         for (int i = 0; i <= _columns; ++i)
             _rowTicks[row].push_back(tick(engine::Size(2 * _unit, _tileSize / 4),
                 engine::Vec2(o.x + i * _tileSize, o.y + row * _tileSize + _tileSize / 2)));
+    // Entry i is the end before line i; entry lines + i the end after it.
+    auto locks = [this, o](bool rows, int lines, std::vector<engine::Node*>& into) {
+        into.clear();
+        for (int side : {-1, 1}) {
+            for (int line = 0; line < lines; ++line) {
+                auto* lock = new RowColLock(rows, side, line, _unit, o.x, o.y, _tileSize, _unit);
+                lock->autorelease();
+                lock->setVisible(false);
+                _gridClip->addChild(lock, 3);
+                into.push_back(lock);
+            }
+        }
+    };
+    locks(true, _rows, _rowLocks);
+    locks(false, _columns, _columnLocks);
 }
 
 void BaseGameScene::addListeners()
@@ -360,6 +381,10 @@ void BaseGameScene::createControllerManagers()
 void BaseGameScene::onEnter()
 {
     engine::LayerColor::onEnter();
+    BackgroundVFX* matrix = createBackgroundMatrix(_gridRect, getBackgroundMatrixKind(_gridRect) != 0);
+    _backgroundMatrix = matrix;
+    if (matrix != nullptr && _gridClip != nullptr)
+        _gridClip->addChild(matrix, 2);
     saveGameState();
 }
 
@@ -976,17 +1001,33 @@ engine::Vec2 BaseGameScene::middlePopPosition(const MiddlePopRecord& record) con
     return _gridRect.origin + engine::Vec2(_tileSize * record.column, _tileSize * record.row) + offset;
 }
 
+// Among the clear effects, so the refill waits for it like it waits for the line clears.
 void BaseGameScene::spawnMiddlePop(const MiddlePopRecord& record)
 {
     const engine::Vec2 position = middlePopPosition(record);
-    (void)position;
+    const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
+    auto* pop = new MiddlePopEffect(record.alongRows, engine::Size(2.5f * _unit, 2.5f * _unit),
+        getSkinTileColor(skin, record.type), false, position.x, position.y, 0.5f, 0.5f, _unit, 1.0f, 0.25f,
+        getMiddlePopValue(record.type));
+    pop->init();
+    pop->autorelease();
+    addChild(pop, 1513);
+    _clearEffects.push_back(pop);
 }
 
-void BaseGameScene::showTileBlockedEffect(ArtifactTile* tile, int)
+void BaseGameScene::showTileBlockedEffect(ArtifactTile* tile, int direction)
 {
     int row = -1, column = -1;
     if (!findCell(tile, row, column))
         return;
+    TileBlockedClearNode* effect = TileBlockedClearNode::create(direction, row, column, _rows, _columns,
+        engine::Color3B(0, 0, 0), _tileSize, _unit, 0.375f);
+    if (effect != nullptr) {
+        effect->setPosition(_gridOrigin);
+        addChild(effect, 1001);
+        _clearEffects.push_back(effect);
+        _blockedEffectCells.push_back({effect, row, column});
+    }
     tile->startPop(0.5f);
 }
 
@@ -1393,8 +1434,30 @@ void BaseGameScene::stepClearEffects(float dt)
     }
 }
 
-void BaseGameScene::onClearEffectStepped(TileEffectNode*) {}
-void BaseGameScene::onClearEffectFinished(TileEffectNode*) {}
+// A blocked clear's bars hitting the grid's edge give a light shake, never over a strong one.
+void BaseGameScene::onClearEffectStepped(TileEffectNode* effect)
+{
+    auto* blocked = dynamic_cast<TileBlockedClearNode*>(effect);
+    if (blocked == nullptr || !blocked->impact)
+        return;
+    blocked->impact = false;
+    if (_shakeLevel <= 1)
+        shakeScreen(1);
+}
+
+// The finished blocked tile may show its line indicators again.
+void BaseGameScene::onClearEffectFinished(TileEffectNode* effect)
+{
+    for (auto it = _blockedEffectCells.begin(); it != _blockedEffectCells.end(); ++it) {
+        if (it->effect != effect)
+            continue;
+        if (ArtifactTile* tile = getTile(it->row, it->column))
+            tile->setIndicatorReady(true);
+        _blockedEffectCells.erase(it);
+        updateLineIndicators();
+        return;
+    }
+}
 
 void BaseGameScene::stepFalls(float dt)
 {
@@ -1598,4 +1661,16 @@ void BaseGameScene::stepTimedCalls(float dt)
     }
 }
 
-void BaseGameScene::stepAttentionEffects(float) {}
+void BaseGameScene::stepAttentionEffects(float dt)
+{
+    for (auto it = _attentionEffects.begin(); it != _attentionEffects.end();) {
+        AttentionLineEffect* effect = *it;
+        effect->update(dt);
+        if (effect->isFinished()) {
+            effect->removeFromParent(true);
+            it = _attentionEffects.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}

@@ -396,6 +396,12 @@ protected:
     bool _removeSnakeWhenIdle = false;
 
 private:
+    // The cells of the blocked clear effects in flight.
+    struct BlockedEffectCell {
+        TileEffectNode* effect;
+        int row, column;
+    };
+    std::list<BlockedEffectCell> _blockedEffectCells;
     // The walk over the animation list: the entry being stepped, and whether it was finished
     // by name from inside its own step.
     std::size_t _steppingAnimation = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -130,6 +131,15 @@ protected:
         board->autorelease();
         scene->addChild(board);
         return board;
+    }
+
+    // A node only the test holds, so a count of 1 shows the animations gave back theirs.
+    static Node* keptNode()
+    {
+        Node* node = Node::create();
+        node->retain();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        return node;
     }
 
     static void step(BaseGameScene* board, int frames)
@@ -298,6 +308,147 @@ TEST_F(BaseGameSceneTest, StrongerShakesWinAndTheSceneComesBackHome)
     step(board, 23);
     EXPECT_EQ(board->_shakeLevel, 0);
     EXPECT_EQ(scene->getPosition(), Vec2(0, 0));
+}
+
+TEST_F(BaseGameSceneTest, NamedAnimationsStartEndAndFinishAsTheirKindsSay)
+{
+    FileBoardScene* board = makeBoard();
+    step(board, 80);
+    Node* node = keptNode();
+    std::vector<std::string> calls;
+    auto note = [&calls](const char* what) { return [&calls, what] { calls.push_back(what); }; };
+
+    // animateInNode, no delay: the start runs inside the call; the first frame writes 0.75 s;
+    // after 0.5 s it ends just short of s.
+    node->setScale(9.0f);
+    board->animateInNode(node, 0.0f, 2.0f, note("start"), note("end"), "in");
+    EXPECT_EQ(calls, std::vector<std::string>{"start"});
+    EXPECT_FLOAT_EQ(node->getScale(), 9.0f);
+    step(board, 1);
+    EXPECT_FLOAT_EQ(node->getScale(), 1.5f);
+    step(board, 30);
+    EXPECT_EQ(calls.size(), 1u);
+    step(board, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"start", "end"}));
+    EXPECT_LT(node->getScale(), 2.0f);
+    EXPECT_GT(node->getScale(), 1.99f);
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+
+    // animateNode of no length: its end runs inside the call, before its start.
+    calls.clear();
+    board->animateNode(node, 0.0f, 0.0f, 0.75f, 1.5f, 0.85f, 1.0f, note("start"), note("end"), "zero");
+    EXPECT_EQ(calls, (std::vector<std::string>{"end", "start"}));
+    step(board, 1);
+    EXPECT_FLOAT_EQ(node->getScale(), 1.0f);
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+
+    // Ends exactly on the last keyframe: d for animateNode, 0 for animateOutNode.
+    board->animateNode(node, 0.25f, 0.0f, 0.75f, 1.15f, 0.9f, 1.25f, nullptr, nullptr, "four");
+    step(board, 16);
+    EXPECT_FLOAT_EQ(node->getScale(), 1.25f);
+    board->animateOutNode(node, 0.25f, 0.0f, 1.0f, nullptr, "out");
+    step(board, 8);
+    EXPECT_GT(node->getScale(), 1.0f);
+    step(board, 8);
+    EXPECT_FLOAT_EQ(node->getScale(), 0.0f);
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+    node->release();
+}
+
+TEST_F(BaseGameSceneTest, FinishingByNameStopsInPlaceWithoutCallbacks)
+{
+    FileBoardScene* board = makeBoard();
+    step(board, 80);
+    Node* waiting = keptNode();
+    Node* running = keptNode();
+    Node* other = keptNode();
+    for (Node* node : {waiting, running, other})
+        node->setScale(7.0f);
+    int callbacks = 0;
+    auto count = [&callbacks] { ++callbacks; };
+    board->animateNode(waiting, 0.5f, 1.0f, 1, 2, 3, 4, count, count, "stop");
+    board->animateNode(running, 0.5f, 0.0f, 1, 2, 3, 4, nullptr, count, "stop");
+    board->animateNode(other, 0.5f, 0.0f, 1, 2, 3, 4, nullptr, nullptr, "keep");
+    step(board, 5);
+    const float runningScale = running->getScale();
+    board->finishAnimationsNamed("stop");
+    board->finishAnimationsNamed("nobody");
+    step(board, 40);
+    EXPECT_EQ(callbacks, 0);
+    EXPECT_FLOAT_EQ(waiting->getScale(), 7.0f);
+    EXPECT_FLOAT_EQ(running->getScale(), runningScale);
+    EXPECT_FLOAT_EQ(other->getScale(), 4.0f);
+    for (Node* node : {waiting, running, other}) {
+        EXPECT_EQ(node->getReferenceCount(), 1u);
+        node->release();
+    }
+}
+
+TEST_F(BaseGameSceneTest, AWipeCountsOnlyTheTimeAfterItsDelay)
+{
+    FileBoardScene* board = makeBoard();
+    step(board, 80);
+    Node* node = keptNode();
+    // 0.1 s of delay ends 0.009375 s into frame 7; a quarter-second wipe then has that much behind it.
+    board->animateWipe(node, 0.0f, 1.0f, 0.25f, 0.1f, nullptr, "wipe");
+    step(board, 7);
+    EXPECT_FLOAT_EQ(node->getScaleX(), 0.0f);
+    step(board, 1);
+    const float u = 0.009375f / 0.25f;
+    const float t = std::floor(u * 1000.0f) / 1000.0f;
+    EXPECT_NEAR(node->getScaleX(), -t * (t - 2), 1e-5f);
+    step(board, 20);
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+    node->release();
+}
+
+// Callbacks that finish entries of the list they run from, or queue further calls, never make
+// the walk skip an entry, step one twice or touch one already ended.
+TEST_F(BaseGameSceneTest, CallbacksMayChangeTheListsTheyRunFrom)
+{
+    FileBoardScene* board = makeBoard();
+    step(board, 80);
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 4; ++i)
+        nodes.push_back(keptNode());
+    int ends = 0;
+    // The first ends on its own frame and finishes itself and the second by name; a third entry
+    // registered from that callback is stepped in the same walk.
+    board->animateNode(nodes[0], 0.0625f, 0.0f, 1, 1, 1, 1, nullptr, [&] {
+        ++ends;
+        board->finishAnimationsNamed("a");
+        board->finishAnimationsNamed("b");
+        board->animateNode(nodes[2], 0.0625f, 0.0f, 2, 2, 2, 3, nullptr, [&] { ++ends; }, "c");
+    }, "a");
+    board->animateNode(nodes[1], 1.0f, 0.0f, 1, 1, 1, 5, nullptr, [&] { ++ends; }, "b");
+    // Its start callback finishes itself: the entry ends after this step, without its end.
+    board->animateNode(nodes[3], 1.0f, 0.0625f, 1, 1, 1, 1, [&] { board->finishAnimationsNamed("d"); },
+        [&] { ++ends; }, "d");
+    step(board, 4);
+    EXPECT_EQ(ends, 1);
+    EXPECT_NE(nodes[2]->getScale(), 1.0f);
+    step(board, 4);
+    EXPECT_EQ(ends, 2);
+    EXPECT_FLOAT_EQ(nodes[2]->getScale(), 3.0f);
+    for (Node* node : nodes) {
+        EXPECT_EQ(node->getReferenceCount(), 1u);
+        node->release();
+    }
+
+    std::vector<int> order;
+    board->addTimedCall(0.03125f, [&] {
+        order.push_back(1);
+        board->addTimedCall(0.03125f, [&] { order.push_back(3); });
+    });
+    board->addTimedCall(0.03125f, [&] { order.push_back(2); });
+    board->addFrameCall(1, [&] {
+        order.push_back(10);
+        board->addFrameCall(1, [&] { order.push_back(11); });
+    });
+    step(board, 2);
+    EXPECT_EQ(order, (std::vector<int>{10, 11, 1, 2}));
+    step(board, 2);
+    EXPECT_EQ(order, (std::vector<int>{10, 11, 1, 2, 3}));
 }
 
 TEST_F(BaseGameSceneTest, MiddlePopSitsOnTheRunsMiddle)
