@@ -26,6 +26,7 @@
 #include "game/board/TileEffectNode.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
+#include "game/popups/PopUpManager.h"
 #include "game/ui/CursorManager.h"
 #include "game/ui/GCGridTouchManager.h"
 #include "game/ui/GCTouchManager.h"
@@ -33,6 +34,8 @@
 #include "game/visual/AttentionLineEffect.h"
 #include "game/visual/Easing.h"
 #include "game/visual/RectangleSprite.h"
+#include "game/visual/ScreenWipe.h"
+#include "game/visual/SkinCatalogue.h"
 #include "game/visual/SkinPalette.h"
 
 #include <nlohmann/json.hpp>
@@ -113,6 +116,7 @@ BaseGameScene::~BaseGameScene()
             delete[] _grid[row];
         delete[] _grid;
     }
+    delete _screenWipe;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -475,7 +479,11 @@ bool BaseGameScene::isBusy()
 }
 
 void BaseGameScene::recolourPrompt() {}
-void BaseGameScene::cornerPressed() {}
+void BaseGameScene::cornerPressed()
+{
+    if (!popUpOpen())
+        pushCornerMenu();
+}
 
 void BaseGameScene::undoLastMove()
 {
@@ -705,7 +713,19 @@ void BaseGameScene::flashBackgroundForMatch(TileType) {}
 void BaseGameScene::onClearRuns(const std::vector<std::vector<ClearTile>>&) {}
 void BaseGameScene::onFillNewTilesComplete() {}
 void BaseGameScene::onTileUnsplit(ArtifactTile*) {}
-void BaseGameScene::createPopUpManager() {}
+void BaseGameScene::createPopUpManager()
+{
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size window = director->getWinSize();
+    const float scale = director->getContentScaleFactor();
+    _popUpManager = PopUpManager::create(engine::Size(window.width * scale, window.height * scale));
+    if (_popUpManager == nullptr)
+        return;
+    _popUpManager->setAnchorPoint(engine::Vec2(0, 0));
+    _popUpManager->setPosition(engine::Vec2(0, 0));
+    addChild(_popUpManager, 9999999);
+    _popUpManager->onStackChanged = [this](bool open) { onPopUpStateChanged(open); };
+}
 
 void BaseGameScene::resetControllerFocus()
 {
@@ -1258,23 +1278,50 @@ void BaseGameScene::stepNamedAnimations(float dt)
 
 bool BaseGameScene::popUpOpen() const
 {
-    return false;
+    return _popUpManager != nullptr && _popUpManager->hasPopUps();
 }
 
+// Moves may start again once most of the old picture has wiped away.
 bool BaseGameScene::screenWipeHoldsBoard() const
 {
-    return false;
+    return _screenWipe != nullptr && _screenWipe->isBeforeReveal();
+}
+
+// The shade fades out under an opening pop-up's own dimming, so the two never stack up.
+void BaseGameScene::dimGameOverShadeUnderPopUp()
+{
+    if (_gameOverShade == nullptr)
+        return;
+    const RectangleSprite* dim = _popUpManager->getBackdrop();
+    const float o = dim != nullptr ? dim->getOpacity() : 0.0f;
+    _gameOverShade->setOpacity(static_cast<std::uint8_t>((1.0f - o / 255.0f) * 191.25f));
+}
+
+void BaseGameScene::stepScreenWipe(float dt)
+{
+    if (_screenWipe == nullptr)
+        return;
+    _screenWipe->update(dt);
+    if (!_screenWipe->isDone())
+        return;
+    delete _screenWipe;
+    _screenWipe = nullptr;
+    AudioManager::getInstance()->reloadBanks(getSkinInfo(LayoutMetrics::getInstance()->getCurrentSkin()).family);
 }
 
 void BaseGameScene::update(float dt)
 {
     AudioManager::getInstance()->update(dt);
     stepShake(dt);
+    if (_popUpManager != nullptr)
+        _popUpManager->update(dt);
     if (popUpOpen()) {
+        dimGameOverShadeUnderPopUp();
         return;
     }
     if (_gameOverShade != nullptr)
         _gameOverShade->setOpacity(191);
+    stepScreenWipe(dt);
     _playTime += dt;
     stepUndoSlide(dt);
     stepOpeningDrop(dt);

@@ -234,6 +234,8 @@ protected:
     void updateLineIndicators();
     void pressFocusedPointWhenIdle();
     bool screenWipeHoldsBoard() const;
+    void dimGameOverShadeUnderPopUp();
+    void stepScreenWipe(float dt);
     void onClearEffectStepped(TileEffectNode* effect);
     void onClearEffectFinished(TileEffectNode* effect);
     bool lineCanMove(ArtifactTile* tile, MoveDirection direction) const;

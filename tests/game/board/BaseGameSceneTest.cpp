@@ -18,6 +18,9 @@
 #include "game/board/BoardFileReader.h"
 #include "game/board/MiddlePopRecord.h"
 #include "game/board/ZOrder.h"
+#include "game/popups/PopUp.h"
+#include "game/popups/PopUpManager.h"
+#include "game/visual/TileSkin.h"
 #include "game/ui/SimpleButton.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
@@ -29,6 +32,19 @@ namespace {
 
 constexpr float kDt = 1.0f / 64.0f;
 constexpr const char* kLatinSquare = "0,1,2,3\n1,2,3,0\n2,3,0,1\n3,0,1,2\n";
+
+class PlainPopUp : public PopUp {
+public:
+    static PlainPopUp* make()
+    {
+        auto* popUp = new PlainPopUp();
+        popUp->init();
+        popUp->setContentSize(Size(300, 200));
+        popUp->autorelease();
+        return popUp;
+    }
+    void setOnTop(bool) override {}
+};
 
 // A board scene whose opening grid comes from a ".tilvan" file, with its state in reach.
 class FileBoardScene : public BaseGameScene {
@@ -89,6 +105,7 @@ public:
     using BaseGameScene::_gridTouchManager;
     using BaseGameScene::_touchManager;
     using BaseGameScene::_playTime;
+    using BaseGameScene::_popUpManager;
 
 private:
     std::string _file;
@@ -449,6 +466,48 @@ TEST_F(BaseGameSceneTest, CallbacksMayChangeTheListsTheyRunFrom)
     EXPECT_EQ(order, (std::vector<int>{10, 11, 1, 2}));
     step(board, 2);
     EXPECT_EQ(order, (std::vector<int>{10, 11, 1, 2, 3}));
+}
+
+TEST_F(BaseGameSceneTest, AnOpenPopUpFreezesTheBoardButNotTheShakeOrTheShade)
+{
+    FileBoardScene* board = makeBoard();
+    step(board, 80);
+    ASSERT_NE(board->_popUpManager, nullptr);
+    ASSERT_TRUE(board->showGameOverOverlay());
+    Node* node = keptNode();
+    node->setScale(5.0f);
+    board->animateNode(node, 0.5f, 0.0f, 1, 2, 3, 4, nullptr, nullptr, "frozen");
+    int calls = 0;
+    board->addTimedCall(0.03125f, [&] { ++calls; });
+    ArtifactTile* tile = board->getTile(1, 1);
+    tile->startGrow(0.125f);
+    const float playTime = board->_playTime;
+
+    board->_popUpManager->pushPopUp(PlainPopUp::make(), 0);
+    EXPECT_TRUE(board->isBusy());
+    board->shakeScreen(2);
+    for (int frame = 0; frame < 64; ++frame) {
+        board->update(kDt);
+        const int o = board->_popUpManager->getBackdrop()->getOpacity();
+        EXPECT_EQ(board->_gameOverShade->getOpacity(), static_cast<int>((1.0f - o / 255.0f) * 191.25f)) << frame;
+    }
+    EXPECT_FLOAT_EQ(board->_playTime, playTime);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FLOAT_EQ(node->getScale(), 5.0f);
+    EXPECT_FLOAT_EQ(tile->getSkin(0)->getScale(), 0.0f);
+    EXPECT_EQ(board->_shakeLevel, 0);
+    EXPECT_EQ(scene->getPosition(), Vec2(0, 0));
+
+    board->_popUpManager->popAllPopUps();
+    for (int frame = 0; frame < 120 && board->_popUpManager->hasPopUps(); ++frame)
+        board->update(kDt);
+    ASSERT_FALSE(board->_popUpManager->hasPopUps());
+    step(board, 2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_NE(node->getScale(), 5.0f);
+    EXPECT_EQ(board->_gameOverShade->getOpacity(), 191);
+    board->finishAnimationsNamed("frozen");
+    node->release();
 }
 
 TEST_F(BaseGameSceneTest, MiddlePopSitsOnTheRunsMiddle)
