@@ -18,6 +18,9 @@
 #include "game/board/BoardFileReader.h"
 #include "game/board/MiddlePopRecord.h"
 #include "game/board/ZOrder.h"
+#include "game/data/GameDataManager.h"
+#include "engine/platform/FileUtils.h"
+#include <filesystem>
 #include "game/popups/PopUp.h"
 #include "game/popups/PopUpManager.h"
 #include "game/visual/TileSkin.h"
@@ -395,6 +398,17 @@ TEST_F(BaseGameSceneTest, FinishingByNameStopsInPlaceWithoutCallbacks)
     EXPECT_FLOAT_EQ(waiting->getScale(), 7.0f);
     EXPECT_FLOAT_EQ(running->getScale(), runningScale);
     EXPECT_FLOAT_EQ(other->getScale(), 4.0f);
+    for (Node* node : {waiting, running, other})
+        EXPECT_EQ(node->getReferenceCount(), 1u);
+
+    // The scene's end finishes what is still listed, giving back each node once.
+    board->animateInNode(waiting, 1.0f, 1.0f, count, count, "late");
+    board->animateOutNode(running, 0.5f, 0.0f, 1.0f, count, "");
+    step(board, 3);
+    EXPECT_EQ(running->getReferenceCount(), 2u);
+    makeBoard();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(callbacks, 0);
     for (Node* node : {waiting, running, other}) {
         EXPECT_EQ(node->getReferenceCount(), 1u);
         node->release();
@@ -577,6 +591,31 @@ TEST_F(BaseGameSceneTest, SaveSlotEventsStopSavingAndWritingFiles)
     EventCustom deleted("onDeleteSaveSlot");
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&deleted);
     EXPECT_FALSE(board->_saveSlotExists);
+}
+
+// Leaving writes the slot file, unless the slot was deleted meanwhile: then the state is
+// still gathered but no file is written.
+TEST_F(BaseGameSceneTest, LeavingSavesUnlessTheSlotWasDeleted)
+{
+    std::filesystem::create_directories(dir / "data");
+    FileUtils::getInstance()->setWritablePath(dir / "data/");
+    for (bool deleted : {false, true}) {
+        GameDataManager::destroyInstance();
+        GameDataManager* data = GameDataManager::getInstance();
+        data->loadSlotSave();
+        const std::string slotFile = dir / ("data/" + data->getCurrentSlotFileName());
+        std::filesystem::remove(slotFile);
+        FileBoardScene* board = makeBoard();
+        step(board, 80);
+        if (deleted) {
+            EventCustom event("onDeleteSaveSlot");
+            Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+        }
+        board->onExit();
+        EXPECT_FALSE(board->_savePending) << deleted;
+        EXPECT_EQ(std::filesystem::exists(slotFile), !deleted) << deleted;
+    }
+    GameDataManager::destroyInstance();
 }
 
 TEST_F(BaseGameSceneTest, AClearedFlagCarriesTheHistoryIntoExactlyOneNewScene)
