@@ -61,6 +61,7 @@ Result run(engine::Scene* scene, BaseGameScene* board, int frames, bool busy)
     constexpr float dt = 1.0f / 60.0f;
     Renderer* renderer = Director::getInstance()->getRenderer();
     std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(frames));
     long allocations = 0;
     for (int frame = 0; frame < frames; ++frame) {
         if (busy) {
@@ -134,7 +135,10 @@ int main(int argc, char** argv)
 
     engine::Scene* scene = BaseGameScene::createScene(nlohmann::json::object());
     scene->retain();
-    auto* board = scene->getChildren().empty() ? nullptr : dynamic_cast<BaseGameScene*>(scene->getChildren().front());
+    BaseGameScene* board = nullptr;
+    for (engine::Node* child : scene->getChildren())
+        if (auto* layer = dynamic_cast<BaseGameScene*>(child))
+            board = layer;
     if (board == nullptr) {
         std::fprintf(stderr, "bench_board_scene: the board did not initialise\n");
         return 1;
