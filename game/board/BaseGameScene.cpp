@@ -26,6 +26,7 @@
 #include "game/board/TileEffectNode.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
+#include "game/data/SaveKeys.h"
 #include "game/popups/PopUpManager.h"
 #include "game/ui/CursorManager.h"
 #include "game/ui/GCGridTouchManager.h"
@@ -141,7 +142,7 @@ bool BaseGameScene::init(const nlohmann::json& config)
     setGridSize();
     _unit = metrics->gridUnit;
     _tileSize = metrics->getTileSize(_columns);
-    addCustomEventListener("changedOrientation", [this](engine::EventCustom*) { onOrientationChanged(); });
+    addCustomEventListener(SaveKeys::changedOrientation, [this](engine::EventCustom*) { onOrientationChanged(); });
 
     const float gridWidth = metrics->getGridWidth(_columns);
     _gridOrigin.x = (window.width - 2 * _unit - _tileSize * _columns) / 2;
@@ -190,8 +191,8 @@ bool BaseGameScene::init(const nlohmann::json& config)
     AudioManager::getInstance()->setProgression(0.0f);
     _powerUpPulseTimer.setIdle(1.0f);
 
-    addCustomEventListener("onSwitchSaveSlot", [this](engine::EventCustom*) { _saveSlotCurrent = false; });
-    addCustomEventListener("onDeleteSaveSlot", [this](engine::EventCustom*) { _saveSlotExists = false; });
+    addCustomEventListener(SaveKeys::onSwitchSaveSlot, [this](engine::EventCustom*) { _saveSlotCurrent = false; });
+    addCustomEventListener(SaveKeys::onDeleteSaveSlot, [this](engine::EventCustom*) { _saveSlotExists = false; });
     _promptPosition = _gridOrigin + engine::Vec2(_gridRect.size.width / 2, _gridRect.size.height + _topBandHeight / 2);
     return true;
 }
@@ -200,24 +201,30 @@ void BaseGameScene::createBackgroundLayers()
 {
     const engine::Size window = windowInPixels();
     _topBand = RectangleSprite::create(engine::Size(window.width, _topBandHeight));
-    _topBand->setAnchorPoint(engine::Vec2(0, 0));
-    _topBand->setPosition(engine::Vec2(0, _gridOrigin.y + _gridRect.size.height));
-    _topBand->setVisible(false);
-    addChild(_topBand, 100);
+    if (_topBand != nullptr) {
+        _topBand->setAnchorPoint(engine::Vec2(0, 0));
+        _topBand->setPosition(engine::Vec2(0, _gridOrigin.y + _gridRect.size.height));
+        _topBand->setVisible(false);
+        addChild(_topBand, 100);
+    }
 
     _gridClip = createClippingRect(_gridRect, _gridOrigin);
     addChild(_gridClip, 100);
     _screenFill = RectangleSprite::create(window);
-    _screenFill->setAnchorPoint(engine::Vec2(0, 0));
-    _screenFill->setPosition(engine::Vec2(0, 0));
-    // Clear until a run flashes the background through it.
-    _screenFill->setOpacity(0);
-    _gridClip->addChild(_screenFill);
+    if (_screenFill != nullptr) {
+        _screenFill->setAnchorPoint(engine::Vec2(0, 0));
+        _screenFill->setPosition(engine::Vec2(0, 0));
+        // Clear until a run flashes the background through it.
+        _screenFill->setOpacity(0);
+        _gridClip->addChild(_screenFill);
+    }
 
     _gridBackground = RectangleSprite::create(_gridRect.size);
-    _gridBackground->setAnchorPoint(engine::Vec2(0, 0));
-    _gridBackground->setPosition(_gridOrigin);
-    addChild(_gridBackground, 0);
+    if (_gridBackground != nullptr) {
+        _gridBackground->setAnchorPoint(engine::Vec2(0, 0));
+        _gridBackground->setPosition(_gridOrigin);
+        addChild(_gridBackground, 0);
+    }
     createGridBorder(_gridRect.size, _gridOrigin);
     applySkinBackground();
 }
@@ -237,6 +244,8 @@ void BaseGameScene::createButtons()
                     const engine::Color3B& colour, float x) {
         SimpleButton* button = SimpleButton::create(size, touch, image, pressed, 30, true, nullptr,
             std::move(release), sounds);
+        if (button == nullptr)
+            return button;
         button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         button->setColor(colour);
         button->setAlpha(0.75f);
@@ -275,8 +284,8 @@ void BaseGameScene::updateUndoButton()
 void BaseGameScene::createCancelStrip()
 {
     const engine::Size window = windowInPixels();
-    const float d = _topBand->getContentSize().height * 0.5f;
-    _cancelRect = engine::Rect(0, window.height - d, _topBand->getContentSize().width, d);
+    const float d = _topBandHeight * 0.5f;
+    _cancelRect = engine::Rect(0, window.height - d, window.width, d);
     _cancelLabel = LocManager::getInstance()->createLabel("game_cancel", 0, _tileSize / 2);
     if (_cancelLabel != nullptr) {
         _cancelLabel->setColor(engine::Color3B(0, 0, 0));
@@ -286,6 +295,8 @@ void BaseGameScene::createCancelStrip()
         addChild(_cancelLabel, 1000004);
     }
     _cancelBackdrop = RectangleSprite::create(_cancelRect.size);
+    if (_cancelBackdrop == nullptr)
+        return;
     _cancelBackdrop->setAnchorPoint(engine::Vec2(0, 0));
     _cancelBackdrop->setPosition(_cancelRect.origin);
     _cancelBackdrop->setColor(engine::Color3B(0, 0, 0));
@@ -299,6 +310,8 @@ void BaseGameScene::createLineIndicators()
 {
     auto tick = [this](const engine::Size& size, const engine::Vec2& position) {
         RectangleSprite* sprite = RectangleSprite::create(size);
+        if (sprite == nullptr)
+            return sprite;
         sprite->setColor(engine::Color3B(0, 0, 0));
         sprite->setOpacity(255);
         sprite->setPosition(position);
@@ -346,9 +359,9 @@ void BaseGameScene::addListeners()
     _touchListener->retain();
     director->addListenerToBothDispatchers(_touchListener, 20);
     // The focus events need no answer from the board; the listeners keep its place in the order.
-    _enterFocusListener = engine::EventListenerCustom::create("onApplicationEnterFocus", [](engine::EventCustom*) {});
+    _enterFocusListener = engine::EventListenerCustom::create(SaveKeys::onApplicationEnterFocus, [](engine::EventCustom*) {});
     _resignFocusListener =
-        engine::EventListenerCustom::create("onApplicationResignFocus", [](engine::EventCustom*) {});
+        engine::EventListenerCustom::create(SaveKeys::onApplicationResignFocus, [](engine::EventCustom*) {});
     for (engine::EventListenerCustom* listener : {_enterFocusListener, _resignFocusListener}) {
         listener->retain();
         director->addListenerToBothDispatchers(listener, 1);
@@ -1054,6 +1067,8 @@ void BaseGameScene::showTileBlockedEffect(ArtifactTile* tile, int direction)
 RectangleSprite* BaseGameScene::createGridShade(int z)
 {
     RectangleSprite* shade = RectangleSprite::create(_gridRect.size);
+    if (shade == nullptr)
+        return nullptr;
     shade->setColor(engine::Color3B(0, 0, 0));
     shade->setAnchorPoint(engine::Vec2(0, 0));
     shade->setPosition(_gridOrigin);
@@ -1067,6 +1082,8 @@ bool BaseGameScene::showGameOverOverlay()
     if (_runEnded)
         return false;
     _gameOverShade = createGridShade(1500);
+    if (_gameOverShade == nullptr)
+        return false;
     _tapToContinueLabel = LocManager::getInstance()->createLabelWithText(_tapToContinueText, 0, 0.3f * _tileSize);
     if (_tapToContinueLabel != nullptr) {
         _tapToContinueLabel->setDimensions(_gridRect.size.width, 0);
