@@ -701,9 +701,104 @@ void BaseGameScene::sceneTouchMoved(engine::Touch*, engine::Event*) {}
 void BaseGameScene::sceneTouchEnded(engine::Touch*, engine::Event*) {}
 void BaseGameScene::sceneTouchCancelled(engine::Touch*, engine::Event*) {}
 
+// A refill never hands the player a ready-made run of three, and favours the types the cell's
+// row and column show least.
 ArtifactTile* BaseGameScene::createTileForCell(const ClearTile& cell)
 {
-    return createTileAt(cell.row, cell.column, TileType::square, TileType::none, -1, _startingMoveNumber);
+    TileType rowType = TileType::none, columnType = TileType::none;
+    chooseNewTileTypes(cell.row, cell.column, 3, rowType, columnType);
+    int counts[11] = {};
+    auto count = [&counts](const ArtifactTile* tile, int side) {
+        if (tile == nullptr || tile->isClearing() || tile->hasTypeOnSide(TileType::fixed, 0) ||
+            tile->hasTypeOnSide(TileType::fixedJoining, 0))
+            return;
+        const int type = static_cast<int>(tile->getTypeOnSide(side));
+        // Sides showing kinds past the table (countdown, none) carry no weight.
+        if (type >= 0 && type <= 10)
+            ++counts[type];
+    };
+    for (int column = 0; column < _columns; ++column)
+        if (column != cell.column)
+            count(getTile(cell.row, column), column < cell.column ? 1 : 2);
+    for (int row = 0; row < _rows; ++row)
+        if (row != cell.row)
+            count(getTile(row, cell.column), row < cell.row ? 3 : 4);
+    std::vector<TileType> pool;
+    for (int type = 0; type < std::min(_numberOfTypes, 11); ++type) {
+        const auto kind = static_cast<TileType>(type);
+        if (kind == rowType || kind == columnType)
+            continue;
+        for (int i = _rows + _columns - 4 - counts[type]; i > 0; --i)
+            pool.push_back(kind);
+    }
+    const std::uint32_t draw = randomUInt();
+    // An empty pool is only possible with three types or fewer in play: the first allowed type
+    // (or the square) keeps the board filled.
+    TileType chosen = TileType::square;
+    if (!pool.empty()) {
+        chosen = pool[draw % pool.size()];
+    } else {
+        for (int type = 0; type < _numberOfTypes; ++type)
+            if (static_cast<TileType>(type) != rowType && static_cast<TileType>(type) != columnType) {
+                chosen = static_cast<TileType>(type);
+                break;
+            }
+    }
+    return createTileAt(cell.row, cell.column, chosen, TileType::none, -1, _startingMoveNumber);
+}
+
+// The runs next to the cell along one line; passOver lets a column walk go past fixed and
+// clearing tiles instead of stopping there.
+int BaseGameScene::runFrom(int row, int column, int dRow, int dColumn, int firstSide, int furtherSide,
+    bool passOver, ArtifactTile*& nearest) const
+{
+    nearest = nullptr;
+    int length = 0;
+    for (int r = row + dRow, c = column + dColumn; r >= 0 && r < _rows && c >= 0 && c < _columns;
+         r += dRow, c += dColumn) {
+        ArtifactTile* tile = getTile(r, c);
+        if (tile == nullptr)
+            break;
+        const bool skipped = tile->isClearing() || tile->hasTypeOnSide(TileType::fixed, 0) ||
+                             tile->hasTypeOnSide(TileType::fixedJoining, 0);
+        if (skipped) {
+            if (passOver)
+                continue;
+            break;
+        }
+        if (nearest == nullptr) {
+            nearest = tile;
+            length = 1;
+            continue;
+        }
+        if (!nearest->matchesOnSides(*tile, firstSide, furtherSide))
+            break;
+        ++length;
+    }
+    return length;
+}
+
+void BaseGameScene::chooseNewTileTypes(int row, int column, int runLength, TileType& rowType, TileType& columnType)
+{
+    const int f = runLength - 1;
+    const int g = (runLength - 1) / 2;
+    auto decide = [f, g](int before, ArtifactTile* nearBefore, int beforeFacing, int after, ArtifactTile* nearAfter,
+                      int afterFacing, TileType& out) {
+        if (before >= f && nearBefore != nullptr)
+            out = nearBefore->getTypeOnSide(beforeFacing);
+        else if (after >= f && nearAfter != nullptr)
+            out = nearAfter->getTypeOnSide(afterFacing);
+        else if (before >= g && after >= g && nearBefore != nullptr && nearAfter != nullptr &&
+                 nearBefore->matchesOnSides(*nearAfter, beforeFacing, afterFacing))
+            out = nearBefore->getTypeOnSide(beforeFacing);
+    };
+    ArtifactTile *left = nullptr, *right = nullptr, *down = nullptr, *up = nullptr;
+    const int leftRun = runFrom(row, column, 0, -1, 1, 2, false, left);
+    const int rightRun = runFrom(row, column, 0, 1, 2, 1, false, right);
+    decide(leftRun, left, 2, rightRun, right, 1, rowType);
+    const int downRun = runFrom(row, column, -1, 0, 4, 3, true, down);
+    const int upRun = runFrom(row, column, 1, 0, 3, 4, true, up);
+    decide(downRun, down, 3, upRun, up, 4, columnType);
 }
 
 ArtifactTile* BaseGameScene::createTileAt(int row, int column, TileType type, TileType splitType, int splitLayout,

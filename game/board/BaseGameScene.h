@@ -122,6 +122,9 @@ public:
     virtual void sceneTouchEnded(engine::Touch* touch, engine::Event* event);
     virtual void sceneTouchCancelled(engine::Touch* touch, engine::Event* event);
     virtual ArtifactTile* createTileForCell(const ClearTile& cell);
+    // The types that would complete a run of that length through the cell; each out value is
+    // written only when such a run is found.
+    virtual void chooseNewTileTypes(int row, int column, int runLength, TileType& rowType, TileType& columnType);
     virtual ArtifactTile* createTileAt(int row, int column, TileType type, TileType splitType, int splitLayout,
         int number);
     virtual void onMatched(const std::vector<ClearTile>& run, int swipeDirection);
@@ -240,6 +243,8 @@ protected:
     void onClearEffectFinished(TileEffectNode* effect);
     bool lineCanMove(ArtifactTile* tile, MoveDirection direction) const;
     bool findCell(const ArtifactTile* tile, int& row, int& column) const;
+    int runFrom(int row, int column, int dRow, int dColumn, int firstSide, int furtherSide, bool passOver,
+        ArtifactTile*& nearest) const;
 
     std::unique_ptr<nlohmann::json> _config;
     std::mt19937 _random{5489u};

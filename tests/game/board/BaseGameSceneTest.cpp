@@ -79,8 +79,10 @@ public:
     }
 
     void onGridInitialDropFinish() override { ++dropFinishes; }
+    void onFillNewTilesComplete() override { ++fillsComplete; }
 
     int dropFinishes = 0;
+    int fillsComplete = 0;
 
     using BaseGameScene::_clearDelayTimer;
     using BaseGameScene::_gridOrigin;
@@ -109,6 +111,7 @@ public:
     using BaseGameScene::_touchManager;
     using BaseGameScene::_playTime;
     using BaseGameScene::_popUpManager;
+    using BaseGameScene::_random;
 
 private:
     std::string _file;
@@ -124,6 +127,7 @@ protected:
         this->useFrameSize(750, 1334);
         LayoutMetrics::destroyInstance();
         std::ofstream(dir / "f1.tilvan") << kLatinSquare;
+        std::ofstream(dir / "f2.tilvan") << "2,3,2,3\n3,2,3,2\n2,3,2,3\n0,0,1,0\n";
     }
 
     void TearDown() override
@@ -138,7 +142,7 @@ protected:
     }
 
     // A scene holding a fresh board; the scene is kept alive by the test.
-    FileBoardScene* makeBoard()
+    FileBoardScene* makeBoard(const std::string& file = "f1.tilvan")
     {
         if (scene != nullptr) {
             scene->removeAllChildren();
@@ -146,7 +150,7 @@ protected:
         }
         scene = Scene::create();
         scene->retain();
-        auto* board = new FileBoardScene(dir / "f1.tilvan");
+        auto* board = new FileBoardScene(dir / file);
         EXPECT_TRUE(board->init(nlohmann::json::object()));
         board->autorelease();
         scene->addChild(board);
@@ -522,6 +526,62 @@ TEST_F(BaseGameSceneTest, AnOpenPopUpFreezesTheBoardButNotTheShakeOrTheShade)
     EXPECT_EQ(board->_gameOverShade->getOpacity(), 191);
     board->finishAnimationsNamed("frozen");
     node->release();
+}
+
+// The cell right of two squares on the bottom row of F2 is refilled 0.375 s after its clear,
+// one cell per 0.075 s, drops in 0.1875 s and reports the fill 0.125 s after that.
+TEST_F(BaseGameSceneTest, AnEmptiedCellRefillsDropsAndReportsTheFill)
+{
+    FileBoardScene* board = makeBoard("f2.tilvan");
+    step(board, 80);
+    ASSERT_EQ(board->getTile(0, 1)->getType(), TileType::square);
+    ArtifactTile* old = board->getTile(0, 2);
+    old->startClear(0.25f);
+    board->_refillQueue.push_back(ClearTile{old, 0, 2, 0});
+    board->_clearDelayTimer.restart(0.375f);
+    const int snapshots = BaseGameScene::_snapshotIndex;
+
+    int replacedAt = -1, landedAt = -1, completeAt = -1;
+    for (int frame = 1; frame <= 60; ++frame) {
+        board->update(kDt);
+        ArtifactTile* now = board->getTile(0, 2);
+        if (replacedAt < 0 && now != old)
+            replacedAt = frame;
+        if (replacedAt > 0 && landedAt < 0 && now->isLanded())
+            landedAt = frame;
+        if (completeAt < 0 && board->fillsComplete == 1)
+            completeAt = frame;
+    }
+    EXPECT_EQ(replacedAt, 28);
+    // The refill comes after the tiles' own step: the new tile starts falling the frame after.
+    EXPECT_EQ(landedAt, 40);
+    EXPECT_EQ(completeAt, 47);
+    EXPECT_EQ(BaseGameScene::_snapshotIndex, snapshots + 1);
+    EXPECT_FALSE(board->isBusy());
+    EXPECT_NE(board->getTile(0, 2)->getType(), TileType::square);
+}
+
+// Refills never complete a run of three and weigh the types the row and column show least:
+// two squares to the left forbid a square; above, 2, 3, 2 leave circles fewer places.
+TEST_F(BaseGameSceneTest, RefillTypesAvoidRunsAndFavourTheRareOnes)
+{
+    FileBoardScene* board = makeBoard("f2.tilvan");
+    step(board, 80);
+    TileType rowType = TileType::none, columnType = TileType::none;
+    board->chooseNewTileTypes(0, 2, 3, rowType, columnType);
+    EXPECT_EQ(rowType, TileType::square);
+    EXPECT_EQ(columnType, TileType::none);
+    int counts[4] = {};
+    for (int i = 0; i < 900; ++i) {
+        ArtifactTile* tile = board->createTileForCell(ClearTile{board->getTile(0, 2), 0, 2, 0});
+        ++counts[static_cast<int>(tile->getType())];
+    }
+    EXPECT_EQ(counts[0], 0);
+    // Pool: 4 triangles, 2 circles, 3 hexagons.
+    EXPECT_NEAR(counts[1], 400, 60);
+    EXPECT_NEAR(counts[2], 200, 50);
+    EXPECT_NEAR(counts[3], 300, 55);
+    PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 TEST_F(BaseGameSceneTest, MiddlePopSitsOnTheRunsMiddle)
