@@ -112,6 +112,9 @@ public:
     using BaseGameScene::_playTime;
     using BaseGameScene::_popUpManager;
     using BaseGameScene::_random;
+    using BaseGameScene::_deferredBlockedChecks;
+    using BaseGameScene::_clearEffects;
+    using BaseGameScene::_grid;
 
 private:
     std::string _file;
@@ -582,6 +585,48 @@ TEST_F(BaseGameSceneTest, RefillTypesAvoidRunsAndFavourTheRareOnes)
     EXPECT_NEAR(counts[2], 200, 50);
     EXPECT_NEAR(counts[3], 300, 55);
     PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// A tile falls two rows in 0.15 s, eased in, lands with a pop and, having no moves left,
+// shows its blocked clear effect, which holds the refill back until it has finished.
+TEST_F(BaseGameSceneTest, AFallingTileLandsAndSettlesItsBlockedCheck)
+{
+    FileBoardScene* board = makeBoard();
+    step(board, 80);
+    ArtifactTile* faller = board->getTile(2, 1);
+    ArtifactTile* cleared = board->getTile(0, 1);
+    cleared->startClear(0.25f);
+    faller->setMoveNumber(-1, true, false);
+    const Vec2 start = faller->getPosition();
+    const float distance = 2 * board->_tileSize;
+    std::swap(board->_grid[0][1], board->_grid[2][1]);
+    board->_refillQueue.push_back(ClearTile{cleared, 2, 1, 1});
+    board->_tileFalls.emplace_back(faller, 2, 1, 0, 1, false, start, distance, 0.15f);
+    board->_deferredBlockedChecks.push_back(faller);
+    board->_clearDelayTimer.restart(0.375f);
+
+    step(board, 5);
+    const float p = 5.0f / 64.0f / 0.15f;
+    EXPECT_NEAR(faller->getPosition().y, start.y - p * p * distance, 0.01f);
+    EXPECT_TRUE(board->_clearEffects.empty());
+    step(board, 5);
+    EXPECT_FLOAT_EQ(faller->getPosition().y, start.y - distance);
+    EXPECT_TRUE(board->_tileFalls.empty());
+    EXPECT_TRUE(board->_deferredBlockedChecks.empty());
+    EXPECT_EQ(board->_clearEffects.size(), 1u);
+    EXPECT_TRUE(cleared->isVacated());
+    // The refill waits while the blocked effect runs, then fills the cell.
+    EXPECT_TRUE(board->isBusy());
+    int frames = 0;
+    while (!board->_clearEffects.empty() && frames < 200) {
+        EXPECT_EQ(board->getTile(2, 1), cleared);
+        board->update(kDt);
+        ++frames;
+    }
+    EXPECT_TRUE(board->_clearEffects.empty());
+    step(board, 60);
+    EXPECT_NE(board->getTile(2, 1), cleared);
+    EXPECT_FALSE(board->isBusy());
 }
 
 TEST_F(BaseGameSceneTest, MiddlePopSitsOnTheRunsMiddle)
