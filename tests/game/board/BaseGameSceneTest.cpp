@@ -23,6 +23,7 @@
 #include <filesystem>
 #include "game/popups/PopUp.h"
 #include "game/popups/PopUpManager.h"
+#include "game/visual/ScreenWipe.h"
 #include "game/visual/TileSkin.h"
 #include "game/ui/SimpleButton.h"
 #include "game/visual/RectangleSprite.h"
@@ -115,6 +116,7 @@ public:
     using BaseGameScene::_deferredBlockedChecks;
     using BaseGameScene::_clearEffects;
     using BaseGameScene::_grid;
+    using BaseGameScene::_screenWipe;
 
 private:
     std::string _file;
@@ -293,6 +295,11 @@ TEST_F(BaseGameSceneTest, EachWaitingThingKeepsTheBoardBusy)
         {"snap", [&] { board->_snapTimer.reset(); }, [&] { board->_snapTimer.elapsed = board->_snapTimer.duration; }},
         {"undo slide", [&] { board->_undoSlideTimer.reset(); },
             [&] { board->_undoSlideTimer.elapsed = board->_undoSlideTimer.duration; }},
+        {"wipe not yet started", [&] { board->_screenWipe = new ScreenWipe(board, 100000); },
+            [&] {
+                delete board->_screenWipe;
+                board->_screenWipe = nullptr;
+            }},
     };
     for (const Case& c : cases) {
         c.make();
