@@ -2,8 +2,8 @@
 
 #include "engine/base/Color3B.h"
 #include "engine/base/Size.h"
-#include "game/visual/TileEffectNode.h"
 #include "game/visual/PhaseTimer.h"
+#include "game/visual/TileEffectNode.h"
 #include "game/visual/Timer.h"
 
 class RectangleSprite;

@@ -6,8 +6,8 @@
 
 #include "engine/content/Sprite.h"
 #include "game/app/LayoutMetrics.h"
-#include "game/ui/HorizontalSelectPopUp.h"
 #include "game/ui/GCTouchManager.h"
+#include "game/ui/HorizontalSelectPopUp.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
 #include "tests/support/FrameCapture.h"

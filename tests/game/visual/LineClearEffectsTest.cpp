@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "game/ui/UISound.h"
 #include "game/visual/TileBlockedClearNode.h"
 #include "game/visual/TileClearNode.h"
-#include "game/ui/UISound.h"
 #include "tests/support/BuiltArtFrame.h"
 
 namespace engine::test {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "game/visual/RowColLock.h"
 #include "game/ui/UISound.h"
+#include "game/visual/RowColLock.h"
 #include "tests/support/BuiltArtFrame.h"
 
 namespace engine::test {
