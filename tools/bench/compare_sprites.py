@@ -116,8 +116,13 @@ def main():
                 for n in args.sprites:
                     for name in names:
                         cpu, wall = run(programs[name](n, args.frames), threads, env)
-                        results.setdefault((name, n, threads), []).append(
-                            cpu if threads == 0 else wall)
+                        kept = cpu if threads == 0 else wall
+                        results.setdefault((name, n, threads), []).append(kept)
+                        # A run of many rounds takes long on a loaded machine: every figure
+                        # is shown as it comes, so an interrupted run still tells something.
+                        print(f"round {round_index + 1} threads={threads} n={n} {name}: "
+                              f"{kept:.2f} ms (load {os.getloadavg()[0]:.1f})",
+                              file=sys.stderr, flush=True)
             print(f"round {round_index + 1} of {args.rounds} done", file=sys.stderr)
         load_after = os.getloadavg()
     finally:

@@ -1,6 +1,9 @@
 // The GLSL ES 1.00 texts of the built-in programs. They are public because the game's effect
 // sprites pair positionTextureColorVert with fragment stages of their own. Colour flows
 // through the varying "v_fragmentColor" and texture coordinates through "v_texCoord".
+// Fragment stages ask for highp: GLES 3 guarantees it there, and Mesa's software rasteriser
+// compiles mediump and lowp stages into costlier code, which made a frame of a thousand
+// blended sprites 13-26 % slower without changing a pixel (docs/renderer.md).
 #pragma once
 
 namespace engine {

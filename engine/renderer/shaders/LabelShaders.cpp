@@ -5,7 +5,7 @@ namespace engine {
 // Glyph atlases hold coverage in alpha; the text colour carries the colour.
 const char* const labelPlainFrag = R"(
 #ifdef GL_ES
-precision lowp float;
+precision highp float;
 #endif
 
 uniform vec4 u_textColor;
@@ -26,7 +26,7 @@ void main()
 // type the shadow of the whole outlined shape.
 const char* const labelEffectsFrag = R"(
 #ifdef GL_ES
-precision lowp float;
+precision highp float;
 #endif
 
 uniform vec4 u_effectColor;
@@ -56,7 +56,7 @@ void main()
 // smoothed over 0.04 on either side.
 const char* const labelDistanceFieldFrag = R"(
 #ifdef GL_ES
-precision mediump float;
+precision highp float;
 #endif
 
 uniform vec4 u_textColor;
@@ -75,7 +75,7 @@ void main()
 
 const char* const labelDistanceFieldGlowFrag = R"(
 #ifdef GL_ES
-precision mediump float;
+precision highp float;
 #endif
 
 uniform vec4 u_effectColor;

@@ -227,7 +227,7 @@ vec4 lightSum(vec3 normal)
 
 constexpr char kFragmentPrecision[] = R"(
 #ifdef GL_ES
-precision mediump float;
+precision highp float;
 #endif
 )";
 

@@ -39,7 +39,7 @@ void main()
 // channels weight four detail textures, each tiled by its own detail size.
 const char* const terrainFrag = R"(
 #ifdef GL_ES
-precision mediump float;
+precision highp float;
 #endif
 
 uniform vec4 u_color;
@@ -91,7 +91,7 @@ void main()
 
 const char* const skyboxFrag = R"(
 #ifdef GL_ES
-precision mediump float;
+precision highp float;
 #endif
 
 uniform samplerCube u_Env;
@@ -123,7 +123,7 @@ void main()
 
 const char* const meshTextureFrag = R"(
 #ifdef GL_ES
-precision mediump float;
+precision highp float;
 #endif
 
 uniform vec4 u_color;
@@ -139,7 +139,7 @@ void main()
 
 const char* const meshColorFrag = R"(
 #ifdef GL_ES
-precision mediump float;
+precision highp float;
 #endif
 
 uniform vec4 u_color;
@@ -171,7 +171,7 @@ void main()
 
 const char* const particleTextureFrag = R"(
 #ifdef GL_ES
-precision mediump float;
+precision highp float;
 #endif
 
 uniform vec4 u_color;
@@ -188,7 +188,7 @@ void main()
 
 const char* const particleColorFrag = R"(
 #ifdef GL_ES
-precision mediump float;
+precision highp float;
 #endif
 
 uniform vec4 u_color;

@@ -26,7 +26,7 @@ void main()
 const char* const smoothShapeFrag = R"(
 #extension GL_OES_standard_derivatives : enable
 #ifdef GL_ES
-precision mediump float;
+precision highp float;
 #endif
 
 varying vec4 v_fragmentColor;
@@ -109,7 +109,7 @@ void main()
 
 const char* const vertexColorFrag = R"(
 #ifdef GL_ES
-precision lowp float;
+precision highp float;
 #endif
 
 varying vec4 v_fragmentColor;
@@ -123,7 +123,7 @@ void main()
 // One colour for the whole primitive, handed through by the vertex stage.
 const char* const uniformColorFrag = R"(
 #ifdef GL_ES
-precision lowp float;
+precision highp float;
 #endif
 
 // The colour of the whole primitive.
@@ -181,7 +181,7 @@ void main()
 // Only the depth the vertex stage writes matters; the colour is the vertex colour.
 const char* const depthClearFrag = R"(
 #ifdef GL_ES
-precision lowp float;
+precision highp float;
 #endif
 
 // The vertex colour, written under the cleared depth.

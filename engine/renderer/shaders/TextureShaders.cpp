@@ -37,7 +37,7 @@ void main()
 
 const char* const textureFrag = R"(
 #ifdef GL_ES
-precision mediump float;
+precision highp float;
 #endif
 
 uniform sampler2D u_texture;
@@ -52,7 +52,7 @@ void main()
 
 const char* const textureColorFrag = R"(
 #ifdef GL_ES
-precision mediump float;
+precision highp float;
 #endif
 
 uniform sampler2D u_texture;
@@ -70,7 +70,7 @@ void main()
 // transparent texels.
 const char* const alphaThresholdFrag = R"(
 #ifdef GL_ES
-precision mediump float;
+precision highp float;
 #endif
 
 uniform float u_alpha_value;
@@ -90,7 +90,7 @@ void main()
 
 const char* const separateAlphaFrag = R"(
 #ifdef GL_ES
-precision mediump float;
+precision highp float;
 #endif
 
 uniform sampler2D u_texture;
@@ -109,7 +109,7 @@ void main()
 
 const char* const separateAlphaGrayFrag = R"(
 #ifdef GL_ES
-precision mediump float;
+precision highp float;
 #endif
 
 uniform sampler2D u_texture;
@@ -129,7 +129,7 @@ void main()
 
 const char* const grayScaleFrag = R"(
 #ifdef GL_ES
-precision mediump float;
+precision highp float;
 #endif
 
 uniform sampler2D u_texture;
