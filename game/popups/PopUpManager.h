@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/base/Color3B.h"
@@ -54,6 +55,17 @@ public:
     bool hasPopUps() const { return !popUps.empty(); }
 
     void update(float dt) override;
+
+    // Two-answer questions (the asker supplies every text, display texts already). A question
+    // whose panel cannot be built is released, never pushed; false then.
+    bool pushQuestion(SkinType skin, const std::string& iconA, const std::string& iconB, const std::string& title,
+                      const std::string& text, const std::string& labelA, std::function<void()> onA,
+                      const std::string& labelB, std::function<void()> onB, bool modal);
+    // The wait for the cloud save, modal: continue goes on offline (the offline notice), the
+    // other answer pops the question and tries again. The slow form says the wait runs long.
+    void pushCloudSavePrompt(bool slow);
+    // Back closes the notice; okay closes it and the question below.
+    void pushOfflineNotice();
 
     void setDimColor(const engine::Color3B& color);
     void setDimMinOpacity(float fraction);

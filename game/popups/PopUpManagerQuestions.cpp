@@ -1,0 +1,42 @@
+// The manager's pushes of two-answer questions.
+#include "game/popups/PopUpManager.h"
+
+#include <utility>
+
+#include "game/app/LayoutMetrics.h"
+#include "game/app/LocManager.h"
+#include "game/popups/ABPopUp.h"
+
+bool PopUpManager::pushQuestion(SkinType skin, const std::string& iconA, const std::string& iconB,
+                                const std::string& title, const std::string& text, const std::string& labelA,
+                                std::function<void()> onA, const std::string& labelB, std::function<void()> onB,
+                                bool modal)
+{
+    auto* question = new ABPopUp();
+    // A question without its panel is never shown half-built.
+    if (!question->init(skin, iconA, iconB, title, text, labelA, std::move(onA), labelB, std::move(onB))) {
+        question->release();
+        return false;
+    }
+    question->autorelease();
+    question->setModal(modal);
+    pushPopUp(question, 0);
+    return true;
+}
+
+void PopUpManager::pushCloudSavePrompt(bool slow)
+{
+    const LocManager* loc = LocManager::getInstance();
+    pushQuestion(LayoutMetrics::getInstance()->getCurrentSkin(), "ui_icon_next", "ui_icon_retry", "iCloud",
+                 loc->getText(slow ? "info_iCloudSlow" : "info_iCloud"), loc->getText("menu_continue"),
+                 [this] { pushOfflineNotice(); }, loc->getText(slow ? "button_keepTrying" : "button_tryAgain"),
+                 [this] { popPopUp(); }, true);
+}
+
+void PopUpManager::pushOfflineNotice()
+{
+    const LocManager* loc = LocManager::getInstance();
+    pushQuestion(LayoutMetrics::getInstance()->getCurrentSkin(), "ui_icon_back", "ui_icon_okay",
+                 loc->getText("menu_offline"), loc->getText("info_offlineAppleTV"), loc->getText("button_back"),
+                 [this] { popPopUp(); }, loc->getText("button_okay"), [this] { popPopUps(2); }, false);
+}
