@@ -23,7 +23,18 @@ std::function<void()>& restartAction()
     return action;
 }
 
+CloudSyncManager*& cloudSyncOverride()
+{
+    static CloudSyncManager* sync = nullptr;
+    return sync;
+}
+
 } // namespace
+
+void SaveSlotSelectPopUp::setCloudSync(CloudSyncManager* sync)
+{
+    cloudSyncOverride() = sync;
+}
 
 void SaveSlotSelectPopUp::setRestart(std::function<void()> restart)
 {
@@ -50,7 +61,8 @@ bool SaveSlotSelectPopUp::init(int startPage, float unit, float tileSize)
     for (int slot = 0; slot < slotCount; ++slot)
         pages.push_back(createSaveSlotPopup(slot));
     // Newer copies that arrive reach the files, not these cards: the next opening shows them.
-    CloudSyncManager::instance().loadSaveFilesFromCloud(nullptr, nullptr);
+    CloudSyncManager* sync = cloudSyncOverride();
+    (sync != nullptr ? *sync : CloudSyncManager::instance()).loadSaveFilesFromCloud(nullptr, nullptr);
     HorizontalSelectPopUp::init(unit, tileSize, nullptr, nullptr,
                                 [this](engine::Node* page) { return getPageColor(page); }, pages, startPage,
                                 slotCount, LayoutMetrics::getInstance()->screenSize.width);

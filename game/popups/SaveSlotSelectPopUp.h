@@ -5,6 +5,7 @@
 #include "engine/base/Color3B.h"
 #include "game/popups/HorizontalSelectPopUp.h"
 
+class CloudSyncManager;
 class SaveSlotPopUp;
 
 // Where the player manages the three save slots: one card per slot, opening on the active one.
@@ -34,6 +35,8 @@ public:
     // Replaces the running scene with the intro scene. The intro scene installs it; until then
     // a restart only reloads the active slot, so nothing stale is saved over the files.
     static void setRestart(std::function<void()> restart);
+    // Where fresh copies of the slot files are asked for; null for the application's sync.
+    static void setCloudSync(CloudSyncManager* sync);
 
 private:
     static void restartGame();

@@ -2,7 +2,11 @@
 // active and what the files hold after each action, and the two questions before a delete.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,7 +20,12 @@
 #include "engine/core/EventListenerCustom.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/RichText.h"
+#include "engine/core/Scheduler.h"
 #include "game/app/AudioManager.h"
+#include "game/app/CloudSyncManager.h"
+#include "game/app/FaultInjectingCloudStore.h"
+#include "game/app/SqliteCloudRecordStore.h"
+#include "game/app/iCloudManagerObjC.h"
 #include "game/data/Rank.h"
 #include "game/data/SaveKeys.h"
 #include "game/popups/ABPopUp.h"
@@ -38,6 +47,12 @@ protected:
         folder = dataDir.str() + "/";
         engine::FileUtils::getInstance()->setWritablePath(folder);
         SaveSlotSelectPopUp::setRestart([this] { log.push_back("restart"); });
+        // The slot fetches go to a store of the test's own, never the player's.
+        auto injecting = std::make_unique<FaultInjectingCloudStore>(
+            std::make_unique<SqliteCloudRecordStore>(dataDir / "cloud.sqlite"));
+        faults = injecting.get();
+        cloud = std::make_unique<CloudSyncManager>(std::move(injecting));
+        SaveSlotSelectPopUp::setCloudSync(cloud.get());
         deleteListener = engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
             SaveKeys::onDeleteSaveSlot, [this](engine::EventCustom*) { log.push_back("deleted"); });
     }
@@ -47,6 +62,8 @@ protected:
         if (deleteListener != nullptr)
             engine::Director::getInstance()->getEventDispatcher()->removeEventListener(deleteListener);
         SaveSlotSelectPopUp::setRestart(nullptr);
+        SaveSlotSelectPopUp::setCloudSync(nullptr);
+        cloud.reset();
         TempoCardFixture::TearDown();
     }
 
@@ -119,6 +136,8 @@ protected:
     TempDir dataDir;
     std::string folder;
     engine::EventListenerCustom* deleteListener = nullptr;
+    FaultInjectingCloudStore* faults = nullptr;
+    std::unique_ptr<CloudSyncManager> cloud;
 };
 
 TEST_F(SaveSlotPopUpTest, CardsOfThreeSlotsOfferWhatEachSlotAllows)
@@ -394,6 +413,67 @@ TEST_F(SaveSlotPopUpTest, AFrameShowsTheFillAsAShareOfTheBar)
     }
     EXPECT_NEAR(filled, p * barLength, 2.0f);
     EXPECT_NEAR(filled + barred, barLength, 3.0f);
+}
+
+// Frames of the scheduler until the condition holds; false when it still does not after 10 s.
+bool framesUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        engine::Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST_F(SaveSlotPopUpTest, NewerCloudCopiesReachTheFilesButNotTheOpenCards)
+{
+    threeSlots();
+    writeRaw(2, "{\"tutorialComplete\":tr");
+    int status = -1;
+    cloud->initialize([&status](int value) { status = value; });
+    ASSERT_TRUE(framesUntil([&] { return status >= 0; }));
+
+    // Another device's slot 0, newer by its counters.
+    nlohmann::json newer = slotInUse("tilvan3", 99);
+    newer["lifetimeMatches"] = 1000;
+    newer["saveChanges"] = 1000;
+    GameDataManager::signDocument(newer, GameDataManager::getSlotFileName(0));
+    {
+        SqliteCloudRecordStore store(dataDir / "cloud.sqlite");
+        ASSERT_EQ(store.saveZone(iCloudManagerObjC::zoneName), CloudRecordStore::Error::none);
+        CloudRecordStore::Record record;
+        record.recordType = iCloudManagerObjC::recordType;
+        record.recordName = GameDataManager::getSlotFileName(0);
+        record.saveData = CloudSyncManager::bytesFromDocument(newer);
+        ASSERT_EQ(store.saveRecord(iCloudManagerObjC::zoneName, record), CloudRecordStore::Error::none);
+    }
+
+    // A failed fetch changes no file.
+    const std::string slot0Before = bytesOf(0);
+    faults->setFailure(CloudRecordStore::Operation::fetchRecord, CloudRecordStore::Error::networkUnavailable);
+    SaveSlotSelectPopUp* carousel = openCarousel();
+    ASSERT_NE(carousel, nullptr);
+    ASSERT_TRUE(framesUntil([&] { return faults->callCount(CloudRecordStore::Operation::fetchRecord) >= 3; }));
+    seconds(0.5f);
+    EXPECT_EQ(bytesOf(0), slot0Before);
+    manager->popAllPopUps();
+    seconds(1.0f);
+
+    faults->clear();
+    carousel = openCarousel();
+    ASSERT_NE(carousel, nullptr);
+    auto* first = dynamic_cast<SaveSlotPopUp*>(carousel->getPages().back());
+    ASSERT_EQ(first->getSlot(), 0);
+    ASSERT_TRUE(framesUntil([&] { return data->hasCloudSave(0); }));
+    EXPECT_EQ(slotFile(0)["tempo"].value("highScore", 0), 99);
+    EXPECT_EQ(first->getSummary().bestTempo, 11);
+    // The damaged slot still reads as damaged; its bytes were kept aside, not lost.
+    auto* damaged = dynamic_cast<SaveSlotPopUp*>(carousel->getPages()[1]);
+    ASSERT_EQ(damaged->getSlot(), 2);
+    EXPECT_TRUE(damaged->isDamaged());
 }
 
 }  // namespace
