@@ -122,6 +122,16 @@ protected:
         return dynamic_cast<SaveSlotSelectPopUp*>(manager->getTopPopUp());
     }
 
+    // Frames of the stack and of the carousel, which the scheduler would update.
+    void settle(HorizontalSelectPopUp* carousel)
+    {
+        for (int i = 0; i < 30 || (i < 600 && !carousel->getSlideTimer().isDone()); ++i) {
+            now += std::chrono::microseconds(16667);
+            manager->update(kFrame);
+            carousel->update(kFrame);
+        }
+    }
+
     static std::string labelOf(RoundedButton* button) { return button->getLabel()->getString(); }
     static std::string text(const std::string& key) { return LocManager::getInstance()->getText(key); }
 
@@ -230,9 +240,40 @@ TEST_F(SaveSlotPopUpTest, CarouselOpensOnTheActiveSlotAndWrapsToTheFirst)
     EXPECT_EQ(dynamic_cast<SaveSlotPopUp*>(carousel->getPages()[1])->getSlot(), 0);
     EXPECT_EQ(carousel->getPageColor(carousel->getPages()[1]), getSkinTileColor(SkinType::tilvan3, TileType::circle));
     EXPECT_EQ(carousel->getPageColor(nullptr), engine::Color3B::BLACK);
-    carousel->showNextPage();
-    seconds(1.0f);
-    EXPECT_EQ(dynamic_cast<SaveSlotPopUp*>(carousel->getCurrentPage())->getSlot(), 0);
+    // The controller's right key and a leftward swipe each show the next slot, wrapping.
+    const std::function<void()> steps[] = {
+        [this] { padKey(static_cast<int>(engine::Controller::Key::DPAD_RIGHT)); },
+        [this] {
+            const float playable = LayoutMetrics::getInstance()->getPlayableSize().width;
+            finger(Code::BEGAN, kWidth / 2.0f, kHeight / 2.0f);
+            for (int i = 1; i <= 10; ++i) {
+                now += std::chrono::milliseconds(50);
+                finger(Code::MOVED, kWidth / 2.0f - 0.03f * playable * static_cast<float>(i), kHeight / 2.0f);
+            }
+            finger(Code::ENDED, kWidth / 2.0f - 0.3f * playable, kHeight / 2.0f);
+        },
+        [this] { padKey(static_cast<int>(engine::Controller::Key::DPAD_RIGHT)); },
+    };
+    carousel->setClock([this] { return now; });
+    const int expected[] = {0, 1, 2};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        steps[i]();
+        settle(carousel);
+        EXPECT_EQ(dynamic_cast<SaveSlotPopUp*>(carousel->getCurrentPage())->getSlot(), expected[i]);
+        EXPECT_EQ(manager->getTopPopUp(), carousel);
+    }
+
+    // A finger on the new-save button of slot 2's card starts the game on slot 2... which is
+    // already active here, so the switch keeps it and the game restarts.
+    RoundedButton* newSave = dynamic_cast<SaveSlotPopUp*>(carousel->getCurrentPage())->getButtons().front();
+    const engine::Vec2 at = newSave->localToWorld(engine::Vec2(newSave->getContentSize().width / 2.0f,
+                                                               newSave->getContentSize().height / 2.0f));
+    log.clear();
+    finger(Code::BEGAN, at.x, at.y);
+    finger(Code::ENDED, at.x, at.y);
+    EXPECT_EQ(takeLines("restart").size(), 1u);
+    EXPECT_EQ(data->activeSlot, 2);
 }
 
 TEST_F(SaveSlotPopUpTest, EveryActionLeavesTheSlotFilesWhole)
