@@ -301,7 +301,6 @@ TEST_F(SaveSlotPopUpTest, EveryActionLeavesTheSlotFilesWhole)
         threeSlots();
         const std::string slot0Before = bytesOf(0);
         const std::string slot1Before = bytesOf(1);
-        const int counterBefore = slotFile(c.slot).value("saveCount", 0);
         // A setting changed since the last save.
         data->slotSave[SaveKeys::sfxEnabled] = false;
         SaveSlotSelectPopUp* carousel = openCarousel();
@@ -334,7 +333,6 @@ TEST_F(SaveSlotPopUpTest, EveryActionLeavesTheSlotFilesWhole)
         } else if (c.slot == 0) {
             EXPECT_EQ(bytesOf(0), slot0Before);
         }
-        (void)counterBefore;
         // The document in memory is the active slot's file, so nothing stale is saved later.
         EXPECT_EQ(data->slotSave.value("tutorialComplete", false), slotFile(data->activeSlot).value("tutorialComplete", false));
         while (manager->hasPopUps()) {
