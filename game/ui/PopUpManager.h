@@ -84,6 +84,13 @@ public:
     // Flips the sound effects and notes the choice in the active slot's document.
     void toggleSfx();
 
+    // --- save pushes ---
+    // The save-slot carousel, on the active slot.
+    void pushSaveSlotSelect();
+    // The cloud copy and the device copy of the slot side by side; onChoice hears true for
+    // the cloud copy. The carousel never pops itself.
+    void pushClassicSaveSelect(int slot, std::function<void(bool)> onChoice);
+
     // --- tempo pushes ---
     // The track selector, on the track chosen last.
     void pushTrackSelect();
