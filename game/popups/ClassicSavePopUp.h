@@ -6,8 +6,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "game/popups/BasicPopUp.h"
 #include "game/popups/SaveSummary.h"
+#include "game/ui/BasicPopUp.h"
 
 class ArtifactTile;
 

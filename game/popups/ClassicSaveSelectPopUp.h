@@ -6,7 +6,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/base/Color3B.h"
-#include "game/popups/HorizontalSelectPopUp.h"
+#include "game/ui/HorizontalSelectPopUp.h"
 
 class ClassicSavePopUp;
 

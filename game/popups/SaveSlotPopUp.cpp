@@ -18,7 +18,7 @@
 #include "game/data/JsonFile.h"
 #include "game/data/Rank.h"
 #include "game/popups/CardArt.h"
-#include "game/popups/PopUpManager.h"
+#include "game/ui/PopUpManager.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
 

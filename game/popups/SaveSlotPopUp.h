@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "game/popups/BasicPopUp.h"
 #include "game/popups/SaveSummary.h"
+#include "game/ui/BasicPopUp.h"
 
 // One page of the save-slot carousel: a slot summarised from its file on disk as it is when
 // the card is built, with what can be done with it. A slot in use offers loading (unless it is

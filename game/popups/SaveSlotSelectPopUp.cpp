@@ -11,8 +11,8 @@
 #include "game/board/TileType.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveKeys.h"
-#include "game/popups/PopUpManager.h"
 #include "game/popups/SaveSlotPopUp.h"
+#include "game/ui/PopUpManager.h"
 #include "game/visual/SkinPalette.h"
 
 namespace {

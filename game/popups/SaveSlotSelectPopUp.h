@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "engine/base/Color3B.h"
-#include "game/popups/HorizontalSelectPopUp.h"
+#include "game/ui/HorizontalSelectPopUp.h"
 
 class CloudSyncManager;
 class SaveSlotPopUp;

@@ -1,5 +1,5 @@
 // The manager's pushes of the save choosers.
-#include "game/popups/PopUpManager.h"
+#include "game/ui/PopUpManager.h"
 
 #include <utility>
 
