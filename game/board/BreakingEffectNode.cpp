@@ -8,7 +8,6 @@
 #include "engine/core/Animation.h"
 #include "engine/core/Repeat.h"
 #include "engine/core/Speed.h"
-#include "engine/platform/Log.h"
 #include "game/board/SpriteFrames.h"
 
 namespace {
@@ -25,11 +24,9 @@ BreakingEffectNode::BreakingEffectNode(engine::Color3B tint)
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("tile-break.plist");
     // resource-frame: tile-break-%03d.png 0-22
     std::vector<engine::SpriteFrame*> frames = buildSpriteFrames("tile-break-%03d.png", 0, kFrameCount);
-    if (frames.empty()) {
-        // Nothing to play: the effect reports finished at once and its owner drops it.
-        engine::printLog("the tile break has no frames; it is skipped");
+    // Nothing to play: the effect reports finished at once and its owner drops it.
+    if (frames.empty())
         return;
-    }
     engine::RefVector<engine::SpriteFrame> animationFrames;
     for (engine::SpriteFrame* frame : frames)
         animationFrames.pushBack(frame);

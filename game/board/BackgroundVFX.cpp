@@ -1,0 +1,56 @@
+#include "game/board/BackgroundVFX.h"
+
+#include "engine/core/Director.h"
+#include "game/app/LayoutMetrics.h"
+#include "game/visual/RectangleSprite.h"
+
+BackgroundVFX::~BackgroundVFX() = default;
+
+bool BackgroundVFX::init(const engine::Rect&)
+{
+    return engine::Node::init();
+}
+
+void BackgroundVFX::setSplitColors(engine::Color3B, engine::Color3B, float) {}
+
+void BackgroundVFX::flash(int, engine::Color3B, float, float) {}
+
+void BackgroundVFX::update(float) {}
+
+engine::Size BackgroundVFX::frameSize()
+{
+    return LayoutMetrics::getInstance()->screenSize;
+}
+
+float BackgroundVFX::waveSeconds()
+{
+    const engine::Size window = engine::Director::getInstance()->getWinSizeInPixels();
+    return window.width > window.height ? 1.5f : 1.0f;
+}
+
+void BackgroundVFX::makeSquares(const engine::Rect& exclusion,
+    const std::function<void(RectangleSprite*, bool dense)>& made, int* columns, int* rows)
+{
+    const float side = 2.5f * LayoutMetrics::getInstance()->gridUnit;
+    const engine::Size frame = frameSize();
+    *columns = 0;
+    *rows = 0;
+    if (!(side > 0.0f))
+        return;
+    *columns = static_cast<int>(frame.width / side * 0.5f + 0.5f);
+    *rows = static_cast<int>(frame.height / side * 0.5f + 0.5f);
+    for (int i = 0; i < *columns; ++i)
+        for (int j = 0; j < *rows; ++j) {
+            const engine::Vec2 point(side + 2 * side * static_cast<float>(i), side + 2 * side * static_cast<float>(j));
+            if (exclusion.containsPoint(point))
+                continue;
+            RectangleSprite* square = RectangleSprite::create(engine::Size(side, side));
+            if (square == nullptr)
+                continue;
+            square->setPosition(point);
+            square->setVisible(false);
+            square->setOpacity(0);
+            addChild(square);
+            made(square, !(i % 2 == 1 && j % 2 == 1));
+        }
+}

@@ -1,0 +1,83 @@
+#include "game/board/LightMatrix.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/visual/Easing.h"
+#include "game/visual/RectangleSprite.h"
+
+LightMatrix::LightMatrix() = default;
+
+LightMatrix::~LightMatrix() = default;
+
+bool LightMatrix::init(const engine::Rect& exclusion)
+{
+    if (!engine::Node::init())
+        return false;
+    _rateWatch.start();
+    makeSquares(
+        exclusion,
+        [this](RectangleSprite* square, bool dense) {
+            _squares.push_back(square);
+            if (dense)
+                _denseSquares.push_back(square);
+        },
+        &_columns, &_rows);
+    _wave.setDuration(5.0f);
+    _wave.finish();
+    scheduleUpdate();
+    const engine::Size frame = frameSize();
+    _centre = engine::Vec2(frame.width / 2, frame.height / 2);
+    return true;
+}
+
+void LightMatrix::setSplitColors(engine::Color3B below, engine::Color3B above, float splitY)
+{
+    for (RectangleSprite* square : _squares)
+        square->setColor(square->getPositionY() < splitY ? below : above);
+}
+
+void LightMatrix::flash(int, engine::Color3B colour, float x, float y)
+{
+    _centre = engine::Vec2(x, y);
+    for (RectangleSprite* square : _squares) {
+        square->setColor(colour);
+        square->setVisible(true);
+    }
+    if (_rateWatch.isThinned())
+        hideDenseSquares();
+    _wave.setDuration(waveSeconds());
+    _wave.reset();
+}
+
+void LightMatrix::hideDenseSquares()
+{
+    for (RectangleSprite* square : _denseSquares)
+        square->setVisible(false);
+}
+
+void LightMatrix::update(float dt)
+{
+    if (_rateWatch.update(dt))
+        hideDenseSquares();
+    if (!_wave.isDone()) {
+        _wave.update(dt);
+        const float reach = easeOutQuadUnit(_wave.getProgress());
+        const engine::Size frame = frameSize();
+        const float span = std::max(frame.width, frame.height);
+        // A bright ring half the span wide whose radius grows from 0 to the span.
+        for (RectangleSprite* square : _squares) {
+            const float d = square->getPosition().distance(_centre);
+            const float f = std::clamp(std::fabs(d - reach * span) / (span / 2), 0.0f, 1.0f);
+            const int opacity = static_cast<int>((1.0f - easeOutCubicUnit(f)) * 255.0f);
+            square->setOpacity(static_cast<uint8_t>(std::clamp(opacity, 0, 255)));
+        }
+        return;
+    }
+    const float keep = 1.0f - 0.75f * dt;
+    for (RectangleSprite* square : _squares) {
+        const uint8_t opacity = square->getOpacity();
+        if (opacity > 0)
+            square->setOpacity(static_cast<uint8_t>(std::clamp(static_cast<int>(keep * opacity), 0, 255)));
+    }
+}
