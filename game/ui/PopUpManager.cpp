@@ -15,6 +15,9 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LeaderboardManager.h"
 #include "game/data/GameDataManager.h"
+#include "game/data/RankData.h"
+#include "game/popups/RankUpPopUp.h"
+#include "game/popups/RankUpProgressPopUp.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/SimpleButton.h"
 #include "game/ui/UISound.h"
@@ -731,4 +734,39 @@ void PopUpManager::onKeyDown(int keyCode)
     if (!backKey || popUps.empty() || popUps.back()->isModal || !slideTimer.isDone())
         return;
     popPopUp();
+}
+
+void PopUpManager::pushRankUpProgress(GameMode mode, Rank rank, int levelsCleared, int level, int highestLevel,
+                                      std::function<void()> afterRankComplete, std::function<void()> rankComplete,
+                                      float levelProgress, std::function<void()> finished, bool flag)
+{
+    constexpr int kRunPopUpTag = 12;
+    LayoutMetrics* layout = LayoutMetrics::getInstance();
+    auto* popUp = new RankUpProgressPopUp();
+    // The card keeps the home action with the other run pop-ups' but never takes it.
+    std::function<void()> home = [this] {
+        if (homeCallback)
+            homeCallback();
+    };
+    popUp->init(layout->getCurrentSkin(), mode, rank, layout->gridUnit, layout->getTileSize(4), std::move(home),
+                std::move(afterRankComplete), std::move(rankComplete), std::move(finished), levelsCleared, level,
+                highestLevel, levelProgress, flag, false);
+    popUp->autorelease();
+    pushPopUp(popUp, kRunPopUpTag);
+}
+
+void PopUpManager::pushRankedUpPopUp(int /*highScore*/, std::function<void()> /*onDone*/,
+                                     std::function<void(SkinType)> /*onSkin*/)
+{
+    constexpr int kRankUpTag = 15;
+    // A press while the pop-up is still sliding in would pop the one below it.
+    std::function<void()> advance = [this] {
+        if (slideTimer.isDone())
+            popPopUp();
+    };
+    auto* popUp = new RankUpPopUp();
+    popUp->init(LayoutMetrics::getInstance()->getCurrentSkin(), RankData::getInstance()->rank, false,
+                std::move(advance));
+    popUp->autorelease();
+    pushPopUp(popUp, kRankUpTag);
 }

@@ -25,6 +25,7 @@ class Touch;
 class PopUp;
 class RectangleSprite;
 class SimpleButton;
+enum class GameMode : std::int32_t;
 enum class Rank : std::int32_t;
 enum class TempoMode : std::int32_t;
 enum class TempoTrackType : std::int32_t;
@@ -48,6 +49,16 @@ public:
     void pushPopUp(PopUp* popUp, int tag);
     // Nothing on an empty stack or while the top is already leaving.
     void popPopUp();
+    // The rank progress card of a run, in the current skin. The three callbacks are, in order,
+    // after-rank-complete, rank-complete and finished; the numbers are levels cleared, level,
+    // highest level and the progress within the level under way.
+    void pushRankUpProgress(GameMode mode, Rank rank, int levelsCleared, int level, int highestLevel,
+                            std::function<void()> afterRankComplete, std::function<void()> rankComplete,
+                            float levelProgress, std::function<void()> finished, bool flag);
+    // The rank-up announcement of the rank after the saved one. Its Next pops it once it has
+    // slid in. The rewards of the new rank (skin, high-score and feature pop-ups) are pushed
+    // beneath it by their own pop-ups' push operations.
+    void pushRankedUpPopUp(int highScore, std::function<void()> onDone, std::function<void(SkinType)> onSkin);
     // Every pop-up but the last goes at once; the last slides out.
     void popAllPopUps();
     void popPopUps(int count);

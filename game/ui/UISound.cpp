@@ -29,6 +29,15 @@ void UISound::play(int soundId)
     AudioManager::getInstance()->playSound(soundId, false, -1);
 }
 
+void UISound::playKept(int soundId)
+{
+    if (sink()) {
+        sink()(soundId);
+        return;
+    }
+    AudioManager::getInstance()->playSound(soundId, true, -1);
+}
+
 UISound::Sink UISound::setSink(Sink replacement)
 {
     return std::exchange(sink(), std::move(replacement));

@@ -16,6 +16,8 @@ public:
     static constexpr int kButtonSelected = 5;
 
     static void play(int soundId);
+    // A looping sound: its instance is kept so that stop can end it. The sink hears it as play.
+    static void playKept(int soundId);
     // Stops a looping sound, letting it fade out.
     static void stop(int soundId);
     // Each returns the previous sink so a test can put it back; an empty sink means the
