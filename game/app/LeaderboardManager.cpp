@@ -196,9 +196,14 @@ void LeaderboardManager::removeAccessPointRequest(const engine::Node* owner)
     applyFrontRequest();
 }
 
+bool LeaderboardManager::isAccessPointRequested() const
+{
+    return !accessPointRequests.empty() && accessPointRequests.front().enabled;
+}
+
 void LeaderboardManager::applyFrontRequest()
 {
-    gameCenter->enableGameCenterAccessPoint(!accessPointRequests.empty() && accessPointRequests.front().enabled);
+    gameCenter->enableGameCenterAccessPoint(isAccessPointRequested());
 }
 
 void LeaderboardManager::setAccessPointFocus(bool focus)

@@ -65,6 +65,8 @@ public:
     // its requests, the one before it decides again. Owners are keys only, never used.
     void requestAccessPoint(bool enabled, const engine::Node* owner);
     void removeAccessPointRequest(const engine::Node* owner);
+    // What the front request asks for: whether the access point should show now.
+    bool isAccessPointRequested() const;
     void setAccessPointFocus(bool focus);
     void clickAccessPoint();
     void updateAccessPoint();

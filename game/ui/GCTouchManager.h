@@ -62,6 +62,13 @@ public:
     int getFocusRow() const { return focusRow; }
     bool isFocusPlaced() const { return hasFocus; }
     bool isTouchInProgress() const;
+    std::size_t getTouchPointCount() const
+    {
+        std::size_t count = 0;
+        for (const auto& row : rows)
+            count += row.size();
+        return count;
+    }
 
     bool rightEnabled = true;
     bool leftEnabled = true;

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/base/Color3B.h"
+#include "engine/base/Size.h"
+#include "engine/base/Vec2.h"
+#include "engine/scene/Node.h"
+#include "game/popups/PopUpClock.h"
+#include "game/visual/PhaseTimer.h"
+#include "game/visual/SkinType.h"
+#include "game/visual/Timer.h"
+
+namespace engine {
+class Controller;
+class Event;
+class EventListenerController;
+class EventListenerTouchOneByOne;
+class Touch;
+}
+class PopUp;
+class RectangleSprite;
+class SimpleButton;
+enum class Rank : std::int32_t;
+enum class TempoMode : std::int32_t;
+enum class TempoTrackType : std::int32_t;
+
+// The stack of pop-ups a scene owns. Pop-up k (0 = bottom) rests in the container at
+// (w / 2, (k + 1) h + 0.45 h) and the container at -n h, so the top's centre rests at 0.45 h
+// and each lower one a screen further down: a push slides the strip down a level, a pop up.
+// Around the stack: a backdrop that dims the scene in the top's colour, the skin's pattern,
+// a back button, the flick-to-dismiss gesture and the controller's back keys.
+// The scene calls update every frame; the manager does not schedule itself.
+class PopUpManager : public engine::Node {
+public:
+    static PopUpManager* create(const engine::Size& size);
+
+    PopUpManager() = default;
+    ~PopUpManager() override;
+
+    bool init(const engine::Size& size);
+
+    // The tag names the kind of pop-up for the caller; nothing here depends on it.
+    void pushPopUp(PopUp* popUp, int tag);
+    // Nothing on an empty stack or while the top is already leaving.
+    void popPopUp();
+    // Every pop-up but the last goes at once; the last slides out.
+    void popAllPopUps();
+    void popPopUps(int count);
+    // Leaving pop-ups count until they are removed.
+    bool hasPopUps() const { return !popUps.empty(); }
+
+    void update(float dt) override;
+
+    void setDimColor(const engine::Color3B& color);
+    void setDimMinOpacity(float fraction);
+    void setDimMaxOpacity(float fraction);
+    void setBackButtonColor(const engine::Color3B& color);
+    // The skin's pattern and back-button tint.
+    void applySkin(SkinType skin);
+    void setPattern(SkinType skin);
+    // For pop-ups that change their modal flag while on top.
+    void refreshBackButton();
+    engine::Color3B getColorBelowTop() const;
+    void startPopInAnimation(float speed);
+    void finishPushAnimation();
+    void onBackButton();
+    void setHomeCallback(std::function<void()> callback);
+    // Flips the sound effects and notes the choice in the active slot's document.
+    void toggleSfx();
+
+    // While set every touch is claimed and swallowed: nothing below the manager sees one.
+    void setSwallowTouches(bool swallow);
+    void onSwipeMoved(engine::Touch* touch);
+    void onSwipeReleased(float dx, float dy);
+    // Where the flick rules read the time; empty for the steady clock.
+    void setClock(PopUpClock clock) { this->clock = std::move(clock); }
+
+    // Bottom first; the top is the last entry.
+    const std::vector<PopUp*>& getPopUps() const { return popUps; }
+    PopUp* getTopPopUp() const { return popUps.empty() ? nullptr : popUps.back(); }
+    engine::Node* getContainer() const { return container; }
+    RectangleSprite* getBackdrop() const { return backdrop; }
+    RectangleSprite* getPattern() const { return pattern; }
+    SimpleButton* getBackButton() const { return backButton; }
+    bool isBackButtonShown() const { return backButtonShown; }
+    const engine::Size& getSize() const { return size; }
+    // Carousels blend the backdrop between page colours themselves while they page.
+    void setBackdropFollowsStack(bool follows) { backdropFollowsStack = follows; }
+    bool getBackdropFollowsStack() const { return backdropFollowsStack; }
+
+    // Scenes assign these before opening the pop-ups that call them.
+    std::function<void()> homeCallback;
+    std::function<void()> onAllRemoved;
+    std::function<void()> levelSelectCallback;
+    // True when a push makes the stack one high, false when the pop of the last one starts.
+    std::function<void(bool)> onStackChanged;
+    std::function<void(SkinType)> skinSelectedCallback;
+    std::function<void(TempoMode, TempoTrackType)> tempoModeSelectedCallback;
+    std::function<void(Rank)> rankSelectedCallback;
+
+private:
+    void addEvents();
+    void createBackButton();
+    bool onTouchBegan(engine::Touch* touch);
+    void onTouchEnded(engine::Touch* touch);
+    void onKeyDown(int keyCode);
+    void startDrag();
+    void dragTo(float distance);
+    void showBackButtonFor(const PopUp* top);
+    engine::Color3B backdropColorOf(const PopUp* popUp) const;
+    void revealAll();
+    void revealLeftScreen();
+    void removeLeftScreen();
+    void removeAt(std::size_t index);
+    void runFades(float dt);
+    void followStack();
+    float worldCentreY(const PopUp* popUp) const;
+    bool isOffScreen(float worldY) const;
+    void setOnTopByOrder();
+
+    engine::Size size;
+    engine::Color3B defaultDimColor = engine::Color3B::BLACK;
+    engine::Color3B dimColorTop = engine::Color3B::BLACK;
+    engine::Color3B dimColorBelow = engine::Color3B::BLACK;
+    engine::Vec2 lastContainerPosition;
+    int restLevels = 0;
+    bool backdropFollowsStack = true;
+    int touchPriority = 0;
+    engine::EventListenerTouchOneByOne* touchListener = nullptr;
+    engine::EventListenerController* controllerListener = nullptr;
+    std::vector<PopUp*> popUps;
+    engine::Vec2 touchStart;
+    std::chrono::steady_clock::time_point touchStartTime;
+    engine::Node* container = nullptr;
+    RectangleSprite* backdrop = nullptr;
+    RectangleSprite* pattern = nullptr;
+    float slideFrom = 0.0f;
+    float slideTo = 0.0f;
+    float slideDelta = 0.0f;
+    int dragState = -1;
+    float dragSlop = 0.0f;
+    bool movedSideways = false;
+    PhaseTimer slideTimer;
+    Timer shownTimer;
+    Timer dimInTimer;
+    Timer dimOutTimer;
+    float dimFrom = 0.0f;
+    float dimDelta = 0.75f;
+    float backAlphaFrom = 0.0f;
+    Timer backInTimer;
+    Timer backOutTimer;
+    SimpleButton* backButton = nullptr;
+    bool backButtonShown = false;
+    engine::Touch* trackedTouch = nullptr;
+    bool swallowAll = false;
+    float dimMinOpacity = 0.0f;
+    float dimMaxOpacity = 0.0f;
+    PopUpClock clock;
+};
