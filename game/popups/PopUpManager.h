@@ -72,6 +72,17 @@ public:
     // Flips the sound effects and notes the choice in the active slot's document.
     void toggleSfx();
 
+    // The "menu_options" row of every menu: the options carousel with toggleSfx.
+    void openOptions();
+    void pushOptions(std::function<void()> onSfxToggle);
+    void pushCredits();
+    void pushLanguageSelect();
+    // Offered by the options page; the save-slot carousel and the developer panels are built
+    // with their own pushes.
+    void pushSaveSlotSelect();
+    void pushDebug();
+    void pushDevDebug();
+
     // While set every touch is claimed and swallowed: nothing below the manager sees one.
     void setSwallowTouches(bool swallow);
     void onSwipeMoved(engine::Touch* touch);
