@@ -319,5 +319,23 @@ TEST_F(HorizontalSelectPopUpTest, ThePipsAreDrawnAtTheFootOfTheScreenWithTheCurr
     }
 }
 
+TEST_F(HorizontalSelectPopUpTest, ScreenAnchoredPipsSitAtTheFootOfTheScreenWhereverTheCarouselIs)
+{
+    Carousel* carousel = make(4, 2);
+    parent->addChild(carousel);
+    carousel->setPosition(123.0f, 456.0f);
+    carousel->rebuildPips(true);
+    ASSERT_EQ(carousel->getPipFills().size(), 4u);
+    const float tile = LayoutMetrics::getInstance()->getTileSize(4);
+    for (int i = 0; i < 4; ++i) {
+        engine::Sprite* fill = carousel->getPipFills()[static_cast<std::size_t>(i)];
+        const float p = fill->getScale() * carousel->getPipOutlines()[static_cast<std::size_t>(i)]->getContentSize().width;
+        const engine::Vec2 world = carousel->localToWorld(fill->getPosition());
+        EXPECT_NEAR(world.x, kWidth / 2 + p * (1 - 4) + 2 * p * static_cast<float>(i), 0.01f);
+        EXPECT_NEAR(world.y, tile / 2 + p, 0.01f);
+        EXPECT_EQ(fill->isVisible(), i == 2);
+    }
+}
+
 }  // namespace
 }  // namespace tilvan::test
