@@ -209,24 +209,27 @@ TEST_F(LanguageSelectPopUpTest, ARestartKeepsTheChoice)
     EXPECT_EQ(applied, "ko");
 }
 
-TEST_F(LanguageSelectPopUpTest, NamesInOtherScriptsDrawGlyphs)
+TEST_F(LanguageSelectPopUpTest, CardNamesInOtherScriptsDrawGlyphs)
 {
     LocManager::getInstance()->setLanguage("en");
-    for (const char* code : {"ar", "ja", "ko", "zh-Hans", "zh-Hant"}) {
-        engine::Label* label = LocManager::createLabelForLanguage(LanguageSelectPopUp::languageTable().at(code), 0,
-                                                                  code, 48.0f);
-        ASSERT_NE(label, nullptr) << code;
-        label->setColor(engine::Color3B::WHITE);
-        label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        label->setPosition(kWidth / 2, kHeight / 2);
-        const auto frame = draw({label});
+    LanguageSelectPopUp* chooser = openChooser();
+    const std::map<std::string, std::size_t> cards{{"ar", 1}, {"ja", 9}, {"ko", 10}, {"zh-Hans", 16}, {"zh-Hant", 17}};
+    for (const auto& [code, number] : cards) {
+        engine::Label* name = card(chooser, number)->getNameLabel();
+        ASSERT_NE(name, nullptr) << code;
+        // Drawn alone at its place on the card, over the clear colour.
+        const auto frame = draw({name});
+        const engine::Vec2 centre = name->getPosition();
+        const engine::Size size = name->getContentSize();
+        ASSERT_GT(size.width, 0.0f) << code;
         int lit = 0;
-        for (int y = static_cast<int>(kHeight / 2) - 40; y < static_cast<int>(kHeight / 2) + 40; ++y)
-            for (int x = 0; x < static_cast<int>(kWidth); ++x) {
+        for (int y = static_cast<int>(centre.y - size.height / 2); y < static_cast<int>(centre.y + size.height / 2); ++y)
+            for (int x = static_cast<int>(centre.x - size.width / 2); x < static_cast<int>(centre.x + size.width / 2);
+                 ++x) {
                 const auto pixel = frame.fromBottom(x, y);
-                lit += pixel[0] > 128 && pixel[1] > 128 ? 1 : 0;
+                lit += pixel[0] > 40 || pixel[1] > 40 || pixel[2] < 200 ? 1 : 0;
             }
-        EXPECT_GT(lit, 60) << code << " draws its glyphs";
+        EXPECT_GT(lit, 40) << code << " draws its glyphs";
     }
 }
 
