@@ -84,6 +84,8 @@ void GameplayOptionsPopUp::addSfxSwitch(std::function<void()> onSfxToggle)
 void GameplayOptionsPopUp::followSetting(RoundedToggleButton* toggle, const char* eventName,
                                          std::function<bool()> setting)
 {
+    if (toggle == nullptr)
+        return;
     addCustomEventListener(eventName,
                            [toggle, setting = std::move(setting)](engine::EventCustom*) { toggle->setOn(setting()); });
 }
