@@ -108,6 +108,16 @@ public:
     // The announcement of a track; onDone is its button's action.
     void pushTrackUnlocked(TempoTrackType track, std::function<void()> onDone, bool modal);
 
+    // --- options pushes ---
+    // The "menu_options" row of every menu: the options carousel with toggleSfx.
+    void openOptions();
+    void pushOptions(std::function<void()> onSfxToggle);
+    void pushCredits();
+    void pushLanguageSelect();
+    // Offered by the options page in developer mode.
+    void pushDebug();
+    void pushDevDebug();
+
     // While set every touch is claimed and swallowed: nothing below the manager sees one.
     void setSwallowTouches(bool swallow);
     void onSwipeMoved(engine::Touch* touch);
