@@ -200,14 +200,16 @@ void DrawNode::drawPolygon(const Vec2* points, int count, const Color4F& fillCol
         return;
     const bool outline = borderColor.a > 0.0f && borderWidth > 0.0f;
     const int total = outline ? 3 * (3 * count - 2) : 3 * (count - 2);
-    std::vector<V2F_C4B_T2F> out;
-    out.reserve(static_cast<std::size_t>(total));
+    // Written straight into the stream: effects redraw their shapes every frame, and a full
+    // stream is the only thing that may allocate.
+    grow(_triangles, total);
+    V2F_C4B_T2F* out = _triangles.vertices.data() + _triangles.count;
 
     const Color4B fill(fillColor);
     for (int i = 0; i + 2 < count; ++i) {
-        out.push_back(vertex(points[0], fill, Vec2::ZERO));
-        out.push_back(vertex(points[i + 1], fill, Vec2::ZERO));
-        out.push_back(vertex(points[i + 2], fill, Vec2::ZERO));
+        *out++ = vertex(points[0], fill, Vec2::ZERO);
+        *out++ = vertex(points[i + 1], fill, Vec2::ZERO);
+        *out++ = vertex(points[i + 2], fill, Vec2::ZERO);
     }
 
     if (outline) {
@@ -232,15 +234,15 @@ void DrawNode::drawPolygon(const Vec2* points, int count, const Color4F& fillCol
             const Vec2 inner1 = points[j] - offsetJ;
             const Vec2 outer0 = points[i] + offsetI;
             const Vec2 outer1 = points[j] + offsetJ;
-            out.push_back(vertex(inner0, border, -normal));
-            out.push_back(vertex(inner1, border, -normal));
-            out.push_back(vertex(outer1, border, normal));
-            out.push_back(vertex(inner0, border, -normal));
-            out.push_back(vertex(outer0, border, normal));
-            out.push_back(vertex(outer1, border, normal));
+            *out++ = vertex(inner0, border, -normal);
+            *out++ = vertex(inner1, border, -normal);
+            *out++ = vertex(outer1, border, normal);
+            *out++ = vertex(inner0, border, -normal);
+            *out++ = vertex(outer0, border, normal);
+            *out++ = vertex(outer1, border, normal);
         }
     }
-    append(_triangles, out.data(), static_cast<int>(out.size()));
+    commit(_triangles, total);
 }
 
 void DrawNode::drawSolidRect(const Vec2& origin, const Vec2& corner, const Color4F& color)
@@ -262,7 +264,9 @@ void DrawNode::drawSolidCircleScaled(const Vec2& center, float radius, float ang
     if (segments < 3 || segments > 1u << 20)
         return;
     const float coefficient = 6.2831855f / static_cast<float>(segments);
-    std::vector<Vec2> points(segments);
+    // Kept between calls so that redrawing a circle every frame allocates nothing.
+    thread_local std::vector<Vec2> points;
+    points.resize(segments);
     for (unsigned int i = 0; i < segments; ++i) {
         const float a = static_cast<float>(i) * coefficient + angle;
         points[i] = Vec2(radius * std::cos(a) * scaleX + center.x,

@@ -11,6 +11,8 @@
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
 #include "game/visual/TileSkin.h"
+#include "game/visual/Easing.h"
+#include "game/app/AudioManager.h"
 
 #include "engine/content/ClippingNode.h"
 
@@ -51,6 +53,7 @@ ArtifactTile* ArtifactTile::create(SkinType skin, TileType type, TileType splitT
     tile->_body = engine::Node::create();
     tile->_body->setPosition(centre);
     tile->addChild(tile->_body);
+    tile->finishTimers();
     tile->applySkin(skin);
     tile->autorelease();
     return tile;
@@ -266,6 +269,8 @@ void ArtifactTile::applySkin(SkinType skin)
     _skinType = skin;
     _body->removeAllChildren();
     _connector = nullptr;
+    _unsplitClip = nullptr;
+    _unsplitMask = nullptr;
     _skins[0] = makeSkin(_state.type);
     if (_state.splitLayout < 0 || _state.splitLayout > 3) {
         _body->addChild(_skins[0]);
@@ -275,6 +280,7 @@ void ArtifactTile::applySkin(SkinType skin)
         _body->addChild(clipHalf(_skins[0], true));
         _body->addChild(clipHalf(_skins[1], false));
     }
+    buildMoveTimerShade();
     if (_partner != nullptr)
         rebuildConnector();
     if (_backing != nullptr)
@@ -294,8 +300,11 @@ void ArtifactTile::tellSkinsCount(int change, bool refresh, bool animate)
 
 void ArtifactTile::useMove(MoveDirection direction, bool refresh, bool animate)
 {
-    if (_state.useMove(direction))
-        tellSkinsCount(-1, refresh, animate);
+    if (!_state.useMove(direction))
+        return;
+    if (isMoveTimerShown())
+        _moveTimer.reset();
+    tellSkinsCount(-1, refresh, animate);
 }
 
 void ArtifactTile::addMove(int cap, bool refresh, bool animate)
@@ -355,4 +364,290 @@ void ArtifactTile::setSelected(bool selected)
     _skins[0]->setOutlineVisible(selected);
     if (_skins[1] != _skins[0])
         _skins[1]->setOutlineVisible(selected);
+}
+
+void ArtifactTile::finishTimers()
+{
+    _clearTimer.setIdle(1.0f);
+    for (Timer* timer : {&_growTimer, &_dropTimer, &_popTimer, &_scaleInTimer})
+        timer->setIdle(0.0f);
+    _unsplitWaitTimer.setIdle(0.25f);
+    _unsplitSlideTimer.setIdle(0.25f);
+    _moveTimer.setIdle(5.0f);
+}
+
+// The shade hangs from the top edge of the drawn square and grows down as the move timer runs.
+void ArtifactTile::buildMoveTimerShade()
+{
+    auto* shade = RectangleSprite::create(engine::Size(_size.width - 2 * _inset, _size.height - 2 * _inset));
+    _moveTimerShade = shade;
+    if (shade == nullptr)
+        return;
+    shade->setColor(engine::Color3B(0, 0, 0));
+    shade->setOpacity(63);
+    shade->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+    // The body sits at the tile's centre: this is (width / 2, height - inset) in the tile.
+    shade->setPosition(engine::Vec2(0.0f, _size.height / 2 - _inset));
+    shade->setVisible(false);
+    _body->addChild(shade);
+    _moveTimer.setIdle(5.0f);
+}
+
+void ArtifactTile::showMoveTimer(bool visible)
+{
+    if (_moveTimerShade == nullptr)
+        return;
+    _moveTimerShade->setVisible(visible);
+    if (visible)
+        _moveTimer.restart(5.0f);
+}
+
+bool ArtifactTile::isMoveTimerShown() const
+{
+    return _moveTimerShade != nullptr && _moveTimerShade->isVisible();
+}
+
+void ArtifactTile::setMoveTimerElapsed(float seconds)
+{
+    if (!_moveTimer.isDone())
+        _moveTimer.elapsed = seconds;
+}
+
+template <typename Visit> void ArtifactTile::forEachCopy(Visit visit)
+{
+    visit(this);
+    for (ArtifactTile* copy = _copyBefore; copy != nullptr && copy != this; copy = copy->_copyBefore)
+        visit(copy);
+    for (ArtifactTile* copy = _copyAfter; copy != nullptr && copy != this; copy = copy->_copyAfter)
+        visit(copy);
+}
+
+void ArtifactTile::setSkinScale(float scale)
+{
+    _skins[0]->setScale(scale);
+    _skins[1]->setScale(scale);
+}
+
+void ArtifactTile::startSkinsAppearing()
+{
+    _skins[0]->startAppear();
+    if (_skins[1] != _skins[0])
+        _skins[1]->startAppear();
+}
+
+void ArtifactTile::startPulse()
+{
+    forEachCopy([](ArtifactTile* tile) { tile->_pulsing = true; });
+}
+
+void ArtifactTile::stopPulse()
+{
+    forEachCopy([](ArtifactTile* tile) {
+        tile->_pulsing = false;
+        tile->setSkinScale(1.0f);
+    });
+}
+
+void ArtifactTile::setPulsePhase(float phase)
+{
+    forEachCopy([phase](ArtifactTile* tile) { tile->_pulsePhase = phase; });
+}
+
+void ArtifactTile::setWrapCopies(ArtifactTile* before, ArtifactTile* after)
+{
+    _copyBefore = before;
+    _copyAfter = after;
+    if (_pulsing)
+        startPulse();
+}
+
+void ArtifactTile::decrementHits()
+{
+    --_state.coverCount;
+    startSkinsAppearing();
+}
+
+void ArtifactTile::startClear(float duration)
+{
+    setVisible(false);
+    _clearing = true;
+    _skins[0]->setClearing(true);
+    _skins[1]->setClearing(true);
+    _clearTimer.restart(duration / 2);
+}
+
+void ArtifactTile::startGrow(float duration)
+{
+    setSkinScale(0.0f);
+    _growTimer.restart(duration);
+}
+
+void ArtifactTile::startDrop(float duration, float height)
+{
+    _dropHeight = height;
+    _body->setPosition(engine::Vec2(_size.width / 2, _size.height / 2 + height));
+    _dropTimer.restart(duration);
+    _landed = false;
+}
+
+void ArtifactTile::startPop(float duration)
+{
+    _popTimer.restart(duration);
+    startSkinsAppearing();
+}
+
+void ArtifactTile::startScaleIn(float duration)
+{
+    _scaleInTimer.restart(duration);
+}
+
+void ArtifactTile::resetAnimations()
+{
+    _growTimer.elapsed = _growTimer.duration;
+    _dropTimer.elapsed = _dropTimer.duration;
+    setSkinScale(0.0f);
+    _body->setPosition(engine::Vec2(_size.width / 2, _size.height / 2));
+}
+
+void ArtifactTile::refreshSkinState()
+{
+    _skins[0]->refreshState();
+    if (_skins[1] != _skins[0])
+        _skins[1]->refreshState();
+}
+
+void ArtifactTile::startUnsplitSlide(int layout, int half, float wait)
+{
+    _unsplitWaitTimer.restart(wait);
+    _unsplitSlideTimer.restart(0.25f);
+    _unsplitLayout = layout;
+    _unsplitHalf = half;
+    if (_unsplitClip != nullptr)
+        _unsplitClip->removeFromParent();
+    _unsplitMask = engine::DrawNode::create();
+    _unsplitClip = engine::ClippingNode::create(_unsplitMask);
+    // The first skin leaves its half's clip (or the body) for the growing mask.
+    _skins[0]->retain();
+    _skins[0]->removeFromParent();
+    _unsplitClip->addChild(_skins[0]);
+    _skins[0]->release();
+    _body->addChild(_unsplitClip);
+    drawUnsplitMask(0.0f);
+}
+
+// The mask starts as the surviving half and spreads over the rest of the tile.
+void ArtifactTile::drawUnsplitMask(float p)
+{
+    if (_unsplitMask == nullptr)
+        return;
+    const float w = _size.width, h = _size.height, i = _inset;
+    const engine::Vec2 body = _body->getPosition();
+    const float l = -body.x, r = w - body.x, b = -body.y, t = h - body.y;
+    const float d = (1 - p) * (w / 2 + i);
+    const bool primary = _unsplitHalf == 0;
+    std::vector<engine::Vec2> corners;
+    switch (_unsplitLayout) {
+    case 0:
+        corners = primary ? std::vector<engine::Vec2>{{r - i, t}, {l, t}, {l, b + i}, {l + h * p, b}, {r - i, t - h * p}}
+                          : std::vector<engine::Vec2>{{l + i, b}, {r, b}, {r, t - i}, {r - h * p, t - i}, {l + i, b + h * p}};
+        break;
+    case 1:
+        corners = primary ? std::vector<engine::Vec2>{{l, t - i}, {l, b}, {r - i, b}, {r - i, b + w * p}, {l + w * p, t - i}}
+                          : std::vector<engine::Vec2>{{r, b + i}, {r, t}, {l + i, t}, {l + i, t - w * p}, {r - w * p, b + i}};
+        break;
+    case 2:
+        corners = primary ? std::vector<engine::Vec2>{{l, b + d}, {r, b + d}, {r, t}, {l, t}}
+                          : std::vector<engine::Vec2>{{l, b}, {r, b}, {r, t - d}, {l, t - d}};
+        break;
+    default:
+        corners = primary ? std::vector<engine::Vec2>{{r - d, t}, {l, t}, {l, b}, {r - d, b}}
+                          : std::vector<engine::Vec2>{{l + d, b}, {r, b}, {r, t}, {l + d, t}};
+        break;
+    }
+    _unsplitMask->clear();
+    const engine::Color4F white(1, 1, 1, 1);
+    _unsplitMask->drawPolygon(corners.data(), static_cast<int>(corners.size()), white, 0.0f, white);
+}
+
+void ArtifactTile::stepUnsplit(float dt)
+{
+    if (!_unsplitWaitTimer.isDone()) {
+        _unsplitWaitTimer.update(dt);
+        if (_unsplitWaitTimer.isDone() && !_clearing)
+            AudioManager::getInstance()->playSound(82);
+        return;
+    }
+    if (_unsplitClip == nullptr || _unsplitSlideTimer.isDone())
+        return;
+    _unsplitSlideTimer.update(dt);
+    drawUnsplitMask(_unsplitSlideTimer.getProgress());
+    if (_unsplitSlideTimer.isDone()) {
+        _skins[0]->retain();
+        _skins[0]->removeFromParent();
+        _body->addChild(_skins[0]);
+        _skins[0]->release();
+        _unsplitClip->removeFromParent();
+        _unsplitClip = nullptr;
+        _unsplitMask = nullptr;
+    }
+}
+
+void ArtifactTile::stepMoveTimer(float dt)
+{
+    if (!isMoveTimerShown() || _moveTimer.isDone())
+        return;
+    _moveTimer.update(dt);
+    _moveTimerShade->setScaleY(_moveTimer.getProgress());
+    if (!_moveTimer.isDone())
+        return;
+    useMove(_state.firstBlockedDirection, false, true);
+    refreshSkinState();
+    if (_state.number < 1)
+        _moveTimerShade->setVisible(false);
+    else
+        _moveTimer.reset();
+}
+
+void ArtifactTile::update(float dt)
+{
+    if (_pulsing) {
+        const float b = 2 * _pulsePhase;
+        const float c = easeInOutQuadUnit(b > 1 ? b - 1 : b);
+        setSkinScale(0.96f + 0.04f * (b > 1 ? c : 1 - c));
+    }
+    stepUnsplit(dt);
+    if (!_clearTimer.isDone()) {
+        _clearTimer.update(dt);
+        if (_clearTimer.isDone())
+            setVisible(false);
+    }
+    _skins[0]->update(dt);
+    if (_skins[1] != _skins[0])
+        _skins[1]->update(dt);
+    if (!_growTimer.isDone()) {
+        _growTimer.update(dt);
+        setSkinScale(_growTimer.isDone() ? 1.0f : easeInQuad(_growTimer.elapsed, 0, 1, _growTimer.duration));
+    }
+    if (!_dropTimer.isDone()) {
+        _dropTimer.update(dt);
+        const float fallen = _dropTimer.isDone() ? 1.0f : easeInQuad(_dropTimer.elapsed, 0, 1, _dropTimer.duration);
+        _body->setPosition(engine::Vec2(_size.width / 2, _size.height / 2 + (1 - fallen) * _dropHeight));
+        if (_dropTimer.isDone()) {
+            startPop(0.5f);
+            _landed = true;
+        }
+    }
+    if (!_popTimer.isDone()) {
+        _popTimer.update(dt);
+        setSkinScale(_popTimer.isDone() ? 1.0f : 0.5f + 0.5f * static_cast<float>(elasticOut(_popTimer.getProgress())));
+    }
+    if (!_scaleInTimer.isDone()) {
+        _scaleInTimer.update(dt);
+        setSkinScale(_scaleInTimer.isDone() ? 1.0f : static_cast<float>(elasticOut(_scaleInTimer.getProgress())));
+    }
+    stepMoveTimer(dt);
+    if (_copyBefore != nullptr)
+        _copyBefore->update(dt);
+    if (_copyAfter != nullptr)
+        _copyAfter->update(dt);
 }

@@ -3,6 +3,7 @@
 #include "engine/scene/Node.h"
 #include "game/board/TileState.h"
 #include "game/visual/SkinType.h"
+#include "game/visual/Timer.h"
 
 #include <functional>
 
@@ -10,6 +11,7 @@ class TileSkin;
 
 namespace engine {
 class ClippingNode;
+class DrawNode;
 class EventListenerTouchOneByOne;
 class Touch;
 } // namespace engine
@@ -74,6 +76,43 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return _selected; }
 
+    // The tile's own animations, advanced by the board once a frame.
+    void update(float dt) override;
+    void startClear(float duration);
+    void startGrow(float duration);
+    void startDrop(float duration, float height);
+    void startPop(float duration);
+    void startScaleIn(float duration);
+    // Half 0 is the primary half; the wait before the slide is the given duration.
+    void startUnsplitSlide(int layout, int half, float wait);
+    void resetAnimations();
+    void refreshSkinState();
+    // The move timer counts one move down every 5 s while its shade shows.
+    void showMoveTimer(bool visible);
+    void setMoveTimerElapsed(float seconds);
+    bool isMoveTimerShown() const;
+
+    void startPulse();
+    void stopPulse();
+    void setPulsePhase(float phase);
+    bool isPulsing() const { return _pulsing; }
+    void setWrapCopies(ArtifactTile* before, ArtifactTile* after);
+
+    void decrementHits();
+    int getCoverCount() const { return _state.coverCount; }
+    void setCoverCount(int count) { _state.coverCount = count; }
+    void setVacated(bool vacated) { _vacated = vacated; }
+    bool isVacated() const { return _vacated; }
+    bool isClearing() const { return _clearing; }
+    // A latch the board reads and resets.
+    bool isLanded() const { return _landed; }
+    void setLanded(bool landed) { _landed = landed; }
+    bool isMarked() const { return _state.marked; }
+    void setMarked(bool marked) { _state.marked = marked; }
+    void setIndicatorReady(bool ready) { _state.indicatorReady = ready; }
+    bool canShowLineIndicator() const { return !_clearing && _state.indicatorReady; }
+    int getNumber() const { return _state.number; }
+
 protected:
     ArtifactTile() = default;
 
@@ -86,6 +125,14 @@ private:
     void showPressed(bool pressed);
     void addShadows(const engine::Vec2& centre);
     void showBacking(bool visible);
+    void setSkinScale(float scale);
+    void startSkinsAppearing();
+    void stepUnsplit(float dt);
+    void drawUnsplitMask(float progress);
+    void stepMoveTimer(float dt);
+    void buildMoveTimerShade();
+    void finishTimers();
+    template <typename Visit> void forEachCopy(Visit visit);
 
     TileState _state;
     SkinType _skinType = SkinType::tilvan1;
@@ -102,6 +149,27 @@ private:
     TileSkin* _skins[2] = {nullptr, nullptr};
     ArtifactTile* _partner = nullptr;
     bool _selected = false;
+    bool _pulsing = false;
+    float _pulsePhase = 0.0f;
+    ArtifactTile* _copyBefore = nullptr;
+    ArtifactTile* _copyAfter = nullptr;
+    bool _clearing = false;
+    bool _landed = false;
+    bool _vacated = false;
+    Timer _clearTimer;
+    Timer _growTimer;
+    Timer _dropTimer;
+    Timer _popTimer;
+    Timer _scaleInTimer;
+    Timer _unsplitWaitTimer;
+    Timer _unsplitSlideTimer;
+    Timer _moveTimer;
+    float _dropHeight = 0.0f;
+    int _unsplitLayout = 0;
+    int _unsplitHalf = 0;
+    engine::ClippingNode* _unsplitClip = nullptr;
+    engine::DrawNode* _unsplitMask = nullptr;
+    engine::Node* _moveTimerShade = nullptr;
     TouchCallbacks _callbacks;
     engine::EventListenerTouchOneByOne* _touchListener = nullptr;
     std::function<void(ArtifactTile*)> _onDestroyed;

@@ -43,6 +43,18 @@ void Timer::reset()
     finished = false;
 }
 
+void Timer::restart(float newDuration)
+{
+    setDuration(newDuration);
+    reset();
+}
+
+void Timer::setIdle(float newDuration)
+{
+    setDuration(newDuration);
+    elapsed = duration;
+}
+
 void Timer::finish()
 {
     elapsed = duration;

@@ -21,6 +21,10 @@ struct Timer {
     bool isDone() const { return elapsed >= duration; }
     bool getFinishedFlag() const { return finished; }
     void reset();
+    // Given a new duration and reset: running from 0.
+    void restart(float newDuration);
+    // Given a new duration and run out without its callback: reads done until restarted.
+    void setIdle(float newDuration);
     // Calls the callback on every call, also on a timer that is already done.
     void finish();
     // 1 for a timer without length, never NaN.

@@ -6,6 +6,11 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/PoolManager.h"
+#include "engine/content/DrawNode.h"
+#include "game/ui/LineTracer.h"
+#include "game/visual/AttentionLineEffect.h"
 #include "game/visual/PhaseTimer.h"
 #include "game/visual/Timer.h"
 #include "game/visual/Tweens.h"
@@ -102,6 +107,37 @@ TEST(AllocationTest, SteppingAndReadingTimersAndTweensAllocatesNothing)
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(calls, 2);
     EXPECT_GT(sink, 0.0f);
+}
+
+// Rings and tracers redraw every stroke every frame: after the first loop has sized the draw
+// node, a frame allocates nothing, whatever shape each stroke is in.
+TEST(AllocationTest, RingsAndTracersRedrawWithoutAllocating)
+{
+    auto* ring = new AttentionLineEffect(8, 0, engine::Vec2(100, 100), 40, 100, 3, 0.5f,
+                                         engine::Color4F(1, 1, 0, 1), 0.0f);
+    auto* box = new AttentionLineEffect(4, engine::Size(100, 50), engine::Size(200, 100), 0,
+                                        engine::Vec2(100, 100), 3, 0.5f, engine::Color4F(1, 0, 0, 1));
+    engine::DrawNode* own = engine::DrawNode::create(2);
+    LineTracer point(own, engine::Vec2(5, 5), engine::Vec2(5, 5), 2, engine::Color4F(1, 1, 1, 1), 0.5f, 0.1f);
+    const auto frame = [&](float dt) {
+        ring->update(dt);
+        box->update(dt);
+        own->clear();
+        point.update(dt);
+    };
+    for (int i = 0; i < 60; ++i)
+        frame(1.0f / 60.0f);
+
+    allocations = 0;
+    watching = true;
+    for (int i = 0; i < 120; ++i)
+        frame(1.0f / 60.0f);
+    watching = false;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_GT(ring->getLoopCount(), 2);
+    ring->release();
+    box->release();
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 }  // namespace

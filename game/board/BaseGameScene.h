@@ -1,0 +1,419 @@
+#pragma once
+
+#include "engine/base/Color3B.h"
+#include "engine/base/Rect.h"
+#include "engine/base/Vec2.h"
+#include "engine/scene/LayerColor.h"
+#include "game/board/ArtifactTile.h"
+#include "game/board/ClearTile.h"
+#include "game/board/MoveDirection.h"
+#include "game/board/PowerUpType.h"
+#include "game/board/SceneAnimation.h"
+#include "game/board/TileFall.h"
+#include "game/board/TileType.h"
+#include "game/visual/SkinType.h"
+#include "game/visual/Timer.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+class AttentionLineEffect;
+class CursorManager;
+class GCGridTouchManager;
+class GCTouchManager;
+class PopUpManager;
+class RectangleSprite;
+class ScreenWipe;
+class SimpleButton;
+class TileEffectNode;
+struct MiddlePopRecord;
+
+namespace engine {
+class EventCustom;
+class EventListenerCustom;
+class EventListenerTouchOneByOne;
+class Label;
+class Scene;
+class Touch;
+class Event;
+} // namespace engine
+
+// The content layer of every board screen: the 4 x 4 grid of tiles and everything that moves,
+// clears and refills them, driven by one frame loop. Every mode derives from it and steers it
+// through the virtual hooks below, kept in a fixed order that the modes rely on.
+class BaseGameScene : public engine::LayerColor {
+public:
+    // The undo history, shared by the board scenes of the process so a mode can rebuild its
+    // scene in the middle of a run and keep it.
+    static std::vector<nlohmann::json> _gridSnapshots;
+    static int _snapshotIndex;
+    static bool _clearSnapshots;
+
+    static engine::Scene* createScene(const nlohmann::json& config);
+
+    BaseGameScene();
+    ~BaseGameScene() override;
+
+    void onEnter() override;
+    void onExit() override;
+    using engine::LayerColor::init;
+    void update(float dt) override;
+
+    // The hooks, in the order the modes override them.
+    virtual void countMove();
+    virtual void resolveMatches(bool force, int afterFall);
+    virtual void onMatchesResolved(bool cleared, bool fullClear, bool afterFall);
+    virtual void onMoveCounted();
+    virtual void resolveMatchesNow(int afterFall);
+    virtual bool finishMoveAndCheckForMatch(int swipeDirection);
+    virtual bool isFullClearCheckEnabled();
+    virtual bool isBusy();
+    virtual void recolourPrompt();
+    virtual void cornerPressed();
+    virtual void undoLastMove();
+    virtual void restart();
+    virtual void applySkinToTiles(SkinType skin);
+    virtual bool showGameOverOverlay();
+    virtual void hideGameOverOverlay();
+    virtual bool checkGameOver();
+    virtual void applySkinBackground();
+    virtual void updateMovedTileNumber(ArtifactTile* tile, MoveDirection direction);
+    virtual void liftSelectedTile();
+    virtual void sceneTouchBeganHook();
+    virtual void onTileBroken(int row, int column);
+    virtual void playMoveSound();
+    virtual void onOrientationChanged();
+    virtual engine::Vec2 getTopBannerPosition();
+    virtual nlohmann::json createSnapshot();
+    virtual void restoreSnapshot(int index);
+    virtual void applyBoardConfig(const nlohmann::json& config);
+    virtual void earnPowerUp(PowerUpType type);
+    virtual void rebuildPowerUpBag(const std::set<PowerUpType>& excluded);
+    virtual void onUndoApplied(int moveRecord);
+    virtual void onPowerUpUsed(PowerUpType type);
+    virtual void onPowerUpDragged(PowerUpType type);
+    virtual void createSnake();
+    virtual void removeSnake();
+    virtual engine::Node* createClippingRect(const engine::Rect& rect, const engine::Vec2& origin);
+    virtual engine::Node* createWrapShadow(int side);
+    virtual void applySkinSounds(SkinType skin);
+    virtual void createPowerUps();
+    virtual void useSuperPower();
+    virtual int getPowerUpChargeGoal();
+    virtual void setPowerUpsVisible(bool visible);
+    virtual void pushGameOverPopUp();
+    virtual void pushCornerMenu();
+    virtual void showLineGuides();
+    virtual void hideLineGuides();
+    virtual void setGridSize();
+    virtual void createInitialTiles();
+    virtual void onGridInitialDropFinish();
+    virtual bool sceneTouchBegan(engine::Touch* touch, engine::Event* event);
+    virtual void sceneTouchMoved(engine::Touch* touch, engine::Event* event);
+    virtual void sceneTouchEnded(engine::Touch* touch, engine::Event* event);
+    virtual void sceneTouchCancelled(engine::Touch* touch, engine::Event* event);
+    virtual ArtifactTile* createTileForCell(const ClearTile& cell);
+    // The types that would complete a run of that length through the cell; each out value is
+    // written only when such a run is found.
+    virtual void chooseNewTileTypes(int row, int column, int runLength, TileType& rowType, TileType& columnType);
+    virtual ArtifactTile* createTileAt(int row, int column, TileType type, TileType splitType, int splitLayout,
+        int number);
+    virtual void onMatched(const std::vector<ClearTile>& run, int swipeDirection);
+    virtual void onTileCleared(ArtifactTile* tile);
+    virtual void flashBackgroundForMatch(TileType type);
+    virtual void onClearRuns(const std::vector<std::vector<ClearTile>>& runs);
+    virtual void onFillNewTilesComplete();
+    virtual void onTileUnsplit(ArtifactTile* tile);
+    virtual void createPopUpManager();
+    virtual void resetControllerFocus();
+    virtual void createRectLineEffect();
+    virtual bool checkAfterRunsCleared();
+    virtual bool canRefillCells();
+    virtual float getMiddlePopValue(TileType type);
+    virtual bool canSaveGame();
+    virtual void onPopUpStateChanged(bool opened);
+    virtual void saveGameState();
+    virtual bool init(const nlohmann::json& config);
+    virtual void tileTouchBegan(ArtifactTile* tile, engine::Touch* touch);
+    virtual void tileTouchMoved(ArtifactTile* tile, engine::Touch* touch);
+    virtual void tileTouchEnded(ArtifactTile* tile, engine::Touch* touch);
+    virtual void tileTouchCancelled(ArtifactTile* tile, engine::Touch* touch);
+    virtual void beforeTileTouch(ArtifactTile* tile, engine::Touch* touch);
+    virtual void onTileDrag(ArtifactTile* tile, engine::Touch* touch);
+    virtual int getBackgroundMatrixKind(const engine::Rect& rect);
+
+    // Randomness: one generator per scene, seeded from the kernel (or the fixed seed) in init.
+    void reseedRandom();
+    float randomFloat(float min, float max);
+    int randomInt(int min, int max);
+    std::uint32_t randomUInt();
+    std::mt19937& getRandom() { return _random; }
+
+    // Feedback.
+    void shakeScreen(int level);
+    void animateTileIn(ArtifactTile* tile);
+    void spawnMiddlePop(const MiddlePopRecord& record);
+    engine::Vec2 middlePopPosition(const MiddlePopRecord& record) const;
+    static float getDefaultMiddlePopValue() { return 0.375f; }
+    void breakTile(int row, int column, const engine::Color3B& colour);
+    void showTileBlockedEffect(ArtifactTile* tile, int direction);
+    RectangleSprite* createGridShade(int z);
+
+    // Named node animations on the scene's own frame.
+    void animateInNode(engine::Node* node, float delay, float scale, std::function<void()> onStart,
+        std::function<void()> onEnd, const std::string& name);
+    void animateNode(engine::Node* node, float duration, float delay, float a, float b, float c, float d,
+        std::function<void()> onStart, std::function<void()> onEnd, const std::string& name);
+    void animateOutNode(engine::Node* node, float duration, float delay, float scale, std::function<void()> onEnd,
+        const std::string& name);
+    void animateWipe(engine::Node* node, float start, float end, float duration, float delay,
+        std::function<void()> onEnd, const std::string& name);
+    void finishAnimationsNamed(const std::string& name);
+
+    // Filling.
+    void placeTile(ArtifactTile* tile, int row, int column, bool drop);
+    void animateTileAppearance(ArtifactTile* tile, bool drop);
+    void addPendingTile(ArtifactTile* tile);
+    void pushSnapshot();
+    ArtifactTile::TouchCallbacks tileCallbacks();
+
+    // Queued calls stepped by the frame loop: after a time, or after a number of frames.
+    void addTimedCall(float seconds, std::function<void()> call);
+    void addFrameCall(int frames, std::function<void()> call);
+    void addEffectNode(TileEffectNode* node, int z);
+
+    void addCustomEventListener(const std::string& name, std::function<void(engine::EventCustom*)> handler);
+    void updateUndoButton();
+
+    ArtifactTile* getTile(int row, int column) const;
+    int getRows() const { return _rows; }
+    int getColumns() const { return _columns; }
+    const nlohmann::json& getConfig() const { return *_config; }
+
+protected:
+    bool popUpOpen() const;
+    float cellX(int column) const { return _gridRect.origin.x + column * _tileSize; }
+    float cellY(int row) const { return _gridRect.origin.y + row * _tileSize; }
+    float dropHeightFor(const ArtifactTile* tile) const;
+
+    // Set-up steps of init.
+    void createBackgroundLayers();
+    void createButtons();
+    void createCancelStrip();
+    void createLineIndicators();
+    void createGridBorder(const engine::Size& size, const engine::Vec2& origin);
+    void createControllerManagers();
+    void addListeners();
+
+    // Frame steps.
+    void stepShake(float dt);
+    void stepUndoSlide(float dt);
+    void stepOpeningDrop(float dt);
+    void stepTiles(float dt);
+    void onTileLanded(int row, int column);
+    void stepSnap(float dt);
+    void stepEffectNodes(float dt);
+    void stepClearEffects(float dt);
+    void stepFalls(float dt);
+    void landFall(TileFall& fall);
+    void stepRefill(float dt);
+    void stepLiftedTiles(float dt);
+    void stepIdleTasks();
+    void stepNamedAnimations(float dt);
+    void stepFrameCalls();
+    void stepTimedCalls(float dt);
+    void stepAttentionEffects(float dt);
+    void stepSnake(float dt);
+    void revealMysteryTile(int row, int column);
+    void updateLineIndicators();
+    void pressFocusedPointWhenIdle();
+    bool screenWipeHoldsBoard() const;
+    void dimGameOverShadeUnderPopUp();
+    void stepScreenWipe(float dt);
+    void onClearEffectStepped(TileEffectNode* effect);
+    void onClearEffectFinished(TileEffectNode* effect);
+    bool lineCanMove(ArtifactTile* tile, MoveDirection direction) const;
+    bool findCell(const ArtifactTile* tile, int& row, int& column) const;
+    int runFrom(int row, int column, int dRow, int dColumn, int firstSide, int furtherSide, bool passOver,
+        ArtifactTile*& nearest) const;
+
+    std::unique_ptr<nlohmann::json> _config;
+    std::mt19937 _random{5489u};
+    int _startingMoveNumber = 2;
+    int _numberOfTypes = 4;
+    bool _fourInARowEnabled = true;
+    bool _powerUpsEnabled = true;
+    int _newTileSpecialType = 0;
+    std::set<PowerUpType> _excludedPowerUps;
+
+    int _rows = 0;
+    int _columns = 0;
+    ArtifactTile*** _grid = nullptr;
+    float _tileSize = 0.0f;
+    float _unit = 0.0f;
+    engine::Vec2 _gridOrigin;
+    engine::Rect _gridRect;
+    float _topBandHeight = 0.0f;
+    float _topBandInset = 0.0f;
+    float _gridTop = 0.0f;
+    engine::Vec2 _promptPosition;
+    engine::Node* _prompt = nullptr;
+    engine::Color3B _promptColour{255, 255, 255};
+    int _promptZOrder = 0;
+    float _promptAge = 0.0f;
+    float _promptHeightFactor = 5.5f;
+    float _playTime = 0.0f;
+
+    std::deque<ArtifactTile*> _openingDropQueue;
+    std::vector<ArtifactTile*> _pendingTiles;
+    std::list<ClearTile> _refillQueue;
+    std::list<ClearTile> _resolvedRefillQueue;
+    std::list<TileFall> _tileFalls;
+    std::list<ArtifactTile*> _deferredBlockedChecks;
+    std::list<TileEffectNode*> _clearEffects;
+    std::list<TileEffectNode*> _effectNodes;
+    struct LiftedTile {
+        ArtifactTile* tile = nullptr;
+        engine::Node* backing = nullptr;
+    };
+    std::list<LiftedTile> _liftedTiles;
+    Timer _liftReleaseTimer;
+    std::vector<SceneAnimation> _namedAnimations;
+    std::list<Timer> _timedCalls;
+    std::list<Timer> _secondTimedCalls;
+    struct FrameCall {
+        int frames = 0;
+        std::function<void()> call;
+    };
+    std::list<FrameCall> _frameCalls;
+    std::list<AttentionLineEffect*> _attentionEffects;
+
+    ArtifactTile* _selectedTile = nullptr;
+    int _selectedRow = -1;
+    int _selectedColumn = -1;
+    std::vector<int> _linkedRows;
+    std::vector<int> _linkedColumns;
+    bool _canMoveRow = false;
+    bool _canMoveColumn = false;
+    int _dragAxis = -1;
+    bool _dragAxisChosen = false;
+    engine::Vec2 _dragDelta;
+    int _dragCellShift = 0;
+    float _dragThreshold = 0.0f;
+    engine::Node* _movingLineLayer = nullptr;
+    engine::Node* _wrapShadowLayer = nullptr;
+    std::list<ArtifactTile*> _blockedTiles;
+    bool _bouncing = false;
+    engine::Vec2 _snapStart;
+    engine::Vec2 _snapDelta;
+    Timer _snapTimer;
+    bool _matchesResolved = true;
+    int _moveCount = 0;
+    int _netMoveCount = 0;
+    int _chainRuns = 0;
+    int _chainPasses = 0;
+
+    Timer _openingDropTimer;
+    Timer _openingDoneTimer;
+    Timer _refillTimer;
+    Timer _clearDelayTimer;
+    Timer _refillDoneTimer;
+    Timer _tilePulseClock;
+    Timer _undoSlideTimer;
+    Timer _shakeTimer;
+    Timer _shakeStepTimer;
+    float _shakeAmplitude = 0.0f;
+    bool _shakeOutward = false;
+    float _shakeStepsLeft = 0.0f;
+    float _shakeSteps = 0.0f;
+    engine::Vec2 _shakeOffset;
+    int _shakeLevel = 0;
+    int _dropNewTiles = 1;
+    int _droppingTileCount = 0;
+    float _lastAppearDuration = 0.0f;
+    bool _firstLandingOfFill = true;
+
+    bool _undoAvailable = false;
+    bool _undoSuppressed = false;
+    bool _undoHintEnabled = true;
+    bool _undoSliding = false;
+    engine::Touch* _undoTouch = nullptr;
+    ArtifactTile* _undoTile = nullptr;
+
+    RectangleSprite* _topBand = nullptr;
+    RectangleSprite* _screenFill = nullptr;
+    RectangleSprite* _gridBackground = nullptr;
+    engine::Node* _gridClip = nullptr;
+    engine::Node* _gridBorder = nullptr;
+    SimpleButton* _cornerButton = nullptr;
+    SimpleButton* _undoButton = nullptr;
+    SimpleButton* _debugUndoButton = nullptr;
+    engine::Rect _cancelRect;
+    RectangleSprite* _cancelBackdrop = nullptr;
+    engine::Label* _cancelLabel = nullptr;
+    std::vector<std::vector<RectangleSprite*>> _rowTicks;
+    std::vector<std::vector<RectangleSprite*>> _columnTicks;
+    std::vector<engine::Node*> _rowLocks;
+    std::vector<engine::Node*> _columnLocks;
+    GCGridTouchManager* _gridTouchManager = nullptr;
+    GCTouchManager* _touchManager = nullptr;
+    CursorManager* _cursorManager = nullptr;
+    PopUpManager* _popUpManager = nullptr;
+    engine::Node* _backgroundMatrix = nullptr;
+    std::string _tapToContinueText;
+
+    engine::EventListenerTouchOneByOne* _touchListener = nullptr;
+    engine::EventListenerCustom* _enterFocusListener = nullptr;
+    engine::EventListenerCustom* _resignFocusListener = nullptr;
+    std::vector<engine::EventListenerCustom*> _customEventListeners;
+
+    bool _controllerActive = false;
+    bool _lineGuidesShown = false;
+    bool _controllerTouchPending = false;
+    bool _controllerTouchArgument = true;
+
+    SkinType _pendingSkin = static_cast<SkinType>(10);
+    ScreenWipe* _screenWipe = nullptr;
+    Timer _powerUpPulseTimer;
+    bool _powerUpPulseCycling = true;
+
+    bool _savePending = false;
+    bool _saveSlotCurrent = true;
+    bool _saveSlotExists = true;
+    bool _gameOverCheckRequested = false;
+    bool _runEnded = false;
+    RectangleSprite* _gameOverShade = nullptr;
+    engine::Label* _tapToContinueLabel = nullptr;
+    bool _restartStarted = false;
+    int _unsplitCount = 0;
+    int _blockedAttempts = 0;
+    engine::Node* _snake = nullptr;
+    engine::Node* _snakeBackdrop = nullptr;
+    bool _snakeOnRight = true;
+    bool _snakeAtTop = true;
+    bool _removeSnakeWhenIdle = false;
+
+private:
+    // The cells of the blocked clear effects in flight.
+    struct BlockedEffectCell {
+        TileEffectNode* effect;
+        int row, column;
+    };
+    std::list<BlockedEffectCell> _blockedEffectCells;
+    // The walk over the animation list: the entry being stepped, and whether it was finished
+    // by name from inside its own step.
+    std::size_t _steppingAnimation = 0;
+    bool _finishSteppingAnimation = false;
+    bool _animationWalkActive = false;
+    // The opening tiles that landed this frame; kept to avoid allocating per frame.
+    std::vector<std::pair<int, int>> _landedCells;
+};
