@@ -16,8 +16,7 @@ LineTracer::LineTracer(engine::DrawNode* drawNodeIn, engine::Vec2 startIn, engin
                        engine::Color4F colorIn, float duration, float delay)
     : drawNode(drawNodeIn), start(startIn), end(endIn), radius(radiusIn), color(colorIn)
 {
-    phaseTimer.setDuration(duration * 0.25f);
-    phaseTimer.reset();
+    phaseTimer.restart(duration * 0.25f);
     delayTimer.setDuration(delay);
 }
 

@@ -43,8 +43,7 @@ bool GameOverOverlay::init(GameMode modeIn, TempoMode tempoModeIn, engine::Node*
 {
     if (!engine::Node::init())
         return false;
-    stageTimer.setDuration(kStageDuration);
-    stageTimer.reset();
+    stageTimer.restart(kStageDuration);
     stage = 0;
     mode = modeIn;
     tempoMode = tempoModeIn;

@@ -23,12 +23,6 @@ constexpr float kShrinkDuration = 0.2f;
 constexpr float kStrokeDuration = 0.5f;
 constexpr int kBandZ = 1;
 
-void startTimer(Timer& timer, float duration)
-{
-    timer.setDuration(duration);
-    timer.reset();
-}
-
 }  // namespace
 
 LevelClearedEffect::LevelClearedEffect(const std::string& text, engine::Color3B frontColor,
@@ -38,10 +32,10 @@ LevelClearedEffect::LevelClearedEffect(const std::string& text, engine::Color3B 
     : onShown(std::move(onShownIn)), onFinished(std::move(onFinishedIn))
 {
     engine::Node::init();
-    startTimer(delayTimer, delay);
-    startTimer(growTimer, kGrowDuration);
-    startTimer(holdTimer, hold + delay);
-    startTimer(shrinkTimer, kShrinkDuration);
+    delayTimer.restart(delay);
+    growTimer.restart(kGrowDuration);
+    holdTimer.restart(hold + delay);
+    shrinkTimer.restart(kShrinkDuration);
 
     const float width = engine::Director::getInstance()->getWinSizeInPixels().width;
     if (extraHeight > 0.0f) {

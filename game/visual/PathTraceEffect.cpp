@@ -15,12 +15,10 @@ PathTraceEffect::PathTraceEffect(engine::DrawNode* drawNodeIn, std::vector<engin
                                  engine::Color4F colorIn, float loopDuration, float pause, float delay)
     : drawNode(drawNodeIn), points(std::move(pointsIn)), radius(radiusIn), color(colorIn)
 {
-    phaseTimer.setDuration(loopDuration * 0.25f);
-    phaseTimer.reset();
+    phaseTimer.restart(loopDuration * 0.25f);
     delayTimer.setDuration(delay);
     // Counts as over until the completed line restarts it.
-    pauseTimer.setDuration(pause);
-    pauseTimer.finish();
+    pauseTimer.setIdle(pause);
     if (points.empty())
         points.push_back(engine::Vec2::ZERO);
     for (std::size_t i = 1; i < points.size(); ++i)

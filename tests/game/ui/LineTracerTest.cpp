@@ -3,10 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/PoolManager.h"
 #include "engine/content/DrawNode.h"
 #include "game/ui/LineTracer.h"
+#include "tests/engine/content/gl/DirectorFrameFixture.h"
 #include "tests/game/visual/DrawnShapes.h"
 
 namespace tilvan::test {
@@ -17,17 +16,20 @@ const engine::Color4F kInk{1, 0, 0, 1};
 const engine::Vec2 kStart{10, 20};
 const engine::Vec2 kEnd{110, 20};
 
-class LineTracerTest : public ::testing::Test {
+// On the frame fixture, although nothing is drawn: the renderer's programs must be made for
+// the device the frame tests of this program draw with.
+class LineTracerTest : public engine::test::DirectorFrameTest<64, 32> {
 protected:
     void SetUp() override
     {
+        DirectorFrameTest::SetUp();
         node = engine::DrawNode::create(2);
         node->retain();
     }
     void TearDown() override
     {
         node->release();
-        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        DirectorFrameTest::TearDown();
     }
 
     std::unique_ptr<LineTracer> make(float duration, float delay, engine::Vec2 start = kStart,

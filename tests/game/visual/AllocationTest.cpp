@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/PoolManager.h"
 #include "engine/content/DrawNode.h"
 #include "game/ui/LineTracer.h"
 #include "game/visual/AttentionLineEffect.h"
+#include "game/visual/PathTraceEffect.h"
 #include "game/visual/PhaseTimer.h"
 #include "game/visual/Timer.h"
 #include "game/visual/Tweens.h"
+#include "tests/engine/content/gl/DirectorFrameFixture.h"
 
 namespace {
 
@@ -109,9 +109,13 @@ TEST(AllocationTest, SteppingAndReadingTimersAndTweensAllocatesNothing)
     EXPECT_GT(sink, 0.0f);
 }
 
-// Rings and tracers redraw every stroke every frame: after the first loop has sized the draw
-// node, a frame allocates nothing, whatever shape each stroke is in.
-TEST(AllocationTest, RingsAndTracersRedrawWithoutAllocating)
+// Rings, tracers and path traces redraw every stroke every frame: after the first loop has
+// sized the draw node, a frame allocates nothing, whatever shape each stroke is in.
+// On the frame fixture, although nothing is drawn: the renderer's programs must be made for
+// the device the frame tests of this program draw with.
+class DrawingAllocationTest : public engine::test::DirectorFrameTest<64, 32> {};
+
+TEST_F(DrawingAllocationTest, RingsAndTracersRedrawWithoutAllocating)
 {
     auto* ring = new AttentionLineEffect(8, 0, engine::Vec2(100, 100), 40, 100, 3, 0.5f,
                                          engine::Color4F(1, 1, 0, 1), 0.0f);
@@ -119,11 +123,14 @@ TEST(AllocationTest, RingsAndTracersRedrawWithoutAllocating)
                                         engine::Vec2(100, 100), 3, 0.5f, engine::Color4F(1, 0, 0, 1));
     engine::DrawNode* own = engine::DrawNode::create(2);
     LineTracer point(own, engine::Vec2(5, 5), engine::Vec2(5, 5), 2, engine::Color4F(1, 1, 1, 1), 0.5f, 0.1f);
+    PathTraceEffect route(own, {{0, 0}, {40, 0}, {40, 40}, {0, 40}}, 3, engine::Color4F(0, 1, 0, 1), 0.6f, 0.1f,
+                          0.0f);
     const auto frame = [&](float dt) {
         ring->update(dt);
         box->update(dt);
         own->clear();
         point.update(dt);
+        route.update(dt);
     };
     for (int i = 0; i < 60; ++i)
         frame(1.0f / 60.0f);
@@ -135,9 +142,9 @@ TEST(AllocationTest, RingsAndTracersRedrawWithoutAllocating)
     watching = false;
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_GT(ring->getLoopCount(), 2);
+    EXPECT_GT(route.loopCount, 2);
     ring->release();
     box->release();
-    engine::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 }  // namespace

@@ -3,10 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/PoolManager.h"
 #include "engine/content/DrawNode.h"
 #include "game/visual/AttentionLineEffect.h"
+#include "tests/engine/content/gl/DirectorFrameFixture.h"
 #include "tests/game/visual/DrawnShapes.h"
 
 namespace tilvan::test {
@@ -17,9 +16,10 @@ constexpr float kPi = std::numbers::pi_v<float>;
 const engine::Color4F kInk{1, 1, 0, 1};
 const engine::Vec2 kCentre{200, 100};
 
-class AttentionLineEffectTest : public ::testing::Test {
+// On the frame fixture, although nothing is drawn: the renderer's programs must be made for
+// the device the frame tests of this program draw with.
+class AttentionLineEffectTest : public engine::test::DirectorFrameTest<64, 32> {
 protected:
-    void TearDown() override { engine::PoolManager::getInstance()->getCurrentPool()->clear(); }
 
     static AttentionLineEffect* own(AttentionLineEffect* effect)
     {

@@ -2,10 +2,9 @@
 
 #include <memory>
 
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/PoolManager.h"
 #include "engine/content/DrawNode.h"
 #include "game/visual/PathTraceEffect.h"
+#include "tests/engine/content/gl/DirectorFrameFixture.h"
 #include "tests/game/visual/DrawnShapes.h"
 
 namespace tilvan::test {
@@ -15,17 +14,20 @@ constexpr float kDt = 1.0f / 64;  // one-second loops: 16 frames a phase
 const engine::Color4F kInk{0, 1, 0, 1};
 const std::vector<engine::Vec2> kPath{{0, 0}, {100, 0}, {100, 100}};
 
-class PathTraceEffectTest : public ::testing::Test {
+// On the frame fixture, although nothing is drawn: the renderer's programs must be made for
+// the device the frame tests of this program draw with.
+class PathTraceEffectTest : public engine::test::DirectorFrameTest<64, 32> {
 protected:
     void SetUp() override
     {
+        DirectorFrameTest::SetUp();
         node = engine::DrawNode::create(2);
         node->retain();
     }
     void TearDown() override
     {
         node->release();
-        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        DirectorFrameTest::TearDown();
     }
 
     std::unique_ptr<PathTraceEffect> make(float pause = 0.0f, float delay = 0.0f)
