@@ -225,14 +225,8 @@ void BaseGameScene::createBackgroundLayers()
         _gridBackground->setPosition(_gridOrigin);
         addChild(_gridBackground, 0);
     }
-    createGridBorder(_gridRect.size, _gridOrigin);
+    createGridBorder(_gridRect.size, _gridOrigin.x, _gridOrigin.y);
     applySkinBackground();
-}
-
-// The frame drawn around the grid; the decorations that dress it come with the overlay.
-void BaseGameScene::createGridBorder(const engine::Size&, const engine::Vec2&)
-{
-    _gridBorder = nullptr;
 }
 
 void BaseGameScene::createButtons()
@@ -491,7 +485,6 @@ bool BaseGameScene::isBusy()
     return screenWipeHoldsBoard();
 }
 
-void BaseGameScene::recolourPrompt() {}
 void BaseGameScene::cornerPressed()
 {
     if (!popUpOpen())
@@ -518,6 +511,7 @@ void BaseGameScene::applySkinToTiles(SkinType skin)
         for (int column = 0; column < _columns; ++column)
             if (ArtifactTile* tile = getTile(row, column))
                 tile->applySkin(skin);
+    applySkinBackground();
 }
 
 bool BaseGameScene::checkGameOver()
@@ -552,11 +546,6 @@ void BaseGameScene::playMoveSound()
 }
 
 void BaseGameScene::onOrientationChanged() {}
-
-engine::Vec2 BaseGameScene::getTopBannerPosition()
-{
-    return _promptPosition;
-}
 
 nlohmann::json BaseGameScene::createSnapshot()
 {
@@ -614,16 +603,6 @@ void BaseGameScene::rebuildPowerUpBag(const std::set<PowerUpType>&) {}
 void BaseGameScene::onUndoApplied(int) {}
 void BaseGameScene::onPowerUpUsed(PowerUpType) {}
 void BaseGameScene::onPowerUpDragged(PowerUpType) {}
-void BaseGameScene::createSnake() {}
-
-void BaseGameScene::removeSnake()
-{
-    for (engine::Node** node : {&_snake, &_snakeBackdrop}) {
-        if (*node != nullptr)
-            (*node)->removeFromParent();
-        *node = nullptr;
-    }
-}
 
 engine::Node* BaseGameScene::createClippingRect(const engine::Rect& rect, const engine::Vec2& origin)
 {
@@ -636,12 +615,6 @@ engine::Node* BaseGameScene::createClippingRect(const engine::Rect& rect, const 
     return clip;
 }
 
-engine::Node* BaseGameScene::createWrapShadow(int)
-{
-    return nullptr;
-}
-
-void BaseGameScene::applySkinSounds(SkinType) {}
 void BaseGameScene::createPowerUps() {}
 void BaseGameScene::useSuperPower() {}
 
@@ -651,8 +624,6 @@ int BaseGameScene::getPowerUpChargeGoal()
 }
 
 void BaseGameScene::setPowerUpsVisible(bool) {}
-void BaseGameScene::pushGameOverPopUp() {}
-void BaseGameScene::pushCornerMenu() {}
 
 void BaseGameScene::showLineGuides()
 {
@@ -690,7 +661,6 @@ void BaseGameScene::createInitialTiles()
     }
 }
 
-void BaseGameScene::onGridInitialDropFinish() {}
 
 bool BaseGameScene::sceneTouchBegan(engine::Touch*, engine::Event*)
 {
@@ -832,6 +802,7 @@ void BaseGameScene::createPopUpManager()
     _popUpManager->setAnchorPoint(engine::Vec2(0, 0));
     _popUpManager->setPosition(engine::Vec2(0, 0));
     addChild(_popUpManager, 9999999);
+    _popUpManager->devPanelCallback = [this] { pushFMODPanel(); };
     _popUpManager->onStackChanged = [this](bool open) { onPopUpStateChanged(open); };
 }
 
@@ -866,23 +837,6 @@ float BaseGameScene::getMiddlePopValue(TileType)
 bool BaseGameScene::canSaveGame()
 {
     return _saveSlotCurrent && _refillQueue.empty();
-}
-
-void BaseGameScene::onPopUpStateChanged(bool opened)
-{
-    if (_snake != nullptr) {
-        if (opened)
-            _snake->pause();
-        else
-            _snake->resume();
-    }
-    if (opened) {
-        _gridTouchManager->setActive(false);
-        _touchManager->setActive(false);
-    } else {
-        _gridTouchManager->setActive(!_runEnded);
-        _touchManager->setActive(_runEnded);
-    }
 }
 
 void BaseGameScene::saveGameState()

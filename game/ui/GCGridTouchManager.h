@@ -42,6 +42,7 @@ public:
     void selectRow(int row);
     // On takes effect for keys from the next update; off at once, dropping queued requests.
     void setActive(bool on);
+    bool isActive() const { return active; }
     void setLastTouched(int row, float x, float y);
     void setLastTouchedPosition(float x, float y);
     void setFocusFromLastTouched(int row);

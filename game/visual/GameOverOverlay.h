@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/scene/Node.h"
-#include "game/app/TempoMode.h"
+#include "game/modes/tempo/TempoMode.h"
 #include "game/board/GameMode.h"
 #include "game/visual/Timer.h"
 
