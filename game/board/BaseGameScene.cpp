@@ -375,14 +375,14 @@ void BaseGameScene::createControllerManagers()
 {
     _gridTouchManager = GCGridTouchManager::create(false);
     _gridTouchManager->step = _tileSize;
-    _gridTouchManager->onBack = [] {};
+    _gridTouchManager->onBack = [this] { onControllerBack(); };
     _gridTouchManager->onGrab = [this] { showLineGuides(); };
     _gridTouchManager->onRelease = [this] { hideLineGuides(); };
     resetControllerFocus();
     addChild(_gridTouchManager, 99999999);
 
     _touchManager = GCTouchManager::create(false);
-    _touchManager->onBack = [] {};
+    _touchManager->onBack = [this] { onControllerBack(); };
     const engine::Vec2 centre = _gridOrigin + engine::Vec2(_gridRect.size.width / 2, _gridRect.size.height / 2);
     _touchManager->addTouchPoint(0, centre.x, centre.y);
     _touchManager->setActive(false);
@@ -810,10 +810,16 @@ void BaseGameScene::resetControllerFocus()
 {
     if (_gridTouchManager == nullptr)
         return;
+    // Every tile shares focus row 0, so the cursor moves over the whole grid as one row.
+    _gridTouchManager->clearRow(0);
     for (int row = 0; row < _rows; ++row) {
-        _gridTouchManager->clearRow(row);
-        for (int column = 0; column < _columns; ++column)
-            _gridTouchManager->addTouchPoint(row, cellX(column) + _tileSize / 2, cellY(row) + _tileSize / 2);
+        for (int column = 0; column < _columns; ++column) {
+            const ArtifactTile* tile = getTile(row, column);
+            const engine::Vec2 centre = tile != nullptr
+                ? tile->getPosition() + engine::Vec2(tile->getContentSize().width / 2, tile->getContentSize().height / 2)
+                : engine::Vec2(cellX(column) + _tileSize / 2, cellY(row) + _tileSize / 2);
+            _gridTouchManager->addTouchPoint(0, centre.x, centre.y);
+        }
     }
 }
 

@@ -45,6 +45,7 @@ class EventListenerTouchOneByOne;
 class DrawNode;
 class Label;
 class Scene;
+class Sprite;
 class Touch;
 class Event;
 namespace ui {
@@ -197,6 +198,12 @@ public:
     void addTimedCall(float seconds, std::function<void()> call);
     void addFrameCall(int frames, std::function<void()> call);
     void addEffectNode(TileEffectNode* node, int z);
+
+    // The soft strip along one long side of a lifted band of lines: side false below a row band
+    // or left of a column band, true above or right.
+    void createOrUpdateControllerRowColShadow(MoveDirection direction, int line, bool side);
+    // The controller's back and pause buttons.
+    void onControllerBack();
 
     // Decorations.
     engine::DrawNode* createRectNode(const engine::Size& size, float x, float y);
@@ -418,6 +425,10 @@ protected:
     SkinType _pendingSkin = static_cast<SkinType>(10);
     ScreenWipe* _screenWipe = nullptr;
     RectangleSprite* _audioPanelVeil = nullptr;
+    engine::Sprite* _rowBandShadowBelow = nullptr;
+    engine::Sprite* _rowBandShadowAbove = nullptr;
+    engine::Sprite* _columnBandShadowLeft = nullptr;
+    engine::Sprite* _columnBandShadowRight = nullptr;
     Timer _powerUpPulseTimer;
     bool _powerUpPulseCycling = true;
 

@@ -68,6 +68,8 @@ public:
     static bool isControllerActive();
 
     int getFocusRow() const { return focusRow; }
+    // The focus points of each focus row, in the order they were added.
+    const std::vector<std::vector<engine::Vec2>>& getRows() const { return rows; }
     bool isHolding() const { return holding; }
     bool isTouchInProgress() const;
 

@@ -12,7 +12,9 @@
 #include "game/app/SettingsStore.h"
 #include "game/app/IOSUtilities.h"
 #include "game/app/LayoutMetrics.h"
+#include "game/board/ArtifactTile.h"
 #include "game/board/BaseGameScene.h"
+#include "game/board/MoveDirection.h"
 #include "game/popups/PopUp.h"
 #include "game/popups/PopUpManager.h"
 #include "game/ui/GCGridTouchManager.h"
@@ -50,13 +52,26 @@ public:
         BaseGameScene::onPopUpStateChanged(opened);
     }
     void restart() override { ++restarts; }
+    void undoLastMove() override { ++undos; }
+    void cornerPressed() override { ++cornerPresses; }
     void saveGameState() override { ++saves; }
 
     std::vector<bool> openHooks;
     int restarts = 0;
     int saves = 0;
+    int undos = 0;
+    int cornerPresses = 0;
 
     using BaseGameScene::_audioPanelVeil;
+    using BaseGameScene::_columnBandShadowLeft;
+    using BaseGameScene::_columnBandShadowRight;
+    using BaseGameScene::_dragAxis;
+    using BaseGameScene::_linkedRows;
+    using BaseGameScene::_rowBandShadowAbove;
+    using BaseGameScene::_rowBandShadowBelow;
+    using BaseGameScene::_snapTimer;
+    using BaseGameScene::_undoAvailable;
+    using BaseGameScene::_undoSuppressed;
     using BaseGameScene::_gameOverCheckRequested;
     using BaseGameScene::_gridBackground;
     using BaseGameScene::_gridTouchManager;
@@ -277,6 +292,103 @@ TEST_F(BoardHostingTest, TheMascotRestsBesideOrAboveTheGridAndLeavesCleanly)
         board->removeSnake();
         EXPECT_EQ(board->_snake, nullptr);
         EXPECT_EQ(board->_snakeBackdrop, nullptr);
+    }
+}
+
+TEST_F(BoardHostingTest, ALiftedRowGetsAStripAlongEachLongSide)
+{
+    ASSERT_NEAR(board->getTile(1, 0)->getPosition().y, 307.8461f, 0.01f);
+    board->createOrUpdateControllerRowColShadow(MoveDirection::row, 1, true);
+    board->createOrUpdateControllerRowColShadow(MoveDirection::row, 1, false);
+    Sprite* below = board->_rowBandShadowBelow;
+    Sprite* above = board->_rowBandShadowAbove;
+    ASSERT_NE(below, nullptr);
+    ASSERT_NE(above, nullptr);
+    struct Case {
+        Sprite* strip;
+        Vec2 position;
+        Vec2 anchor;
+        float rotation;
+    };
+    for (const Case& c : {Case{below, Vec2(375, 178.9356f), Vec2(1, 0.5f), 90},
+             Case{above, Vec2(375, 444.4529f), Vec2(0, 0.5f), 270}}) {
+        EXPECT_NEAR(c.strip->getPosition().x, c.position.x, 0.01f);
+        EXPECT_NEAR(c.strip->getPosition().y, c.position.y, 0.01f);
+        EXPECT_EQ(c.strip->getAnchorPoint(), c.anchor);
+        EXPECT_FLOAT_EQ(c.strip->getRotation(), c.rotation);
+        EXPECT_NEAR(c.strip->getScaleY(), 538.7308f, 0.01f);
+        EXPECT_FLOAT_EQ(c.strip->getScaleX(), board->getTile(0, 0)->getBaseScale());
+        EXPECT_EQ(c.strip->getOpacity(), 191);
+        EXPECT_TRUE(c.strip->isVisible());
+    }
+
+    // A band of linked rows: the strips go outside its outermost rows, whichever row is lifted,
+    // and the same two sprites move.
+    board->_linkedRows = {1, 2};
+    for (int lifted : {1, 2}) {
+        board->createOrUpdateControllerRowColShadow(MoveDirection::row, lifted, true);
+        board->createOrUpdateControllerRowColShadow(MoveDirection::row, lifted, false);
+        EXPECT_EQ(board->_rowBandShadowBelow, below);
+        EXPECT_EQ(board->_rowBandShadowAbove, above);
+        const float t = board->getTile(1, 0)->getPosition().y - board->getTile(0, 0)->getPosition().y;
+        EXPECT_NEAR(below->getPosition().y, 178.9356f, 0.01f) << lifted;
+        EXPECT_NEAR(above->getPosition().y, 444.4529f + t, 0.01f) << lifted;
+    }
+    EXPECT_EQ(board->_columnBandShadowLeft, nullptr);
+    EXPECT_EQ(board->_columnBandShadowRight, nullptr);
+}
+
+TEST_F(BoardHostingTest, FocusPointsAreTheTileCentresInOneRowEndingAtTheUpperRight)
+{
+    board->resetControllerFocus();
+    const auto& rows = board->_gridTouchManager->getRows();
+    ASSERT_FALSE(rows.empty());
+    ASSERT_EQ(rows[0].size(), 16u);
+    for (std::size_t row = 1; row < rows.size(); ++row)
+        EXPECT_TRUE(rows[row].empty()) << row;
+    for (int index = 0; index < 16; ++index) {
+        ArtifactTile* tile = board->getTile(index / 4, index % 4);
+        const Vec2 centre = tile->getPosition() + Vec2(tile->getContentSize().width / 2, tile->getContentSize().height / 2);
+        EXPECT_EQ(rows[0][static_cast<std::size_t>(index)], centre) << index;
+    }
+    EXPECT_EQ(board->_gridTouchManager->getFocusRow(), 0);
+    EXPECT_EQ(board->_gridTouchManager->focusPosition, rows[0][15]);
+}
+
+TEST_F(BoardHostingTest, TheBackButtonUndoesWhenItCanElseOpensTheMenuOrDropsTheLine)
+{
+    struct Case {
+        const char* name;
+        bool busy;
+        bool undo;
+        int axis;
+        int undos;
+        int cornerPresses;
+        bool touchKept;
+    };
+    const Case cases[] = {
+        {"busy", true, true, -1, 0, 0, true},
+        {"undo", false, true, -1, 1, 0, false},
+        {"undo while a line is held", false, true, 0, 1, 0, false},
+        {"nothing held", false, false, -1, 0, 1, true},
+        {"a line held", false, false, 1, 0, 0, false},
+    };
+    board->resetControllerFocus();
+    for (const Case& c : cases) {
+        board->undos = board->cornerPresses = 0;
+        board->_undoAvailable = c.undo;
+        board->_undoSuppressed = false;
+        if (c.busy)
+            board->_snapTimer.restart(0.5f);
+        board->_gridTouchManager->doTouchBegan(false, "", true);
+        ASSERT_TRUE(board->_gridTouchManager->isTouchInProgress()) << c.name;
+        board->_dragAxis = c.axis;
+        board->onControllerBack();
+        EXPECT_EQ(board->undos, c.undos) << c.name;
+        EXPECT_EQ(board->cornerPresses, c.cornerPresses) << c.name;
+        EXPECT_EQ(board->_gridTouchManager->isTouchInProgress(), c.touchKept) << c.name;
+        board->_gridTouchManager->cancelFakeTouch(false, true);
+        board->_snapTimer.finish();
     }
 }
 
