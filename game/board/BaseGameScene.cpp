@@ -267,8 +267,10 @@ void BaseGameScene::updateUndoButton()
     const bool wasEnabled = _undoButton->isEnabled();
     _undoButton->setEnabled(false);
     _undoButton->setVisible(false);
-    if (_undoSuppressed || !_undoAvailable || _undoTouch != nullptr)
+    if (_undoSuppressed || !_undoAvailable || _undoTouch != nullptr) {
+        finishAttentionEffectsNamed("undoButtonEffect");
         return;
+    }
     _undoButton->setEnabled(true);
     _undoButton->setVisible(true);
     if (!wasEnabled)
@@ -1778,6 +1780,14 @@ void BaseGameScene::stepTimedCalls(float dt)
                 ++it;
         }
     }
+}
+
+// An effect told to finish completes the sweep it is in, so its lines never vanish mid-way.
+void BaseGameScene::finishAttentionEffectsNamed(const std::string& name)
+{
+    for (AttentionLineEffect* effect : _attentionEffects)
+        if (effect->getName() == name)
+            effect->loopLimit = effect->getLoopCount() + 1;
 }
 
 void BaseGameScene::stepAttentionEffects(float dt)

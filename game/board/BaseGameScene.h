@@ -232,6 +232,7 @@ public:
 
     void addCustomEventListener(const std::string& name, std::function<void(engine::EventCustom*)> handler);
     void updateUndoButton();
+    void finishAttentionEffectsNamed(const std::string& name);
 
     ArtifactTile* getTile(int row, int column) const;
     int getRows() const { return _rows; }

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include "game/popups/PopUp.h"
 #include "game/popups/PopUpManager.h"
+#include "game/visual/AttentionLineEffect.h"
 #include "game/visual/ScreenWipe.h"
 #include "game/visual/TileSkin.h"
 #include "game/ui/SimpleButton.h"
@@ -117,6 +118,7 @@ public:
     using BaseGameScene::_clearEffects;
     using BaseGameScene::_grid;
     using BaseGameScene::_screenWipe;
+    using BaseGameScene::_attentionEffects;
 
 private:
     std::string _file;
@@ -634,6 +636,30 @@ TEST_F(BaseGameSceneTest, AFallingTileLandsAndSettlesItsBlockedCheck)
     step(board, 60);
     EXPECT_NE(board->getTile(2, 1), cleared);
     EXPECT_FALSE(board->isBusy());
+}
+
+// With no undo to offer, the undo button's attention rings finish their sweep and go; other
+// rings keep looping.
+TEST_F(BaseGameSceneTest, AHiddenUndoButtonEndsItsAttentionRings)
+{
+    FileBoardScene* board = makeBoard();
+    step(board, 80);
+    auto ring = [board](const char* name) {
+        auto* effect = new AttentionLineEffect(8, 0, Vec2(300, 300), 40, 60, 2, 0.25f, Color4F(1, 1, 1, 1), 0);
+        effect->setName(name);
+        effect->autorelease();
+        board->addChild(effect, 999999);
+        board->_attentionEffects.push_back(effect);
+        return effect;
+    };
+    ring("undoButtonEffect");
+    AttentionLineEffect* other = ring("other");
+    step(board, 8);
+    board->updateUndoButton();
+    EXPECT_FALSE(board->_undoButton->isVisible());
+    step(board, 64);
+    ASSERT_EQ(board->_attentionEffects.size(), 1u);
+    EXPECT_EQ(board->_attentionEffects.front(), other);
 }
 
 TEST_F(BaseGameSceneTest, MiddlePopSitsOnTheRunsMiddle)
