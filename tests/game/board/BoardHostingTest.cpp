@@ -15,6 +15,7 @@
 #include "game/board/ArtifactTile.h"
 #include "game/board/BaseGameScene.h"
 #include "game/board/MoveDirection.h"
+#include "game/data/Rank.h"
 #include "game/popups/PopUp.h"
 #include "game/popups/PopUpManager.h"
 #include "game/ui/GCGridTouchManager.h"
@@ -389,6 +390,31 @@ TEST_F(BoardHostingTest, TheBackButtonUndoesWhenItCanElseOpensTheMenuOrDropsTheL
         EXPECT_EQ(board->_gridTouchManager->isTouchInProgress(), c.touchKept) << c.name;
         board->_gridTouchManager->cancelFakeTouch(false, true);
         board->_snapTimer.finish();
+    }
+}
+
+TEST_F(BoardHostingTest, TheRankBadgeStacksFillsPlateAndRankInTheTopLeftCorner)
+{
+    struct Case {
+        bool withFills;
+        std::size_t parts;
+    };
+    for (const Case& c : {Case{false, 2}, Case{true, 4}}) {
+        Node* badge = board->createRankBadge(Rank::SilverI, Color3B(10, 20, 30), 200, 150, c.withFills,
+            Color3B(1, 1, 1), Color3B(2, 2, 2), 80);
+        ASSERT_EQ(badge->getChildren().size(), c.parts) << c.withFills;
+        Node* plate = badge->getChildren().at(c.parts - 2);
+        Node* rank = badge->getChildren().back();
+        EXPECT_EQ(plate->getColor(), Color3B(10, 20, 30));
+        EXPECT_EQ(plate->getOpacity(), 200);
+        EXPECT_NEAR(plate->getContentSize().height * plate->getScaleY(), 80.0f, 0.01f);
+        EXPECT_EQ(rank->getOpacity(), 150);
+        if (c.withFills) {
+            EXPECT_EQ(badge->getChildren().at(0)->getColor(), Color3B(1, 1, 1));
+            EXPECT_EQ(badge->getChildren().at(1)->getColor(), Color3B(2, 2, 2));
+            EXPECT_FLOAT_EQ(badge->getChildren().at(0)->getScale(), 0.99f * plate->getScale());
+        }
+        EXPECT_EQ(badge->getPosition(), board->getTopLeftCornerPosition(Size(80, 80)));
     }
 }
 
