@@ -8,7 +8,9 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/content/Label.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/RichText.h"
 #include "game/app/SettingsStore.h"
 #include "game/app/IOSUtilities.h"
 #include "game/app/LayoutMetrics.h"
@@ -80,6 +82,7 @@ public:
     using BaseGameScene::_popUpManager;
     using BaseGameScene::_prompt;
     using BaseGameScene::_promptColour;
+    using BaseGameScene::_promptHeightFactor;
     using BaseGameScene::_runEnded;
     using BaseGameScene::_screenWipe;
     using BaseGameScene::_shakeLevel;
@@ -416,6 +419,49 @@ TEST_F(BoardHostingTest, TheRankBadgeStacksFillsPlateAndRankInTheTopLeftCorner)
         }
         EXPECT_EQ(badge->getPosition(), board->getTopLeftCornerPosition(Size(80, 80)));
     }
+}
+
+TEST_F(BoardHostingTest, ALongPromptShrinksToItsLinesAndASkinChangeRecoloursIt)
+{
+    const float fontSize = board->getPromptScale();
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "slide the row ";
+    for (float factor : {5.5f, 6.5f}) {
+        board->_promptHeightFactor = factor;
+        board->setPromptText(text);
+        ASSERT_NE(board->_prompt, nullptr);
+        board->_prompt->formatText();
+        EXPECT_LE(board->_prompt->getContentSize().height, fontSize * factor + 0.5f) << factor;
+        EXPECT_GT(board->_prompt->getContentSize().height, fontSize * (factor - 2)) << factor;
+    }
+    board->_promptHeightFactor = 5.5f;
+
+    const Color3B plain = board->_promptColour;
+    const Color3B highlight(255, 0, 16);
+    board->showColouredPrompt("tap <c>here</c> and <c>there</c>", highlight);
+    board->_prompt->formatText();
+    const SkinType other = LayoutMetrics::getInstance()->getCurrentSkin() == SkinType::tilvan2 ? SkinType::tilvan3
+                                                                                                : SkinType::tilvan2;
+    LayoutMetrics::getInstance()->setCurrentSkin(other, false);
+    board->recolourPrompt();
+    const Color3B background = getSkinBackgroundColor(other);
+    int plainRuns = 0, litRuns = 0;
+    for (const auto& line : board->_prompt->getLineLabels()) {
+        for (Label* label : line) {
+            const bool lit = label->getString().find("here") != std::string::npos ||
+                label->getString().find("there") != std::string::npos;
+            EXPECT_EQ(Color3B(label->getTextColor()), lit ? board->getPromptColour() : background) << label->getString();
+            ++(lit ? litRuns : plainRuns);
+        }
+    }
+    EXPECT_EQ(litRuns, 2);
+    EXPECT_GT(plainRuns, 0);
+    EXPECT_NE(plain, background);
+    EXPECT_EQ(board->_promptColour, background);
+    board->setPromptText("next");
+    board->_prompt->formatText();
+    EXPECT_EQ(Color3B(board->_prompt->getLineLabels().at(0).at(0)->getTextColor()), background);
 }
 
 TEST(BoardPromptMarkup, HighlightsEverySpanAndLeavesPlainTextAlone)
