@@ -18,7 +18,7 @@
 #include "game/app/LaunchOptions.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
-#include "game/popups/PopUpManager.h"
+#include "game/ui/PopUpManager.h"
 #include "tests/support/HeadlessDirectorFrame.h"
 
 namespace {
