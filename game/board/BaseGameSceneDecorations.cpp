@@ -17,6 +17,7 @@
 #include "game/ui/GCTouchManager.h"
 #include "game/ui/PopUpManager.h"
 #include "game/visual/AttentionLineEffect.h"
+#include "game/visual/RankBadge.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/ScreenWipe.h"
 #include "game/visual/SkinCatalogue.h"
@@ -118,38 +119,9 @@ engine::Vec2 BaseGameScene::getTopLeftCornerPosition(const engine::Size& size) c
 engine::Node* BaseGameScene::createRankBadge(Rank rank, const engine::Color3B& colour, std::uint8_t opacity,
     std::uint8_t rankOpacity, bool withFills, const engine::Color3B& fill1, const engine::Color3B& fill2, float size)
 {
-    engine::Node* badge = engine::Node::create();
-    badge->setContentSize(engine::Size(size, size));
-    badge->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    const engine::Vec2 centre(size / 2, size / 2);
-    engine::Sprite* background = engine::Sprite::createWithFile("rankBackground.png");
-    if (background == nullptr)
-        return badge;
-    const float scale = size / background->getContentSize().height;
-    background->setScale(scale);
-    background->setPosition(centre);
-    background->setColor(colour);
-    background->setOpacity(opacity);
-    if (withFills) {
-        const std::pair<const char*, engine::Color3B> fills[] = {
-            {"rank_back1_fill.png", fill1}, {"rank_back2_fill.png", fill2}};
-        for (const auto& [frame, fillColour] : fills) {
-            engine::Sprite* fill = engine::Sprite::createWithFile(frame);
-            if (fill == nullptr)
-                continue;
-            fill->setPosition(centre);
-            fill->setColor(fillColour);
-            fill->setScale(0.99f * scale);
-            badge->addChild(fill);
-        }
-    }
-    badge->addChild(background);
-    if (engine::Sprite* image = createRankSprite(rank, colour, centre.x, centre.y, scale)) {
-        image->setOpacity(rankOpacity);
-        badge->addChild(image);
-    }
-    const engine::Size scaled(background->getContentSize().width * scale, background->getContentSize().height * scale);
-    badge->setPosition(getTopLeftCornerPosition(scaled));
+    const RankBadgeLook look{colour, opacity, colour, rankOpacity, withFills, fill1, fill2};
+    engine::Node* badge = ::createRankBadge(rank, look, size);
+    badge->setPosition(getTopLeftCornerPosition(engine::Size(size, size)));
     return badge;
 }
 

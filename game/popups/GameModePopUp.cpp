@@ -18,6 +18,7 @@
 #include "game/board/TileType.h"
 #include "game/data/GameDataManager.h"
 #include "game/ui/UISound.h"
+#include "game/visual/RankBadge.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/RoundedRectangleShadowSprite.h"
 #include "game/visual/RoundedRectangleSprite.h"
@@ -43,14 +44,6 @@ bool isLevelCell(const LevelCell (&cells)[N], int col, int row)
 {
     return std::any_of(std::begin(cells), std::end(cells),
                        [&](const LevelCell& cell) { return cell.col == col && cell.row == row; });
-}
-
-// The badge art is loaded as sheet frames where a sheet holding them was read, else as images.
-engine::Sprite* badgeSprite(const std::string& name)
-{
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
-        return engine::Sprite::createWithSpriteFrame(frame);
-    return engine::Sprite::createWithFile(name);
 }
 
 engine::Sprite* frameSprite(const char* frame)
@@ -453,45 +446,10 @@ engine::Node* GameModePopUp::createRankBadge(Rank rank, const engine::Color3B& p
                                              std::uint8_t emblemOpacity, bool withFills, const engine::Color3B& fill1,
                                              const engine::Color3B& fill2, float size, const engine::Vec2& position)
 {
-    engine::Node* node = engine::Node::create();
-    node->setContentSize(engine::Size(size, size));
-    node->setAnchorPoint({0.5f, 0.5f});
-    node->setPosition(position);
-    const engine::Vec2 centre(size / 2.0f, size / 2.0f);
-
-    // resource: rankBackground.png
-    engine::Sprite* plate = badgeSprite("rankBackground.png");
-    const float plateHeight = plate != nullptr ? plate->getContentSize().height : 0.0f;
-    const float k = plateHeight > 0.0f ? size / plateHeight : 1.0f;
-    if (withFills) {
-        // resource: rank_back1_fill.png
-        // resource: rank_back2_fill.png
-        const std::pair<const char*, engine::Color3B> fills[] = {{"rank_back1_fill.png", fill1},
-                                                                 {"rank_back2_fill.png", fill2}};
-        for (const auto& [name, colour] : fills) {
-            engine::Sprite* fill = badgeSprite(name);
-            if (fill == nullptr)
-                continue;
-            fill->setAnchorPoint({0.5f, 0.5f});
-            fill->setPosition(centre);
-            fill->setScale(k * 0.99f);
-            fill->setColor(colour);
-            node->addChild(fill);
-        }
-    }
-    if (plate != nullptr) {
-        plate->setAnchorPoint({0.5f, 0.5f});
-        plate->setPosition(centre);
-        plate->setScale(k);
-        plate->setColor(plateColor);
-        plate->setOpacity(plateOpacity);
-        node->addChild(plate);
-    }
-    engine::Sprite* emblem = createRankSprite(rank, plateColor, 0.0f, 0.0f, k);
-    emblem->setPosition(centre);
-    emblem->setOpacity(emblemOpacity);
-    node->addChild(emblem);
-    return node;
+    const RankBadgeLook look{plateColor, plateOpacity, plateColor, emblemOpacity, withFills, fill1, fill2};
+    engine::Node* badge = ::createRankBadge(rank, look, size);
+    badge->setPosition(position);
+    return badge;
 }
 
 void GameModePopUp::showPressedLook()

@@ -9,7 +9,7 @@
 #include "game/app/LocManager.h"
 #include "game/board/GameMode.h"
 #include "game/data/Rank.h"
-#include "game/popups/RankBadge.h"
+#include "game/visual/RankBadge.h"
 #include "game/popups/RankInfoPopUp.h"
 #include "game/ui/PopUpManager.h"
 

@@ -9,7 +9,7 @@
 #include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
 #include "game/data/Rank.h"
-#include "game/popups/RankBadge.h"
+#include "game/visual/RankBadge.h"
 #include "game/ui/GCTouchManager.h"
 #include "game/ui/UISound.h"
 #include "game/visual/AttentionLineEffect.h"

@@ -14,7 +14,7 @@
 #include "game/board/GameMode.h"
 #include "game/data/Rank.h"
 #include "game/data/RankData.h"
-#include "game/popups/RankBadge.h"
+#include "game/visual/RankBadge.h"
 #include "game/ui/FillToggle.h"
 #include "game/ui/UISound.h"
 #include "game/visual/RectangleSprite.h"

@@ -18,6 +18,7 @@
 #include "game/popups/LanguageSelectPopUp.h"
 #include "game/popups/OptionsPopUp.h"
 #include "game/popups/OptionsSelectPopUp.h"
+#include "game/popups/SaveSlotSelectPopUp.h"
 #include "game/ui/RoundedButton.h"
 #include "game/ui/RoundedToggleButton.h"
 #include "game/visual/SkinPalette.h"
@@ -34,6 +35,10 @@ protected:
         if (::testing::Test::IsSkipped())
             return;
         const std::string data = std::string(TILVAN_TEST_BINARY_DIR) + "/popups-data/";
+        // The choosers' cloud requests go to a store of the test's own.
+        LaunchOptions options = LaunchOptions::current();
+        options.cloudStorePath = data + "cloud-store.sqlite";
+        LaunchOptions::setCurrent(options);
         SettingsStore::getInstance().setFilePath(data + "options-settings.json");
         SettingsStore::getInstance().removeKey("statusBarVisible");
         previousProfile = engine::DeviceProfile::getCurrent();
@@ -203,9 +208,8 @@ TEST_F(OptionsPopUpTest, AChooserOpenedFromARowPopsBackToTheSamePage)
         EXPECT_EQ(options->getCurrentPage(), page);
         EXPECT_EQ(options->getCurrentIndex(), 0);
     }
-    // The save-slot row leaves the stack alone until its chooser exists.
     press(page->getButtons()[2]);
-    EXPECT_EQ(manager->getTopPopUp(), options);
+    EXPECT_NE(dynamic_cast<SaveSlotSelectPopUp*>(manager->getTopPopUp()), nullptr);
 }
 
 TEST_F(OptionsPopUpTest, GameplayRowsFollowTheDevice)
