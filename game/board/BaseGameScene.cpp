@@ -13,20 +13,30 @@
 #include "game/app/IOSUtilities.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/board/BackgroundMatrix.h"
+#include "game/board/BackgroundVFX.h"
 #include "game/board/BoardConfig.h"
 #include "game/board/BreakingEffectNode.h"
 #include "game/board/BoardRandom.h"
 #include "game/board/BoardSnapshot.h"
+#include "game/board/MiddlePopEffect.h"
 #include "game/board/MiddlePopRecord.h"
+#include "game/board/RowColLock.h"
+#include "game/board/TileBlockedClearNode.h"
 #include "game/board/TileEffectNode.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
+#include "game/data/SaveKeys.h"
+#include "game/popups/PopUpManager.h"
 #include "game/ui/CursorManager.h"
 #include "game/ui/GCGridTouchManager.h"
 #include "game/ui/GCTouchManager.h"
 #include "game/ui/SimpleButton.h"
+#include "game/visual/AttentionLineEffect.h"
 #include "game/visual/Easing.h"
 #include "game/visual/RectangleSprite.h"
+#include "game/visual/ScreenWipe.h"
+#include "game/visual/SkinCatalogue.h"
 #include "game/visual/SkinPalette.h"
 
 #include <nlohmann/json.hpp>
@@ -107,6 +117,7 @@ BaseGameScene::~BaseGameScene()
             delete[] _grid[row];
         delete[] _grid;
     }
+    delete _screenWipe;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -131,7 +142,7 @@ bool BaseGameScene::init(const nlohmann::json& config)
     setGridSize();
     _unit = metrics->gridUnit;
     _tileSize = metrics->getTileSize(_columns);
-    addCustomEventListener("changedOrientation", [this](engine::EventCustom*) { onOrientationChanged(); });
+    addCustomEventListener(SaveKeys::changedOrientation, [this](engine::EventCustom*) { onOrientationChanged(); });
 
     const float gridWidth = metrics->getGridWidth(_columns);
     _gridOrigin.x = (window.width - 2 * _unit - _tileSize * _columns) / 2;
@@ -180,8 +191,8 @@ bool BaseGameScene::init(const nlohmann::json& config)
     AudioManager::getInstance()->setProgression(0.0f);
     _powerUpPulseTimer.setIdle(1.0f);
 
-    addCustomEventListener("onSwitchSaveSlot", [this](engine::EventCustom*) { _saveSlotCurrent = false; });
-    addCustomEventListener("onDeleteSaveSlot", [this](engine::EventCustom*) { _saveSlotExists = false; });
+    addCustomEventListener(SaveKeys::onSwitchSaveSlot, [this](engine::EventCustom*) { _saveSlotCurrent = false; });
+    addCustomEventListener(SaveKeys::onDeleteSaveSlot, [this](engine::EventCustom*) { _saveSlotExists = false; });
     _promptPosition = _gridOrigin + engine::Vec2(_gridRect.size.width / 2, _gridRect.size.height + _topBandHeight / 2);
     return true;
 }
@@ -190,24 +201,30 @@ void BaseGameScene::createBackgroundLayers()
 {
     const engine::Size window = windowInPixels();
     _topBand = RectangleSprite::create(engine::Size(window.width, _topBandHeight));
-    _topBand->setAnchorPoint(engine::Vec2(0, 0));
-    _topBand->setPosition(engine::Vec2(0, _gridOrigin.y + _gridRect.size.height));
-    _topBand->setVisible(false);
-    addChild(_topBand, 100);
+    if (_topBand != nullptr) {
+        _topBand->setAnchorPoint(engine::Vec2(0, 0));
+        _topBand->setPosition(engine::Vec2(0, _gridOrigin.y + _gridRect.size.height));
+        _topBand->setVisible(false);
+        addChild(_topBand, 100);
+    }
 
     _gridClip = createClippingRect(_gridRect, _gridOrigin);
     addChild(_gridClip, 100);
     _screenFill = RectangleSprite::create(window);
-    _screenFill->setAnchorPoint(engine::Vec2(0, 0));
-    _screenFill->setPosition(engine::Vec2(0, 0));
-    // Clear until a run flashes the background through it.
-    _screenFill->setOpacity(0);
-    _gridClip->addChild(_screenFill);
+    if (_screenFill != nullptr) {
+        _screenFill->setAnchorPoint(engine::Vec2(0, 0));
+        _screenFill->setPosition(engine::Vec2(0, 0));
+        // Clear until a run flashes the background through it.
+        _screenFill->setOpacity(0);
+        _gridClip->addChild(_screenFill);
+    }
 
     _gridBackground = RectangleSprite::create(_gridRect.size);
-    _gridBackground->setAnchorPoint(engine::Vec2(0, 0));
-    _gridBackground->setPosition(_gridOrigin);
-    addChild(_gridBackground, 0);
+    if (_gridBackground != nullptr) {
+        _gridBackground->setAnchorPoint(engine::Vec2(0, 0));
+        _gridBackground->setPosition(_gridOrigin);
+        addChild(_gridBackground, 0);
+    }
     createGridBorder(_gridRect.size, _gridOrigin);
     applySkinBackground();
 }
@@ -227,6 +244,8 @@ void BaseGameScene::createButtons()
                     const engine::Color3B& colour, float x) {
         SimpleButton* button = SimpleButton::create(size, touch, image, pressed, 30, true, nullptr,
             std::move(release), sounds);
+        if (button == nullptr)
+            return button;
         button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         button->setColor(colour);
         button->setAlpha(0.75f);
@@ -254,8 +273,10 @@ void BaseGameScene::updateUndoButton()
     const bool wasEnabled = _undoButton->isEnabled();
     _undoButton->setEnabled(false);
     _undoButton->setVisible(false);
-    if (_undoSuppressed || !_undoAvailable || _undoTouch != nullptr)
+    if (_undoSuppressed || !_undoAvailable || _undoTouch != nullptr) {
+        finishAttentionEffectsNamed("undoButtonEffect");
         return;
+    }
     _undoButton->setEnabled(true);
     _undoButton->setVisible(true);
     if (!wasEnabled)
@@ -265,8 +286,8 @@ void BaseGameScene::updateUndoButton()
 void BaseGameScene::createCancelStrip()
 {
     const engine::Size window = windowInPixels();
-    const float d = _topBand->getContentSize().height * 0.5f;
-    _cancelRect = engine::Rect(0, window.height - d, _topBand->getContentSize().width, d);
+    const float d = _topBandHeight * 0.5f;
+    _cancelRect = engine::Rect(0, window.height - d, window.width, d);
     _cancelLabel = LocManager::getInstance()->createLabel("game_cancel", 0, _tileSize / 2);
     if (_cancelLabel != nullptr) {
         _cancelLabel->setColor(engine::Color3B(0, 0, 0));
@@ -276,6 +297,8 @@ void BaseGameScene::createCancelStrip()
         addChild(_cancelLabel, 1000004);
     }
     _cancelBackdrop = RectangleSprite::create(_cancelRect.size);
+    if (_cancelBackdrop == nullptr)
+        return;
     _cancelBackdrop->setAnchorPoint(engine::Vec2(0, 0));
     _cancelBackdrop->setPosition(_cancelRect.origin);
     _cancelBackdrop->setColor(engine::Color3B(0, 0, 0));
@@ -289,6 +312,8 @@ void BaseGameScene::createLineIndicators()
 {
     auto tick = [this](const engine::Size& size, const engine::Vec2& position) {
         RectangleSprite* sprite = RectangleSprite::create(size);
+        if (sprite == nullptr)
+            return sprite;
         sprite->setColor(engine::Color3B(0, 0, 0));
         sprite->setOpacity(255);
         sprite->setPosition(position);
@@ -307,6 +332,21 @@ void BaseGameScene::createLineIndicators()
         for (int i = 0; i <= _columns; ++i)
             _rowTicks[row].push_back(tick(engine::Size(2 * _unit, _tileSize / 4),
                 engine::Vec2(o.x + i * _tileSize, o.y + row * _tileSize + _tileSize / 2)));
+    // Entry i is the end before line i; entry lines + i the end after it.
+    auto locks = [this, o](bool rows, int lines, std::vector<engine::Node*>& into) {
+        into.clear();
+        for (int side : {-1, 1}) {
+            for (int line = 0; line < lines; ++line) {
+                auto* lock = new RowColLock(rows, side, line, _unit, o.x, o.y, _tileSize, _unit);
+                lock->autorelease();
+                lock->setVisible(false);
+                _gridClip->addChild(lock, 3);
+                into.push_back(lock);
+            }
+        }
+    };
+    locks(true, _rows, _rowLocks);
+    locks(false, _columns, _columnLocks);
 }
 
 void BaseGameScene::addListeners()
@@ -321,9 +361,9 @@ void BaseGameScene::addListeners()
     _touchListener->retain();
     director->addListenerToBothDispatchers(_touchListener, 20);
     // The focus events need no answer from the board; the listeners keep its place in the order.
-    _enterFocusListener = engine::EventListenerCustom::create("onApplicationEnterFocus", [](engine::EventCustom*) {});
+    _enterFocusListener = engine::EventListenerCustom::create(SaveKeys::onApplicationEnterFocus, [](engine::EventCustom*) {});
     _resignFocusListener =
-        engine::EventListenerCustom::create("onApplicationResignFocus", [](engine::EventCustom*) {});
+        engine::EventListenerCustom::create(SaveKeys::onApplicationResignFocus, [](engine::EventCustom*) {});
     for (engine::EventListenerCustom* listener : {_enterFocusListener, _resignFocusListener}) {
         listener->retain();
         director->addListenerToBothDispatchers(listener, 1);
@@ -360,6 +400,10 @@ void BaseGameScene::createControllerManagers()
 void BaseGameScene::onEnter()
 {
     engine::LayerColor::onEnter();
+    BackgroundVFX* matrix = createBackgroundMatrix(_gridRect, getBackgroundMatrixKind(_gridRect) != 0);
+    _backgroundMatrix = matrix;
+    if (matrix != nullptr && _gridClip != nullptr)
+        _gridClip->addChild(matrix, 2);
     saveGameState();
 }
 
@@ -450,7 +494,11 @@ bool BaseGameScene::isBusy()
 }
 
 void BaseGameScene::recolourPrompt() {}
-void BaseGameScene::cornerPressed() {}
+void BaseGameScene::cornerPressed()
+{
+    if (!popUpOpen())
+        pushCornerMenu();
+}
 
 void BaseGameScene::undoLastMove()
 {
@@ -655,9 +703,104 @@ void BaseGameScene::sceneTouchMoved(engine::Touch*, engine::Event*) {}
 void BaseGameScene::sceneTouchEnded(engine::Touch*, engine::Event*) {}
 void BaseGameScene::sceneTouchCancelled(engine::Touch*, engine::Event*) {}
 
+// A refill never hands the player a ready-made run of three, and favours the types the cell's
+// row and column show least.
 ArtifactTile* BaseGameScene::createTileForCell(const ClearTile& cell)
 {
-    return createTileAt(cell.row, cell.column, TileType::square, TileType::none, -1, _startingMoveNumber);
+    TileType rowType = TileType::none, columnType = TileType::none;
+    chooseNewTileTypes(cell.row, cell.column, 3, rowType, columnType);
+    int counts[11] = {};
+    auto count = [&counts](const ArtifactTile* tile, int side) {
+        if (tile == nullptr || tile->isClearing() || tile->hasTypeOnSide(TileType::fixed, 0) ||
+            tile->hasTypeOnSide(TileType::fixedJoining, 0))
+            return;
+        const int type = static_cast<int>(tile->getTypeOnSide(side));
+        // Sides showing kinds past the table (countdown, none) carry no weight.
+        if (type >= 0 && type <= 10)
+            ++counts[type];
+    };
+    for (int column = 0; column < _columns; ++column)
+        if (column != cell.column)
+            count(getTile(cell.row, column), column < cell.column ? 1 : 2);
+    for (int row = 0; row < _rows; ++row)
+        if (row != cell.row)
+            count(getTile(row, cell.column), row < cell.row ? 3 : 4);
+    std::vector<TileType> pool;
+    for (int type = 0; type < std::min(_numberOfTypes, 11); ++type) {
+        const auto kind = static_cast<TileType>(type);
+        if (kind == rowType || kind == columnType)
+            continue;
+        for (int i = _rows + _columns - 4 - counts[type]; i > 0; --i)
+            pool.push_back(kind);
+    }
+    const std::uint32_t draw = randomUInt();
+    // An empty pool is only possible with three types or fewer in play: the first allowed type
+    // (or the square) keeps the board filled.
+    TileType chosen = TileType::square;
+    if (!pool.empty()) {
+        chosen = pool[draw % pool.size()];
+    } else {
+        for (int type = 0; type < _numberOfTypes; ++type)
+            if (static_cast<TileType>(type) != rowType && static_cast<TileType>(type) != columnType) {
+                chosen = static_cast<TileType>(type);
+                break;
+            }
+    }
+    return createTileAt(cell.row, cell.column, chosen, TileType::none, -1, _startingMoveNumber);
+}
+
+// The runs next to the cell along one line; passOver lets a column walk go past fixed and
+// clearing tiles instead of stopping there.
+int BaseGameScene::runFrom(int row, int column, int dRow, int dColumn, int firstSide, int furtherSide,
+    bool passOver, ArtifactTile*& nearest) const
+{
+    nearest = nullptr;
+    int length = 0;
+    for (int r = row + dRow, c = column + dColumn; r >= 0 && r < _rows && c >= 0 && c < _columns;
+         r += dRow, c += dColumn) {
+        ArtifactTile* tile = getTile(r, c);
+        if (tile == nullptr)
+            break;
+        const bool skipped = tile->isClearing() || tile->hasTypeOnSide(TileType::fixed, 0) ||
+                             tile->hasTypeOnSide(TileType::fixedJoining, 0);
+        if (skipped) {
+            if (passOver)
+                continue;
+            break;
+        }
+        if (nearest == nullptr) {
+            nearest = tile;
+            length = 1;
+            continue;
+        }
+        if (!nearest->matchesOnSides(*tile, firstSide, furtherSide))
+            break;
+        ++length;
+    }
+    return length;
+}
+
+void BaseGameScene::chooseNewTileTypes(int row, int column, int runLength, TileType& rowType, TileType& columnType)
+{
+    const int f = runLength - 1;
+    const int g = (runLength - 1) / 2;
+    auto decide = [f, g](int before, ArtifactTile* nearBefore, int beforeFacing, int after, ArtifactTile* nearAfter,
+                      int afterFacing, TileType& out) {
+        if (before >= f && nearBefore != nullptr)
+            out = nearBefore->getTypeOnSide(beforeFacing);
+        else if (after >= f && nearAfter != nullptr)
+            out = nearAfter->getTypeOnSide(afterFacing);
+        else if (before >= g && after >= g && nearBefore != nullptr && nearAfter != nullptr &&
+                 nearBefore->matchesOnSides(*nearAfter, beforeFacing, afterFacing))
+            out = nearBefore->getTypeOnSide(beforeFacing);
+    };
+    ArtifactTile *left = nullptr, *right = nullptr, *down = nullptr, *up = nullptr;
+    const int leftRun = runFrom(row, column, 0, -1, 1, 2, false, left);
+    const int rightRun = runFrom(row, column, 0, 1, 2, 1, false, right);
+    decide(leftRun, left, 2, rightRun, right, 1, rowType);
+    const int downRun = runFrom(row, column, -1, 0, 4, 3, true, down);
+    const int upRun = runFrom(row, column, 1, 0, 3, 4, true, up);
+    decide(downRun, down, 3, upRun, up, 4, columnType);
 }
 
 ArtifactTile* BaseGameScene::createTileAt(int row, int column, TileType type, TileType splitType, int splitLayout,
@@ -680,7 +823,19 @@ void BaseGameScene::flashBackgroundForMatch(TileType) {}
 void BaseGameScene::onClearRuns(const std::vector<std::vector<ClearTile>>&) {}
 void BaseGameScene::onFillNewTilesComplete() {}
 void BaseGameScene::onTileUnsplit(ArtifactTile*) {}
-void BaseGameScene::createPopUpManager() {}
+void BaseGameScene::createPopUpManager()
+{
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size window = director->getWinSize();
+    const float scale = director->getContentScaleFactor();
+    _popUpManager = PopUpManager::create(engine::Size(window.width * scale, window.height * scale));
+    if (_popUpManager == nullptr)
+        return;
+    _popUpManager->setAnchorPoint(engine::Vec2(0, 0));
+    _popUpManager->setPosition(engine::Vec2(0, 0));
+    addChild(_popUpManager, 9999999);
+    _popUpManager->onStackChanged = [this](bool open) { onPopUpStateChanged(open); };
+}
 
 void BaseGameScene::resetControllerFocus()
 {
@@ -976,23 +1131,41 @@ engine::Vec2 BaseGameScene::middlePopPosition(const MiddlePopRecord& record) con
     return _gridRect.origin + engine::Vec2(_tileSize * record.column, _tileSize * record.row) + offset;
 }
 
+// Among the clear effects, so the refill waits for it like it waits for the line clears.
 void BaseGameScene::spawnMiddlePop(const MiddlePopRecord& record)
 {
     const engine::Vec2 position = middlePopPosition(record);
-    (void)position;
+    const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
+    auto* pop = new MiddlePopEffect(record.alongRows, engine::Size(2.5f * _unit, 2.5f * _unit),
+        getSkinTileColor(skin, record.type), false, position.x, position.y, 0.5f, 0.5f, _unit, 1.0f, 0.25f,
+        getMiddlePopValue(record.type));
+    pop->init();
+    pop->autorelease();
+    addChild(pop, 1513);
+    _clearEffects.push_back(pop);
 }
 
-void BaseGameScene::showTileBlockedEffect(ArtifactTile* tile, int)
+void BaseGameScene::showTileBlockedEffect(ArtifactTile* tile, int direction)
 {
     int row = -1, column = -1;
     if (!findCell(tile, row, column))
         return;
+    TileBlockedClearNode* effect = TileBlockedClearNode::create(direction, row, column, _rows, _columns,
+        engine::Color3B(0, 0, 0), _tileSize, _unit, 0.375f);
+    if (effect != nullptr) {
+        effect->setPosition(_gridOrigin);
+        addChild(effect, 1001);
+        _clearEffects.push_back(effect);
+        _blockedEffectCells.push_back({effect, row, column});
+    }
     tile->startPop(0.5f);
 }
 
 RectangleSprite* BaseGameScene::createGridShade(int z)
 {
     RectangleSprite* shade = RectangleSprite::create(_gridRect.size);
+    if (shade == nullptr)
+        return nullptr;
     shade->setColor(engine::Color3B(0, 0, 0));
     shade->setAnchorPoint(engine::Vec2(0, 0));
     shade->setPosition(_gridOrigin);
@@ -1006,6 +1179,8 @@ bool BaseGameScene::showGameOverOverlay()
     if (_runEnded)
         return false;
     _gameOverShade = createGridShade(1500);
+    if (_gameOverShade == nullptr)
+        return false;
     _tapToContinueLabel = LocManager::getInstance()->createLabelWithText(_tapToContinueText, 0, 0.3f * _tileSize);
     if (_tapToContinueLabel != nullptr) {
         _tapToContinueLabel->setDimensions(_gridRect.size.width, 0);
@@ -1217,23 +1392,50 @@ void BaseGameScene::stepNamedAnimations(float dt)
 
 bool BaseGameScene::popUpOpen() const
 {
-    return false;
+    return _popUpManager != nullptr && _popUpManager->hasPopUps();
 }
 
+// Moves may start again once most of the old picture has wiped away.
 bool BaseGameScene::screenWipeHoldsBoard() const
 {
-    return false;
+    return _screenWipe != nullptr && _screenWipe->isBeforeReveal();
+}
+
+// The shade fades out under an opening pop-up's own dimming, so the two never stack up.
+void BaseGameScene::dimGameOverShadeUnderPopUp()
+{
+    if (_gameOverShade == nullptr)
+        return;
+    const RectangleSprite* dim = _popUpManager->getBackdrop();
+    const float o = dim != nullptr ? dim->getOpacity() : 0.0f;
+    _gameOverShade->setOpacity(static_cast<std::uint8_t>((1.0f - o / 255.0f) * 191.25f));
+}
+
+void BaseGameScene::stepScreenWipe(float dt)
+{
+    if (_screenWipe == nullptr)
+        return;
+    _screenWipe->update(dt);
+    if (!_screenWipe->isDone())
+        return;
+    delete _screenWipe;
+    _screenWipe = nullptr;
+    AudioManager::getInstance()->reloadBanks(getSkinInfo(LayoutMetrics::getInstance()->getCurrentSkin()).family);
 }
 
 void BaseGameScene::update(float dt)
 {
     AudioManager::getInstance()->update(dt);
     stepShake(dt);
+    if (_popUpManager != nullptr)
+        _popUpManager->update(dt);
     if (popUpOpen()) {
+        dimGameOverShadeUnderPopUp();
         return;
     }
     if (_gameOverShade != nullptr)
         _gameOverShade->setOpacity(191);
+    stepScreenWipe(dt);
     _playTime += dt;
     stepUndoSlide(dt);
     stepOpeningDrop(dt);
@@ -1393,8 +1595,30 @@ void BaseGameScene::stepClearEffects(float dt)
     }
 }
 
-void BaseGameScene::onClearEffectStepped(TileEffectNode*) {}
-void BaseGameScene::onClearEffectFinished(TileEffectNode*) {}
+// A blocked clear's bars hitting the grid's edge give a light shake, never over a strong one.
+void BaseGameScene::onClearEffectStepped(TileEffectNode* effect)
+{
+    auto* blocked = dynamic_cast<TileBlockedClearNode*>(effect);
+    if (blocked == nullptr || !blocked->impact)
+        return;
+    blocked->impact = false;
+    if (_shakeLevel <= 1)
+        shakeScreen(1);
+}
+
+// The finished blocked tile may show its line indicators again.
+void BaseGameScene::onClearEffectFinished(TileEffectNode* effect)
+{
+    for (auto it = _blockedEffectCells.begin(); it != _blockedEffectCells.end(); ++it) {
+        if (it->effect != effect)
+            continue;
+        if (ArtifactTile* tile = getTile(it->row, it->column))
+            tile->setIndicatorReady(true);
+        _blockedEffectCells.erase(it);
+        updateLineIndicators();
+        return;
+    }
+}
 
 void BaseGameScene::stepFalls(float dt)
 {
@@ -1598,4 +1822,24 @@ void BaseGameScene::stepTimedCalls(float dt)
     }
 }
 
-void BaseGameScene::stepAttentionEffects(float) {}
+// An effect told to finish completes the sweep it is in, so its lines never vanish mid-way.
+void BaseGameScene::finishAttentionEffectsNamed(const std::string& name)
+{
+    for (AttentionLineEffect* effect : _attentionEffects)
+        if (effect->getName() == name)
+            effect->loopLimit = effect->getLoopCount() + 1;
+}
+
+void BaseGameScene::stepAttentionEffects(float dt)
+{
+    for (auto it = _attentionEffects.begin(); it != _attentionEffects.end();) {
+        AttentionLineEffect* effect = *it;
+        effect->update(dt);
+        if (effect->isFinished()) {
+            effect->removeFromParent(true);
+            it = _attentionEffects.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}

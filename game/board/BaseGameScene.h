@@ -122,6 +122,9 @@ public:
     virtual void sceneTouchEnded(engine::Touch* touch, engine::Event* event);
     virtual void sceneTouchCancelled(engine::Touch* touch, engine::Event* event);
     virtual ArtifactTile* createTileForCell(const ClearTile& cell);
+    // The types that would complete a run of that length through the cell; each out value is
+    // written only when such a run is found.
+    virtual void chooseNewTileTypes(int row, int column, int runLength, TileType& rowType, TileType& columnType);
     virtual ArtifactTile* createTileAt(int row, int column, TileType type, TileType splitType, int splitLayout,
         int number);
     virtual void onMatched(const std::vector<ClearTile>& run, int swipeDirection);
@@ -190,6 +193,7 @@ public:
 
     void addCustomEventListener(const std::string& name, std::function<void(engine::EventCustom*)> handler);
     void updateUndoButton();
+    void finishAttentionEffectsNamed(const std::string& name);
 
     ArtifactTile* getTile(int row, int column) const;
     int getRows() const { return _rows; }
@@ -234,10 +238,14 @@ protected:
     void updateLineIndicators();
     void pressFocusedPointWhenIdle();
     bool screenWipeHoldsBoard() const;
+    void dimGameOverShadeUnderPopUp();
+    void stepScreenWipe(float dt);
     void onClearEffectStepped(TileEffectNode* effect);
     void onClearEffectFinished(TileEffectNode* effect);
     bool lineCanMove(ArtifactTile* tile, MoveDirection direction) const;
     bool findCell(const ArtifactTile* tile, int& row, int& column) const;
+    int runFrom(int row, int column, int dRow, int dColumn, int firstSide, int furtherSide, bool passOver,
+        ArtifactTile*& nearest) const;
 
     std::unique_ptr<nlohmann::json> _config;
     std::mt19937 _random{5489u};
@@ -396,6 +404,12 @@ protected:
     bool _removeSnakeWhenIdle = false;
 
 private:
+    // The cells of the blocked clear effects in flight.
+    struct BlockedEffectCell {
+        TileEffectNode* effect;
+        int row, column;
+    };
+    std::list<BlockedEffectCell> _blockedEffectCells;
     // The walk over the animation list: the entry being stepped, and whether it was finished
     // by name from inside its own step.
     std::size_t _steppingAnimation = 0;

@@ -142,5 +142,125 @@ TEST_F(ArtifactTileTest, TheTileClaimsOnlyTouchesOnItAndRunsTheBoardsCallbacks)
     EXPECT_TRUE(destroyed);
 }
 
+TEST_F(ArtifactTileTest, EntrancesMoveTheBodyAndScaleTheSkins)
+{
+    constexpr float dt = 1.0f / 64.0f;
+    auto* tile = ArtifactTile::createWhole(SkinType::tilvan1, TileType::circle, 0, Size(kTile, kTile), 2,
+        MoveDirection::none, kInset, 5);
+    ASSERT_NE(tile, nullptr);
+    auto steps = [tile](int frames) {
+        for (int i = 0; i < frames; ++i)
+            tile->update(dt);
+    };
+    const float centre = kTile / 2;
+
+    tile->startGrow(0.125f);
+    EXPECT_FLOAT_EQ(tile->getSkin(0)->getScale(), 0.0f);
+    steps(4);
+    EXPECT_FLOAT_EQ(tile->getSkin(0)->getScale(), 0.25f);
+    steps(4);
+    EXPECT_FLOAT_EQ(tile->getSkin(0)->getScale(), 1.0f);
+
+    tile->startDrop(0.1875f, 100.0f);
+    EXPECT_FALSE(tile->isLanded());
+    EXPECT_FLOAT_EQ(tile->getBody()->getPosition().y, centre + 100.0f);
+    steps(6);
+    EXPECT_FLOAT_EQ(tile->getBody()->getPosition().y, centre + 75.0f);
+    steps(5);
+    EXPECT_FALSE(tile->isLanded());
+    steps(1);
+    EXPECT_TRUE(tile->isLanded());
+    EXPECT_FLOAT_EQ(tile->getBody()->getPosition().y, centre);
+    // The landing pops the skins: half size plus the elastic overshoot, whole after 0.5 s.
+    steps(2);
+    EXPECT_NE(tile->getSkin(0)->getScale(), 1.0f);
+    steps(30);
+    EXPECT_FLOAT_EQ(tile->getSkin(0)->getScale(), 1.0f);
+
+    tile->startScaleIn(0.25f);
+    steps(1);
+    EXPECT_NE(tile->getSkin(0)->getScale(), 1.0f);
+    steps(15);
+    EXPECT_FLOAT_EQ(tile->getSkin(0)->getScale(), 1.0f);
+
+    tile->resetAnimations();
+    EXPECT_FLOAT_EQ(tile->getSkin(0)->getScale(), 0.0f);
+    EXPECT_FLOAT_EQ(tile->getBody()->getPosition().y, centre);
+}
+
+TEST_F(ArtifactTileTest, PulseClearCoverAndMoveTimer)
+{
+    auto* tile = ArtifactTile::createWhole(SkinType::tilvan1, TileType::mystery, 0, Size(kTile, kTile), 2,
+        MoveDirection::none, kInset, 5);
+    auto* copy = ArtifactTile::createWhole(SkinType::tilvan1, TileType::mystery, 0, Size(kTile, kTile), 2,
+        MoveDirection::none, kInset, 5);
+    ASSERT_NE(tile, nullptr);
+    ASSERT_NE(copy, nullptr);
+    tile->setWrapCopies(nullptr, copy);
+    tile->startPulse();
+    EXPECT_TRUE(copy->isPulsing());
+    struct Case {
+        float phase, scale;
+    };
+    for (const Case& c : {Case{0.0f, 1.0f}, Case{0.25f, 0.98f}, Case{0.5f, 0.96f}, Case{0.75f, 0.98f}}) {
+        tile->setPulsePhase(c.phase);
+        tile->update(0.0f);
+        EXPECT_FLOAT_EQ(tile->getSkin(0)->getScale(), c.scale) << c.phase;
+        EXPECT_FLOAT_EQ(copy->getSkin(0)->getScale(), c.scale) << c.phase;
+    }
+    tile->stopPulse();
+    EXPECT_FALSE(copy->isPulsing());
+    EXPECT_FLOAT_EQ(copy->getSkin(0)->getScale(), 1.0f);
+
+    tile->decrementHits();
+    EXPECT_EQ(tile->getCoverCount(), 0);
+    EXPECT_TRUE(tile->canShowLineIndicator());
+    tile->startClear(1.0f);
+    EXPECT_FALSE(tile->isVisible());
+    EXPECT_TRUE(tile->isClearing());
+    EXPECT_FALSE(tile->canShowLineIndicator());
+
+    // Each 5 s under the shade uses one move; the shade goes at 0.
+    auto* timed = ArtifactTile::createWhole(SkinType::tilvan1, TileType::square, 0, Size(kTile, kTile), 2,
+        MoveDirection::none, kInset, 5);
+    timed->showMoveTimer(true);
+    EXPECT_TRUE(timed->isMoveTimerShown());
+    timed->setMoveTimerElapsed(4.5f);
+    timed->update(0.5f);
+    EXPECT_EQ(timed->getNumber(), 1);
+    EXPECT_TRUE(timed->isMoveTimerShown());
+    timed->update(2.5f);
+    timed->useMove(MoveDirection::row, true, false);
+    EXPECT_EQ(timed->getNumber(), 0);
+    timed->update(4.9f);
+    EXPECT_EQ(timed->getNumber(), 0);
+    timed->update(0.1f);
+    EXPECT_EQ(timed->getNumber(), -1);
+    EXPECT_FALSE(timed->isMoveTimerShown());
+}
+
+TEST_F(ArtifactTileTest, AnUnsplitSlideWaitsThenSpreadsTheSurvivingHalf)
+{
+    auto* tile = ArtifactTile::create(SkinType::tilvan1, TileType::square, TileType::circle, 3, 0,
+        Size(kTile, kTile), 2, MoveDirection::none, kInset, 5);
+    ASSERT_NE(tile, nullptr);
+    tile->startUnsplitSlide(3, 0, 0.25f);
+    EXPECT_NE(tile->getSkin(0)->getParent(), tile->getBody());
+    for (int i = 0; i < 16; ++i)
+        tile->update(1.0f / 64.0f);
+    EXPECT_NE(tile->getSkin(0)->getParent(), tile->getBody());
+    const Frame halfway = [&] {
+        for (int i = 0; i < 8; ++i)
+            tile->update(1.0f / 64.0f);
+        return draw({tile});
+    }();
+    // Half way the primary colour has spread past the middle (the number sits at the centre).
+    expectColour(halfway, 0.6f * kTile, 0.15f * kTile, getSkinTileColor(SkinType::tilvan1, TileType::square),
+        "spread");
+    for (int i = 0; i < 8; ++i)
+        tile->update(1.0f / 64.0f);
+    EXPECT_EQ(tile->getSkin(0)->getParent(), tile->getBody());
+}
+
 }  // namespace
 }  // namespace engine::test

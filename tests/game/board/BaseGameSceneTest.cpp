@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -17,6 +18,14 @@
 #include "game/board/BoardFileReader.h"
 #include "game/board/MiddlePopRecord.h"
 #include "game/board/ZOrder.h"
+#include "game/data/GameDataManager.h"
+#include "engine/platform/FileUtils.h"
+#include <filesystem>
+#include "game/popups/PopUp.h"
+#include "game/popups/PopUpManager.h"
+#include "game/visual/AttentionLineEffect.h"
+#include "game/visual/ScreenWipe.h"
+#include "game/visual/TileSkin.h"
 #include "game/ui/SimpleButton.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
@@ -28,6 +37,19 @@ namespace {
 
 constexpr float kDt = 1.0f / 64.0f;
 constexpr const char* kLatinSquare = "0,1,2,3\n1,2,3,0\n2,3,0,1\n3,0,1,2\n";
+
+class PlainPopUp : public PopUp {
+public:
+    static PlainPopUp* make()
+    {
+        auto* popUp = new PlainPopUp();
+        popUp->init();
+        popUp->setContentSize(Size(300, 200));
+        popUp->autorelease();
+        return popUp;
+    }
+    void setOnTop(bool) override {}
+};
 
 // A board scene whose opening grid comes from a ".tilvan" file, with its state in reach.
 class FileBoardScene : public BaseGameScene {
@@ -59,8 +81,10 @@ public:
     }
 
     void onGridInitialDropFinish() override { ++dropFinishes; }
+    void onFillNewTilesComplete() override { ++fillsComplete; }
 
     int dropFinishes = 0;
+    int fillsComplete = 0;
 
     using BaseGameScene::_clearDelayTimer;
     using BaseGameScene::_gridOrigin;
@@ -88,6 +112,13 @@ public:
     using BaseGameScene::_gridTouchManager;
     using BaseGameScene::_touchManager;
     using BaseGameScene::_playTime;
+    using BaseGameScene::_popUpManager;
+    using BaseGameScene::_random;
+    using BaseGameScene::_deferredBlockedChecks;
+    using BaseGameScene::_clearEffects;
+    using BaseGameScene::_grid;
+    using BaseGameScene::_screenWipe;
+    using BaseGameScene::_attentionEffects;
 
 private:
     std::string _file;
@@ -103,6 +134,7 @@ protected:
         this->useFrameSize(750, 1334);
         LayoutMetrics::destroyInstance();
         std::ofstream(dir / "f1.tilvan") << kLatinSquare;
+        std::ofstream(dir / "f2.tilvan") << "2,3,2,3\n3,2,3,2\n2,3,2,3\n0,0,1,0\n";
     }
 
     void TearDown() override
@@ -117,7 +149,7 @@ protected:
     }
 
     // A scene holding a fresh board; the scene is kept alive by the test.
-    FileBoardScene* makeBoard()
+    FileBoardScene* makeBoard(const std::string& file = "f1.tilvan")
     {
         if (scene != nullptr) {
             scene->removeAllChildren();
@@ -125,11 +157,20 @@ protected:
         }
         scene = Scene::create();
         scene->retain();
-        auto* board = new FileBoardScene(dir / "f1.tilvan");
+        auto* board = new FileBoardScene(dir / file);
         EXPECT_TRUE(board->init(nlohmann::json::object()));
         board->autorelease();
         scene->addChild(board);
         return board;
+    }
+
+    // A node only the test holds, so a count of 1 shows the animations gave back theirs.
+    static Node* keptNode()
+    {
+        Node* node = Node::create();
+        node->retain();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        return node;
     }
 
     static void step(BaseGameScene* board, int frames)
@@ -256,6 +297,11 @@ TEST_F(BaseGameSceneTest, EachWaitingThingKeepsTheBoardBusy)
         {"snap", [&] { board->_snapTimer.reset(); }, [&] { board->_snapTimer.elapsed = board->_snapTimer.duration; }},
         {"undo slide", [&] { board->_undoSlideTimer.reset(); },
             [&] { board->_undoSlideTimer.elapsed = board->_undoSlideTimer.duration; }},
+        {"wipe not yet started", [&] { board->_screenWipe = new ScreenWipe(board, 100000); },
+            [&] {
+                delete board->_screenWipe;
+                board->_screenWipe = nullptr;
+            }},
     };
     for (const Case& c : cases) {
         c.make();
@@ -298,6 +344,322 @@ TEST_F(BaseGameSceneTest, StrongerShakesWinAndTheSceneComesBackHome)
     step(board, 23);
     EXPECT_EQ(board->_shakeLevel, 0);
     EXPECT_EQ(scene->getPosition(), Vec2(0, 0));
+}
+
+TEST_F(BaseGameSceneTest, NamedAnimationsStartEndAndFinishAsTheirKindsSay)
+{
+    FileBoardScene* board = makeBoard();
+    step(board, 80);
+    Node* node = keptNode();
+    std::vector<std::string> calls;
+    auto note = [&calls](const char* what) { return [&calls, what] { calls.push_back(what); }; };
+
+    // animateInNode, no delay: the start runs inside the call; the first frame writes 0.75 s;
+    // after 0.5 s it ends just short of s.
+    node->setScale(9.0f);
+    board->animateInNode(node, 0.0f, 2.0f, note("start"), note("end"), "in");
+    EXPECT_EQ(calls, std::vector<std::string>{"start"});
+    EXPECT_FLOAT_EQ(node->getScale(), 9.0f);
+    step(board, 1);
+    EXPECT_FLOAT_EQ(node->getScale(), 1.5f);
+    step(board, 30);
+    EXPECT_EQ(calls.size(), 1u);
+    step(board, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"start", "end"}));
+    EXPECT_LT(node->getScale(), 2.0f);
+    EXPECT_GT(node->getScale(), 1.99f);
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+
+    // animateNode of no length: its end runs inside the call, before its start.
+    calls.clear();
+    board->animateNode(node, 0.0f, 0.0f, 0.75f, 1.5f, 0.85f, 1.0f, note("start"), note("end"), "zero");
+    EXPECT_EQ(calls, (std::vector<std::string>{"end", "start"}));
+    step(board, 1);
+    EXPECT_FLOAT_EQ(node->getScale(), 1.0f);
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+
+    // Ends exactly on the last keyframe: d for animateNode, 0 for animateOutNode.
+    board->animateNode(node, 0.25f, 0.0f, 0.75f, 1.15f, 0.9f, 1.25f, nullptr, nullptr, "four");
+    step(board, 16);
+    EXPECT_FLOAT_EQ(node->getScale(), 1.25f);
+    board->animateOutNode(node, 0.25f, 0.0f, 1.0f, nullptr, "out");
+    step(board, 8);
+    EXPECT_GT(node->getScale(), 1.0f);
+    step(board, 8);
+    EXPECT_FLOAT_EQ(node->getScale(), 0.0f);
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+    node->release();
+}
+
+TEST_F(BaseGameSceneTest, FinishingByNameStopsInPlaceWithoutCallbacks)
+{
+    FileBoardScene* board = makeBoard();
+    step(board, 80);
+    Node* waiting = keptNode();
+    Node* running = keptNode();
+    Node* other = keptNode();
+    for (Node* node : {waiting, running, other})
+        node->setScale(7.0f);
+    int callbacks = 0;
+    auto count = [&callbacks] { ++callbacks; };
+    board->animateNode(waiting, 0.5f, 1.0f, 1, 2, 3, 4, count, count, "stop");
+    board->animateNode(running, 0.5f, 0.0f, 1, 2, 3, 4, nullptr, count, "stop");
+    board->animateNode(other, 0.5f, 0.0f, 1, 2, 3, 4, nullptr, nullptr, "keep");
+    step(board, 5);
+    const float runningScale = running->getScale();
+    board->finishAnimationsNamed("stop");
+    board->finishAnimationsNamed("nobody");
+    step(board, 40);
+    EXPECT_EQ(callbacks, 0);
+    EXPECT_FLOAT_EQ(waiting->getScale(), 7.0f);
+    EXPECT_FLOAT_EQ(running->getScale(), runningScale);
+    EXPECT_FLOAT_EQ(other->getScale(), 4.0f);
+    for (Node* node : {waiting, running, other})
+        EXPECT_EQ(node->getReferenceCount(), 1u);
+
+    // The scene's end finishes what is still listed, giving back each node once.
+    board->animateInNode(waiting, 1.0f, 1.0f, count, count, "late");
+    board->animateOutNode(running, 0.5f, 0.0f, 1.0f, count, "");
+    step(board, 3);
+    EXPECT_EQ(running->getReferenceCount(), 2u);
+    makeBoard();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(callbacks, 0);
+    for (Node* node : {waiting, running, other}) {
+        EXPECT_EQ(node->getReferenceCount(), 1u);
+        node->release();
+    }
+}
+
+TEST_F(BaseGameSceneTest, AWipeCountsOnlyTheTimeAfterItsDelay)
+{
+    FileBoardScene* board = makeBoard();
+    step(board, 80);
+    Node* node = keptNode();
+    // 0.1 s of delay ends 0.009375 s into frame 7; a quarter-second wipe then has that much behind it.
+    board->animateWipe(node, 0.0f, 1.0f, 0.25f, 0.1f, nullptr, "wipe");
+    step(board, 7);
+    EXPECT_FLOAT_EQ(node->getScaleX(), 0.0f);
+    step(board, 1);
+    const float u = 0.009375f / 0.25f;
+    const float t = std::floor(u * 1000.0f) / 1000.0f;
+    EXPECT_NEAR(node->getScaleX(), -t * (t - 2), 1e-5f);
+    step(board, 20);
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+    node->release();
+}
+
+// Callbacks that finish entries of the list they run from, or queue further calls, never make
+// the walk skip an entry, step one twice or touch one already ended.
+TEST_F(BaseGameSceneTest, CallbacksMayChangeTheListsTheyRunFrom)
+{
+    FileBoardScene* board = makeBoard();
+    step(board, 80);
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 4; ++i)
+        nodes.push_back(keptNode());
+    int ends = 0;
+    // The first ends on its own frame and finishes itself and the second by name; a third entry
+    // registered from that callback is stepped in the same walk.
+    board->animateNode(nodes[0], 0.0625f, 0.0f, 1, 1, 1, 1, nullptr, [&] {
+        ++ends;
+        board->finishAnimationsNamed("a");
+        board->finishAnimationsNamed("b");
+        board->animateNode(nodes[2], 0.0625f, 0.0f, 2, 2, 2, 3, nullptr, [&] { ++ends; }, "c");
+    }, "a");
+    board->animateNode(nodes[1], 1.0f, 0.0f, 1, 1, 1, 5, nullptr, [&] { ++ends; }, "b");
+    // Its start callback finishes itself: the entry ends after this step, without its end.
+    board->animateNode(nodes[3], 1.0f, 0.0625f, 1, 1, 1, 1, [&] { board->finishAnimationsNamed("d"); },
+        [&] { ++ends; }, "d");
+    step(board, 4);
+    EXPECT_EQ(ends, 1);
+    EXPECT_NE(nodes[2]->getScale(), 1.0f);
+    step(board, 4);
+    EXPECT_EQ(ends, 2);
+    EXPECT_FLOAT_EQ(nodes[2]->getScale(), 3.0f);
+    for (Node* node : nodes) {
+        EXPECT_EQ(node->getReferenceCount(), 1u);
+        node->release();
+    }
+
+    std::vector<int> order;
+    board->addTimedCall(0.03125f, [&] {
+        order.push_back(1);
+        board->addTimedCall(0.03125f, [&] { order.push_back(3); });
+    });
+    board->addTimedCall(0.03125f, [&] { order.push_back(2); });
+    board->addFrameCall(1, [&] {
+        order.push_back(10);
+        board->addFrameCall(1, [&] { order.push_back(11); });
+    });
+    step(board, 2);
+    EXPECT_EQ(order, (std::vector<int>{10, 11, 1, 2}));
+    step(board, 2);
+    EXPECT_EQ(order, (std::vector<int>{10, 11, 1, 2, 3}));
+}
+
+TEST_F(BaseGameSceneTest, AnOpenPopUpFreezesTheBoardButNotTheShakeOrTheShade)
+{
+    FileBoardScene* board = makeBoard();
+    step(board, 80);
+    ASSERT_NE(board->_popUpManager, nullptr);
+    ASSERT_TRUE(board->showGameOverOverlay());
+    Node* node = keptNode();
+    node->setScale(5.0f);
+    board->animateNode(node, 0.5f, 0.0f, 1, 2, 3, 4, nullptr, nullptr, "frozen");
+    int calls = 0;
+    board->addTimedCall(0.03125f, [&] { ++calls; });
+    ArtifactTile* tile = board->getTile(1, 1);
+    tile->startGrow(0.125f);
+    const float playTime = board->_playTime;
+
+    board->_popUpManager->pushPopUp(PlainPopUp::make(), 0);
+    EXPECT_TRUE(board->isBusy());
+    board->shakeScreen(2);
+    for (int frame = 0; frame < 64; ++frame) {
+        board->update(kDt);
+        const int o = board->_popUpManager->getBackdrop()->getOpacity();
+        EXPECT_EQ(board->_gameOverShade->getOpacity(), static_cast<int>((1.0f - o / 255.0f) * 191.25f)) << frame;
+    }
+    EXPECT_FLOAT_EQ(board->_playTime, playTime);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FLOAT_EQ(node->getScale(), 5.0f);
+    EXPECT_FLOAT_EQ(tile->getSkin(0)->getScale(), 0.0f);
+    EXPECT_EQ(board->_shakeLevel, 0);
+    EXPECT_EQ(scene->getPosition(), Vec2(0, 0));
+
+    board->_popUpManager->popAllPopUps();
+    for (int frame = 0; frame < 120 && board->_popUpManager->hasPopUps(); ++frame)
+        board->update(kDt);
+    ASSERT_FALSE(board->_popUpManager->hasPopUps());
+    step(board, 2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_NE(node->getScale(), 5.0f);
+    EXPECT_EQ(board->_gameOverShade->getOpacity(), 191);
+    board->finishAnimationsNamed("frozen");
+    node->release();
+}
+
+// The cell right of two squares on the bottom row of F2 is refilled 0.375 s after its clear,
+// one cell per 0.075 s, drops in 0.1875 s and reports the fill 0.125 s after that.
+TEST_F(BaseGameSceneTest, AnEmptiedCellRefillsDropsAndReportsTheFill)
+{
+    FileBoardScene* board = makeBoard("f2.tilvan");
+    step(board, 80);
+    ASSERT_EQ(board->getTile(0, 1)->getType(), TileType::square);
+    ArtifactTile* old = board->getTile(0, 2);
+    old->startClear(0.25f);
+    board->_refillQueue.push_back(ClearTile{old, 0, 2, 0});
+    board->_clearDelayTimer.restart(0.375f);
+    const int snapshots = BaseGameScene::_snapshotIndex;
+
+    int replacedAt = -1, landedAt = -1, completeAt = -1;
+    for (int frame = 1; frame <= 60; ++frame) {
+        board->update(kDt);
+        ArtifactTile* now = board->getTile(0, 2);
+        if (replacedAt < 0 && now != old)
+            replacedAt = frame;
+        if (replacedAt > 0 && landedAt < 0 && now->isLanded())
+            landedAt = frame;
+        if (completeAt < 0 && board->fillsComplete == 1)
+            completeAt = frame;
+    }
+    EXPECT_EQ(replacedAt, 28);
+    // The refill comes after the tiles' own step: the new tile starts falling the frame after.
+    EXPECT_EQ(landedAt, 40);
+    EXPECT_EQ(completeAt, 47);
+    EXPECT_EQ(BaseGameScene::_snapshotIndex, snapshots + 1);
+    EXPECT_FALSE(board->isBusy());
+    EXPECT_NE(board->getTile(0, 2)->getType(), TileType::square);
+}
+
+// Refills never complete a run of three and weigh the types the row and column show least:
+// two squares to the left forbid a square; above, 2, 3, 2 leave circles fewer places.
+TEST_F(BaseGameSceneTest, RefillTypesAvoidRunsAndFavourTheRareOnes)
+{
+    FileBoardScene* board = makeBoard("f2.tilvan");
+    step(board, 80);
+    TileType rowType = TileType::none, columnType = TileType::none;
+    board->chooseNewTileTypes(0, 2, 3, rowType, columnType);
+    EXPECT_EQ(rowType, TileType::square);
+    EXPECT_EQ(columnType, TileType::none);
+    int counts[4] = {};
+    for (int i = 0; i < 900; ++i) {
+        ArtifactTile* tile = board->createTileForCell(ClearTile{board->getTile(0, 2), 0, 2, 0});
+        ++counts[static_cast<int>(tile->getType())];
+    }
+    EXPECT_EQ(counts[0], 0);
+    // Pool: 4 triangles, 2 circles, 3 hexagons.
+    EXPECT_NEAR(counts[1], 400, 60);
+    EXPECT_NEAR(counts[2], 200, 50);
+    EXPECT_NEAR(counts[3], 300, 55);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// A tile falls two rows in 0.15 s, eased in, lands with a pop and, having no moves left,
+// shows its blocked clear effect, which holds the refill back until it has finished.
+TEST_F(BaseGameSceneTest, AFallingTileLandsAndSettlesItsBlockedCheck)
+{
+    FileBoardScene* board = makeBoard();
+    step(board, 80);
+    ArtifactTile* faller = board->getTile(2, 1);
+    ArtifactTile* cleared = board->getTile(0, 1);
+    cleared->startClear(0.25f);
+    faller->setMoveNumber(-1, true, false);
+    const Vec2 start = faller->getPosition();
+    const float distance = 2 * board->_tileSize;
+    std::swap(board->_grid[0][1], board->_grid[2][1]);
+    board->_refillQueue.push_back(ClearTile{cleared, 2, 1, 1});
+    board->_tileFalls.emplace_back(faller, 2, 1, 0, 1, false, start, distance, 0.15f);
+    board->_deferredBlockedChecks.push_back(faller);
+    board->_clearDelayTimer.restart(0.375f);
+
+    step(board, 5);
+    const float p = 5.0f / 64.0f / 0.15f;
+    EXPECT_NEAR(faller->getPosition().y, start.y - p * p * distance, 0.01f);
+    EXPECT_TRUE(board->_clearEffects.empty());
+    step(board, 5);
+    EXPECT_FLOAT_EQ(faller->getPosition().y, start.y - distance);
+    EXPECT_TRUE(board->_tileFalls.empty());
+    EXPECT_TRUE(board->_deferredBlockedChecks.empty());
+    EXPECT_EQ(board->_clearEffects.size(), 1u);
+    EXPECT_TRUE(cleared->isVacated());
+    // The refill waits while the blocked effect runs, then fills the cell.
+    EXPECT_TRUE(board->isBusy());
+    int frames = 0;
+    while (!board->_clearEffects.empty() && frames < 200) {
+        EXPECT_EQ(board->getTile(2, 1), cleared);
+        board->update(kDt);
+        ++frames;
+    }
+    EXPECT_TRUE(board->_clearEffects.empty());
+    step(board, 60);
+    EXPECT_NE(board->getTile(2, 1), cleared);
+    EXPECT_FALSE(board->isBusy());
+}
+
+// With no undo to offer, the undo button's attention rings finish their sweep and go; other
+// rings keep looping.
+TEST_F(BaseGameSceneTest, AHiddenUndoButtonEndsItsAttentionRings)
+{
+    FileBoardScene* board = makeBoard();
+    step(board, 80);
+    auto ring = [board](const char* name) {
+        auto* effect = new AttentionLineEffect(8, 0, Vec2(300, 300), 40, 60, 2, 0.25f, Color4F(1, 1, 1, 1), 0);
+        effect->setName(name);
+        effect->autorelease();
+        board->addChild(effect, 999999);
+        board->_attentionEffects.push_back(effect);
+        return effect;
+    };
+    ring("undoButtonEffect");
+    AttentionLineEffect* other = ring("other");
+    step(board, 8);
+    board->updateUndoButton();
+    EXPECT_FALSE(board->_undoButton->isVisible());
+    step(board, 64);
+    ASSERT_EQ(board->_attentionEffects.size(), 1u);
+    EXPECT_EQ(board->_attentionEffects.front(), other);
 }
 
 TEST_F(BaseGameSceneTest, MiddlePopSitsOnTheRunsMiddle)
@@ -367,6 +729,31 @@ TEST_F(BaseGameSceneTest, SaveSlotEventsStopSavingAndWritingFiles)
     EventCustom deleted("onDeleteSaveSlot");
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&deleted);
     EXPECT_FALSE(board->_saveSlotExists);
+}
+
+// Leaving writes the slot file, unless the slot was deleted meanwhile: then the state is
+// still gathered but no file is written.
+TEST_F(BaseGameSceneTest, LeavingSavesUnlessTheSlotWasDeleted)
+{
+    std::filesystem::create_directories(dir / "data");
+    FileUtils::getInstance()->setWritablePath(dir / "data/");
+    for (bool deleted : {false, true}) {
+        GameDataManager::destroyInstance();
+        GameDataManager* data = GameDataManager::getInstance();
+        data->loadSlotSave();
+        const std::string slotFile = dir / ("data/" + data->getCurrentSlotFileName());
+        std::filesystem::remove(slotFile);
+        FileBoardScene* board = makeBoard();
+        step(board, 80);
+        if (deleted) {
+            EventCustom event("onDeleteSaveSlot");
+            Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+        }
+        board->onExit();
+        EXPECT_FALSE(board->_savePending) << deleted;
+        EXPECT_EQ(std::filesystem::exists(slotFile), !deleted) << deleted;
+    }
+    GameDataManager::destroyInstance();
 }
 
 TEST_F(BaseGameSceneTest, AClearedFlagCarriesTheHistoryIntoExactlyOneNewScene)
