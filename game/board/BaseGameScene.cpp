@@ -445,20 +445,18 @@ std::uint32_t BaseGameScene::randomUInt()
 // ---------------------------------------------------------------------------------------------
 // Hook defaults
 
-void BaseGameScene::countMove()
-{
-    ++_moveCount;
-    ++_netMoveCount;
-    onMoveCounted();
-}
-
 // The run scan and clearing come with matching; until then a resolution settles the board.
 void BaseGameScene::resolveMatches(bool force, int afterFall)
 {
     if (_matchesResolved && !force)
         return;
+    // A pass that began with moved tiles and found nothing is a settled board worth keeping.
+    const bool moved = !_pendingTiles.empty();
+    resetTilePositions();
     _pendingTiles.clear();
     _matchesResolved = true;
+    if (moved)
+        pushSnapshot();
     onMatchesResolved(false, false, afterFall != 0);
 }
 
@@ -532,17 +530,6 @@ void BaseGameScene::applySkinBackground()
     const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
     if (_gridBackground != nullptr)
         _gridBackground->setColor(getSkinBackgroundColor(skin));
-}
-
-void BaseGameScene::updateMovedTileNumber(ArtifactTile* tile, MoveDirection direction)
-{
-    tile->useMove(direction, true, true);
-}
-
-void BaseGameScene::liftSelectedTile()
-{
-    if (_selectedTile != nullptr)
-        _selectedTile->setLifted(true, true);
 }
 
 void BaseGameScene::sceneTouchBeganHook() {}
@@ -707,45 +694,7 @@ void BaseGameScene::sceneTouchCancelled(engine::Touch*, engine::Event*) {}
 // row and column show least.
 ArtifactTile* BaseGameScene::createTileForCell(const ClearTile& cell)
 {
-    TileType rowType = TileType::none, columnType = TileType::none;
-    chooseNewTileTypes(cell.row, cell.column, 3, rowType, columnType);
-    int counts[11] = {};
-    auto count = [&counts](const ArtifactTile* tile, int side) {
-        if (tile == nullptr || tile->isClearing() || tile->hasTypeOnSide(TileType::fixed, 0) ||
-            tile->hasTypeOnSide(TileType::fixedJoining, 0))
-            return;
-        const int type = static_cast<int>(tile->getTypeOnSide(side));
-        // Sides showing kinds past the table (countdown, none) carry no weight.
-        if (type >= 0 && type <= 10)
-            ++counts[type];
-    };
-    for (int column = 0; column < _columns; ++column)
-        if (column != cell.column)
-            count(getTile(cell.row, column), column < cell.column ? 1 : 2);
-    for (int row = 0; row < _rows; ++row)
-        if (row != cell.row)
-            count(getTile(row, cell.column), row < cell.row ? 3 : 4);
-    std::vector<TileType> pool;
-    for (int type = 0; type < std::min(_numberOfTypes, 11); ++type) {
-        const auto kind = static_cast<TileType>(type);
-        if (kind == rowType || kind == columnType)
-            continue;
-        for (int i = _rows + _columns - 4 - counts[type]; i > 0; --i)
-            pool.push_back(kind);
-    }
-    const std::uint32_t draw = randomUInt();
-    // An empty pool is only possible with three types or fewer in play: the first allowed type
-    // (or the square) keeps the board filled.
-    TileType chosen = TileType::square;
-    if (!pool.empty()) {
-        chosen = pool[draw % pool.size()];
-    } else {
-        for (int type = 0; type < _numberOfTypes; ++type)
-            if (static_cast<TileType>(type) != rowType && static_cast<TileType>(type) != columnType) {
-                chosen = static_cast<TileType>(type);
-                break;
-            }
-    }
+    const TileType chosen = pickWeightedTileType(cell.row, cell.column);
     return createTileAt(cell.row, cell.column, chosen, TileType::none, -1, _startingMoveNumber);
 }
 
@@ -897,18 +846,6 @@ void BaseGameScene::saveGameState()
     _savePending = false;
 }
 
-void BaseGameScene::tileTouchBegan(ArtifactTile* tile, engine::Touch* touch)
-{
-    beforeTileTouch(tile, touch);
-}
-
-void BaseGameScene::tileTouchMoved(ArtifactTile* tile, engine::Touch* touch)
-{
-    onTileDrag(tile, touch);
-}
-
-void BaseGameScene::tileTouchEnded(ArtifactTile*, engine::Touch*) {}
-void BaseGameScene::tileTouchCancelled(ArtifactTile*, engine::Touch*) {}
 void BaseGameScene::beforeTileTouch(ArtifactTile*, engine::Touch*) {}
 void BaseGameScene::onTileDrag(ArtifactTile*, engine::Touch*) {}
 
@@ -1027,8 +964,6 @@ void BaseGameScene::pushSnapshot()
 
 // Uncovering comes with matching; the landing only asks for it.
 void BaseGameScene::revealMysteryTile(int, int) {}
-
-void BaseGameScene::updateLineIndicators() {}
 
 // ---------------------------------------------------------------------------------------------
 // Queued calls and effect lists

@@ -7,6 +7,7 @@
 #include "game/board/ArtifactTile.h"
 #include "game/board/ClearTile.h"
 #include "game/board/MoveDirection.h"
+#include "game/board/MoveRecord.h"
 #include "game/board/PowerUpType.h"
 #include "game/board/SceneAnimation.h"
 #include "game/board/TileFall.h"
@@ -28,6 +29,7 @@
 
 class AttentionLineEffect;
 class CursorManager;
+class GridOverlay;
 class GCGridTouchManager;
 class GCTouchManager;
 class PopUpManager;
@@ -69,7 +71,7 @@ public:
     void update(float dt) override;
 
     // The hooks, in the order the modes override them.
-    virtual void countMove();
+    virtual void countMove(bool counted, bool undo);
     virtual void resolveMatches(bool force, int afterFall);
     virtual void onMatchesResolved(bool cleared, bool fullClear, bool afterFall);
     virtual void onMoveCounted();
@@ -86,8 +88,8 @@ public:
     virtual void hideGameOverOverlay();
     virtual bool checkGameOver();
     virtual void applySkinBackground();
-    virtual void updateMovedTileNumber(ArtifactTile* tile, MoveDirection direction);
-    virtual void liftSelectedTile();
+    virtual void updateMovedTileNumber(ArtifactTile* tile);
+    virtual void liftSelectedTile(ArtifactTile* tile, bool controller);
     virtual void sceneTouchBeganHook();
     virtual void onTileBroken(int row, int column);
     virtual void playMoveSound();
@@ -194,6 +196,33 @@ public:
     void addCustomEventListener(const std::string& name, std::function<void(engine::EventCustom*)> handler);
     void updateUndoButton();
     void finishAttentionEffectsNamed(const std::string& name);
+
+    // Line moves, cell queries and board-building helpers (BaseGameSceneMoves.cpp).
+    struct TileCell {
+        bool found = false;
+        int row = -1;
+        int column = -1;
+    };
+    std::vector<int> getLinkedLines(MoveDirection direction, int index) const;
+    std::vector<int> collectLinkedLines(MoveDirection direction, int index, bool forward) const;
+    bool canMoveLine(MoveDirection direction, int index) const;
+    void highlightRow(int row, int excludedColumn);
+    void highlightColumn(int column, int excludedRow);
+    void hideLineHighlights();
+    ArtifactTile* createWrapCopy(ArtifactTile* tile);
+    void resetTilePositions();
+    TileCell getTileCell(const ArtifactTile* tile) const;
+    bool findTile(const ArtifactTile* tile, int& row, int& column) const;
+    static void connectNeighbour(int row, int column, int direction, ArtifactTile*** grid, int columns, int rows);
+    TileType pickWeightedTileType(int row, int column);
+    bool isUndoAvailable() const;
+    int countShownRowIndicators() const;
+    int countShownColumnIndicators() const;
+    std::vector<ArtifactTile*> getSplitTiles() const;
+    std::vector<ArtifactTile*> getType7Tiles() const;
+    std::vector<ArtifactTile*> getConnectedTiles() const;
+    void outlineTiles(const std::vector<ArtifactTile*>& tiles);
+    GridOverlay* getGridOverlay();
 
     ArtifactTile* getTile(int row, int column) const;
     int getRows() const { return _rows; }
@@ -402,6 +431,19 @@ protected:
     bool _snakeOnRight = true;
     bool _snakeAtTop = true;
     bool _removeSnakeWhenIdle = false;
+
+    // Line moves and the undo history (BaseGameSceneMoves.cpp).
+    bool isControllerTouch(const engine::Touch* touch) const;
+    void chooseDragAxis(float dx, float dy);
+    void undoDragAxis();
+    void updateCancelStrip(const engine::Touch* touch);
+    void noteCellShift(int shift, const engine::Touch* touch);
+    void bounceBlockedLine(ArtifactTile* tile, engine::Touch* touch);
+    void releaseLine(int line, int shift);
+    bool isLineMovable() const;
+    std::vector<MoveRecord> _undoRecords;
+    std::vector<MoveRecord> _undoSlides;
+    GridOverlay* _gridOverlay = nullptr;
 
 private:
     // The cells of the blocked clear effects in flight.

@@ -1,0 +1,678 @@
+#include "game/board/BaseGameScene.h"
+
+#include "engine/core/Touch.h"
+#include "game/app/AudioManager.h"
+#include "game/app/IOSUtilities.h"
+#include "game/app/LayoutMetrics.h"
+#include "game/board/GridOverlay.h"
+#include "game/board/LineMoves.h"
+#include "game/board/ZOrder.h"
+#include "game/ui/GCGridTouchManager.h"
+#include "game/visual/RectangleSprite.h"
+
+#include "engine/content/Label.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+constexpr float snapSeconds = 0.125f;
+constexpr float bounceSeconds = 0.28125f;
+// The z request key a lifted or highlighted tile raises itself with.
+constexpr int highlightKey = 2;
+
+int sideTowards(bool rows, bool forward)
+{
+    if (rows)
+        return forward ? 3 : 4;
+    return forward ? 2 : 1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Hook defaults of a move
+
+void BaseGameScene::countMove(bool counted, bool undo)
+{
+    if (!counted)
+        return;
+    ++_moveCount;
+    _netMoveCount += undo ? -1 : 1;
+    onMoveCounted();
+}
+
+void BaseGameScene::updateMovedTileNumber(ArtifactTile* tile)
+{
+    if (_undoSliding) {
+        tile->addMove(3, false, true);
+        tile->startPop(0.5f);
+        return;
+    }
+    tile->useMove(static_cast<MoveDirection>(_dragAxis), false, true);
+}
+
+void BaseGameScene::liftSelectedTile(ArtifactTile* tile, bool controller)
+{
+    _controllerActive = controller;
+    tile->setSelected(true);
+    if (!controller)
+        return;
+    tile->setZOrderRequest(highlightKey, zOrder::tileDropShadow);
+    tile->setLifted(!_lineGuidesShown, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Touches on tiles
+
+bool BaseGameScene::isControllerTouch(const engine::Touch* touch) const
+{
+    if (touch == nullptr)
+        return false;
+    return (touch == _undoTouch && _controllerActive) || touch->isFakeTouch();
+}
+
+void BaseGameScene::tileTouchBegan(ArtifactTile* tile, engine::Touch* touch)
+{
+    if (isBusy() || _selectedTile != nullptr)
+        return;
+    beforeTileTouch(tile, touch);
+    _dragDelta = engine::Vec2(0, 0);
+    _dragCellShift = 0;
+    _selectedTile = tile;
+    tile->setDestructionCallback([this](ArtifactTile* gone) {
+        if (_selectedTile == gone)
+            _selectedTile = nullptr;
+    });
+    const bool controller = isControllerTouch(touch);
+    if (!controller && _controllerActive) {
+        hideLineHighlights();
+        tile->setLifted(false, false);
+    }
+    liftSelectedTile(tile, controller);
+    const TileCell cell = getTileCell(tile);
+    if (controller && _lineGuidesShown) {
+        hideLineHighlights();
+        highlightRow(cell.row, -1);
+        highlightColumn(cell.column, -1);
+        tile->setLifted(false, false);
+    }
+    _movingLineLayer->setPosition(engine::Vec2(0, 0));
+    _selectedRow = cell.row;
+    _selectedColumn = cell.column;
+    _linkedColumns = getLinkedLines(MoveDirection::column, _selectedColumn);
+    _linkedRows = getLinkedLines(MoveDirection::row, _selectedRow);
+    _canMoveColumn = std::all_of(_linkedColumns.begin(), _linkedColumns.end(),
+        [this](int column) { return canMoveLine(MoveDirection::column, column); });
+    _canMoveRow = std::all_of(
+        _linkedRows.begin(), _linkedRows.end(), [this](int row) { return canMoveLine(MoveDirection::row, row); });
+    if (touch != _undoTouch)
+        AudioManager::getInstance()->playSound(59);
+    _matchesResolved = false;
+    if (_openingDoneTimer.isDone() && _gridOverlay != nullptr && !_gridOverlay->isHidden())
+        _gridOverlay->releaseShown();
+}
+
+bool BaseGameScene::isLineMovable() const
+{
+    if (_undoSliding)
+        return true;
+    return _dragAxis == 0 ? _canMoveRow : _canMoveColumn;
+}
+
+void BaseGameScene::tileTouchMoved(ArtifactTile* tile, engine::Touch* touch)
+{
+    if ((isBusy() && !_undoSliding) || tile != _selectedTile || touch == nullptr)
+        return;
+    onTileDrag(tile, touch);
+    const engine::Vec2 moved = touch->getLocation() - touch->getStartLocation();
+    const float w = _gridRect.size.width, h = _gridRect.size.height;
+    _dragDelta = engine::Vec2(std::clamp(moved.x, -w, w), std::clamp(moved.y, -h, h));
+    updateCancelStrip(touch);
+    if (touch->getMaxForce() > 0 && touch->getCurrentForce() >= touch->getMaxForce()) {
+        IOSUtilities::hapticFeedback(2);
+        _dragDelta = engine::Vec2(0, 0);
+        tileTouchEnded(tile, touch);
+        return;
+    }
+    const float m = _dragDelta.length();
+    if (m > _dragThreshold && _dragAxis == -1)
+        chooseDragAxis(_dragDelta.x, _dragDelta.y);
+    else if (m <= _dragThreshold && _dragAxis != -1)
+        undoDragAxis();
+    if (_dragAxis == -1)
+        return;
+    const bool rowMove = _dragAxis == 0;
+    const int shift = roundCellShift(rowMove ? _dragDelta.x : _dragDelta.y, _tileSize);
+    if (shift != _dragCellShift && touch != _undoTouch)
+        noteCellShift(shift, touch);
+    _dragCellShift = shift;
+
+    // A line that cannot move gives only a little before it bounces back.
+    const float give = 8 * _unit;
+    const bool blocked = !isLineMovable() && m > give;
+    float& along = rowMove ? _dragDelta.x : _dragDelta.y;
+    (rowMove ? _dragDelta.y : _dragDelta.x) = 0;
+    if (blocked)
+        along = std::copysign(give, along);
+    _movingLineLayer->setPosition(_dragDelta);
+    if (blocked)
+        bounceBlockedLine(tile, touch);
+}
+
+void BaseGameScene::updateCancelStrip(const engine::Touch* touch)
+{
+    if (_cancelLabel == nullptr || _cancelBackdrop == nullptr)
+        return;
+    const engine::Vec2 at = touch->getLocation();
+    const float reach = (at.y - _gridTop) / (_cancelRect.origin.y - _gridTop);
+    const float o = reach < 0 ? 0.0f : std::min(reach, 1.0f) * 0.5f;
+    if (_gridRect.containsPoint(at)) {
+        _cancelLabel->setVisible(false);
+        _cancelBackdrop->setVisible(false);
+        return;
+    }
+    if (touch->isFakeTouch())
+        return;
+    _cancelLabel->setVisible(true);
+    _cancelBackdrop->setVisible(true);
+    float opacity = o * 255;
+    if (_cancelRect.containsPoint(at)) {
+        _dragDelta = engine::Vec2(0, 0);
+        opacity = (o + 0.25f) * 255;
+    }
+    _cancelBackdrop->setOpacity(static_cast<std::uint8_t>(opacity));
+    _cancelLabel->setOpacity(static_cast<std::uint8_t>(opacity / 2));
+}
+
+void BaseGameScene::chooseDragAxis(float dx, float dy)
+{
+    _dragAxisChosen = true;
+    updateLineIndicators();
+    // A diagonal drag moves the column.
+    _dragAxis = std::fabs(dx) <= std::fabs(dy) ? 1 : 0;
+    const auto axis = static_cast<MoveDirection>(_dragAxis);
+    const bool rowMove = _dragAxis == 0;
+    const bool movable = isLineMovable();
+    const std::vector<int>& lines = rowMove ? _linkedRows : _linkedColumns;
+    const int length = rowMove ? _columns : _rows;
+    const engine::Vec2 span = rowMove ? engine::Vec2(length * _tileSize, 0) : engine::Vec2(0, length * _tileSize);
+    std::unordered_map<ArtifactTile*, std::pair<ArtifactTile*, ArtifactTile*>> copies;
+    for (int k = 0; k < length; ++k) {
+        for (int line : lines) {
+            ArtifactTile* tile = rowMove ? getTile(line, k) : getTile(k, line);
+            if (tile == nullptr)
+                continue;
+            if (movable || tile->getNumber() >= 1) {
+                const int z = tile->getZOrder();
+                tile->retain();
+                tile->removeFromParent();
+                _movingLineLayer->addChild(tile, z);
+                tile->release();
+            } else if (!tile->canMoveInDirection(axis)) {
+                _blockedTiles.push_back(tile);
+            }
+            if (!tile->canMoveInDirection(axis) && !_undoSliding)
+                continue;
+            ArtifactTile* before = createWrapCopy(tile);
+            ArtifactTile* after = createWrapCopy(tile);
+            before->setPosition(tile->getPosition() - span);
+            after->setPosition(tile->getPosition() + span);
+            _movingLineLayer->addChild(before, zOrder::tile);
+            _movingLineLayer->addChild(after, zOrder::tile);
+            tile->setWrapCopies(before, after);
+            copies[tile] = {before, after};
+        }
+    }
+    // Connectors travel across the wrap with the line.
+    for (const auto& [tile, pair] : copies) {
+        auto partner = copies.find(tile->getPartner());
+        if (partner == copies.end())
+            continue;
+        const int direction = tile->getState().connectionDirection;
+        pair.first->connectTo(partner->second.first, direction);
+        pair.second->connectTo(partner->second.second, direction);
+    }
+    AudioManager::getInstance()->playSound(35);
+}
+
+void BaseGameScene::undoDragAxis()
+{
+    const int z = _selectedTile->getZOrder();
+    _wrapShadowLayer->removeAllChildren();
+    for (int row = 0; row < _rows; ++row)
+        for (int column = 0; column < _columns; ++column)
+            if (ArtifactTile* tile = getTile(row, column))
+                tile->setWrapCopies(nullptr, nullptr);
+    resetTilePositions();
+    _blockedTiles.clear();
+    _selectedTile->setZOrder(z);
+    _dragAxis = -1;
+}
+
+void BaseGameScene::noteCellShift(int shift, const engine::Touch*)
+{
+    AudioManager::getInstance()->playSound(56);
+    ArtifactTile* tile = _selectedTile;
+    if (shift != 0) {
+        if (_controllerActive && _lineGuidesShown) {
+            hideLineHighlights();
+            tile->setLifted(false, false);
+            if (_dragAxis == 1)
+                highlightColumn(_selectedColumn, -1);
+            else
+                highlightRow(_selectedRow, -1);
+        } else if (!_controllerActive) {
+            tile->setSelected(false);
+        }
+        IOSUtilities::hapticFeedback(0);
+        return;
+    }
+    IOSUtilities::hapticFeedback(2);
+    if (!_controllerActive)
+        AudioManager::getInstance()->playSound(57);
+    tile->startPop(0.25f);
+    tile->setSelected(true);
+    if (_controllerActive) {
+        hideLineHighlights();
+        highlightRow(_selectedRow, -1);
+        highlightColumn(_selectedColumn, -1);
+        tile->setBackingVisible(false);
+    }
+}
+
+void BaseGameScene::bounceBlockedLine(ArtifactTile* tile, engine::Touch* touch)
+{
+    _bouncing = true;
+    for (ArtifactTile* blocked : _blockedTiles)
+        blocked->startPop(0.5f);
+    tileTouchEnded(tile, touch);
+    _snapTimer.restart(bounceSeconds);
+    AudioManager::getInstance()->playSound(58);
+    IOSUtilities::hapticFeedback(2);
+    if (GCGridTouchManager::isControllerActive() && _gridTouchManager != nullptr) {
+        _gridTouchManager->doTouchBegan(false, "", true);
+        if (_lineGuidesShown)
+            hideLineHighlights();
+    }
+    ++_blockedAttempts;
+}
+
+void BaseGameScene::tileTouchEnded(ArtifactTile*, engine::Touch*)
+{
+    if (_selectedTile == nullptr)
+        return;
+    _blockedTiles.clear();
+    updateLineIndicators();
+    if (_cancelLabel != nullptr)
+        _cancelLabel->setVisible(false);
+    if (_cancelBackdrop != nullptr)
+        _cancelBackdrop->setVisible(false);
+    if (_dragAxis != -1) {
+        _chainRuns = 0;
+        _chainPasses = 0;
+        _snapTimer.restart(snapSeconds);
+        const bool rowMove = _dragAxis == 0;
+        _dragCellShift = roundCellShift(rowMove ? _dragDelta.x : _dragDelta.y, _tileSize);
+        for (int line : rowMove ? _linkedRows : _linkedColumns)
+            releaseLine(line, _dragCellShift);
+        AudioManager::getInstance()->playSound(60);
+    }
+    _dragCellShift = 0;
+    ArtifactTile* tile = _selectedTile;
+    if (!_lineGuidesShown) {
+        tile->setLifted(false, false);
+        tile->clearZOrderRequest(highlightKey);
+    }
+    if (_controllerActive && _gridTouchManager != nullptr) {
+        const TileCell cell = getTileCell(tile);
+        if (cell.found)
+            _gridTouchManager->setLastTouchedPosition(
+                cellX(cell.column) + _tileSize / 2, cellY(cell.row) + _tileSize / 2);
+    }
+    tile->setSelected(false);
+    tile->setDestructionCallback(nullptr);
+    _selectedTile = nullptr;
+    _dragAxis = -1;
+}
+
+// Spends the moves of one line, counts and records it, and turns the grid under it.
+void BaseGameScene::releaseLine(int line, int shift)
+{
+    const bool rowMove = _dragAxis == 0;
+    const int n = rowMove ? _columns : _rows;
+    const bool moved = shift % n != 0;
+    bool nonEmpty = false;
+    std::vector<ArtifactTile*> tiles;
+    for (int i = 0; i < n; ++i) {
+        ArtifactTile* tile = rowMove ? getTile(line, i) : getTile(i, line);
+        tiles.push_back(tile);
+        if (tile == nullptr)
+            continue;
+        tile->setWrapCopies(nullptr, nullptr);
+        if (moved) {
+            updateMovedTileNumber(tile);
+            addPendingTile(tile);
+        }
+        nonEmpty |= !tile->hasTypeOnSide(TileType::empty, 0);
+    }
+    if (moved) {
+        countMove(nonEmpty, _undoSliding);
+        if (nonEmpty && !_undoSliding) {
+            _undoAvailable = true;
+            MoveRecord record;
+            record.axis = _dragAxis;
+            record.row = _selectedRow;
+            record.column = _selectedColumn;
+            record.shift = shift;
+            _undoRecords.push_back(record);
+            _blockedAttempts = 0;
+        }
+    }
+    const std::vector<ArtifactTile*> turned = rotateLine(tiles, shift);
+    for (int i = 0; i < n; ++i)
+        (rowMove ? _grid[line][i] : _grid[i][line]) = turned[static_cast<std::size_t>(i)];
+    _snapStart = _movingLineLayer->getPosition();
+    _snapDelta = (rowMove ? engine::Vec2(shift * _tileSize, 0) : engine::Vec2(0, shift * _tileSize)) - _snapStart;
+}
+
+void BaseGameScene::tileTouchCancelled(ArtifactTile* tile, engine::Touch* touch)
+{
+    _dragDelta = engine::Vec2(0, 0);
+    tileTouchEnded(tile, touch);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines
+
+std::vector<int> BaseGameScene::collectLinkedLines(MoveDirection direction, int index, bool forward) const
+{
+    const std::vector<int> lines = getLinkedLines(direction, index);
+    const auto at = std::find(lines.begin(), lines.end(), index);
+    if (forward)
+        return std::vector<int>(at + 1, lines.end());
+    return std::vector<int>(std::make_reverse_iterator(at), lines.rend());
+}
+
+std::vector<int> BaseGameScene::getLinkedLines(MoveDirection direction, int index) const
+{
+    const bool rows = direction == MoveDirection::row;
+    const int count = rows ? _rows : _columns;
+    if (index < 0 || index >= count)
+        return {};
+    const int length = rows ? _columns : _rows;
+    return walkLinkedLines(index, count, [this, rows, length](int line, bool forward) {
+        const int side = sideTowards(rows, forward);
+        for (int k = 0; k < length; ++k) {
+            ArtifactTile* tile = rows ? getTile(line, k) : getTile(k, line);
+            if (tile != nullptr && tile->getPartner() != nullptr && tile->getState().connectionDirection == side)
+                return true;
+        }
+        return false;
+    });
+}
+
+bool BaseGameScene::canMoveLine(MoveDirection direction, int index) const
+{
+    const bool rows = direction == MoveDirection::row;
+    const int length = rows ? _columns : _rows;
+    for (int k = 0; k < length; ++k) {
+        ArtifactTile* tile = rows ? getTile(index, k) : getTile(k, index);
+        if (tile != nullptr && !tile->canMoveInDirection(direction))
+            return false;
+    }
+    return true;
+}
+
+void BaseGameScene::highlightRow(int row, int excludedColumn)
+{
+    for (int line : getLinkedLines(MoveDirection::row, row))
+        for (int column = 0; column < _columns; ++column)
+            if (ArtifactTile* tile = getTile(line, column); tile != nullptr && column != excludedColumn) {
+                tile->setBackingVisible(true);
+                tile->setZOrderRequest(highlightKey, zOrder::tileDropShadow);
+            }
+}
+
+void BaseGameScene::highlightColumn(int column, int excludedRow)
+{
+    for (int line : getLinkedLines(MoveDirection::column, column))
+        for (int row = 0; row < _rows; ++row)
+            if (ArtifactTile* tile = getTile(row, line); tile != nullptr && row != excludedRow) {
+                tile->setBackingVisible(true);
+                tile->setZOrderRequest(highlightKey, zOrder::tileDropShadow);
+            }
+}
+
+void BaseGameScene::hideLineHighlights()
+{
+    for (int row = 0; row < _rows; ++row)
+        for (int column = 0; column < _columns; ++column)
+            if (ArtifactTile* tile = getTile(row, column)) {
+                tile->setBackingVisible(false);
+                tile->clearZOrderRequest(highlightKey);
+            }
+}
+
+ArtifactTile* BaseGameScene::createWrapCopy(ArtifactTile* tile)
+{
+    const TileState& state = tile->getState();
+    ArtifactTile* copy = ArtifactTile::create(LayoutMetrics::getInstance()->getCurrentSkin(), state.type,
+        state.splitType, state.splitLayout, state.specialType, engine::Size(_tileSize, _tileSize), state.number,
+        state.firstBlockedDirection, _unit, zOrder::tile);
+    copy->setAnchorPoint(engine::Vec2(0, 0));
+    if (tile->isLifted()) {
+        copy->setBackingVisible(true);
+        copy->setZOrder(tile->getZOrder());
+    }
+    return copy;
+}
+
+void BaseGameScene::resetTilePositions()
+{
+    for (int row = 0; row < _rows; ++row) {
+        for (int column = 0; column < _columns; ++column) {
+            ArtifactTile* tile = getTile(row, column);
+            if (tile == nullptr)
+                continue;
+            tile->retain();
+            tile->removeFromParent();
+            addChild(tile, tile->isLifted() ? zOrder::tileDropShadow : zOrder::tile);
+            tile->setPosition(engine::Vec2(cellX(column), cellY(row)));
+            tile->release();
+        }
+    }
+    _movingLineLayer->removeAllChildren();
+}
+
+// A tile is locked for a line when it, or the line its partner sits in, cannot move that way.
+void BaseGameScene::updateLineIndicators()
+{
+    for (auto* ticks : {&_rowTicks, &_columnTicks})
+        for (auto& line : *ticks)
+            for (RectangleSprite* tick : line)
+                if (tick != nullptr)
+                    tick->setVisible(false);
+    auto lockedFor = [this](int row, int column, MoveDirection direction) {
+        ArtifactTile* tile = getTile(row, column);
+        return tile != nullptr && tile->canShowLineIndicator() && !lineCanMove(tile, direction);
+    };
+    auto showEnds = [](std::vector<RectangleSprite*>& ticks) {
+        if (ticks.empty())
+            return;
+        if (ticks.front() != nullptr)
+            ticks.front()->setVisible(true);
+        if (ticks.back() != nullptr)
+            ticks.back()->setVisible(true);
+    };
+    for (int row = 0; row < _rows; ++row) {
+        bool locked = false;
+        for (int column = 0; column < _columns; ++column)
+            locked |= lockedFor(row, column, MoveDirection::row);
+        for (std::size_t end : {static_cast<std::size_t>(row), static_cast<std::size_t>(_rows + row)})
+            if (end < _rowLocks.size())
+                _rowLocks[end]->setVisible(locked);
+        if (locked && static_cast<std::size_t>(row) < _rowTicks.size())
+            showEnds(_rowTicks[static_cast<std::size_t>(row)]);
+    }
+    for (int column = 0; column < _columns; ++column) {
+        bool locked = false;
+        for (int row = 0; row < _rows; ++row)
+            locked |= lockedFor(row, column, MoveDirection::column);
+        for (std::size_t end : {static_cast<std::size_t>(column), static_cast<std::size_t>(_columns + column)})
+            if (end < _columnLocks.size())
+                _columnLocks[end]->setVisible(locked);
+        if (locked && static_cast<std::size_t>(column) < _columnTicks.size())
+            showEnds(_columnTicks[static_cast<std::size_t>(column)]);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cells and queries
+
+BaseGameScene::TileCell BaseGameScene::getTileCell(const ArtifactTile* tile) const
+{
+    TileCell cell;
+    cell.found = findCell(tile, cell.row, cell.column);
+    if (!cell.found)
+        cell.row = cell.column = -1;
+    return cell;
+}
+
+bool BaseGameScene::findTile(const ArtifactTile* tile, int& row, int& column) const
+{
+    return findCell(tile, row, column);
+}
+
+// Each link is made once, by the later of its two tiles as the board is built row by row.
+void BaseGameScene::connectNeighbour(int row, int column, int direction, ArtifactTile*** grid, int columns, int rows)
+{
+    if (grid == nullptr || row < 0 || row >= rows || column < 0 || column >= columns)
+        return;
+    int otherRow = -1, otherColumn = -1;
+    if (direction == 1 && column >= 1) {
+        otherRow = row;
+        otherColumn = column - 1;
+    } else if (direction == 4 && row >= 1) {
+        otherRow = row - 1;
+        otherColumn = column;
+    } else if (direction == 2 && column == columns - 1) {
+        otherRow = row;
+        otherColumn = 0;
+    } else if (direction == 3 && row == rows - 1) {
+        otherRow = 0;
+        otherColumn = column;
+    }
+    if (otherRow < 0 || grid[row] == nullptr || grid[otherRow] == nullptr)
+        return;
+    ArtifactTile* tile = grid[row][column];
+    ArtifactTile* other = grid[otherRow][otherColumn];
+    if (tile == nullptr || other == nullptr)
+        return;
+    static constexpr int opposite[] = {0, 2, 1, 4, 3};
+    tile->connectTo(other, direction);
+    other->connectTo(tile, opposite[direction]);
+}
+
+TileType BaseGameScene::pickWeightedTileType(int row, int column)
+{
+    TileType rowType = TileType::none, columnType = TileType::none;
+    chooseNewTileTypes(row, column, 3, rowType, columnType);
+    std::vector<int> counts(11, 0);
+    auto count = [&counts](const ArtifactTile* tile, int side) {
+        if (tile == nullptr || tile->isClearing() || tile->hasTypeOnSide(TileType::fixed, 0) ||
+            tile->hasTypeOnSide(TileType::fixedJoining, 0))
+            return;
+        const int type = static_cast<int>(tile->getTypeOnSide(side));
+        // Sides showing kinds past the table (countdown, none) carry no weight.
+        if (type >= 0 && type <= 10)
+            ++counts[static_cast<std::size_t>(type)];
+    };
+    for (int c = 0; c < _columns; ++c)
+        if (c != column)
+            count(getTile(row, c), c < column ? 1 : 2);
+    for (int r = 0; r < _rows; ++r)
+        if (r != row)
+            count(getTile(r, column), r < row ? 3 : 4);
+    const std::uint32_t draw = randomUInt();
+    return static_cast<TileType>(pickWeightedType(counts, _numberOfTypes, static_cast<int>(rowType),
+        static_cast<int>(columnType), _rows + _columns - 4, draw));
+}
+
+bool BaseGameScene::isUndoAvailable() const
+{
+    return _undoAvailable && !_undoSuppressed && !_undoSlides.empty();
+}
+
+int BaseGameScene::countShownRowIndicators() const
+{
+    return static_cast<int>(std::count_if(_rowTicks.begin(), _rowTicks.end(),
+        [](const auto& ticks) { return !ticks.empty() && ticks.front() != nullptr && ticks.front()->isVisible(); }));
+}
+
+int BaseGameScene::countShownColumnIndicators() const
+{
+    return static_cast<int>(std::count_if(_columnTicks.begin(), _columnTicks.end(),
+        [](const auto& ticks) { return !ticks.empty() && ticks.front() != nullptr && ticks.front()->isVisible(); }));
+}
+
+namespace {
+
+template <typename Keep> std::vector<ArtifactTile*> tilesWhere(const BaseGameScene& board, Keep keep)
+{
+    std::vector<ArtifactTile*> tiles;
+    for (int row = 0; row < board.getRows(); ++row)
+        for (int column = 0; column < board.getColumns(); ++column)
+            if (ArtifactTile* tile = board.getTile(row, column); tile != nullptr && keep(*tile))
+                tiles.push_back(tile);
+    return tiles;
+}
+
+} // namespace
+
+std::vector<ArtifactTile*> BaseGameScene::getSplitTiles() const
+{
+    return tilesWhere(*this, [](const ArtifactTile& tile) { return tile.getState().splitLayout != -1; });
+}
+
+std::vector<ArtifactTile*> BaseGameScene::getType7Tiles() const
+{
+    return tilesWhere(*this, [](const ArtifactTile& tile) { return tile.getTypeOnSide(0) == TileType::mystery; });
+}
+
+std::vector<ArtifactTile*> BaseGameScene::getConnectedTiles() const
+{
+    return tilesWhere(*this, [](const ArtifactTile& tile) { return tile.getState().connectionDirection != 0; });
+}
+
+GridOverlay* BaseGameScene::getGridOverlay()
+{
+    if (_gridOverlay == nullptr) {
+        _gridOverlay = GridOverlay::create(_gridRect.origin, _gridRect.size.width + 2 * _unit, _unit);
+        if (_gridOverlay != nullptr)
+            addChild(_gridOverlay, zOrder::tilePop + 1);
+    }
+    return _gridOverlay;
+}
+
+void BaseGameScene::outlineTiles(const std::vector<ArtifactTile*>& tiles)
+{
+    GridOverlay* overlay = getGridOverlay();
+    if (overlay == nullptr)
+        return;
+    std::list<ClearTile> cells;
+    for (ArtifactTile* tile : tiles) {
+        const TileCell cell = getTileCell(tile);
+        if (!cell.found)
+            continue;
+        ClearTile clear{};
+        clear.row = cell.row;
+        clear.column = cell.column;
+        cells.push_back(clear);
+    }
+    overlay->drawCells(cells, _grid, false, _tileSize - 2 * _unit);
+    overlay->retainShown();
+}
