@@ -260,8 +260,7 @@ void BaseGameScene::createButtons()
     if (data != nullptr && data->isDebugUndoEnabled())
         _debugUndoButton = make("undoIcon.png", "undoIconPressed.png", [this](SimpleButton*) { undoLastMove(); },
             true, white, window.width / 2);
-    // The slide undo is the board's own; its playback comes with the undo history.
-    _undoButton = make("undoIcon.png", "undoIconPressed.png", [](SimpleButton*) {}, false, black,
+    _undoButton = make("undoIcon.png", "undoIconPressed.png", [this](SimpleButton*) { undoBySlide(); }, false, black,
         window.width - (_gridOrigin.x + _tileSize / 2));
     _topBandInset = _topBandHeight - s;
 }
@@ -455,8 +454,10 @@ void BaseGameScene::resolveMatches(bool force, int afterFall)
     resetTilePositions();
     _pendingTiles.clear();
     _matchesResolved = true;
-    if (moved)
+    if (moved) {
         pushSnapshot();
+        keepMoveForUndo();
+    }
     onMatchesResolved(false, false, afterFall != 0);
 }
 
@@ -600,7 +601,7 @@ void BaseGameScene::applyBoardConfig(const nlohmann::json& config)
 
 void BaseGameScene::earnPowerUp(PowerUpType) {}
 void BaseGameScene::rebuildPowerUpBag(const std::set<PowerUpType>&) {}
-void BaseGameScene::onUndoApplied(int) {}
+void BaseGameScene::onUndoApplied(MoveRecord&) {}
 void BaseGameScene::onPowerUpUsed(PowerUpType) {}
 void BaseGameScene::onPowerUpDragged(PowerUpType) {}
 void BaseGameScene::createSnake() {}
@@ -1407,19 +1408,17 @@ void BaseGameScene::update(float dt)
         _promptAge += dt;
 }
 
-// Replaying the move itself comes with the undo history; the frame keeps its clock and fade.
 void BaseGameScene::stepUndoSlide(float dt)
 {
     if (_undoSlideTimer.isDone())
         return;
     _undoSlideTimer.update(dt);
     const float e = easeInQuadUnit(_undoSlideTimer.getProgress());
+    slideUndoTouch(e);
     for (engine::Node* child : _wrapShadowLayer->getChildren())
         child->setOpacity(static_cast<std::uint8_t>((1 - e) * 255));
-    if (_undoSlideTimer.isDone()) {
-        _undoSliding = false;
-        updateUndoButton();
-    }
+    if (_undoSlideTimer.isDone())
+        finishUndoSlide();
 }
 
 void BaseGameScene::stepOpeningDrop(float dt)

@@ -100,7 +100,7 @@ public:
     virtual void applyBoardConfig(const nlohmann::json& config);
     virtual void earnPowerUp(PowerUpType type);
     virtual void rebuildPowerUpBag(const std::set<PowerUpType>& excluded);
-    virtual void onUndoApplied(int moveRecord);
+    virtual void onUndoApplied(MoveRecord& record);
     virtual void onPowerUpUsed(PowerUpType type);
     virtual void onPowerUpDragged(PowerUpType type);
     virtual void createSnake();
@@ -223,6 +223,9 @@ public:
     std::vector<ArtifactTile*> getConnectedTiles() const;
     void outlineTiles(const std::vector<ArtifactTile*>& tiles);
     GridOverlay* getGridOverlay();
+    // The undo history: the slide back of the newest move, and the hint around its button.
+    void undoBySlide();
+    void playUndoButtonEffect(int loops);
 
     ArtifactTile* getTile(int row, int column) const;
     int getRows() const { return _rows; }
@@ -441,6 +444,10 @@ protected:
     void bounceBlockedLine(ArtifactTile* tile, engine::Touch* touch);
     void releaseLine(int line, int shift);
     bool isLineMovable() const;
+    void slideUndoTouch(float progress);
+    void finishUndoSlide();
+    void keepMoveForUndo();
+    bool isMoveRecordOnBoard(const MoveRecord& record) const;
     std::vector<MoveRecord> _undoRecords;
     std::vector<MoveRecord> _undoSlides;
     GridOverlay* _gridOverlay = nullptr;

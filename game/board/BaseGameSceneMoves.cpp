@@ -1,10 +1,15 @@
 #include "game/board/BaseGameScene.h"
 
+#include "engine/core/Director.h"
 #include "engine/core/Touch.h"
 #include "game/app/AudioManager.h"
 #include "game/app/IOSUtilities.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/board/GridOverlay.h"
+#include "game/data/GameDataManager.h"
+#include "game/ui/SimpleButton.h"
+#include "game/visual/AttentionLineEffect.h"
+#include "game/visual/SkinPalette.h"
 #include "game/board/LineMoves.h"
 #include "game/board/ZOrder.h"
 #include "game/ui/GCGridTouchManager.h"
@@ -427,24 +432,35 @@ bool BaseGameScene::canMoveLine(MoveDirection direction, int index) const
     return true;
 }
 
+namespace {
+
+// Shows the backing squares of a line and the lines linked to it, all but one cell, over
+// their neighbours.
+void raiseLines(BaseGameScene& board, MoveDirection direction, int index, int excluded)
+{
+    const bool rows = direction == MoveDirection::row;
+    const int length = rows ? board.getColumns() : board.getRows();
+    for (int line : board.getLinkedLines(direction, index)) {
+        for (int k = 0; k < length; ++k) {
+            ArtifactTile* tile = rows ? board.getTile(line, k) : board.getTile(k, line);
+            if (tile == nullptr || k == excluded)
+                continue;
+            tile->setBackingVisible(true);
+            tile->setZOrderRequest(highlightKey, zOrder::tileDropShadow);
+        }
+    }
+}
+
+} // namespace
+
 void BaseGameScene::highlightRow(int row, int excludedColumn)
 {
-    for (int line : getLinkedLines(MoveDirection::row, row))
-        for (int column = 0; column < _columns; ++column)
-            if (ArtifactTile* tile = getTile(line, column); tile != nullptr && column != excludedColumn) {
-                tile->setBackingVisible(true);
-                tile->setZOrderRequest(highlightKey, zOrder::tileDropShadow);
-            }
+    raiseLines(*this, MoveDirection::row, row, excludedColumn);
 }
 
 void BaseGameScene::highlightColumn(int column, int excludedRow)
 {
-    for (int line : getLinkedLines(MoveDirection::column, column))
-        for (int row = 0; row < _rows; ++row)
-            if (ArtifactTile* tile = getTile(row, line); tile != nullptr && row != excludedRow) {
-                tile->setBackingVisible(true);
-                tile->setZOrderRequest(highlightKey, zOrder::tileDropShadow);
-            }
+    raiseLines(*this, MoveDirection::column, column, excludedRow);
 }
 
 void BaseGameScene::hideLineHighlights()
@@ -675,4 +691,129 @@ void BaseGameScene::outlineTiles(const std::vector<ArtifactTile*>& tiles)
     }
     overlay->drawCells(cells, _grid, false, _tileSize - 2 * _unit);
     overlay->retainShown();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo by slide
+
+// Records also come back from saved runs: one that names no line of this board slides nothing.
+bool BaseGameScene::isMoveRecordOnBoard(const MoveRecord& record) const
+{
+    if (record.kind != 0)
+        return true;
+    if (record.axis == 0)
+        return record.row >= 0 && record.row < _rows;
+    if (record.axis == 1)
+        return record.column >= 0 && record.column < _columns;
+    return false;
+}
+
+void BaseGameScene::undoBySlide()
+{
+    if (_undoTouch != nullptr)
+        return;
+    if (GameDataManager* data = GameDataManager::getInstance()) {
+        if (data->getPlayerStat("usedUndo") < 0)
+            data->resetPlayerStat("usedUndo");
+        data->incrementPlayerStat("usedUndo");
+    }
+    if (!_undoSlides.empty() && !isMoveRecordOnBoard(_undoSlides.back())) {
+        _undoSlides.pop_back();
+        _undoAvailable = !_undoSlides.empty();
+        updateUndoButton();
+        return;
+    }
+    if (_undoSlides.empty()) {
+        _undoAvailable = false;
+        updateUndoButton();
+        return;
+    }
+    MoveRecord record = _undoSlides.back();
+    _undoSliding = true;
+    onUndoApplied(record);
+    ArtifactTile* tile = nullptr;
+    float slideSeconds = 0.0f;
+    if (record.kind == 0) {
+        tile = record.axis == 0 ? getTile(record.row, 0) : getTile(0, record.column);
+        slideSeconds = 0.16875f * (1 + 0.35f * static_cast<float>(std::abs(record.shift) - 1));
+    } else if (record.kind == 1) {
+        tile = getTile(record.cellRow, record.cellColumn);
+    } else {
+        tile = getTile(0, 0);
+    }
+    _undoTouch = new engine::Touch();
+    _undoTile = tile;
+    if (tile != nullptr) {
+        const engine::Vec2 at = engine::Director::getInstance()->convertToUI(tile->getPosition());
+        _undoTouch->setTouchInfo(0, at.x, at.y);
+        tileTouchBegan(tile, _undoTouch);
+    }
+    if (slideSeconds > 0 && _selectedTile == tile && tile != nullptr) {
+        // The button stays away while its own touch slides the line.
+        updateUndoButton();
+        _undoSlideTimer.restart(slideSeconds);
+        AudioManager::getInstance()->playSound(69);
+    } else {
+        finishUndoSlide();
+    }
+    if (_runEnded)
+        hideGameOverOverlay();
+}
+
+void BaseGameScene::slideUndoTouch(float progress)
+{
+    if (_undoTouch == nullptr || _undoTile == nullptr || _undoSlides.empty())
+        return;
+    const MoveRecord& record = _undoSlides.back();
+    const engine::Vec2 from = _undoTile->getPosition();
+    const float along = std::trunc(-static_cast<float>(record.shift) * _tileSize * progress);
+    const engine::Vec2 to = record.axis == 0 ? engine::Vec2(from.x + along, from.y) : engine::Vec2(from.x, from.y + along);
+    const engine::Vec2 at = engine::Director::getInstance()->convertToUI(to);
+    _undoTouch->setTouchInfo(0, at.x, at.y);
+    tileTouchMoved(_undoTile, _undoTouch);
+}
+
+void BaseGameScene::finishUndoSlide()
+{
+    if (!_undoSlides.empty())
+        _undoSlides.pop_back();
+    tileTouchEnded(_undoTile, _undoTouch);
+    _undoAvailable = !_undoSlides.empty();
+    if (_undoTouch != nullptr)
+        _undoTouch->release();
+    _undoTouch = nullptr;
+    _undoTile = nullptr;
+    _undoSliding = false;
+    updateUndoButton();
+}
+
+// A settled move that cleared nothing can be slid back; a player who never has is shown how.
+void BaseGameScene::keepMoveForUndo()
+{
+    if (_undoRecords.empty())
+        return;
+    _undoSlides.insert(_undoSlides.end(), _undoRecords.begin(), _undoRecords.end());
+    _undoRecords.clear();
+    updateUndoButton();
+    GameDataManager* data = GameDataManager::getInstance();
+    if (!_undoHintEnabled || !_undoAvailable || data == nullptr || data->getPlayerStat("usedUndo") >= 1)
+        return;
+    const bool ringing = std::any_of(_attentionEffects.begin(), _attentionEffects.end(),
+        [](const AttentionLineEffect* effect) { return effect->getName() == "undoButtonEffect" && !effect->isFinished(); });
+    if (!ringing)
+        playUndoButtonEffect(5);
+}
+
+void BaseGameScene::playUndoButtonEffect(int loops)
+{
+    if (_undoButton == nullptr)
+        return;
+    const float width = _undoButton->getContentSize().width;
+    const engine::Color3B colour = getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin());
+    auto* effect = new AttentionLineEffect(8, loops, _undoButton->getPosition(), 2.5f * width, 3.5f * width, _unit,
+        0.75f, engine::Color4F(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1.0f), 0.0f);
+    effect->setName("undoButtonEffect");
+    effect->autorelease();
+    addChild(effect, 999999);
+    _attentionEffects.push_back(effect);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Touch.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/scene/Scene.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/board/ArtifactTile.h"
@@ -17,6 +19,9 @@
 #include "game/board/GridOverlay.h"
 #include "game/board/LineMoves.h"
 #include "game/board/ZOrder.h"
+#include "game/data/GameDataManager.h"
+#include "game/ui/SimpleButton.h"
+#include "game/visual/AttentionLineEffect.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
 #include "tests/game/visual/SkinArtFixture.h"
@@ -90,7 +95,11 @@ public:
     using BaseGameScene::_selectedTile;
     using BaseGameScene::_snapTimer;
     using BaseGameScene::_tileSize;
+    using BaseGameScene::_attentionEffects;
     using BaseGameScene::_undoAvailable;
+    using BaseGameScene::_undoButton;
+    using BaseGameScene::_undoSlides;
+    using BaseGameScene::_undoSlideTimer;
     using BaseGameScene::_undoRecords;
     using BaseGameScene::_unit;
 
@@ -136,6 +145,10 @@ protected:
             return;
         this->useFrameSize(750, 1334);
         LayoutMetrics::destroyInstance();
+        std::filesystem::create_directories(dir / "data");
+        FileUtils::getInstance()->setWritablePath(dir / "data/");
+        GameDataManager::destroyInstance();
+        GameDataManager::getInstance()->loadSlotSave();
     }
 
     void TearDown() override
@@ -146,6 +159,7 @@ protected:
             scene = nullptr;
         }
         LayoutMetrics::destroyInstance();
+        GameDataManager::destroyInstance();
         SkinArtTest<750, 1334>::TearDown();
     }
 
@@ -182,6 +196,35 @@ protected:
             ++frames;
         }
         return frames;
+    }
+
+    // A drag of the line through a cell by a number of tiles, settled.
+    static void slide(ScriptedBoardScene* board, int row, int column, float tilesX, float tilesY)
+    {
+        Finger finger(board, row, column);
+        finger.moveBy(tilesX, tilesY);
+        finger.release();
+        framesToSettle(board);
+    }
+
+    // Frames the undo slide runs, then frames its snap runs.
+    static std::pair<int, int> undoFrames(ScriptedBoardScene* board)
+    {
+        board->undoBySlide();
+        int sliding = 0;
+        while (!board->_undoSlideTimer.isDone() && sliding < 200) {
+            board->update(kDt);
+            ++sliding;
+        }
+        return {sliding, framesToSettle(board)};
+    }
+
+    std::vector<std::vector<int>> types(ScriptedBoardScene* board) const
+    {
+        std::vector<std::vector<int>> rows;
+        for (int row = 0; row < 4; ++row)
+            rows.push_back(board->rowTypes(row));
+        return rows;
     }
 
     tilvan::test::TempDir dir;
@@ -241,10 +284,12 @@ TEST_F(BaseGameSceneMovesTest, AMoveWithoutAMatchIsCountedRecordedAndSnapshotted
     EXPECT_EQ(board->rowNumbers(1), (std::vector<int>{2, 2, 2, 2}));
     EXPECT_EQ(board->_moveCount, 1);
     EXPECT_EQ(board->_netMoveCount, 1);
+    // The settled move's record is offered for undo.
     MoveRecord expected;
     expected.shift = 1;
-    ASSERT_EQ(board->_undoRecords.size(), 1u);
-    EXPECT_EQ(board->_undoRecords[0], expected);
+    EXPECT_TRUE(board->_undoRecords.empty());
+    ASSERT_EQ(board->_undoSlides.size(), 1u);
+    EXPECT_EQ(board->_undoSlides[0], expected);
     EXPECT_TRUE(board->_undoAvailable);
     EXPECT_EQ(BaseGameScene::_snapshotIndex, 2);
     EXPECT_FALSE(board->isBusy());
@@ -294,7 +339,7 @@ TEST_F(BaseGameSceneMovesTest, ABlockedLineGivesEightUnitsAndBouncesBack)
     EXPECT_EQ(framesToSettle(board), 18);
     EXPECT_EQ(board->rowTypes(0), (std::vector<int>{3, 0, 1, 2}));
     EXPECT_EQ(board->_moveCount, 0);
-    EXPECT_TRUE(board->_undoRecords.empty());
+    EXPECT_TRUE(board->_undoSlides.empty());
 
     // The next counted move starts the blocked attempts over.
     Finger column(board, 0, 2);
@@ -340,7 +385,7 @@ TEST_F(BaseGameSceneMovesTest, LinkedRowsMoveTogetherEachCountedOnce)
         finger.release();
         framesToSettle(board);
         EXPECT_EQ(board->_moveCount, c.counted);
-        EXPECT_EQ(board->_undoRecords.size(), static_cast<std::size_t>(c.counted));
+        EXPECT_EQ(board->_undoSlides.size(), static_cast<std::size_t>(c.counted));
         for (int row = 0; row < 4; ++row) {
             const bool moved = std::find(c.linked.begin(), c.linked.end(), row) != c.linked.end();
             EXPECT_EQ(board->rowTypes(row), rotateLine(before[static_cast<std::size_t>(row)], moved ? -1 : 0))
@@ -427,6 +472,117 @@ TEST_F(BaseGameSceneMovesTest, MidDragFrameShowsTheWrapCopyEnteringAtTheFarEnd)
     }
     finger.release();
     framesToSettle(board);
+}
+
+TEST_F(BaseGameSceneMovesTest, UndoSlidesTheLastMoveBackAndRestoresTheBoard)
+{
+    GameDataManager* data = GameDataManager::getInstance();
+    ScriptedBoardScene* board = makeBoard();
+    const auto opening = types(board);
+    slide(board, 0, 0, 0.6f, 0);
+    ASSERT_EQ(board->_undoSlides.size(), 1u);
+    EXPECT_EQ(board->_undoSlides[0].shift, 1);
+    EXPECT_TRUE(board->isUndoAvailable());
+    EXPECT_TRUE(board->_undoButton->isVisible());
+    // The player has never undone: the button is ringed, five times round.
+    ASSERT_EQ(board->_attentionEffects.size(), 1u);
+    EXPECT_EQ(board->_attentionEffects.front()->getName(), "undoButtonEffect");
+    EXPECT_EQ(board->_attentionEffects.front()->loopLimit, 5);
+
+    (*data->getPlayerStats())["usedUndo"] = -1;
+    const auto [sliding, snapping] = undoFrames(board);
+    EXPECT_EQ(data->getPlayerStat("usedUndo"), 1);
+    // The snap's first step shares the slide's last frame: 8 snap steps in all.
+    EXPECT_EQ(sliding, 11);
+    EXPECT_EQ(snapping, 7);
+    EXPECT_EQ(types(board), opening);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(board->rowNumbers(row), (std::vector<int>{2, 2, 2, 2})) << row;
+    EXPECT_EQ(board->_moveCount, 2);
+    EXPECT_EQ(board->_netMoveCount, 0);
+    EXPECT_TRUE(board->_undoSlides.empty());
+    EXPECT_FALSE(board->_undoAvailable);
+    EXPECT_FALSE(board->_undoButton->isVisible());
+    EXPECT_FALSE(board->isBusy());
+}
+
+TEST_F(BaseGameSceneMovesTest, UndoTakesMovesBackNewestFirstWithLongerSlidesForLongerMoves)
+{
+    ScriptedBoardScene* board = makeBoard();
+    const auto opening = types(board);
+    slide(board, 0, 0, 0.6f, 0);
+    const auto afterFirst = types(board);
+    slide(board, 0, 2, 0, 2.6f);
+    ASSERT_EQ(board->_undoSlides.size(), 2u);
+    EXPECT_EQ(board->_undoSlides[1].axis, 1);
+    EXPECT_EQ(board->_undoSlides[1].shift, 3);
+
+    board->undoBySlide();
+    EXPECT_NEAR(board->_undoSlideTimer.duration, 0.16875f * 1.7f, 1e-5f);
+    EXPECT_FALSE(board->_undoButton->isVisible());
+    step(board, 19);
+    framesToSettle(board);
+    EXPECT_EQ(types(board), afterFirst);
+    EXPECT_TRUE(board->_undoAvailable);
+    EXPECT_TRUE(board->_undoButton->isVisible());
+
+    undoFrames(board);
+    EXPECT_EQ(types(board), opening);
+    EXPECT_FALSE(board->isUndoAvailable());
+    EXPECT_FALSE(board->_undoButton->isVisible());
+}
+
+TEST_F(BaseGameSceneMovesTest, AMoveRecordNamingNoLineOfTheBoardIsDroppedUnplayed)
+{
+    struct Case {
+        const char* what;
+        int axis, row, column;
+    };
+    const Case cases[] = {
+        {"axis 2", 2, 0, 0},
+        {"axis -1", -1, 0, 0},
+        {"row off the grid", 0, 4, 0},
+        {"column off the grid", 1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedBoardScene* board = makeBoard();
+        const auto opening = types(board);
+        MoveRecord record;
+        record.axis = c.axis;
+        record.row = c.row;
+        record.column = c.column;
+        record.shift = 1;
+        board->_undoSlides.push_back(record);
+        board->_undoAvailable = true;
+        board->undoBySlide();
+        EXPECT_TRUE(board->_undoSlides.empty());
+        EXPECT_FALSE(board->_undoAvailable);
+        EXPECT_EQ(board->_selectedTile, nullptr);
+        step(board, 30);
+        EXPECT_EQ(types(board), opening);
+        EXPECT_EQ(board->_moveCount, 0);
+    }
+}
+
+TEST_F(BaseGameSceneMovesTest, DeveloperUndoWalksBackOneSettledBoard)
+{
+    ScriptedBoardScene* board = makeBoard();
+    const auto opening = types(board);
+    slide(board, 0, 0, 0.6f, 0);
+    EXPECT_EQ(BaseGameScene::_snapshotIndex, 2);
+    board->undoLastMove();
+    EXPECT_EQ(BaseGameScene::_snapshotIndex, 1);
+    EXPECT_EQ(types(board), opening);
+    board->undoLastMove();
+    EXPECT_EQ(BaseGameScene::_snapshotIndex, 1);
+    EXPECT_EQ(types(board), opening);
+
+    slide(board, 1, 1, 0.6f, 0);
+    const auto afterFirst = types(board);
+    slide(board, 0, 3, 0, 0.6f);
+    board->undoLastMove();
+    EXPECT_EQ(types(board), afterFirst);
 }
 
 } // namespace
