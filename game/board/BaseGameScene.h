@@ -223,6 +223,12 @@ public:
     std::vector<ArtifactTile*> getConnectedTiles() const;
     void outlineTiles(const std::vector<ArtifactTile*>& tiles);
     GridOverlay* getGridOverlay();
+    // Cell edits the matching, refill and power-ups make.
+    void queueCellRefill(const ClearTile& cell);
+    TileEffectNode* spawnLineClearEffect(int row, int column, bool vertical, int length, const engine::Color3B& colour,
+        int startLayout, int endLayout, bool delayed, std::function<void()> onFinished);
+    ArtifactTile* recreateTile(TileType type, int row, int column, int side, bool drop, bool resolve, bool fresh);
+    bool unsplitTile(int row, int column, int side);
     // The undo history: the slide back of the newest move, and the hint around its button.
     void undoBySlide();
     void playUndoButtonEffect(int loops);
@@ -448,6 +454,7 @@ protected:
     void finishUndoSlide();
     void keepMoveForUndo();
     bool isMoveRecordOnBoard(const MoveRecord& record) const;
+    void replaceTileInLists(ArtifactTile* old, ArtifactTile* replacement);
     std::vector<MoveRecord> _undoRecords;
     std::vector<MoveRecord> _undoSlides;
     GridOverlay* _gridOverlay = nullptr;

@@ -11,6 +11,7 @@
 #include "game/visual/AttentionLineEffect.h"
 #include "game/visual/SkinPalette.h"
 #include "game/board/LineMoves.h"
+#include "game/board/TileClearNode.h"
 #include "game/board/ZOrder.h"
 #include "game/ui/GCGridTouchManager.h"
 #include "game/visual/RectangleSprite.h"
@@ -816,4 +817,132 @@ void BaseGameScene::playUndoButtonEffect(int loops)
     effect->autorelease();
     addChild(effect, 999999);
     _attentionEffects.push_back(effect);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cell edits
+
+void BaseGameScene::queueCellRefill(const ClearTile& cell)
+{
+    _refillQueue.push_back(cell);
+    ArtifactTile* tile = getTile(cell.row, cell.column);
+    for (auto it = _liftedTiles.begin(); it != _liftedTiles.end(); ++it) {
+        if (it->tile != tile)
+            continue;
+        if (_gridOverlay != nullptr)
+            _gridOverlay->releaseShown();
+        it->tile->clearZOrderRequest(1);
+        if (it->backing != nullptr)
+            it->backing->removeFromParent();
+        _liftedTiles.erase(it);
+        break;
+    }
+}
+
+// A move that clears anything cannot be undone.
+TileEffectNode* BaseGameScene::spawnLineClearEffect(int row, int column, bool vertical, int length,
+    const engine::Color3B& colour, int startLayout, int endLayout, bool delayed, std::function<void()> onFinished)
+{
+    const float along = length * _tileSize - 2 * _unit;
+    const float across = _tileSize - 2 * _unit;
+    const engine::Size size = vertical ? engine::Size(across, along) : engine::Size(along, across);
+    engine::Vec2 at = _gridOrigin + engine::Vec2(2 * _unit + column * _tileSize, 2 * _unit + row * _tileSize);
+    if (vertical)
+        at.x += _tileSize / 2 - _unit;
+    else
+        at.y += _tileSize / 2 - _unit;
+    TileClearNode* node = TileClearNode::create(vertical ? 1 : 0, size, colour, startLayout, endLayout, delayed,
+        std::move(onFinished), at.x, at.y, vertical ? 0.5f : 0.0f, vertical ? 0.0f : 0.5f, _unit,
+        2 * _unit / across, 0.375f);
+    if (node != nullptr) {
+        _clearEffects.push_back(node);
+        addChild(node, 1000);
+    }
+    _undoAvailable = false;
+    _undoSlides.clear();
+    _undoRecords.clear();
+    updateUndoButton();
+    return node;
+}
+
+// The new tile takes the old one's place in the pending and lifted lists and at its partner.
+void BaseGameScene::replaceTileInLists(ArtifactTile* old, ArtifactTile* replacement)
+{
+    auto pending = std::find(_pendingTiles.begin(), _pendingTiles.end(), old);
+    if (pending != _pendingTiles.end()) {
+        _pendingTiles.erase(pending);
+        addPendingTile(replacement);
+    }
+    for (LiftedTile& lifted : _liftedTiles)
+        if (lifted.tile == old)
+            lifted.tile = replacement;
+    if (ArtifactTile* partner = old->getPartner()) {
+        replacement->connectTo(partner, old->getState().connectionDirection);
+        partner->setConnectedTile(replacement);
+    }
+}
+
+ArtifactTile* BaseGameScene::recreateTile(TileType type, int row, int column, int side, bool drop, bool resolve,
+    bool fresh)
+{
+    ArtifactTile* old = getTile(row, column);
+    if (old == nullptr)
+        return nullptr;
+    const TileState& was = old->getState();
+    const bool primary = old->isPrimaryOnSide(side);
+    // A side replaces only the half that shows there; side 0 the whole tile.
+    const TileType splitType = side != 0 && primary ? was.splitType : type;
+    const TileType newType = side != 0 && !primary ? was.type : type;
+    const int layout = fresh || newType == splitType ? -1 : was.splitLayout;
+    ArtifactTile* tile = ArtifactTile::create(LayoutMetrics::getInstance()->getCurrentSkin(), newType, splitType,
+        layout, fresh ? 0 : was.specialType, engine::Size(_tileSize, _tileSize), was.number,
+        fresh ? MoveDirection::none : was.firstBlockedDirection, _unit, zOrder::tile, tileCallbacks());
+    if (tile == nullptr)
+        return nullptr;
+    tile->setAnchorPoint(engine::Vec2(0, 0));
+    tile->setPosition(engine::Vec2(cellX(column), cellY(row)));
+    if (drop) {
+        _lastAppearDuration = 0.1875f;
+        tile->startDrop(0.1875f, dropHeightFor(tile));
+        ++_droppingTileCount;
+    } else {
+        _lastAppearDuration = 0.125f;
+        tile->startGrow(0.125f);
+    }
+    replaceTileInLists(old, tile);
+    old->removeFromParent();
+    _grid[row][column] = tile;
+    addChild(tile, zOrder::tile);
+    if (resolve)
+        resolveMatchesNow(0);
+    return tile;
+}
+
+bool BaseGameScene::unsplitTile(int row, int column, int side)
+{
+    ArtifactTile* old = getTile(row, column);
+    if (old == nullptr || old->getState().splitLayout == -1)
+        return false;
+    static constexpr int keptSides[] = {0, 2, 1, 4, 3};
+    const int kept = side >= 1 && side <= 4 ? keptSides[side] : 0;
+    const bool slideFlag = side != 2 && side != 4;
+    const TileState& was = old->getState();
+    ArtifactTile* tile = ArtifactTile::createWhole(LayoutMetrics::getInstance()->getCurrentSkin(),
+        old->getTypeOnSide(kept), was.specialType, engine::Size(_tileSize, _tileSize), was.number,
+        was.firstBlockedDirection, _unit, zOrder::tile, tileCallbacks());
+    if (tile == nullptr)
+        return false;
+    addChild(tile, zOrder::tile);
+    tile->setAnchorPoint(engine::Vec2(0, 0));
+    tile->setPosition(engine::Vec2(cellX(column), cellY(row)));
+    _lastAppearDuration = 0.125f;
+    tile->startGrow(0.125f);
+    tile->startUnsplitSlide(was.splitLayout, slideFlag ? 1 : 0, 0.5f);
+    tile->setZOrder(old->getZOrder());
+    replaceTileInLists(old, tile);
+    old->removeFromParent();
+    _grid[row][column] = tile;
+    ++_unsplitCount;
+    onTileUnsplit(tile);
+    return true;
 }

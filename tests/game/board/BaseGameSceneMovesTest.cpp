@@ -17,6 +17,7 @@
 #include "game/board/BaseGameScene.h"
 #include "game/board/BoardFileReader.h"
 #include "game/board/GridOverlay.h"
+#include "game/board/TileEffectNode.h"
 #include "game/board/LineMoves.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
@@ -96,6 +97,9 @@ public:
     using BaseGameScene::_snapTimer;
     using BaseGameScene::_tileSize;
     using BaseGameScene::_attentionEffects;
+    using BaseGameScene::_clearEffects;
+    using BaseGameScene::_refillQueue;
+    using BaseGameScene::_unsplitCount;
     using BaseGameScene::_undoAvailable;
     using BaseGameScene::_undoButton;
     using BaseGameScene::_undoSlides;
@@ -583,6 +587,77 @@ TEST_F(BaseGameSceneMovesTest, DeveloperUndoWalksBackOneSettledBoard)
     slide(board, 0, 3, 0, 0.6f);
     board->undoLastMove();
     EXPECT_EQ(types(board), afterFirst);
+}
+
+TEST_F(BaseGameSceneMovesTest, RecreatingATileRepaintsTheWholeOrOneHalf)
+{
+    // (3, 0) is split: square and circle; (3, 1) is whole and linked to (3, 2) on its right.
+    ScriptedBoardScene* board = makeBoard("s002,1,2l,3\n1,2,3,0\n2,3,0,1\n3,0,1,2\n");
+    ArtifactTile* split = board->getTile(3, 0);
+    const int primarySide = split->isPrimaryOnSide(1) ? 1 : 2;
+    struct Case {
+        const char* what;
+        int side;
+        TileType type, splitType;
+    };
+    const Case cases[] = {
+        {"whole", 0, TileType::star, TileType::star},
+        {"primary half", primarySide, TileType::star, TileType::circle},
+        {"other half", 3 - primarySide, TileType::square, TileType::star},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        board = makeBoard("s002,1,2l,3\n1,2,3,0\n2,3,0,1\n3,0,1,2\n");
+        ArtifactTile* tile = board->recreateTile(TileType::star, 3, 0, c.side, false, false, false);
+        ASSERT_EQ(board->getTile(3, 0), tile);
+        EXPECT_EQ(tile->getParent(), board);
+        EXPECT_EQ(tile->getType(), c.type);
+        EXPECT_EQ(c.side == 0 ? TileType::star : tile->getSplitType(), c.splitType);
+        EXPECT_EQ(tile->getState().splitLayout == -1, c.side == 0);
+    }
+    // A linked tile's partner follows it to the new tile.
+    ArtifactTile* linked = board->recreateTile(TileType::star, 3, 2, 0, false, false, false);
+    EXPECT_EQ(board->getTile(3, 1)->getPartner(), linked);
+    EXPECT_EQ(linked->getPartner(), board->getTile(3, 1));
+}
+
+TEST_F(BaseGameSceneMovesTest, UnsplittingKeepsTheOtherHalfAndRefusesWholeTiles)
+{
+    ScriptedBoardScene* board = makeBoard("s002,1,2,3\n1,2,3,0\n2,3,0,1\n3,0,1,2\n");
+    ArtifactTile* split = board->getTile(3, 0);
+    const TileType right = split->getTypeOnSide(2);
+    EXPECT_FALSE(board->unsplitTile(3, 1, 1));
+    EXPECT_EQ(board->_unsplitCount, 0);
+    EXPECT_TRUE(board->unsplitTile(3, 0, 1));
+    ArtifactTile* whole = board->getTile(3, 0);
+    EXPECT_NE(whole, split);
+    EXPECT_EQ(whole->getType(), right);
+    EXPECT_EQ(whole->getState().splitLayout, -1);
+    EXPECT_EQ(board->_unsplitCount, 1);
+    EXPECT_FALSE(board->unsplitTile(3, 0, 2));
+}
+
+TEST_F(BaseGameSceneMovesTest, AnyLineClearEndsTheChanceToUndo)
+{
+    ScriptedBoardScene* board = makeBoard();
+    slide(board, 0, 0, 0.6f, 0);
+    ASSERT_TRUE(board->isUndoAvailable());
+    for (bool vertical : {false, true}) {
+        TileEffectNode* effect =
+            board->spawnLineClearEffect(1, 1, vertical, 3, Color3B(255, 0, 0), -1, -1, false, nullptr);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->getParent(), board);
+    }
+    EXPECT_EQ(board->_clearEffects.size(), 2u);
+    EXPECT_FALSE(board->isUndoAvailable());
+    EXPECT_TRUE(board->_undoSlides.empty());
+    EXPECT_FALSE(board->_undoButton->isVisible());
+    step(board, 64);
+    EXPECT_TRUE(board->_clearEffects.empty());
+
+    board->queueCellRefill(ClearTile{board->getTile(2, 2), 2, 2, 0});
+    ASSERT_EQ(board->_refillQueue.size(), 1u);
+    EXPECT_EQ(board->_refillQueue.front().column, 2);
 }
 
 } // namespace
