@@ -767,11 +767,8 @@ ArtifactTile* BaseGameScene::createTileAt(int row, int column, TileType type, Ti
     return tile;
 }
 
-void BaseGameScene::onMatched(const std::vector<ClearTile>&, int) {}
 void BaseGameScene::onTileCleared(ArtifactTile*) {}
-void BaseGameScene::flashBackgroundForMatch(TileType) {}
 void BaseGameScene::onClearRuns(const std::vector<std::vector<ClearTile>>&) {}
-void BaseGameScene::onFillNewTilesComplete() {}
 void BaseGameScene::onTileUnsplit(ArtifactTile*) {}
 void BaseGameScene::createPopUpManager()
 {

@@ -129,9 +129,10 @@ public:
     virtual void chooseNewTileTypes(int row, int column, int runLength, TileType& rowType, TileType& columnType);
     virtual ArtifactTile* createTileAt(int row, int column, TileType type, TileType splitType, int splitLayout,
         int number);
-    virtual void onMatched(const std::vector<ClearTile>& run, int swipeDirection);
+    virtual void onMatched(TileType type, const std::vector<ClearTile>& run, int swipeDirection);
     virtual void onTileCleared(ArtifactTile* tile);
-    virtual void flashBackgroundForMatch(TileType type);
+    virtual void flashBackgroundForMatch(engine::Node* matrix, const engine::Color3B& colour,
+        std::vector<ClearTile> cells);
     virtual void onClearRuns(const std::vector<std::vector<ClearTile>>& runs);
     virtual void onFillNewTilesComplete();
     virtual void onTileUnsplit(ArtifactTile* tile);
@@ -458,6 +459,9 @@ protected:
     std::vector<MoveRecord> _undoRecords;
     std::vector<MoveRecord> _undoSlides;
     GridOverlay* _gridOverlay = nullptr;
+    // The statistics of this game's runs: runs of four, and every run.
+    int _fourCount = 0;
+    int _matchCount = 0;
 
 private:
     // The cells of the blocked clear effects in flight.

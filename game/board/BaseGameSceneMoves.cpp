@@ -5,7 +5,9 @@
 #include "game/app/AudioManager.h"
 #include "game/app/IOSUtilities.h"
 #include "game/app/LayoutMetrics.h"
+#include "game/board/BackgroundVFX.h"
 #include "game/board/GridOverlay.h"
+#include "game/visual/ColorMath.h"
 #include "game/data/GameDataManager.h"
 #include "game/ui/SimpleButton.h"
 #include "game/visual/AttentionLineEffect.h"
@@ -69,6 +71,50 @@ void BaseGameScene::liftSelectedTile(ArtifactTile* tile, bool controller)
         return;
     tile->setZOrderRequest(highlightKey, zOrder::tileDropShadow);
     tile->setLifted(!_lineGuidesShown, true);
+}
+
+void BaseGameScene::onMatched(TileType, const std::vector<ClearTile>& run, int)
+{
+    if (GameDataManager* data = GameDataManager::getInstance())
+        data->metadata.addMatch();
+    flashBackgroundForMatch(_backgroundMatrix, _screenFill != nullptr ? _screenFill->getColor() : engine::Color3B(),
+        run);
+    if (run.size() == 4)
+        ++_fourCount;
+    ++_matchCount;
+}
+
+// The light starts from the middle of the run (its second cell), in a shade of the match colour.
+void BaseGameScene::flashBackgroundForMatch(engine::Node* matrix, const engine::Color3B& colour,
+    std::vector<ClearTile> cells)
+{
+    auto* vfx = dynamic_cast<BackgroundVFX*>(matrix);
+    if (vfx == nullptr || cells.empty())
+        return;
+    const bool shortRun = cells.size() < 2;
+    const ClearTile& cell = shortRun ? cells.front() : cells[1];
+    ArtifactTile* tile = cell.tile != nullptr ? cell.tile : getTile(cell.row, cell.column);
+    if (tile == nullptr)
+        return;
+    const int kind = shortRun ? 2 : static_cast<int>(tile->getType());
+    vfx->flash(kind, darkenColor(colour), tile->getPosition().x, tile->getPosition().y);
+}
+
+void BaseGameScene::onFillNewTilesComplete()
+{
+    AudioManager* audio = AudioManager::getInstance();
+    audio->playSound(36);
+    audio->setSoundPaused(55, true);
+    audio->setTilesDropping(0);
+    _firstLandingOfFill = true;
+    if (!_controllerActive)
+        return;
+    if (isBusy()) {
+        _controllerTouchPending = true;
+        _controllerTouchArgument = true;
+    } else if (_gridTouchManager != nullptr) {
+        _gridTouchManager->doTouchBegan(false, "", true);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -394,13 +440,31 @@ void BaseGameScene::tileTouchCancelled(ArtifactTile* tile, engine::Touch* touch)
 // ---------------------------------------------------------------------------------------------
 // Lines
 
+namespace {
+
+// Whether a line of the board holds a tile connected towards the neighbouring line.
+bool lineLinksOnward(const BaseGameScene& board, bool rows, int line, bool forward)
+{
+    const int side = sideTowards(rows, forward);
+    const int length = rows ? board.getColumns() : board.getRows();
+    for (int k = 0; k < length; ++k) {
+        ArtifactTile* tile = rows ? board.getTile(line, k) : board.getTile(k, line);
+        if (tile != nullptr && tile->getState().connectionDirection == side)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::vector<int> BaseGameScene::collectLinkedLines(MoveDirection direction, int index, bool forward) const
 {
-    const std::vector<int> lines = getLinkedLines(direction, index);
-    const auto at = std::find(lines.begin(), lines.end(), index);
-    if (forward)
-        return std::vector<int>(at + 1, lines.end());
-    return std::vector<int>(std::make_reverse_iterator(at), lines.rend());
+    const bool rows = direction == MoveDirection::row;
+    const int count = rows ? _rows : _columns;
+    if (index < 0 || index >= count)
+        return {};
+    return collectLinkedLineIndices(
+        index, count, forward, [this, rows](int line, bool ahead) { return lineLinksOnward(*this, rows, line, ahead); });
 }
 
 std::vector<int> BaseGameScene::getLinkedLines(MoveDirection direction, int index) const
@@ -409,16 +473,8 @@ std::vector<int> BaseGameScene::getLinkedLines(MoveDirection direction, int inde
     const int count = rows ? _rows : _columns;
     if (index < 0 || index >= count)
         return {};
-    const int length = rows ? _columns : _rows;
-    return walkLinkedLines(index, count, [this, rows, length](int line, bool forward) {
-        const int side = sideTowards(rows, forward);
-        for (int k = 0; k < length; ++k) {
-            ArtifactTile* tile = rows ? getTile(line, k) : getTile(k, line);
-            if (tile != nullptr && tile->getPartner() != nullptr && tile->getState().connectionDirection == side)
-                return true;
-        }
-        return false;
-    });
+    return walkLinkedLines(
+        index, count, [this, rows](int line, bool ahead) { return lineLinksOnward(*this, rows, line, ahead); });
 }
 
 bool BaseGameScene::canMoveLine(MoveDirection direction, int index) const

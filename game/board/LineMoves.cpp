@@ -11,24 +11,25 @@ int roundCellShift(float offset, float tileSize)
     return static_cast<int>(std::trunc((offset > 0 ? offset + half : offset - half) / tileSize));
 }
 
+std::vector<int> collectLinkedLineIndices(
+    int index, int count, bool forward, const std::function<bool(int line, bool forward)>& linksOnward)
+{
+    std::vector<int> lines;
+    for (int line = index; static_cast<int>(lines.size()) < count - 1 && linksOnward(line, forward);) {
+        line = ((forward ? line + 1 : line - 1) % count + count) % count;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 std::vector<int> walkLinkedLines(int index, int count, const std::function<bool(int line, bool forward)>& linksOnward)
 {
-    auto walk = [&](bool forward, const std::vector<int>& named) {
-        std::vector<int> lines;
-        for (int line = index; linksOnward(line, forward);) {
-            line = ((forward ? line + 1 : line - 1) % count + count) % count;
-            if (line == index || std::find(named.begin(), named.end(), line) != named.end() ||
-                std::find(lines.begin(), lines.end(), line) != lines.end())
-                break;
-            lines.push_back(line);
-        }
-        return lines;
-    };
-    const std::vector<int> behind = walk(false, {});
+    const std::vector<int> behind = collectLinkedLineIndices(index, count, false, linksOnward);
     std::vector<int> result(behind.rbegin(), behind.rend());
     result.push_back(index);
-    for (int line : walk(true, behind))
-        result.push_back(line);
+    for (int line : collectLinkedLineIndices(index, count, true, linksOnward))
+        if (std::find(result.begin(), result.end(), line) == result.end())
+            result.push_back(line);
     return result;
 }
 

@@ -21,9 +21,14 @@ template <typename T> std::vector<T> rotateLine(const std::vector<T>& line, int 
     return rotated;
 }
 
-// The lines that move with line `index` of `count`: `linksOnward` (line, forward) says whether
-// the line is tied to its neighbour on that side (wrapping). Lines behind come first, nearest
-// last, then the line itself, then the lines ahead; a ring names every line once.
+// The lines joined to line `index` of `count` one after another on one side: `linksOnward`
+// (line, forward) says whether a line is tied to its neighbour on that side (wrapping). At
+// most count - 1 lines.
+std::vector<int> collectLinkedLineIndices(
+    int index, int count, bool forward, const std::function<bool(int line, bool forward)>& linksOnward);
+
+// The lines that move with line `index`: the lines behind, nearest last, then the line itself,
+// then the lines ahead that were not named behind; a ring names every line once.
 std::vector<int> walkLinkedLines(int index, int count, const std::function<bool(int line, bool forward)>& linksOnward);
 
 // A fresh tile's type from how often each type (0-10) already shows towards the cell: each

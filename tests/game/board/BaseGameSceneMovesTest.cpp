@@ -98,6 +98,8 @@ public:
     using BaseGameScene::_tileSize;
     using BaseGameScene::_attentionEffects;
     using BaseGameScene::_clearEffects;
+    using BaseGameScene::_fourCount;
+    using BaseGameScene::_matchCount;
     using BaseGameScene::_refillQueue;
     using BaseGameScene::_unsplitCount;
     using BaseGameScene::_undoAvailable;
@@ -658,6 +660,35 @@ TEST_F(BaseGameSceneMovesTest, AnyLineClearEndsTheChanceToUndo)
     board->queueCellRefill(ClearTile{board->getTile(2, 2), 2, 2, 0});
     ASSERT_EQ(board->_refillQueue.size(), 1u);
     EXPECT_EQ(board->_refillQueue.front().column, 2);
+}
+
+TEST_F(BaseGameSceneMovesTest, BaseReactionsCountRunsAndOnlyCountedMoves)
+{
+    ScriptedBoardScene* board = makeBoard();
+    auto run = [board](int length) {
+        std::vector<ClearTile> cells;
+        for (int column = 0; column < length; ++column)
+            cells.push_back(ClearTile{board->getTile(0, column), 0, column, 0});
+        return cells;
+    };
+    struct Case {
+        int length, fours, matches;
+    };
+    const Case cases[] = {{3, 0, 1}, {4, 1, 2}, {3, 1, 3}};
+    for (const Case& c : cases) {
+        board->onMatched(TileType::hexagon, run(c.length), 0);
+        EXPECT_EQ(board->_fourCount, c.fours) << c.length;
+        EXPECT_EQ(board->_matchCount, c.matches) << c.length;
+    }
+
+    board->countMove(false, false);
+    board->countMove(false, true);
+    EXPECT_EQ(board->_moveCount, 0);
+    EXPECT_EQ(board->_netMoveCount, 0);
+    board->countMove(true, false);
+    board->countMove(true, true);
+    EXPECT_EQ(board->_moveCount, 2);
+    EXPECT_EQ(board->_netMoveCount, 0);
 }
 
 } // namespace

@@ -65,6 +65,16 @@ TEST(LineMovesTest, LinkedLinesNameEachLineOnceInWalkOrder)
     }
 }
 
+TEST(LineMovesTest, ACollectedChainStopsShortOfTheStartLine)
+{
+    auto allTied = [](int, bool) { return true; };
+    EXPECT_EQ(collectLinkedLineIndices(1, 4, true, allTied), (std::vector<int>{2, 3, 0}));
+    EXPECT_EQ(collectLinkedLineIndices(1, 4, false, allTied), (std::vector<int>{0, 3, 2}));
+    auto tiedUpFromZero = [](int line, bool forward) { return forward && line == 0; };
+    EXPECT_EQ(collectLinkedLineIndices(0, 4, true, tiedUpFromZero), (std::vector<int>{1}));
+    EXPECT_TRUE(collectLinkedLineIndices(0, 4, false, tiedUpFromZero).empty());
+}
+
 // How often each type comes out over eight rounds of a bag of five.
 std::vector<int> drawsOfEachType(const std::vector<int>& counts, int types, int leftOutA, int leftOutB)
 {
