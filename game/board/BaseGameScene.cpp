@@ -696,7 +696,7 @@ void BaseGameScene::sceneTouchCancelled(engine::Touch*, engine::Event*) {}
 ArtifactTile* BaseGameScene::createTileForCell(const ClearTile& cell)
 {
     const TileType chosen = pickWeightedTileType(cell.row, cell.column);
-    return createTileAt(cell.row, cell.column, chosen, TileType::none, -1, _startingMoveNumber);
+    return createTileAt(cell.row, cell.column, chosen, TileType::none, -1, _newTileSpecialType, true);
 }
 
 // The runs next to the cell along one line; passOver lets a column walk go past fixed and
@@ -754,16 +754,17 @@ void BaseGameScene::chooseNewTileTypes(int row, int column, int runLength, TileT
 }
 
 ArtifactTile* BaseGameScene::createTileAt(int row, int column, TileType type, TileType splitType, int splitLayout,
-    int number)
+    int specialType, bool animate)
 {
     ArtifactTile* tile = ArtifactTile::create(LayoutMetrics::getInstance()->getCurrentSkin(), type, splitType,
-        splitLayout, _newTileSpecialType, engine::Size(_tileSize, _tileSize), number, MoveDirection::none, _unit,
+        splitLayout, specialType, engine::Size(_tileSize, _tileSize), _startingMoveNumber, MoveDirection::none, _unit,
         zOrder::tile, tileCallbacks());
     if (tile == nullptr)
         return nullptr;
     tile->setAnchorPoint(engine::Vec2(0, 0));
     tile->setPosition(engine::Vec2(cellX(column), cellY(row)));
-    animateTileAppearance(tile, _dropNewTiles != 0);
+    if (animate)
+        animateTileAppearance(tile, _dropNewTiles != 0);
     return tile;
 }
 

@@ -127,8 +127,9 @@ public:
     // The types that would complete a run of that length through the cell; each out value is
     // written only when such a run is found.
     virtual void chooseNewTileTypes(int row, int column, int runLength, TileType& rowType, TileType& columnType);
+    // Placed at its cell but left for the caller to add to the scene and the grid.
     virtual ArtifactTile* createTileAt(int row, int column, TileType type, TileType splitType, int splitLayout,
-        int number);
+        int specialType, bool animate);
     virtual void onMatched(TileType type, const std::vector<ClearTile>& run, int swipeDirection);
     virtual void onTileCleared(ArtifactTile* tile);
     virtual void flashBackgroundForMatch(engine::Node* matrix, const engine::Color3B& colour,

@@ -98,6 +98,8 @@ public:
     using BaseGameScene::_tileSize;
     using BaseGameScene::_attentionEffects;
     using BaseGameScene::_clearEffects;
+    using BaseGameScene::_droppingTileCount;
+    using BaseGameScene::_lastAppearDuration;
     using BaseGameScene::_fourCount;
     using BaseGameScene::_matchCount;
     using BaseGameScene::_refillQueue;
@@ -689,6 +691,29 @@ TEST_F(BaseGameSceneMovesTest, BaseReactionsCountRunsAndOnlyCountedMoves)
     board->countMove(true, true);
     EXPECT_EQ(board->_moveCount, 2);
     EXPECT_EQ(board->_netMoveCount, 0);
+}
+
+TEST_F(BaseGameSceneMovesTest, CreatingATileLeavesPlacingItToTheCaller)
+{
+    ScriptedBoardScene* board = makeBoard();
+    const float duration = board->_lastAppearDuration;
+    const int dropping = board->_droppingTileCount;
+    ArtifactTile* still = board->createTileAt(2, 1, TileType::star, TileType::none, -1, 0, false);
+    ASSERT_NE(still, nullptr);
+    still->retain();
+    EXPECT_EQ(still->getParent(), nullptr);
+    EXPECT_NEAR(still->getPosition().x, board->_gridRect.origin.x + board->_tileSize, 0.01f);
+    EXPECT_NEAR(still->getPosition().y, board->_gridRect.origin.y + 2 * board->_tileSize, 0.01f);
+    EXPECT_EQ(still->getNumber(), 2);
+    EXPECT_FLOAT_EQ(board->_lastAppearDuration, duration);
+    EXPECT_EQ(board->_droppingTileCount, dropping);
+    ArtifactTile* dropped = board->createTileAt(2, 1, TileType::star, TileType::none, -1, 0, true);
+    ASSERT_NE(dropped, nullptr);
+    dropped->retain();
+    EXPECT_FLOAT_EQ(board->_lastAppearDuration, 0.1875f);
+    EXPECT_EQ(board->_droppingTileCount, dropping + 1);
+    still->release();
+    dropped->release();
 }
 
 } // namespace
