@@ -51,6 +51,7 @@ public:
     bool isPrimaryOnSide(int side) const { return _state.isPrimaryOnSide(side); }
     bool canMoveInDirection(MoveDirection direction) const { return _state.canMoveInDirection(direction); }
     MoveDirection getBlockedDirection() const { return _state.getBlockedDirection(); }
+    float getBaseScale() const { return _baseScale; }
     TileSkin* getSkin(int index) const { return _skins[index == 0 ? 0 : 1]; }
     engine::Node* getBody() const { return _body; }
 

@@ -225,14 +225,8 @@ void BaseGameScene::createBackgroundLayers()
         _gridBackground->setPosition(_gridOrigin);
         addChild(_gridBackground, 0);
     }
-    createGridBorder(_gridRect.size, _gridOrigin);
+    createGridBorder(_gridRect.size, _gridOrigin.x, _gridOrigin.y);
     applySkinBackground();
-}
-
-// The frame drawn around the grid; the decorations that dress it come with the overlay.
-void BaseGameScene::createGridBorder(const engine::Size&, const engine::Vec2&)
-{
-    _gridBorder = nullptr;
 }
 
 void BaseGameScene::createButtons()
@@ -382,14 +376,14 @@ void BaseGameScene::createControllerManagers()
 {
     _gridTouchManager = GCGridTouchManager::create(false);
     _gridTouchManager->step = _tileSize;
-    _gridTouchManager->onBack = [] {};
+    _gridTouchManager->onBack = [this] { onControllerBack(); };
     _gridTouchManager->onGrab = [this] { showLineGuides(); };
     _gridTouchManager->onRelease = [this] { hideLineGuides(); };
     resetControllerFocus();
     addChild(_gridTouchManager, 99999999);
 
     _touchManager = GCTouchManager::create(false);
-    _touchManager->onBack = [] {};
+    _touchManager->onBack = [this] { onControllerBack(); };
     const engine::Vec2 centre = _gridOrigin + engine::Vec2(_gridRect.size.width / 2, _gridRect.size.height / 2);
     _touchManager->addTouchPoint(0, centre.x, centre.y);
     _touchManager->setActive(false);
@@ -492,7 +486,6 @@ bool BaseGameScene::isBusy()
     return screenWipeHoldsBoard();
 }
 
-void BaseGameScene::recolourPrompt() {}
 void BaseGameScene::cornerPressed()
 {
     if (!popUpOpen())
@@ -519,6 +512,7 @@ void BaseGameScene::applySkinToTiles(SkinType skin)
         for (int column = 0; column < _columns; ++column)
             if (ArtifactTile* tile = getTile(row, column))
                 tile->applySkin(skin);
+    applySkinBackground();
 }
 
 bool BaseGameScene::checkGameOver()
@@ -542,11 +536,6 @@ void BaseGameScene::playMoveSound()
 }
 
 void BaseGameScene::onOrientationChanged() {}
-
-engine::Vec2 BaseGameScene::getTopBannerPosition()
-{
-    return _promptPosition;
-}
 
 nlohmann::json BaseGameScene::createSnapshot()
 {
@@ -604,16 +593,6 @@ void BaseGameScene::rebuildPowerUpBag(const std::set<PowerUpType>&) {}
 void BaseGameScene::onUndoApplied(MoveRecord&) {}
 void BaseGameScene::onPowerUpUsed(PowerUpType) {}
 void BaseGameScene::onPowerUpDragged(PowerUpType) {}
-void BaseGameScene::createSnake() {}
-
-void BaseGameScene::removeSnake()
-{
-    for (engine::Node** node : {&_snake, &_snakeBackdrop}) {
-        if (*node != nullptr)
-            (*node)->removeFromParent();
-        *node = nullptr;
-    }
-}
 
 engine::Node* BaseGameScene::createClippingRect(const engine::Rect& rect, const engine::Vec2& origin)
 {
@@ -626,12 +605,6 @@ engine::Node* BaseGameScene::createClippingRect(const engine::Rect& rect, const 
     return clip;
 }
 
-engine::Node* BaseGameScene::createWrapShadow(int)
-{
-    return nullptr;
-}
-
-void BaseGameScene::applySkinSounds(SkinType) {}
 void BaseGameScene::createPowerUps() {}
 void BaseGameScene::useSuperPower() {}
 
@@ -641,8 +614,6 @@ int BaseGameScene::getPowerUpChargeGoal()
 }
 
 void BaseGameScene::setPowerUpsVisible(bool) {}
-void BaseGameScene::pushGameOverPopUp() {}
-void BaseGameScene::pushCornerMenu() {}
 
 void BaseGameScene::showLineGuides()
 {
@@ -680,7 +651,6 @@ void BaseGameScene::createInitialTiles()
     }
 }
 
-void BaseGameScene::onGridInitialDropFinish() {}
 
 bool BaseGameScene::sceneTouchBegan(engine::Touch*, engine::Event*)
 {
@@ -782,6 +752,7 @@ void BaseGameScene::createPopUpManager()
     _popUpManager->setAnchorPoint(engine::Vec2(0, 0));
     _popUpManager->setPosition(engine::Vec2(0, 0));
     addChild(_popUpManager, 9999999);
+    _popUpManager->devPanelCallback = [this] { pushFMODPanel(); };
     _popUpManager->onStackChanged = [this](bool open) { onPopUpStateChanged(open); };
 }
 
@@ -789,10 +760,16 @@ void BaseGameScene::resetControllerFocus()
 {
     if (_gridTouchManager == nullptr)
         return;
+    // Every tile shares focus row 0, so the cursor moves over the whole grid as one row.
+    _gridTouchManager->clearRow(0);
     for (int row = 0; row < _rows; ++row) {
-        _gridTouchManager->clearRow(row);
-        for (int column = 0; column < _columns; ++column)
-            _gridTouchManager->addTouchPoint(row, cellX(column) + _tileSize / 2, cellY(row) + _tileSize / 2);
+        for (int column = 0; column < _columns; ++column) {
+            const ArtifactTile* tile = getTile(row, column);
+            const engine::Vec2 centre = tile != nullptr
+                ? tile->getPosition() + engine::Vec2(tile->getContentSize().width / 2, tile->getContentSize().height / 2)
+                : engine::Vec2(cellX(column) + _tileSize / 2, cellY(row) + _tileSize / 2);
+            _gridTouchManager->addTouchPoint(0, centre.x, centre.y);
+        }
     }
 }
 
@@ -816,23 +793,6 @@ float BaseGameScene::getMiddlePopValue(TileType)
 bool BaseGameScene::canSaveGame()
 {
     return _saveSlotCurrent && _refillQueue.empty();
-}
-
-void BaseGameScene::onPopUpStateChanged(bool opened)
-{
-    if (_snake != nullptr) {
-        if (opened)
-            _snake->pause();
-        else
-            _snake->resume();
-    }
-    if (opened) {
-        _gridTouchManager->setActive(false);
-        _touchManager->setActive(false);
-    } else {
-        _gridTouchManager->setActive(!_runEnded);
-        _touchManager->setActive(_runEnded);
-    }
 }
 
 void BaseGameScene::saveGameState()

@@ -28,6 +28,7 @@
 #include <vector>
 
 class AttentionLineEffect;
+enum class Rank : std::int32_t;
 class CursorManager;
 class GridOverlay;
 class GCGridTouchManager;
@@ -43,10 +44,15 @@ namespace engine {
 class EventCustom;
 class EventListenerCustom;
 class EventListenerTouchOneByOne;
+class DrawNode;
 class Label;
 class Scene;
+class Sprite;
 class Touch;
 class Event;
+namespace ui {
+class RichText;
+}
 } // namespace engine
 
 // The content layer of every board screen: the 4 x 4 grid of tiles and everything that moves,
@@ -106,7 +112,9 @@ public:
     virtual void createSnake();
     virtual void removeSnake();
     virtual engine::Node* createClippingRect(const engine::Rect& rect, const engine::Vec2& origin);
-    virtual engine::Node* createWrapShadow(int side);
+    // The two shadows at the ends of a wrapping line: direction 1 for a column, else a row; far
+    // and near count the cells left dark at either end.
+    virtual void createWrapShadow(int direction, int line, int far, int near);
     virtual void applySkinSounds(SkinType skin);
     virtual void createPowerUps();
     virtual void useSuperPower();
@@ -195,6 +203,37 @@ public:
     void addFrameCall(int frames, std::function<void()> call);
     void addEffectNode(TileEffectNode* node, int z);
 
+    // The soft strip along one long side of a lifted band of lines: side false below a row band
+    // or left of a column band, true above or right.
+    void createOrUpdateControllerRowColShadow(MoveDirection direction, int line, bool side);
+    // The controller's back and pause buttons.
+    void onControllerBack();
+
+    // Decorations.
+    engine::DrawNode* createRectNode(const engine::Size& size, float x, float y);
+    engine::Vec2 getTopLeftCornerPosition(const engine::Size& size) const;
+    engine::Node* createRankBadge(Rank rank, const engine::Color3B& colour, std::uint8_t opacity,
+        std::uint8_t rankOpacity, bool withFills, const engine::Color3B& fill1, const engine::Color3B& fill2,
+        float size);
+    static BaseGameScene* getRunningGameScene();
+
+    // The corner menu's skin action: the change itself waits for the menu to go.
+    void chooseSkin(SkinType skin);
+    // The sound-bank panel's actions; the panel that offers them opens through the pop-up
+    // manager's developer-panel callback.
+    void pushFMODPanel();
+    void downloadCurrentBank();
+    void downloadAllBanks();
+    void reloadSkinSounds();
+
+    // The prompt over the grid.
+    float getPromptScale() const;
+    engine::ui::RichText* createPromptRichText(const std::string& text, const engine::Color3B& colour, int zOrder);
+    void setPromptText(const std::string& text);
+    static std::string wrapInFontColor(const std::string& text, const engine::Color3B& highlight);
+    void showColouredPrompt(const std::string& text, const engine::Color3B& highlight);
+    engine::Color3B getPromptColour() const;
+
     void addCustomEventListener(const std::string& name, std::function<void(engine::EventCustom*)> handler);
     void updateUndoButton();
     void finishAttentionEffectsNamed(const std::string& name);
@@ -251,7 +290,9 @@ protected:
     void createButtons();
     void createCancelStrip();
     void createLineIndicators();
-    void createGridBorder(const engine::Size& size, const engine::Vec2& origin);
+    void createGridBorder(const engine::Size& size, float x, float y);
+    void startSkinChange();
+    void applyPendingSkin();
     void createControllerManagers();
     void addListeners();
 
@@ -307,7 +348,7 @@ protected:
     float _topBandInset = 0.0f;
     float _gridTop = 0.0f;
     engine::Vec2 _promptPosition;
-    engine::Node* _prompt = nullptr;
+    engine::ui::RichText* _prompt = nullptr;
     engine::Color3B _promptColour{255, 255, 255};
     int _promptZOrder = 0;
     float _promptAge = 0.0f;
@@ -424,6 +465,11 @@ protected:
 
     SkinType _pendingSkin = static_cast<SkinType>(10);
     ScreenWipe* _screenWipe = nullptr;
+    RectangleSprite* _audioPanelVeil = nullptr;
+    engine::Sprite* _rowBandShadowBelow = nullptr;
+    engine::Sprite* _rowBandShadowAbove = nullptr;
+    engine::Sprite* _columnBandShadowLeft = nullptr;
+    engine::Sprite* _columnBandShadowRight = nullptr;
     Timer _powerUpPulseTimer;
     bool _powerUpPulseCycling = true;
 

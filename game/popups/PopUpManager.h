@@ -107,6 +107,8 @@ public:
     std::function<void(SkinType)> skinSelectedCallback;
     std::function<void(TempoMode, TempoTrackType)> tempoModeSelectedCallback;
     std::function<void(Rank)> rankSelectedCallback;
+    // Opens the developer's sound-bank panel; the scene that owns the manager supplies it.
+    std::function<void()> devPanelCallback;
 
 private:
     void addEvents();

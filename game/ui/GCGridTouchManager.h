@@ -42,6 +42,7 @@ public:
     void selectRow(int row);
     // On takes effect for keys from the next update; off at once, dropping queued requests.
     void setActive(bool on);
+    bool isActive() const { return active; }
     void setLastTouched(int row, float x, float y);
     void setLastTouchedPosition(float x, float y);
     void setFocusFromLastTouched(int row);
@@ -67,6 +68,8 @@ public:
     static bool isControllerActive();
 
     int getFocusRow() const { return focusRow; }
+    // The focus points of each focus row, in the order they were added.
+    const std::vector<std::vector<engine::Vec2>>& getRows() const { return rows; }
     bool isHolding() const { return holding; }
     bool isTouchInProgress() const;
 

@@ -37,6 +37,7 @@ public:
     void addTouchPoint(int row, float x, float y);
     // On takes effect for keys from the next update; off at once, dropping queued requests.
     void setActive(bool on);
+    bool isActive() const { return active; }
     void setFocusPosition(float x, float y);
     // Presses the focused point; a pop-up that becomes active passes true to wait for the
     // next update.

@@ -147,6 +147,21 @@ void edgeShadow(cairo_t* cr, const Canvas& c)
                 });
 }
 
+// Black at one edge fading to nothing at the other: the shade where a wrapping line leaves
+// the grid. Along x with axis=x (dark at the left), else along y (dark at the bottom).
+void edgeFade(cairo_t* cr, const Canvas& c)
+{
+    const double strength = c.params->number("strength", 0.5);
+    const bool alongX = c.params->text("axis", "y") == "x";
+    cairo_pattern_t* fade = alongX ? cairo_pattern_create_linear(0, 0, c.width, 0)
+                                   : cairo_pattern_create_linear(0, c.height, 0, 0);
+    cairo_pattern_add_color_stop_rgba(fade, 0, 0, 0, 0, strength);
+    cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 0);
+    cairo_set_source(cr, fade);
+    cairo_paint(cr);
+    cairo_pattern_destroy(fade);
+}
+
 // A soft white square for the game to tint into a drop shadow: full inside the body, fading
 // to nothing at the canvas edge. With open=top the square runs on upwards, for the end of a
 // pair whose partner above draws the shadow on from there.
@@ -349,6 +364,7 @@ const std::map<std::string, Painter>& painters()
         {"rounded-corner", roundedCorner},
         {"corner-shadow", cornerShadow},
         {"edge-shadow", edgeShadow},
+        {"edge-fade", edgeFade},
         {"soft-mask", softMask},
         {"intro-film", introFilm},
         {"cover-constellations", paintConstellationsCover},

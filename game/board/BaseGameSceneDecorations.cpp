@@ -1,0 +1,324 @@
+// The board's decorations and hosting: borders, wrap shadows, corner positions, the rank
+// badge, the skin change behind the corner menu, the sound-bank panel's actions and the mascot.
+#include "game/board/BaseGameScene.h"
+
+#include "engine/content/DrawNode.h"
+#include "engine/content/RenderTexture.h"
+#include "engine/content/Sprite.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include "game/app/AudioManager.h"
+#include "game/app/IOSUtilities.h"
+#include "game/app/LayoutMetrics.h"
+#include "game/board/ZOrder.h"
+#include "game/data/Rank.h"
+#include "game/popups/PopUpManager.h"
+#include "game/scenes/Snake.h"
+#include "game/ui/GCGridTouchManager.h"
+#include "game/ui/GCTouchManager.h"
+#include "game/visual/AttentionLineEffect.h"
+#include "game/visual/RectangleSprite.h"
+#include "game/visual/ScreenWipe.h"
+#include "game/visual/SkinCatalogue.h"
+
+namespace {
+
+// 10 is the one skin value no skin uses.
+constexpr SkinType noPendingSkin = static_cast<SkinType>(10);
+constexpr float skinChangeDelay = 0.4f;
+constexpr int dropFinishedSound = 78;
+
+engine::Size screenInPixels()
+{
+    return engine::Director::getInstance()->getWinSizeInPixels();
+}
+
+} // namespace
+
+void BaseGameScene::createGridBorder(const engine::Size& size, float x, float y)
+{
+    if (_gridBorder != nullptr)
+        _gridBorder->removeFromParent();
+    _gridBorder = engine::Node::create();
+    addChild(_gridBorder, 1000);
+    const float t = 2 * _unit;
+    const float w = size.width, h = size.height;
+    struct Bar {
+        engine::Size size;
+        engine::Vec2 position;
+    };
+    const Bar bars[] = {
+        {engine::Size(w, t), engine::Vec2(x, y - t)},
+        {engine::Size(w, t), engine::Vec2(x, y + h)},
+        {engine::Size(t, h + 2 * t), engine::Vec2(x - t, y - t)},
+        {engine::Size(t, h + 2 * t), engine::Vec2(x + w, y - t)},
+    };
+    for (const Bar& bar : bars) {
+        RectangleSprite* sprite = RectangleSprite::create(bar.size);
+        if (sprite == nullptr)
+            continue;
+        sprite->setColor(engine::Color3B(0, 0, 0));
+        sprite->setOpacity(31);
+        sprite->setAnchorPoint(engine::Vec2(0, 0));
+        sprite->setPosition(bar.position);
+        _gridBorder->addChild(sprite, 1000);
+    }
+}
+
+engine::DrawNode* BaseGameScene::createRectNode(const engine::Size& size, float x, float y)
+{
+    engine::DrawNode* node = engine::DrawNode::create(2.0f);
+    node->drawSolidRect(engine::Vec2(x, y), engine::Vec2(x + size.width, y + size.height),
+        engine::Color4F(1, 1, 1, 1));
+    return node;
+}
+
+void BaseGameScene::createWrapShadow(int direction, int line, int far, int near)
+{
+    const float s = _tileSize;
+    const float a = s / 2 + _unit;
+    const float b = s / 2 - _unit;
+    const engine::Vec2 o = _gridOrigin;
+    engine::Vec2 first, second;
+    float firstAngle = 0, secondAngle = 180;
+    if (direction == 1) {
+        first = engine::Vec2(o.x + s * line + a, o.y + s * near + b);
+        second = engine::Vec2(first.x, o.y + _gridRect.size.height - s * far - b);
+    } else {
+        first = engine::Vec2(o.x + s * near + b, o.y + s * line + a);
+        second = engine::Vec2(o.x + _gridRect.size.width - s * far - b, first.y);
+        firstAngle = 90;
+        secondAngle = 270;
+    }
+    for (auto [position, angle] : {std::pair{first, firstAngle}, std::pair{second, secondAngle}}) {
+        engine::Sprite* shadow = engine::Sprite::createWithSpriteFrameName("tileWrapShadow6.png");
+        if (shadow == nullptr)
+            continue;
+        shadow->setScale((_tileSize - 2 * _unit) / shadow->getContentSize().width);
+        shadow->setPosition(position);
+        shadow->setRotation(angle);
+        _wrapShadowLayer->addChild(shadow, 15);
+    }
+}
+
+engine::Vec2 BaseGameScene::getTopBannerPosition()
+{
+    return engine::Vec2(screenInPixels().width / 2, _topBandInset * 0.7f + _gridTop);
+}
+
+engine::Vec2 BaseGameScene::getTopLeftCornerPosition(const engine::Size& size) const
+{
+    const float m = std::min(_topBandHeight * 0.25f, _tileSize * 0.5f);
+    float y = screenInPixels().height - (size.height / 2 + m * 0.65f);
+    if (IOSUtilities::isStatusBarVisible())
+        y -= size.height / 2;
+    return engine::Vec2(size.width / 2 + m * 0.75f, y);
+}
+
+engine::Node* BaseGameScene::createRankBadge(Rank rank, const engine::Color3B& colour, std::uint8_t opacity,
+    std::uint8_t rankOpacity, bool withFills, const engine::Color3B& fill1, const engine::Color3B& fill2, float size)
+{
+    engine::Node* badge = engine::Node::create();
+    badge->setContentSize(engine::Size(size, size));
+    badge->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    const engine::Vec2 centre(size / 2, size / 2);
+    engine::Sprite* background = engine::Sprite::createWithSpriteFrameName("rankBackground.png");
+    if (background == nullptr)
+        return badge;
+    const float scale = size / background->getContentSize().height;
+    background->setScale(scale);
+    background->setPosition(centre);
+    background->setColor(colour);
+    background->setOpacity(opacity);
+    if (withFills) {
+        const std::pair<const char*, engine::Color3B> fills[] = {
+            {"rank_back1_fill.png", fill1}, {"rank_back2_fill.png", fill2}};
+        for (const auto& [frame, fillColour] : fills) {
+            engine::Sprite* fill = engine::Sprite::createWithSpriteFrameName(frame);
+            if (fill == nullptr)
+                continue;
+            fill->setPosition(centre);
+            fill->setColor(fillColour);
+            fill->setScale(0.99f * scale);
+            badge->addChild(fill);
+        }
+    }
+    badge->addChild(background);
+    if (engine::Sprite* image = createRankSprite(rank, colour, centre.x, centre.y, scale)) {
+        image->setOpacity(rankOpacity);
+        badge->addChild(image);
+    }
+    const engine::Size scaled(background->getContentSize().width * scale, background->getContentSize().height * scale);
+    badge->setPosition(getTopLeftCornerPosition(scaled));
+    return badge;
+}
+
+BaseGameScene* BaseGameScene::getRunningGameScene()
+{
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    if (running == nullptr)
+        return nullptr;
+    for (engine::Node* child : running->getChildren())
+        if (auto* board = dynamic_cast<BaseGameScene*>(child))
+            return board;
+    return nullptr;
+}
+
+// The menu that offers these actions is pushed through the pop-up manager's menu push; until
+// the scene hands the manager its actions here, nothing else can reach the skin change.
+void BaseGameScene::pushCornerMenu()
+{
+    if (_popUpManager == nullptr)
+        return;
+    _popUpManager->skinSelectedCallback = [this](SkinType skin) { chooseSkin(skin); };
+}
+
+void BaseGameScene::pushGameOverPopUp()
+{
+    if (_popUpManager == nullptr)
+        return;
+    _popUpManager->skinSelectedCallback = [this](SkinType) { restart(); };
+}
+
+void BaseGameScene::chooseSkin(SkinType skin)
+{
+    _pendingSkin = skin;
+    if (_popUpManager != nullptr)
+        _popUpManager->popAllPopUps();
+    onGridInitialDropFinish();
+}
+
+void BaseGameScene::onGridInitialDropFinish()
+{
+    updateLineIndicators();
+    _gameOverCheckRequested = true;
+    if (_pendingSkin == noPendingSkin || _pendingSkin == LayoutMetrics::getInstance()->getCurrentSkin())
+        _pendingSkin = noPendingSkin;
+    else
+        addTimedCall(skinChangeDelay, [this] { startSkinChange(); });
+    if (_gridTouchManager != nullptr && GCGridTouchManager::isControllerActive()) {
+        const engine::Vec2 centre = _gridOrigin + engine::Vec2(_gridRect.size.width / 2, _gridRect.size.height / 2);
+        _gridTouchManager->setClosestLastTouched(centre, -1);
+        _gridTouchManager->doTouchBegan(false, "", true);
+    }
+    AudioManager::getInstance()->playSound(dropFinishedSound);
+}
+
+void BaseGameScene::startSkinChange()
+{
+    for (AttentionLineEffect* effect : _attentionEffects)
+        effect->clear();
+    delete _screenWipe;
+    _screenWipe = new ScreenWipe(this, 9999998);
+    _screenWipe->capture();
+    addFrameCall(1, [this] { applyPendingSkin(); });
+}
+
+void BaseGameScene::applyPendingSkin()
+{
+    LayoutMetrics::getInstance()->setCurrentSkin(_pendingSkin, true);
+    applySkinToTiles(_pendingSkin);
+    if (_screenWipe != nullptr)
+        _screenWipe->start();
+    shakeScreen(1);
+    _pendingSkin = noPendingSkin;
+    saveGameState();
+    recolourPrompt();
+}
+
+void BaseGameScene::applySkinSounds(SkinType skin)
+{
+    AudioManager::getInstance()->reloadBanks(getSkinInfo(skin).family);
+}
+
+// The panel itself belongs to the developer tools; this scene supplies what its rows do.
+void BaseGameScene::pushFMODPanel() {}
+
+void BaseGameScene::downloadCurrentBank()
+{
+    AudioManager::getInstance()->downloadBank(getSkinInfo(LayoutMetrics::getInstance()->getCurrentSkin()).family);
+}
+
+void BaseGameScene::downloadAllBanks()
+{
+    if (_audioPanelVeil != nullptr)
+        return;
+    _audioPanelVeil = RectangleSprite::create(screenInPixels());
+    if (_audioPanelVeil == nullptr)
+        return;
+    _audioPanelVeil->setColor(engine::Color3B(0, 0, 0));
+    _audioPanelVeil->setAnchorPoint(engine::Vec2(0, 0));
+    _audioPanelVeil->setOpacity(216);
+    addChild(_audioPanelVeil, 9999997);
+    if (_popUpManager != nullptr)
+        _popUpManager->setSwallowTouches(true);
+    AudioManager::getInstance()->downloadBanks([this] {
+        if (_audioPanelVeil != nullptr)
+            _audioPanelVeil->removeFromParent();
+        _audioPanelVeil = nullptr;
+        if (_popUpManager != nullptr)
+            _popUpManager->setSwallowTouches(false);
+    });
+}
+
+void BaseGameScene::reloadSkinSounds()
+{
+    applySkinSounds(LayoutMetrics::getInstance()->getCurrentSkin());
+    restart();
+}
+
+void BaseGameScene::createSnake()
+{
+    if (_snake != nullptr)
+        return;
+    const engine::Size screen = screenInPixels();
+    Snake* snake = Snake::create();
+    if (snake == nullptr)
+        return;
+    _snake = snake;
+    engine::RenderTexture* backdrop =
+        engine::RenderTexture::create(static_cast<int>(screen.width), static_cast<int>(screen.height));
+    _snakeBackdrop = backdrop;
+    const engine::Vec2 centre(screen.width / 2, screen.height / 2);
+    if (backdrop != nullptr) {
+        backdrop->setPosition(centre);
+        backdrop->setPropagatesOpacity(true);
+        backdrop->setPropagatesColor(true);
+        backdrop->setOpacity(50);
+        backdrop->setColor(engine::Color3B(0, 0, 0));
+        backdrop->setPosition(centre);
+        addChild(backdrop, zOrder::snake);
+    }
+    addChild(snake, zOrder::snake);
+    snake->setPropagatesOpacity(true);
+
+    const engine::Size playable = LayoutMetrics::getInstance()->getPlayableSize();
+    const float m = (screen.width - playable.width) / 2;
+    const float x = _snakeOnRight ? screen.width / 2 + 0.42f * playable.width + 0.2f * m
+                                  : screen.width / 2 - 0.43f * playable.width - 0.2f * m;
+    const float y = _snakeAtTop ? screen.height - 4 * _unit : _gridTop + 1.5f * _tileSize;
+    snake->slideInFromTop(engine::Vec2(x, y), !_snakeOnRight, _prompt);
+}
+
+void BaseGameScene::removeSnake()
+{
+    for (engine::Node** node : {&_snake, &_snakeBackdrop}) {
+        if (*node != nullptr)
+            (*node)->removeFromParent();
+        *node = nullptr;
+    }
+}
+
+void BaseGameScene::onPopUpStateChanged(bool opened)
+{
+    if (_snake != nullptr) {
+        if (opened)
+            _snake->pause();
+        else
+            _snake->resume();
+    }
+    if (_gridTouchManager != nullptr)
+        _gridTouchManager->setActive(!opened && !_runEnded);
+    if (_touchManager != nullptr)
+        _touchManager->setActive(!opened && _runEnded);
+}
