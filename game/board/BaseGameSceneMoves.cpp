@@ -1,6 +1,7 @@
 #include "game/board/BaseGameScene.h"
 
 #include "engine/core/Director.h"
+#include "engine/content/Sprite.h"
 #include "engine/core/Touch.h"
 #include "game/app/AudioManager.h"
 #include "game/app/IOSUtilities.h"
@@ -252,6 +253,8 @@ void BaseGameScene::chooseDragAxis(float dx, float dy)
     const std::vector<int>& lines = rowMove ? _linkedRows : _linkedColumns;
     const int length = rowMove ? _columns : _rows;
     const engine::Vec2 span = rowMove ? engine::Vec2(length * _tileSize, 0) : engine::Vec2(0, length * _tileSize);
+    for (int line : lines)
+        createWrapShadow(_dragAxis, line, 0, 0);
     std::unordered_map<ArtifactTile*, std::pair<ArtifactTile*, ArtifactTile*>> copies;
     for (int k = 0; k < length; ++k) {
         for (int line : lines) {
@@ -513,15 +516,22 @@ void raiseLines(BaseGameScene& board, MoveDirection direction, int index, int ex
 void BaseGameScene::highlightRow(int row, int excludedColumn)
 {
     raiseLines(*this, MoveDirection::row, row, excludedColumn);
+    createOrUpdateControllerRowColShadow(MoveDirection::row, row, true);
+    createOrUpdateControllerRowColShadow(MoveDirection::row, row, false);
 }
 
 void BaseGameScene::highlightColumn(int column, int excludedRow)
 {
     raiseLines(*this, MoveDirection::column, column, excludedRow);
+    createOrUpdateControllerRowColShadow(MoveDirection::column, column, true);
+    createOrUpdateControllerRowColShadow(MoveDirection::column, column, false);
 }
 
 void BaseGameScene::hideLineHighlights()
 {
+    for (engine::Node* strip : {_rowBandShadowBelow, _rowBandShadowAbove, _columnBandShadowLeft, _columnBandShadowRight})
+        if (strip != nullptr)
+            strip->setVisible(false);
     for (int row = 0; row < _rows; ++row)
         for (int column = 0; column < _columns; ++column)
             if (ArtifactTile* tile = getTile(row, column)) {
