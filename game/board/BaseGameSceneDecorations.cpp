@@ -122,7 +122,7 @@ engine::Node* BaseGameScene::createRankBadge(Rank rank, const engine::Color3B& c
     badge->setContentSize(engine::Size(size, size));
     badge->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     const engine::Vec2 centre(size / 2, size / 2);
-    engine::Sprite* background = engine::Sprite::createWithSpriteFrameName("rankBackground.png");
+    engine::Sprite* background = engine::Sprite::createWithFile("rankBackground.png");
     if (background == nullptr)
         return badge;
     const float scale = size / background->getContentSize().height;
@@ -134,7 +134,7 @@ engine::Node* BaseGameScene::createRankBadge(Rank rank, const engine::Color3B& c
         const std::pair<const char*, engine::Color3B> fills[] = {
             {"rank_back1_fill.png", fill1}, {"rank_back2_fill.png", fill2}};
         for (const auto& [frame, fillColour] : fills) {
-            engine::Sprite* fill = engine::Sprite::createWithSpriteFrameName(frame);
+            engine::Sprite* fill = engine::Sprite::createWithFile(frame);
             if (fill == nullptr)
                 continue;
             fill->setPosition(centre);

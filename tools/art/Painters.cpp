@@ -288,6 +288,12 @@ constexpr double kEmblemRadius = 0.33;
 void rankPlate(cairo_t* cr, const Canvas& c)
 {
     const double size = std::min(c.width, c.height);
+    // half=1 or half=2 keeps the left or the right half: the two fills a badge may lay over it.
+    const int half = static_cast<int>(c.params->number("half", 0));
+    if (half == 1 || half == 2) {
+        cairo_rectangle(cr, half == 1 ? 0 : c.width / 2, 0, c.width / 2, c.height);
+        cairo_clip(cr);
+    }
     cairo_set_source_rgba(cr, 1, 1, 1, 1);
     polygon(cr, c.width / 2, c.height / 2, size * kPlateRadius, 8, kPi / 8);
     cairo_fill(cr);

@@ -8,13 +8,16 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/content/Label.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/RichText.h"
 #include "game/app/SettingsStore.h"
 #include "game/app/IOSUtilities.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/board/ArtifactTile.h"
 #include "game/board/BaseGameScene.h"
 #include "game/board/MoveDirection.h"
+#include "game/data/Rank.h"
 #include "game/popups/PopUp.h"
 #include "game/popups/PopUpManager.h"
 #include "game/ui/GCGridTouchManager.h"
@@ -79,6 +82,7 @@ public:
     using BaseGameScene::_popUpManager;
     using BaseGameScene::_prompt;
     using BaseGameScene::_promptColour;
+    using BaseGameScene::_promptHeightFactor;
     using BaseGameScene::_runEnded;
     using BaseGameScene::_screenWipe;
     using BaseGameScene::_shakeLevel;
@@ -390,6 +394,74 @@ TEST_F(BoardHostingTest, TheBackButtonUndoesWhenItCanElseOpensTheMenuOrDropsTheL
         board->_gridTouchManager->cancelFakeTouch(false, true);
         board->_snapTimer.finish();
     }
+}
+
+TEST_F(BoardHostingTest, TheRankBadgeStacksFillsPlateAndRankInTheTopLeftCorner)
+{
+    struct Case {
+        bool withFills;
+        std::size_t parts;
+    };
+    for (const Case& c : {Case{false, 2}, Case{true, 4}}) {
+        Node* badge = board->createRankBadge(Rank::SilverI, Color3B(10, 20, 30), 200, 150, c.withFills,
+            Color3B(1, 1, 1), Color3B(2, 2, 2), 80);
+        ASSERT_EQ(badge->getChildren().size(), c.parts) << c.withFills;
+        Node* plate = badge->getChildren().at(c.parts - 2);
+        Node* rank = badge->getChildren().back();
+        EXPECT_EQ(plate->getColor(), Color3B(10, 20, 30));
+        EXPECT_EQ(plate->getOpacity(), 200);
+        EXPECT_NEAR(plate->getContentSize().height * plate->getScaleY(), 80.0f, 0.01f);
+        EXPECT_EQ(rank->getOpacity(), 150);
+        if (c.withFills) {
+            EXPECT_EQ(badge->getChildren().at(0)->getColor(), Color3B(1, 1, 1));
+            EXPECT_EQ(badge->getChildren().at(1)->getColor(), Color3B(2, 2, 2));
+            EXPECT_FLOAT_EQ(badge->getChildren().at(0)->getScale(), 0.99f * plate->getScale());
+        }
+        EXPECT_EQ(badge->getPosition(), board->getTopLeftCornerPosition(Size(80, 80)));
+    }
+}
+
+TEST_F(BoardHostingTest, ALongPromptShrinksToItsLinesAndASkinChangeRecoloursIt)
+{
+    const float fontSize = board->getPromptScale();
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "slide the row ";
+    for (float factor : {5.5f, 6.5f}) {
+        board->_promptHeightFactor = factor;
+        board->setPromptText(text);
+        ASSERT_NE(board->_prompt, nullptr);
+        board->_prompt->formatText();
+        EXPECT_LE(board->_prompt->getContentSize().height, fontSize * factor + 0.5f) << factor;
+        EXPECT_GT(board->_prompt->getContentSize().height, fontSize * (factor - 2)) << factor;
+    }
+    board->_promptHeightFactor = 5.5f;
+
+    const Color3B plain = board->_promptColour;
+    const Color3B highlight(255, 0, 16);
+    board->showColouredPrompt("tap <c>here</c> and <c>there</c>", highlight);
+    board->_prompt->formatText();
+    const SkinType other = LayoutMetrics::getInstance()->getCurrentSkin() == SkinType::tilvan2 ? SkinType::tilvan3
+                                                                                                : SkinType::tilvan2;
+    LayoutMetrics::getInstance()->setCurrentSkin(other, false);
+    board->recolourPrompt();
+    const Color3B background = getSkinBackgroundColor(other);
+    int plainRuns = 0, litRuns = 0;
+    for (const auto& line : board->_prompt->getLineLabels()) {
+        for (Label* label : line) {
+            const bool lit = label->getString().find("here") != std::string::npos ||
+                label->getString().find("there") != std::string::npos;
+            EXPECT_EQ(Color3B(label->getTextColor()), lit ? board->getPromptColour() : background) << label->getString();
+            ++(lit ? litRuns : plainRuns);
+        }
+    }
+    EXPECT_EQ(litRuns, 2);
+    EXPECT_GT(plainRuns, 0);
+    EXPECT_NE(plain, background);
+    EXPECT_EQ(board->_promptColour, background);
+    board->setPromptText("next");
+    board->_prompt->formatText();
+    EXPECT_EQ(Color3B(board->_prompt->getLineLabels().at(0).at(0)->getTextColor()), background);
 }
 
 TEST(BoardPromptMarkup, HighlightsEverySpanAndLeavesPlainTextAlone)
