@@ -98,6 +98,7 @@ public:
     using BaseGameScene::_tileSize;
     using BaseGameScene::_attentionEffects;
     using BaseGameScene::_clearEffects;
+    using BaseGameScene::_gameOverShade;
     using BaseGameScene::_droppingTileCount;
     using BaseGameScene::_lastAppearDuration;
     using BaseGameScene::_fourCount;
@@ -714,6 +715,18 @@ TEST_F(BaseGameSceneMovesTest, CreatingATileLeavesPlacingItToTheCaller)
     EXPECT_EQ(board->_droppingTileCount, dropping + 1);
     still->release();
     dropped->release();
+}
+
+TEST_F(BaseGameSceneMovesTest, UndoAfterTheRunEndedTakesTheOverlayAway)
+{
+    ScriptedBoardScene* board = makeBoard();
+    const auto opening = types(board);
+    slide(board, 1, 2, 0, -0.6f);
+    ASSERT_TRUE(board->showGameOverOverlay());
+    ASSERT_NE(board->_gameOverShade, nullptr);
+    undoFrames(board);
+    EXPECT_EQ(board->_gameOverShade, nullptr);
+    EXPECT_EQ(types(board), opening);
 }
 
 } // namespace
