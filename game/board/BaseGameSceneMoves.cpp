@@ -777,7 +777,9 @@ bool BaseGameScene::isMoveRecordOnBoard(const MoveRecord& record) const
 
 void BaseGameScene::undoBySlide()
 {
-    if (_undoTouch != nullptr)
+    // The slide drives the line through the ordinary touch handlers, which ignore a busy board:
+    // a press then would spend the record without moving anything.
+    if (_undoTouch != nullptr || isBusy())
         return;
     if (GameDataManager* data = GameDataManager::getInstance()) {
         if (data->getPlayerStat("usedUndo") < 0)

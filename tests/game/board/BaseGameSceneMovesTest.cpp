@@ -729,5 +729,23 @@ TEST_F(BaseGameSceneMovesTest, UndoAfterTheRunEndedTakesTheOverlayAway)
     EXPECT_EQ(types(board), opening);
 }
 
+TEST_F(BaseGameSceneMovesTest, AnUndoPressedWhileTheBoardIsBusyKeepsItsRecord)
+{
+    ScriptedBoardScene* board = makeBoard();
+    slide(board, 0, 0, 0.6f, 0);
+    const auto afterFirst = types(board);
+    Finger finger(board, 2, 1);
+    finger.moveBy(0, 0.6f);
+    finger.release();
+    ASSERT_TRUE(board->isBusy());
+    board->undoBySlide();
+    EXPECT_EQ(board->_undoSlides.size(), 1u);
+    framesToSettle(board);
+    ASSERT_EQ(board->_undoSlides.size(), 2u);
+    undoFrames(board);
+    EXPECT_EQ(types(board), afterFirst);
+    EXPECT_EQ(board->_undoSlides.size(), 1u);
+}
+
 } // namespace
 } // namespace engine::test
