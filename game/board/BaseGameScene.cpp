@@ -254,8 +254,7 @@ void BaseGameScene::createButtons()
     if (data != nullptr && data->isDebugUndoEnabled())
         _debugUndoButton = make("undoIcon.png", "undoIconPressed.png", [this](SimpleButton*) { undoLastMove(); },
             true, white, window.width / 2);
-    // The slide undo is the board's own; its playback comes with the undo history.
-    _undoButton = make("undoIcon.png", "undoIconPressed.png", [](SimpleButton*) {}, false, black,
+    _undoButton = make("undoIcon.png", "undoIconPressed.png", [this](SimpleButton*) { undoBySlide(); }, false, black,
         window.width - (_gridOrigin.x + _tileSize / 2));
     _topBandInset = _topBandHeight - s;
 }
@@ -439,20 +438,20 @@ std::uint32_t BaseGameScene::randomUInt()
 // ---------------------------------------------------------------------------------------------
 // Hook defaults
 
-void BaseGameScene::countMove()
-{
-    ++_moveCount;
-    ++_netMoveCount;
-    onMoveCounted();
-}
-
 // The run scan and clearing come with matching; until then a resolution settles the board.
 void BaseGameScene::resolveMatches(bool force, int afterFall)
 {
     if (_matchesResolved && !force)
         return;
+    // A pass that began with moved tiles and found nothing is a settled board worth keeping.
+    const bool moved = !_pendingTiles.empty();
+    resetTilePositions();
     _pendingTiles.clear();
     _matchesResolved = true;
+    if (moved) {
+        pushSnapshot();
+        keepMoveForUndo();
+    }
     onMatchesResolved(false, false, afterFall != 0);
 }
 
@@ -528,17 +527,6 @@ void BaseGameScene::applySkinBackground()
         _gridBackground->setColor(getSkinBackgroundColor(skin));
 }
 
-void BaseGameScene::updateMovedTileNumber(ArtifactTile* tile, MoveDirection direction)
-{
-    tile->useMove(direction, true, true);
-}
-
-void BaseGameScene::liftSelectedTile()
-{
-    if (_selectedTile != nullptr)
-        _selectedTile->setLifted(true, true);
-}
-
 void BaseGameScene::sceneTouchBeganHook() {}
 void BaseGameScene::onTileBroken(int, int) {}
 
@@ -602,7 +590,7 @@ void BaseGameScene::applyBoardConfig(const nlohmann::json& config)
 
 void BaseGameScene::earnPowerUp(PowerUpType) {}
 void BaseGameScene::rebuildPowerUpBag(const std::set<PowerUpType>&) {}
-void BaseGameScene::onUndoApplied(int) {}
+void BaseGameScene::onUndoApplied(MoveRecord&) {}
 void BaseGameScene::onPowerUpUsed(PowerUpType) {}
 void BaseGameScene::onPowerUpDragged(PowerUpType) {}
 
@@ -677,46 +665,8 @@ void BaseGameScene::sceneTouchCancelled(engine::Touch*, engine::Event*) {}
 // row and column show least.
 ArtifactTile* BaseGameScene::createTileForCell(const ClearTile& cell)
 {
-    TileType rowType = TileType::none, columnType = TileType::none;
-    chooseNewTileTypes(cell.row, cell.column, 3, rowType, columnType);
-    int counts[11] = {};
-    auto count = [&counts](const ArtifactTile* tile, int side) {
-        if (tile == nullptr || tile->isClearing() || tile->hasTypeOnSide(TileType::fixed, 0) ||
-            tile->hasTypeOnSide(TileType::fixedJoining, 0))
-            return;
-        const int type = static_cast<int>(tile->getTypeOnSide(side));
-        // Sides showing kinds past the table (countdown, none) carry no weight.
-        if (type >= 0 && type <= 10)
-            ++counts[type];
-    };
-    for (int column = 0; column < _columns; ++column)
-        if (column != cell.column)
-            count(getTile(cell.row, column), column < cell.column ? 1 : 2);
-    for (int row = 0; row < _rows; ++row)
-        if (row != cell.row)
-            count(getTile(row, cell.column), row < cell.row ? 3 : 4);
-    std::vector<TileType> pool;
-    for (int type = 0; type < std::min(_numberOfTypes, 11); ++type) {
-        const auto kind = static_cast<TileType>(type);
-        if (kind == rowType || kind == columnType)
-            continue;
-        for (int i = _rows + _columns - 4 - counts[type]; i > 0; --i)
-            pool.push_back(kind);
-    }
-    const std::uint32_t draw = randomUInt();
-    // An empty pool is only possible with three types or fewer in play: the first allowed type
-    // (or the square) keeps the board filled.
-    TileType chosen = TileType::square;
-    if (!pool.empty()) {
-        chosen = pool[draw % pool.size()];
-    } else {
-        for (int type = 0; type < _numberOfTypes; ++type)
-            if (static_cast<TileType>(type) != rowType && static_cast<TileType>(type) != columnType) {
-                chosen = static_cast<TileType>(type);
-                break;
-            }
-    }
-    return createTileAt(cell.row, cell.column, chosen, TileType::none, -1, _startingMoveNumber);
+    const TileType chosen = pickWeightedTileType(cell.row, cell.column);
+    return createTileAt(cell.row, cell.column, chosen, TileType::none, -1, _newTileSpecialType, true);
 }
 
 // The runs next to the cell along one line; passOver lets a column walk go past fixed and
@@ -774,24 +724,22 @@ void BaseGameScene::chooseNewTileTypes(int row, int column, int runLength, TileT
 }
 
 ArtifactTile* BaseGameScene::createTileAt(int row, int column, TileType type, TileType splitType, int splitLayout,
-    int number)
+    int specialType, bool animate)
 {
     ArtifactTile* tile = ArtifactTile::create(LayoutMetrics::getInstance()->getCurrentSkin(), type, splitType,
-        splitLayout, _newTileSpecialType, engine::Size(_tileSize, _tileSize), number, MoveDirection::none, _unit,
+        splitLayout, specialType, engine::Size(_tileSize, _tileSize), _startingMoveNumber, MoveDirection::none, _unit,
         zOrder::tile, tileCallbacks());
     if (tile == nullptr)
         return nullptr;
     tile->setAnchorPoint(engine::Vec2(0, 0));
     tile->setPosition(engine::Vec2(cellX(column), cellY(row)));
-    animateTileAppearance(tile, _dropNewTiles != 0);
+    if (animate)
+        animateTileAppearance(tile, _dropNewTiles != 0);
     return tile;
 }
 
-void BaseGameScene::onMatched(const std::vector<ClearTile>&, int) {}
 void BaseGameScene::onTileCleared(ArtifactTile*) {}
-void BaseGameScene::flashBackgroundForMatch(TileType) {}
 void BaseGameScene::onClearRuns(const std::vector<std::vector<ClearTile>>&) {}
-void BaseGameScene::onFillNewTilesComplete() {}
 void BaseGameScene::onTileUnsplit(ArtifactTile*) {}
 void BaseGameScene::createPopUpManager()
 {
@@ -857,18 +805,6 @@ void BaseGameScene::saveGameState()
     _savePending = false;
 }
 
-void BaseGameScene::tileTouchBegan(ArtifactTile* tile, engine::Touch* touch)
-{
-    beforeTileTouch(tile, touch);
-}
-
-void BaseGameScene::tileTouchMoved(ArtifactTile* tile, engine::Touch* touch)
-{
-    onTileDrag(tile, touch);
-}
-
-void BaseGameScene::tileTouchEnded(ArtifactTile*, engine::Touch*) {}
-void BaseGameScene::tileTouchCancelled(ArtifactTile*, engine::Touch*) {}
 void BaseGameScene::beforeTileTouch(ArtifactTile*, engine::Touch*) {}
 void BaseGameScene::onTileDrag(ArtifactTile*, engine::Touch*) {}
 
@@ -987,8 +923,6 @@ void BaseGameScene::pushSnapshot()
 
 // Uncovering comes with matching; the landing only asks for it.
 void BaseGameScene::revealMysteryTile(int, int) {}
-
-void BaseGameScene::updateLineIndicators() {}
 
 // ---------------------------------------------------------------------------------------------
 // Queued calls and effect lists
@@ -1432,19 +1366,17 @@ void BaseGameScene::update(float dt)
         _promptAge += dt;
 }
 
-// Replaying the move itself comes with the undo history; the frame keeps its clock and fade.
 void BaseGameScene::stepUndoSlide(float dt)
 {
     if (_undoSlideTimer.isDone())
         return;
     _undoSlideTimer.update(dt);
     const float e = easeInQuadUnit(_undoSlideTimer.getProgress());
+    slideUndoTouch(e);
     for (engine::Node* child : _wrapShadowLayer->getChildren())
         child->setOpacity(static_cast<std::uint8_t>((1 - e) * 255));
-    if (_undoSlideTimer.isDone()) {
-        _undoSliding = false;
-        updateUndoButton();
-    }
+    if (_undoSlideTimer.isDone())
+        finishUndoSlide();
 }
 
 void BaseGameScene::stepOpeningDrop(float dt)

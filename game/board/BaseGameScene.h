@@ -7,6 +7,7 @@
 #include "game/board/ArtifactTile.h"
 #include "game/board/ClearTile.h"
 #include "game/board/MoveDirection.h"
+#include "game/board/MoveRecord.h"
 #include "game/board/PowerUpType.h"
 #include "game/board/SceneAnimation.h"
 #include "game/board/TileFall.h"
@@ -29,6 +30,7 @@
 class AttentionLineEffect;
 enum class Rank : std::int32_t;
 class CursorManager;
+class GridOverlay;
 class GCGridTouchManager;
 class GCTouchManager;
 class PopUpManager;
@@ -75,7 +77,7 @@ public:
     void update(float dt) override;
 
     // The hooks, in the order the modes override them.
-    virtual void countMove();
+    virtual void countMove(bool counted, bool undo);
     virtual void resolveMatches(bool force, int afterFall);
     virtual void onMatchesResolved(bool cleared, bool fullClear, bool afterFall);
     virtual void onMoveCounted();
@@ -92,8 +94,8 @@ public:
     virtual void hideGameOverOverlay();
     virtual bool checkGameOver();
     virtual void applySkinBackground();
-    virtual void updateMovedTileNumber(ArtifactTile* tile, MoveDirection direction);
-    virtual void liftSelectedTile();
+    virtual void updateMovedTileNumber(ArtifactTile* tile);
+    virtual void liftSelectedTile(ArtifactTile* tile, bool controller);
     virtual void sceneTouchBeganHook();
     virtual void onTileBroken(int row, int column);
     virtual void playMoveSound();
@@ -104,7 +106,7 @@ public:
     virtual void applyBoardConfig(const nlohmann::json& config);
     virtual void earnPowerUp(PowerUpType type);
     virtual void rebuildPowerUpBag(const std::set<PowerUpType>& excluded);
-    virtual void onUndoApplied(int moveRecord);
+    virtual void onUndoApplied(MoveRecord& record);
     virtual void onPowerUpUsed(PowerUpType type);
     virtual void onPowerUpDragged(PowerUpType type);
     virtual void createSnake();
@@ -133,11 +135,13 @@ public:
     // The types that would complete a run of that length through the cell; each out value is
     // written only when such a run is found.
     virtual void chooseNewTileTypes(int row, int column, int runLength, TileType& rowType, TileType& columnType);
+    // Placed at its cell but left for the caller to add to the scene and the grid.
     virtual ArtifactTile* createTileAt(int row, int column, TileType type, TileType splitType, int splitLayout,
-        int number);
-    virtual void onMatched(const std::vector<ClearTile>& run, int swipeDirection);
+        int specialType, bool animate);
+    virtual void onMatched(TileType type, const std::vector<ClearTile>& run, int swipeDirection);
     virtual void onTileCleared(ArtifactTile* tile);
-    virtual void flashBackgroundForMatch(TileType type);
+    virtual void flashBackgroundForMatch(engine::Node* matrix, const engine::Color3B& colour,
+        std::vector<ClearTile> cells);
     virtual void onClearRuns(const std::vector<std::vector<ClearTile>>& runs);
     virtual void onFillNewTilesComplete();
     virtual void onTileUnsplit(ArtifactTile* tile);
@@ -233,6 +237,42 @@ public:
     void addCustomEventListener(const std::string& name, std::function<void(engine::EventCustom*)> handler);
     void updateUndoButton();
     void finishAttentionEffectsNamed(const std::string& name);
+
+    // Line moves, cell queries and board-building helpers (BaseGameSceneMoves.cpp).
+    struct TileCell {
+        bool found = false;
+        int row = -1;
+        int column = -1;
+    };
+    std::vector<int> getLinkedLines(MoveDirection direction, int index) const;
+    std::vector<int> collectLinkedLines(MoveDirection direction, int index, bool forward) const;
+    bool canMoveLine(MoveDirection direction, int index) const;
+    void highlightRow(int row, int excludedColumn);
+    void highlightColumn(int column, int excludedRow);
+    void hideLineHighlights();
+    ArtifactTile* createWrapCopy(ArtifactTile* tile);
+    void resetTilePositions();
+    TileCell getTileCell(const ArtifactTile* tile) const;
+    bool findTile(const ArtifactTile* tile, int& row, int& column) const;
+    static void connectNeighbour(int row, int column, int direction, ArtifactTile*** grid, int columns, int rows);
+    TileType pickWeightedTileType(int row, int column);
+    bool isUndoAvailable() const;
+    int countShownRowIndicators() const;
+    int countShownColumnIndicators() const;
+    std::vector<ArtifactTile*> getSplitTiles() const;
+    std::vector<ArtifactTile*> getType7Tiles() const;
+    std::vector<ArtifactTile*> getConnectedTiles() const;
+    void outlineTiles(const std::vector<ArtifactTile*>& tiles);
+    GridOverlay* getGridOverlay();
+    // Cell edits the matching, refill and power-ups make.
+    void queueCellRefill(const ClearTile& cell);
+    TileEffectNode* spawnLineClearEffect(int row, int column, bool vertical, int length, const engine::Color3B& colour,
+        int startLayout, int endLayout, bool delayed, std::function<void()> onFinished);
+    ArtifactTile* recreateTile(TileType type, int row, int column, int side, bool drop, bool resolve, bool fresh);
+    bool unsplitTile(int row, int column, int side);
+    // The undo history: the slide back of the newest move, and the hint around its button.
+    void undoBySlide();
+    void playUndoButtonEffect(int loops);
 
     ArtifactTile* getTile(int row, int column) const;
     int getRows() const { return _rows; }
@@ -448,6 +488,27 @@ protected:
     bool _snakeOnRight = true;
     bool _snakeAtTop = true;
     bool _removeSnakeWhenIdle = false;
+
+    // Line moves and the undo history (BaseGameSceneMoves.cpp).
+    bool isControllerTouch(const engine::Touch* touch) const;
+    void chooseDragAxis(float dx, float dy);
+    void undoDragAxis();
+    void updateCancelStrip(const engine::Touch* touch);
+    void noteCellShift(int shift, const engine::Touch* touch);
+    void bounceBlockedLine(ArtifactTile* tile, engine::Touch* touch);
+    void releaseLine(int line, int shift);
+    bool isLineMovable() const;
+    void slideUndoTouch(float progress);
+    void finishUndoSlide();
+    void keepMoveForUndo();
+    bool isMoveRecordOnBoard(const MoveRecord& record) const;
+    void replaceTileInLists(ArtifactTile* old, ArtifactTile* replacement);
+    std::vector<MoveRecord> _undoRecords;
+    std::vector<MoveRecord> _undoSlides;
+    GridOverlay* _gridOverlay = nullptr;
+    // The statistics of this game's runs: runs of four, and every run.
+    int _fourCount = 0;
+    int _matchCount = 0;
 
 private:
     // The cells of the blocked clear effects in flight.
