@@ -66,9 +66,9 @@ void BaseGameScene::onControllerBack()
 {
     if (isBusy())
         return;
-    if (!_undoSuppressed && _undoAvailable && _undoTouch == nullptr) {
+    if (isUndoAvailable()) {
         _gridTouchManager->cancelFakeTouch(false, true);
-        undoLastMove();
+        undoBySlide();
         return;
     }
     if (_dragAxis == -1)

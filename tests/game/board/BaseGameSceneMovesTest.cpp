@@ -17,7 +17,6 @@
 #include "game/board/BaseGameScene.h"
 #include "game/board/BoardFileReader.h"
 #include "game/board/GridOverlay.h"
-#include "game/board/TileEffectNode.h"
 #include "game/board/LineMoves.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
@@ -25,6 +24,7 @@
 #include "game/visual/AttentionLineEffect.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
+#include "game/visual/TileEffectNode.h"
 #include "tests/game/visual/SkinArtFixture.h"
 #include "tests/support/TempDir.h"
 

@@ -17,6 +17,7 @@
 #include "game/board/ArtifactTile.h"
 #include "game/board/BaseGameScene.h"
 #include "game/board/MoveDirection.h"
+#include "game/board/MoveRecord.h"
 #include "game/data/Rank.h"
 #include "game/ui/GCGridTouchManager.h"
 #include "game/ui/GCTouchManager.h"
@@ -55,7 +56,11 @@ public:
         BaseGameScene::onPopUpStateChanged(opened);
     }
     void restart() override { ++restarts; }
-    void undoLastMove() override { ++undos; }
+    void onUndoApplied(MoveRecord& record) override
+    {
+        ++undos;
+        BaseGameScene::onUndoApplied(record);
+    }
     void cornerPressed() override { ++cornerPresses; }
     void saveGameState() override { ++saves; }
 
@@ -66,6 +71,8 @@ public:
     int cornerPresses = 0;
 
     using BaseGameScene::_audioPanelVeil;
+    using BaseGameScene::_undoSlides;
+    using BaseGameScene::_undoTouch;
     using BaseGameScene::_columnBandShadowLeft;
     using BaseGameScene::_columnBandShadowRight;
     using BaseGameScene::_dragAxis;
@@ -373,7 +380,9 @@ TEST_F(BoardHostingTest, TheBackButtonUndoesWhenItCanElseOpensTheMenuOrDropsTheL
     const Case cases[] = {
         {"busy", true, true, -1, 0, 0, true},
         {"undo", false, true, -1, 1, 0, false},
-        {"undo while a line is held", false, true, 0, 1, 0, false},
+        // The held line is dropped and snaps back; the slide waits for a settled board, so the
+        // undo comes with the next press.
+        {"undo while a line is held", false, true, 0, 0, 0, false},
         {"nothing held", false, false, -1, 0, 1, true},
         {"a line held", false, false, 1, 0, 0, false},
     };
@@ -382,6 +391,9 @@ TEST_F(BoardHostingTest, TheBackButtonUndoesWhenItCanElseOpensTheMenuOrDropsTheL
         board->undos = board->cornerPresses = 0;
         board->_undoAvailable = c.undo;
         board->_undoSuppressed = false;
+        board->_undoSlides.clear();
+        if (c.undo)
+            board->_undoSlides.push_back(MoveRecord{0, 0, 1, 0, 1});
         if (c.busy)
             board->_snapTimer.restart(0.5f);
         board->_gridTouchManager->doTouchBegan(false, "", true);
@@ -393,6 +405,8 @@ TEST_F(BoardHostingTest, TheBackButtonUndoesWhenItCanElseOpensTheMenuOrDropsTheL
         EXPECT_EQ(board->_gridTouchManager->isTouchInProgress(), c.touchKept) << c.name;
         board->_gridTouchManager->cancelFakeTouch(false, true);
         board->_snapTimer.finish();
+        for (int frame = 0; frame < 300 && (board->_undoTouch != nullptr || board->isBusy()); ++frame)
+            board->update(1.0f / 64.0f);
     }
 }
 
