@@ -71,6 +71,19 @@ RenderTexture::RenderTexture() = default;
 
 RenderTexture::~RenderTexture()
 {
+    // Clearing and capturing queue these commands outside a visit; a texture dropped before the
+    // next frame is drawn must not leave them behind in the queue.
+    if (Director* director = Director::getInstanceIfMade()) {
+        if (Renderer* r = director->getRenderer()) {
+            for (const RenderCommand* command : {static_cast<const RenderCommand*>(_groupCommand.get()),
+                                                 static_cast<const RenderCommand*>(&_beginCommand),
+                                                 static_cast<const RenderCommand*>(&_endCommand),
+                                                 static_cast<const RenderCommand*>(&_beforeClearAttachmentCommand),
+                                                 static_cast<const RenderCommand*>(&_afterClearAttachmentCommand)})
+                if (command != nullptr)
+                    r->forgetCommand(command);
+        }
+    }
     if (_sprite != nullptr)
         _sprite->release();
     if (_depthStencilTexture != nullptr)

@@ -46,6 +46,8 @@ public:
 
     // Made on first use; only the purge destroys it, and that ends the process.
     static Director* getInstance();
+    // The director if one exists, never making one: for code that runs while tearing down.
+    static Director* getInstanceIfMade() { return s_instance; }
 
     Scheduler* getScheduler() const { return _scheduler; }
     // The debug console: made with the director, deleted with it.

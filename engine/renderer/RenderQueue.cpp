@@ -46,6 +46,12 @@ void RenderQueue::clear()
         list.clear();
 }
 
+void RenderQueue::replace(const RenderCommand* command, RenderCommand* replacement)
+{
+    for (auto& list : _commands)
+        std::replace(list.begin(), list.end(), const_cast<RenderCommand*>(command), replacement);
+}
+
 std::size_t RenderQueue::size() const
 {
     std::size_t total = 0;

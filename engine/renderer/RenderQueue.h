@@ -25,6 +25,9 @@ public:
     void sort();
     // The lists keep their storage for the next frame.
     void clear();
+    // Puts `replacement` wherever `command` is queued. Replacing rather than erasing keeps a
+    // walk over the queue that is under way valid.
+    void replace(const RenderCommand* command, RenderCommand* replacement);
 
     std::size_t size() const;
     const std::vector<RenderCommand*>& getSubQueue(QueueGroup group) const

@@ -102,6 +102,13 @@ int Renderer::createRenderQueue()
     return static_cast<int>(_renderGroups.size()) - 1;
 }
 
+void Renderer::forgetCommand(const RenderCommand* command)
+{
+    static CallbackCommand nothing;
+    for (auto& queue : _renderGroups)
+        queue->replace(command, &nothing);
+}
+
 // --- frame ---
 
 void Renderer::beginFrame()

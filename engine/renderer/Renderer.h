@@ -68,6 +68,9 @@ public:
     // The main queue at the bottom of the stack is never popped.
     void popGroup();
     int createRenderQueue();
+    // For an owner destroyed while its command is still queued (queued outside a visit, then
+    // gone before the frame was drawn): the queue then runs nothing in its place.
+    void forgetCommand(const RenderCommand* command);
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
 
     void beginFrame();

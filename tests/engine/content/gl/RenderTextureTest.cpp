@@ -105,6 +105,24 @@ TEST_F(RenderTextureTest, ANodeDrawnMidFrameIsUprightInTheTextureAndOnScreen)
     EXPECT_EQ(renderer->getViewport(), viewportBefore);
 }
 
+TEST_F(RenderTextureTest, ATextureDroppedBeforeTheNextFrameLeavesNothingQueued)
+{
+    // Making a texture queues its clear, and a capture its begin and end, before any visit:
+    // a texture gone before the frame is drawn must not leave those commands behind.
+    for (const bool captured : {false, true}) {
+        auto* target = new RenderTexture();
+        ASSERT_TRUE(target->initWithWidthAndHeight(16, 16, backend::PixelFormat::RGBA8888,
+                                                   backend::PixelFormat::NONE));
+        if (captured) {
+            target->beginWithClearColor(1, 0, 0, 1);
+            target->end();
+        }
+        target->release();
+        const Frame frame = drawFrame([](Renderer*) {});
+        EXPECT_EQ(frame.width, kWidth) << captured;
+    }
+}
+
 TEST_F(RenderTextureTest, AutoDrawRendersTheOtherChildrenAndOnlyThen)
 {
     RenderTexture* target = RenderTexture::create(32, 16);
