@@ -10,6 +10,7 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
 #include "game/board/ArtifactTile.h"
+#include "game/board/BaseGameScene.h"
 #include "game/board/MoveDirection.h"
 #include "game/board/TileType.h"
 #include "game/data/Rank.h"
@@ -31,36 +32,6 @@ RectangleSprite* solidRect(const engine::Size& size, const engine::Color3B& colo
         rect->setAnchorPoint(anchor);
     }
     return rect;
-}
-
-// A saved link names its partner by direction: 1 the left neighbour, 2 the first tile of the
-// row from the last column, 3 the bottom tile of the column from the top row, 4 the tile below.
-// Only a partner already placed is linked, so each link is made once, by the later tile.
-void linkSavedPartner(std::array<ArtifactTile*, kSide * kSide>& tiles, int row, int column, int direction)
-{
-    ArtifactTile* tile = tiles[static_cast<std::size_t>(row * kSide + column)];
-    if (tile == nullptr)
-        return;
-    int partnerRow = -1;
-    int partnerColumn = -1;
-    int partnerDirection = 0;
-    if (direction == 1 && column > 0) {
-        partnerRow = row, partnerColumn = column - 1, partnerDirection = 2;
-    } else if (direction == 2 && column == kSide - 1) {
-        partnerRow = row, partnerColumn = 0, partnerDirection = 1;
-    } else if (direction == 3 && row == kSide - 1) {
-        partnerRow = 0, partnerColumn = column, partnerDirection = 4;
-    } else if (direction == 4 && row > 0) {
-        partnerRow = row - 1, partnerColumn = column, partnerDirection = 3;
-    }
-    if (partnerRow < 0)
-        return;
-    // A record the tile factory refused leaves its cell empty: nothing to link to.
-    ArtifactTile* partner = tiles[static_cast<std::size_t>(partnerRow * kSide + partnerColumn)];
-    if (partner == nullptr || partner == tile)
-        return;
-    tile->connectTo(partner, direction);
-    partner->connectTo(tile, partnerDirection);
 }
 
 // A cloud copy is outside input: a record naming a tile kind or layout the board does not
@@ -153,6 +124,9 @@ void ClassicSavePopUp::addBoard(float unit)
     boardCentreX = centre.x;
 
     const float cell = 0.85f * u;
+    std::array<ArtifactTile**, kSide> rows{};
+    for (int row = 0; row < kSide; ++row)
+        rows[static_cast<std::size_t>(row)] = &tiles[static_cast<std::size_t>(row * kSide)];
     for (int row = 0; row < kSide; ++row) {
         for (int column = 0; column < kSide; ++column) {
             const TileSaveRecord& record = summary.grid[static_cast<std::size_t>(row * kSide + column)];
@@ -166,7 +140,8 @@ void ClassicSavePopUp::addBoard(float unit)
             tile->setPosition(cursor.x - 1.7f * u + cell * static_cast<float>(column),
                               cursor.y - 0.2f * u + cell * static_cast<float>(row));
             addChild(tile, 1);
-            linkSavedPartner(tiles, row, column, record.connectionDirection);
+            // The preview links its tiles as the board does, each link by the later of its two.
+            BaseGameScene::connectNeighbour(row, column, record.connectionDirection, rows.data(), kSide, kSide);
         }
     }
 }
