@@ -871,18 +871,7 @@ void BaseGameScene::placeTile(ArtifactTile* tile, int row, int column, bool drop
         addChild(tile, zOrder::tile);
         return;
     }
-    auto pending = std::find(_pendingTiles.begin(), _pendingTiles.end(), old);
-    if (pending != _pendingTiles.end()) {
-        _pendingTiles.erase(pending);
-        addPendingTile(tile);
-    }
-    if (ArtifactTile* partner = old->getPartner()) {
-        tile->connectTo(partner, old->getState().connectionDirection);
-        partner->setConnectedTile(tile);
-    }
-    for (LiftedTile& lifted : _liftedTiles)
-        if (lifted.tile == old)
-            lifted.tile = tile;
+    replaceTileInLists(old, tile);
     const bool wasSelected = old == _selectedTile;
     old->retain();
     old->removeFromParent();

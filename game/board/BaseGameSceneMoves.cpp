@@ -969,14 +969,7 @@ ArtifactTile* BaseGameScene::recreateTile(TileType type, int row, int column, in
         return nullptr;
     tile->setAnchorPoint(engine::Vec2(0, 0));
     tile->setPosition(engine::Vec2(cellX(column), cellY(row)));
-    if (drop) {
-        _lastAppearDuration = 0.1875f;
-        tile->startDrop(0.1875f, dropHeightFor(tile));
-        ++_droppingTileCount;
-    } else {
-        _lastAppearDuration = 0.125f;
-        tile->startGrow(0.125f);
-    }
+    animateTileAppearance(tile, drop);
     replaceTileInLists(old, tile);
     old->removeFromParent();
     _grid[row][column] = tile;
@@ -1003,8 +996,7 @@ bool BaseGameScene::unsplitTile(int row, int column, int side)
     addChild(tile, zOrder::tile);
     tile->setAnchorPoint(engine::Vec2(0, 0));
     tile->setPosition(engine::Vec2(cellX(column), cellY(row)));
-    _lastAppearDuration = 0.125f;
-    tile->startGrow(0.125f);
+    animateTileAppearance(tile, false);
     tile->startUnsplitSlide(was.splitLayout, slideFlag ? 1 : 0, 0.5f);
     tile->setZOrder(old->getZOrder());
     replaceTileInLists(old, tile);

@@ -302,10 +302,8 @@ void HorizontalSelectPopUp::onPageChanged(engine::Node* page)
             continue;
         if (each == page) {
             const engine::Color3B colour = getSkinBackgroundColor(popUp->getSkinType());
-            if (manager != nullptr) {
-                manager->setBackButtonColor(colour);
+            if (manager != nullptr)
                 manager->applySkin(popUp->getSkinType());
-            }
             for (engine::Sprite* pip : pipFills)
                 pip->setColor(colour);
             for (engine::Sprite* pip : pipOutlines)

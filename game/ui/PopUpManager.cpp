@@ -225,8 +225,6 @@ void PopUpManager::pushPopUp(PopUp* popUp, int /*tag*/)
 {
     if (popUp == nullptr)
         return;
-    const engine::Color3B tint = getSkinBackgroundColor(popUp->getSkinType());
-    setBackButtonColor(tint);
     popUp->setManager(this);
     backdropFollowsStack = true;
     if (popUps.empty()) {
@@ -236,8 +234,7 @@ void PopUpManager::pushPopUp(PopUp* popUp, int /*tag*/)
         popUps.back()->setActive(false);
     }
     dimColorTop = backdropColorOf(popUp);
-    setPattern(popUp->getSkinType());
-    setBackButtonColor(tint);
+    applySkin(popUp->getSkinType());
     UISound::play(kPushSound);
 
     popUps.push_back(popUp);
