@@ -1,15 +1,11 @@
 #include "game/app/TextPlaceholders.h"
 
+#include "game/app/LocManager.h"
+
 std::string replacePlaceholder(const std::string& text, const std::string& marker, const std::string& value)
 {
-    if (marker.empty())
-        return text;
     std::string result = text;
-    std::size_t at = result.find(marker);
-    while (at != std::string::npos) {
-        result.replace(at, marker.size(), value);
-        at = result.find(marker, at + value.size());
-    }
+    replaceAll(result, marker, value);
     return result;
 }
 

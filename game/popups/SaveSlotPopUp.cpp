@@ -237,8 +237,7 @@ void SaveSlotPopUp::addHeading(bool active)
     const engine::Size panel = getContentSize();
     const float f = fontSize;
     std::string text = loc->getText("menu_slotPrefixX");
-    for (std::size_t at = text.find("[x]"); at != std::string::npos; at = text.find("[x]", at + 1))
-        text.replace(at, 3, std::to_string(slot + 1));
+    replaceAll(text, "[x]", std::to_string(slot + 1));
     const engine::Vec2 at(panel.width / 2.0f, panel.height - 1.5f * margin - 0.5f * f);
 
     RectangleSprite* strip = RectangleSprite::create(engine::Size(panel.width, 4.0f * gridUnit() + f));
