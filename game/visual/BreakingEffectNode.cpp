@@ -21,7 +21,10 @@ constexpr int kSpriteZ = 999999;
 
 BreakingEffectNode::BreakingEffectNode(engine::Color3B tint)
 {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("tile-break.plist");
+    // One sheet for every break: read it the first time only, not once per broken tile.
+    engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+    if (cache->getSpriteFrameByName("tile-break-000.png") == nullptr)
+        cache->addSpriteFramesWithFile("tile-break.plist");
     // resource-frame: tile-break-%03d.png 0-22
     std::vector<engine::SpriteFrame*> frames = buildSpriteFrames("tile-break-%03d.png", 0, kFrameCount);
     // Nothing to play: the effect reports finished at once and its owner drops it.
