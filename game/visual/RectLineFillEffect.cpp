@@ -11,7 +11,7 @@
 RectLineFillEffect::RectLineFillEffect(engine::Color3B colour, int id, std::function<void(int)> onReached,
     std::function<void(int)> onFinished, bool corner, float x0, float y0, float x1, float y1, float thickness,
     float opacity, float duration)
-    : _id(id), _corner(corner), _cornerPauses(corner), _onReached(std::move(onReached)),
+    : _id(id), _cornerPauses(corner), _onReached(std::move(onReached)),
       _onFinished(std::move(onFinished))
 {
     const float eps = FLT_EPSILON;
@@ -96,27 +96,20 @@ bool RectLineFillEffect::init()
     return engine::Node::init();
 }
 
-// Steps a running stage; true when it ends on this step.
-bool RectLineFillEffect::advance(Stage stage, float dt)
-{
-    timer(stage).update(dt);
-    return timer(stage).isDone();
-}
-
 void RectLineFillEffect::update(float dt)
 {
     if (_growHorizontal == nullptr)
         return;
     // Each stage starts the next when it ends, and the stage it started runs on the same step.
     if (!timer(kDrawAcross).isDone()) {
-        if (advance(kDrawAcross, dt))
+        if (timer(kDrawAcross).updateAndCheck(dt))
             timer(_cornerPauses ? kPauseIn : kDrawUp).reset();
         _growHorizontal->setScaleX(easeInQuadUnit(timer(kDrawAcross).getProgress()));
     }
-    if (!timer(kPauseIn).isDone() && advance(kPauseIn, dt))
+    if (!timer(kPauseIn).isDone() && timer(kPauseIn).updateAndCheck(dt))
         timer(kDrawUp).reset();
     if (!timer(kDrawUp).isDone()) {
-        const bool reached = advance(kDrawUp, dt);
+        const bool reached = timer(kDrawUp).updateAndCheck(dt);
         _growVertical->setScaleY(easeInQuadUnit(timer(kDrawUp).getProgress()));
         if (reached) {
             timer(timer(kWipeAcross).duration > 0.0f ? kWipeAcross : kWipeUp).reset();
@@ -129,14 +122,14 @@ void RectLineFillEffect::update(float dt)
         }
     }
     if (!timer(kWipeAcross).isDone()) {
-        if (advance(kWipeAcross, dt))
+        if (timer(kWipeAcross).updateAndCheck(dt))
             timer(_cornerPauses ? kPauseOut : kWipeUp).reset();
         _wipeHorizontal->setScaleX(1.0f - easeOutQuadUnit(timer(kWipeAcross).getProgress()));
     }
-    if (!timer(kPauseOut).isDone() && advance(kPauseOut, dt))
+    if (!timer(kPauseOut).isDone() && timer(kPauseOut).updateAndCheck(dt))
         timer(kWipeUp).reset();
     if (!timer(kWipeUp).isDone()) {
-        const bool ended = advance(kWipeUp, dt);
+        const bool ended = timer(kWipeUp).updateAndCheck(dt);
         _wipeVertical->setScaleY(1.0f - easeOutQuadUnit(timer(kWipeUp).getProgress()));
         if (ended) {
             finished = true;

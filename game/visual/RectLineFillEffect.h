@@ -28,7 +28,6 @@ private:
     enum Stage { kDrawAcross, kDrawUp, kWipeAcross, kWipeUp, kPauseIn, kPauseOut, kStageCount };
 
     Timer& timer(Stage stage) { return _timers[static_cast<std::size_t>(stage)]; }
-    bool advance(Stage stage, float dt);
 
     RectangleSprite* _growHorizontal = nullptr;
     RectangleSprite* _growVertical = nullptr;
@@ -36,7 +35,6 @@ private:
     RectangleSprite* _wipeVertical = nullptr;
     std::array<Timer, kStageCount> _timers;
     int _id = 0;
-    bool _corner = false;
     bool _cornerPauses = false;
     std::function<void(int)> _onReached;
     std::function<void(int)> _onFinished;
