@@ -57,11 +57,6 @@ engine::Color3B ClassicSaveSelectPopUp::getPageColor(engine::Node* page) const
     return card != nullptr ? getSkinTileColor(card->getSkinType(), TileType::circle) : engine::Color3B::BLACK;
 }
 
-void ClassicSaveSelectPopUp::onPageChanged(engine::Node* page)
-{
-    HorizontalSelectPopUp::onPageChanged(page);
-}
-
 void ClassicSaveSelectPopUp::releasePage(engine::Node* page)
 {
     HorizontalSelectPopUp::releasePage(page);

@@ -85,11 +85,6 @@ engine::Color3B SaveSlotSelectPopUp::getPageColor(engine::Node* page) const
     return card != nullptr ? getSkinTileColor(card->getSkinType(), TileType::circle) : engine::Color3B::BLACK;
 }
 
-void SaveSlotSelectPopUp::onPageChanged(engine::Node* page)
-{
-    HorizontalSelectPopUp::onPageChanged(page);
-}
-
 void SaveSlotSelectPopUp::releasePage(engine::Node* page)
 {
     HorizontalSelectPopUp::releasePage(page);
