@@ -57,9 +57,3 @@ engine::Color3B ClassicSaveSelectPopUp::getPageColor(engine::Node* page) const
     return card != nullptr ? getSkinTileColor(card->getSkinType(), TileType::circle) : engine::Color3B::BLACK;
 }
 
-void ClassicSaveSelectPopUp::releasePage(engine::Node* page)
-{
-    HorizontalSelectPopUp::releasePage(page);
-    if (auto* card = dynamic_cast<ClassicSavePopUp*>(page))
-        card->releaseButtons();
-}

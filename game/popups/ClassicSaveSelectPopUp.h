@@ -26,7 +26,6 @@ public:
     // Tile colour 2 of the card's skin; black for anything that is no card.
     engine::Color3B getPageColor(engine::Node* page) const;
 
-    void releasePage(engine::Node* page) override;
 
 private:
     std::function<void(bool)> onChoice;

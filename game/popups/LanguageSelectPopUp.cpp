@@ -103,9 +103,3 @@ engine::Color3B LanguageSelectPopUp::getPageColor(engine::Node* page) const
     return getSkinTileColor(LayoutMetrics::getInstance()->getCurrentSkin(), TileType::hexagon);
 }
 
-void LanguageSelectPopUp::releasePage(engine::Node* page)
-{
-    HorizontalSelectPopUp::releasePage(page);
-    if (auto* card = dynamic_cast<LanguagePopUp*>(page))
-        card->releaseButtons();
-}

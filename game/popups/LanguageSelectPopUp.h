@@ -37,5 +37,4 @@ public:
     // The skin's tile colour 3 for a card, black for anything else.
     engine::Color3B getPageColor(engine::Node* page) const;
 
-    void releasePage(engine::Node* page) override;
 };

@@ -192,12 +192,6 @@ void MainMenuModeSelectPopUp::onPageChanged(engine::Node* page)
     }
 }
 
-void MainMenuModeSelectPopUp::releasePage(engine::Node* page)
-{
-    if (auto* card = dynamic_cast<GameModePopUp*>(page))
-        card->releaseButtons();
-}
-
 engine::Color3B MainMenuModeSelectPopUp::getPageColor(engine::Node* page) const
 {
     if (auto* card = dynamic_cast<GameModePopUp*>(page))

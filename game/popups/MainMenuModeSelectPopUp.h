@@ -38,7 +38,6 @@ public:
 
     void setOnTop(bool onTop) override;
     void onPageChanged(engine::Node* page) override;
-    void releasePage(engine::Node* page) override;
     engine::Color3B getPageColor(engine::Node* page) const;
 
     static Opening chooseOpening(bool showTempoMode, bool showCasualMode, int seenMainMenuSelect, GameMode lastMode);

@@ -39,9 +39,3 @@ bool OptionsSelectPopUp::init(SkinType skin, std::function<void()> onSfxToggle, 
     return true;
 }
 
-void OptionsSelectPopUp::releasePage(engine::Node* page)
-{
-    HorizontalSelectPopUp::releasePage(page);
-    if (auto* panel = dynamic_cast<BasicPopUp*>(page))
-        panel->releaseButtons();
-}

@@ -16,5 +16,4 @@ public:
     using HorizontalSelectPopUp::init;
 
     // A swipe that starts over a page cancels the press on its rows.
-    void releasePage(engine::Node* page) override;
 };

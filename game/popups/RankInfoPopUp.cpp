@@ -93,9 +93,3 @@ void RankInfoPopUp::onPageChanged(engine::Node* page)
         manager->refreshBackButton();
 }
 
-void RankInfoPopUp::releasePage(engine::Node* page)
-{
-    HorizontalSelectPopUp::releasePage(page);
-    if (auto* popUp = dynamic_cast<PopUp*>(page))
-        popUp->releaseButtons();
-}

@@ -35,7 +35,6 @@ public:
     // A panel page's own backdrop colour; black for anything else.
     engine::Color3B getPageColor(engine::Node* page) const;
     void onPageChanged(engine::Node* page) override;
-    void releasePage(engine::Node* page) override;
 
 private:
     std::vector<engine::Node*> buildPageSet(GameMode mode, Rank rank, bool showProgress, int levelsCleared, int level,

@@ -85,13 +85,6 @@ engine::Color3B SaveSlotSelectPopUp::getPageColor(engine::Node* page) const
     return card != nullptr ? getSkinTileColor(card->getSkinType(), TileType::circle) : engine::Color3B::BLACK;
 }
 
-void SaveSlotSelectPopUp::releasePage(engine::Node* page)
-{
-    HorizontalSelectPopUp::releasePage(page);
-    if (auto* card = dynamic_cast<SaveSlotPopUp*>(page))
-        card->releaseButtons();
-}
-
 void SaveSlotSelectPopUp::loadSlot(int slot)
 {
     GameDataManager* data = GameDataManager::getInstance();

@@ -317,6 +317,9 @@ void HorizontalSelectPopUp::onPageChanged(engine::Node* page)
 
 void HorizontalSelectPopUp::releasePage(engine::Node* page)
 {
+    // A swipe that turns into a page drag must not leave the card's held button pressed.
+    if (PopUp* popUp = asPopUp(page))
+        popUp->releaseButtons();
     if (onPageReleasedCallback)
         onPageReleasedCallback(page);
 }

@@ -120,13 +120,6 @@ void TrackSelectPopUp::onPageChanged(engine::Node* page)
         (*GameDataManager::getInstance()->getPlayerStats())[SaveKeys::tempoTrackCount] = 4;
 }
 
-void TrackSelectPopUp::releasePage(engine::Node* page)
-{
-    HorizontalSelectPopUp::releasePage(page);
-    if (auto* card = dynamic_cast<TrackPopUp*>(page))
-        card->releaseButtons();
-}
-
 void TrackSelectPopUp::onShown()
 {
     // The card in front is not told: the pager is still settling.

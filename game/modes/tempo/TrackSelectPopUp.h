@@ -34,7 +34,6 @@ public:
     engine::Color3B getPageColor(engine::Node* page) const;
 
     void onPageChanged(engine::Node* page) override;
-    void releasePage(engine::Node* page) override;
     void onShown() override;
 
     TempoTrackType getCurrentTrack() const { return currentTrack; }
