@@ -9,12 +9,7 @@ ClipSprite* ClipSprite::create(const std::string& file)
     auto* sprite = new (std::nothrow) ClipSprite();
     if (sprite == nullptr)
         return nullptr;
-    if (!sprite->initWithFile(file)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return engine::autoreleaseIfInitialised(sprite, sprite->initWithFile(file));
 }
 
 ClipSprite::~ClipSprite() = default;

@@ -11,10 +11,5 @@ BackgroundVFX* createBackgroundMatrix(const engine::Rect& exclusion, bool shapes
         matrix = new LightMatrixShapes();
     else
         matrix = new LightMatrix();
-    if (!matrix->init(exclusion)) {
-        delete matrix;
-        return nullptr;
-    }
-    matrix->autorelease();
-    return matrix;
+    return engine::autoreleaseIfInitialised(matrix, matrix->init(exclusion));
 }

@@ -25,12 +25,7 @@ RectangleSprite* RectangleSprite::createWithFile(const char* file, const engine:
     auto* sprite = new (std::nothrow) RectangleSprite();
     if (sprite == nullptr)
         return nullptr;
-    if (!sprite->initWithFile(file, size, scale)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return engine::autoreleaseIfInitialised(sprite, sprite->initWithFile(file, size, scale));
 }
 
 RectangleSprite::~RectangleSprite() = default;

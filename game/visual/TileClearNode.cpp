@@ -20,12 +20,7 @@ TileClearNode* TileClearNode::create(int vertical, const engine::Size& size, eng
 {
     auto* node = new TileClearNode(vertical, size, colour, startType, endType, delayed, std::move(onFinished), x, y,
         anchorX, anchorY, cut, crossEndScale, duration);
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::autoreleaseIfInitialised(node, node->init());
 }
 
 TileClearNode::TileClearNode(int vertical, const engine::Size& size, engine::Color3B colour, int startType,
