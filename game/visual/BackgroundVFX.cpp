@@ -28,19 +28,15 @@ float BackgroundVFX::waveSeconds()
     return window.width > window.height ? 1.5f : 1.0f;
 }
 
-void BackgroundVFX::makeSquares(const engine::Rect& exclusion,
-    const std::function<void(RectangleSprite*, bool dense)>& made, int* columns, int* rows)
+void BackgroundVFX::startMatrix(const engine::Rect& exclusion, const std::function<void(RectangleSprite*)>& made)
 {
+    _rateWatch.start();
     const float side = 2.5f * LayoutMetrics::getInstance()->gridUnit;
     const engine::Size frame = frameSize();
-    *columns = 0;
-    *rows = 0;
-    if (!(side > 0.0f))
-        return;
-    *columns = static_cast<int>(frame.width / side * 0.5f + 0.5f);
-    *rows = static_cast<int>(frame.height / side * 0.5f + 0.5f);
-    for (int i = 0; i < *columns; ++i)
-        for (int j = 0; j < *rows; ++j) {
+    const int columns = side > 0.0f ? static_cast<int>(frame.width / side * 0.5f + 0.5f) : 0;
+    const int rows = side > 0.0f ? static_cast<int>(frame.height / side * 0.5f + 0.5f) : 0;
+    for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < rows; ++j) {
             const engine::Vec2 point(side + 2 * side * static_cast<float>(i), side + 2 * side * static_cast<float>(j));
             if (exclusion.containsPoint(point))
                 continue;
@@ -51,6 +47,33 @@ void BackgroundVFX::makeSquares(const engine::Rect& exclusion,
             square->setVisible(false);
             square->setOpacity(0);
             addChild(square);
-            made(square, !(i % 2 == 1 && j % 2 == 1));
+            if (!(i % 2 == 1 && j % 2 == 1))
+                _denseSquares.push_back(square);
+            made(square);
         }
+    _wave.setDuration(5.0f);
+    _wave.finish();
+    _centre = engine::Vec2(frame.width / 2, frame.height / 2);
+    scheduleUpdate();
+}
+
+void BackgroundVFX::restartWave(float x, float y)
+{
+    _centre = engine::Vec2(x, y);
+    if (_rateWatch.isThinned())
+        hideDenseSquares();
+    _wave.setDuration(waveSeconds());
+    _wave.reset();
+}
+
+void BackgroundVFX::watchFrameRate(float dt)
+{
+    if (_rateWatch.update(dt))
+        hideDenseSquares();
+}
+
+void BackgroundVFX::hideDenseSquares()
+{
+    for (RectangleSprite* square : _denseSquares)
+        square->setVisible(false);
 }

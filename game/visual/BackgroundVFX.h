@@ -1,11 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "engine/base/Color3B.h"
 #include "engine/base/Rect.h"
 #include "engine/base/Size.h"
+#include "engine/base/Vec2.h"
 #include "engine/scene/Node.h"
+#include "game/visual/FrameRateWatch.h"
+#include "game/visual/Timer.h"
 
 class RectangleSprite;
 
@@ -32,9 +36,23 @@ protected:
     static engine::Size frameSize();
     // A wave crosses a wide window in 1.5 s, a tall one in 1 s.
     static float waveSeconds();
-    // Makes the matrix's squares (side 2.5 grid units on a pitch of two sides), each invisible
-    // at opacity 0 and added as a child; `made` learns each square and whether it is one of the
-    // dense squares (any but odd column and odd row). Returns the columns and rows.
-    void makeSquares(const engine::Rect& exclusion, const std::function<void(RectangleSprite*, bool dense)>& made,
-        int* columns, int* rows);
+    // Sets a matrix up: makes its squares (side 2.5 grid units on a pitch of two sides), each
+    // invisible at opacity 0 and added as a child, `made` learning each square; starts the frame
+    // rate watch and the update, with no wave running and the centre mid-screen.
+    void startMatrix(const engine::Rect& exclusion, const std::function<void(RectangleSprite*)>& made);
+    // The part of a flash every matrix shares: the wave restarts from (x, y), and a device found
+    // too slow keeps only every other square.
+    void restartWave(float x, float y);
+    // Thins the squares once the frame rate watch finds the device too slow.
+    void watchFrameRate(float dt);
+
+    Timer _wave;
+    engine::Vec2 _centre;
+
+private:
+    void hideDenseSquares();
+
+    FrameRateWatch _rateWatch;
+    // Any square but those in an odd column and an odd row.
+    std::vector<RectangleSprite*> _denseSquares;
 };

@@ -14,20 +14,7 @@ bool LightMatrix::init(const engine::Rect& exclusion)
 {
     if (!engine::Node::init())
         return false;
-    _rateWatch.start();
-    makeSquares(
-        exclusion,
-        [this](RectangleSprite* square, bool dense) {
-            _squares.push_back(square);
-            if (dense)
-                _denseSquares.push_back(square);
-        },
-        &_columns, &_rows);
-    _wave.setDuration(5.0f);
-    _wave.finish();
-    scheduleUpdate();
-    const engine::Size frame = frameSize();
-    _centre = engine::Vec2(frame.width / 2, frame.height / 2);
+    startMatrix(exclusion, [this](RectangleSprite* square) { _squares.push_back(square); });
     return true;
 }
 
@@ -39,27 +26,16 @@ void LightMatrix::setSplitColors(engine::Color3B below, engine::Color3B above, f
 
 void LightMatrix::flash(int, engine::Color3B colour, float x, float y)
 {
-    _centre = engine::Vec2(x, y);
     for (RectangleSprite* square : _squares) {
         square->setColor(colour);
         square->setVisible(true);
     }
-    if (_rateWatch.isThinned())
-        hideDenseSquares();
-    _wave.setDuration(waveSeconds());
-    _wave.reset();
-}
-
-void LightMatrix::hideDenseSquares()
-{
-    for (RectangleSprite* square : _denseSquares)
-        square->setVisible(false);
+    restartWave(x, y);
 }
 
 void LightMatrix::update(float dt)
 {
-    if (_rateWatch.update(dt))
-        hideDenseSquares();
+    watchFrameRate(dt);
     if (!_wave.isDone()) {
         _wave.update(dt);
         const float reach = easeOutQuadUnit(_wave.getProgress());

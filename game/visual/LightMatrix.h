@@ -2,10 +2,7 @@
 
 #include <vector>
 
-#include "engine/base/Vec2.h"
 #include "game/visual/BackgroundVFX.h"
-#include "game/visual/FrameRateWatch.h"
-#include "game/visual/Timer.h"
 
 // The plain background matrix: a flash sends a bright ring spreading from its point across the
 // squares; between waves they fade out. A device too slow for it keeps only every other square.
@@ -23,13 +20,5 @@ public:
     void update(float dt) override;
 
 private:
-    void hideDenseSquares();
-
-    FrameRateWatch _rateWatch;
     std::vector<RectangleSprite*> _squares;
-    std::vector<RectangleSprite*> _denseSquares;
-    Timer _wave;
-    int _columns = 0;
-    int _rows = 0;
-    engine::Vec2 _centre;
 };

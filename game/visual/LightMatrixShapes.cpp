@@ -45,26 +45,15 @@ bool LightMatrixShapes::init(const engine::Rect& exclusion)
 {
     if (!engine::Node::init())
         return false;
-    _rateWatch.start();
-    makeSquares(
-        exclusion,
-        [this](RectangleSprite* sprite, bool dense) {
-            auto* square = new Square;
-            square->sprite = sprite;
-            square->hold.setDuration(kHoldSeconds);
-            square->hold.finish();
-            square->fade.setDuration(kFadeSeconds);
-            square->fade.finish();
-            _squares.push_back(square);
-            if (dense)
-                _denseSquares.push_back(sprite);
-        },
-        &_columns, &_rows);
-    _wave.setDuration(5.0f);
-    _wave.finish();
-    scheduleUpdate();
-    const engine::Size frame = frameSize();
-    _centre = engine::Vec2(frame.width / 2, frame.height / 2);
+    startMatrix(exclusion, [this](RectangleSprite* sprite) {
+        auto* square = new Square;
+        square->sprite = sprite;
+        square->hold.setDuration(kHoldSeconds);
+        square->hold.finish();
+        square->fade.setDuration(kFadeSeconds);
+        square->fade.finish();
+        _squares.push_back(square);
+    });
     return true;
 }
 
@@ -77,7 +66,6 @@ void LightMatrixShapes::setSplitColors(engine::Color3B below, engine::Color3B ab
 void LightMatrixShapes::flash(int shape, engine::Color3B colour, float x, float y)
 {
     _shape = shape;
-    _centre = engine::Vec2(x, y);
     for (Square* square : _squares) {
         square->sprite->setColor(colour);
         square->sprite->setVisible(true);
@@ -86,16 +74,7 @@ void LightMatrixShapes::flash(int shape, engine::Color3B colour, float x, float 
         square->risen = false;
         square->fresh = true;
     }
-    if (_rateWatch.isThinned())
-        hideDenseSquares();
-    _wave.setDuration(waveSeconds());
-    _wave.reset();
-}
-
-void LightMatrixShapes::hideDenseSquares()
-{
-    for (RectangleSprite* square : _denseSquares)
-        square->setVisible(false);
+    restartWave(x, y);
 }
 
 void LightMatrixShapes::prepareHexagon(float c)
@@ -181,8 +160,7 @@ void LightMatrixShapes::step(Square& square, float dt)
 
 void LightMatrixShapes::update(float dt)
 {
-    if (_rateWatch.update(dt))
-        hideDenseSquares();
+    watchFrameRate(dt);
     if (!_wave.isDone()) {
         _wave.update(dt);
         const float c = easeOutQuadUnit(_wave.getProgress());

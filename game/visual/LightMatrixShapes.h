@@ -5,7 +5,6 @@
 
 #include "engine/base/Vec2.h"
 #include "game/visual/BackgroundVFX.h"
-#include "game/visual/FrameRateWatch.h"
 #include "game/visual/Timer.h"
 #include "game/visual/Tweens.h"
 
@@ -35,20 +34,13 @@ private:
         bool fresh = false;
     };
 
-    void hideDenseSquares();
     // The distance from a point to the outline of the stored shape at wave progress c.
     float distanceToOutline(const engine::Vec2& point, float c);
     void prepareHexagon(float c);
     void light(Square& square, float distance, float span);
     void step(Square& square, float dt);
 
-    FrameRateWatch _rateWatch;
     std::vector<Square*> _squares;
-    std::vector<RectangleSprite*> _denseSquares;
-    Timer _wave;
-    int _columns = 0;
-    int _rows = 0;
-    engine::Vec2 _centre;
     int _shape = 2;
     // Written once per wave frame, so the hexagon wave allocates nothing.
     std::array<float, 12> _hexagonCorners{};
