@@ -136,20 +136,19 @@ BaseGameScene* BaseGameScene::getRunningGameScene()
     return nullptr;
 }
 
-// The menu that offers these actions is pushed through the pop-up manager's menu push; until
-// the scene hands the manager its actions here, nothing else can reach the skin change.
 void BaseGameScene::pushCornerMenu()
 {
     if (_popUpManager == nullptr)
         return;
-    _popUpManager->skinSelectedCallback = [this](SkinType skin) { chooseSkin(skin); };
+    _popUpManager->pushMenu([this] { restart(); }, [this](SkinType skin) { chooseSkin(skin); });
 }
 
+// The base run's end offers the same menu; any skin chosen there only starts the board again.
 void BaseGameScene::pushGameOverPopUp()
 {
     if (_popUpManager == nullptr)
         return;
-    _popUpManager->skinSelectedCallback = [this](SkinType) { restart(); };
+    _popUpManager->pushMenu([this] { restart(); }, [this](SkinType) { restart(); });
 }
 
 void BaseGameScene::chooseSkin(SkinType skin)
