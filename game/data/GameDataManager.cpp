@@ -1,7 +1,5 @@
 #include "game/data/GameDataManager.h"
 
-#include "game/app/LayoutMetrics.h"
-
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/platform/AtomicFileWriter.h"
