@@ -136,13 +136,6 @@ void SkinSelectPopUp::onPageChanged(engine::Node* page)
         currentSkin = card->getSkinType();
 }
 
-void SkinSelectPopUp::releasePage(engine::Node* page)
-{
-    HorizontalSelectPopUp::releasePage(page);
-    if (auto* card = dynamic_cast<SkinPopUp*>(page))
-        card->releaseButtons();
-}
-
 void SkinSelectPopUp::onShown()
 {
     // The card in front is not told: the carousel may still be turning.

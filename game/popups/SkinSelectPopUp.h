@@ -37,7 +37,6 @@ public:
     void onCardSelected();
 
     void onPageChanged(engine::Node* page) override;
-    void releasePage(engine::Node* page) override;
     void onShown() override;
 
     SkinType getCurrentSkin() const { return currentSkin; }
