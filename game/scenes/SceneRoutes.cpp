@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
+#include "game/scenes/MenuScene.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ engine::Scene* SceneRoutes::menu(bool fromLaunch, bool showLogos)
 {
     if (substitutes().menu)
         return checked(substitutes().menu(fromLaunch, showLogos), "menu");
-    return missing("menu");
+    return MenuScene::createScene(fromLaunch, showLogos);
 }
 
 engine::Scene* SceneRoutes::ventureSelect(int episode, int pack, GameMode mode)
