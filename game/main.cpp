@@ -16,7 +16,6 @@
 #include "game/app/CloudSyncManager.h"
 #include "game/app/InputScript.h"
 #include "game/app/LaunchOptions.h"
-#include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
 #include "game/app/ScriptedRun.h"
 #include "game/app/SettingsStore.h"
@@ -64,9 +63,6 @@ void installSlotObservers()
     observers.languageLoaded = [](const std::string& language) { LocManager::getInstance()->setLanguage(language); };
     observers.slotReplaced = [] { RankData::destroyInstance(); };
     GameDataManager::getInstance()->setSlotObservers(std::move(observers));
-    LayoutMetrics::setSkinSaver([](const std::string& skinId, bool changed) {
-        GameDataManager::getInstance()->saveSelectedSkin(skinId, changed);
-    });
 }
 
 // Skin names are texts of the chosen language; the catalogue asks through this lookup.

@@ -331,17 +331,6 @@ void GameDataManager::writeSaveMetadata()
     metadata.write(slotSave);
 }
 
-void GameDataManager::saveSelectedSkin(const std::string& skinId, bool changed)
-{
-    if (!slotSave.is_object())
-        slotSave = nlohmann::json::object();
-    slotSave[SaveKeys::selectedSkin] = skinId;
-    if (!changed)
-        return;
-    metadata.setSaveDate(IOSUtilities::getUtcTimestamp());
-    writeSaveMetadata();
-}
-
 void GameDataManager::switchSaveSlot(unsigned slot)
 {
     if (slot >= static_cast<unsigned>(slotCount))

@@ -74,9 +74,6 @@ public:
     // --- slots and metadata ---
     static bool isSaveNewer(const nlohmann::json& a, const nlohmann::json& b);
     void writeSaveMetadata();
-    // The skin saver the application hands LayoutMetrics: the chosen skin's id goes into the
-    // slot document (written with the next save); a change also stamps the slot's save date.
-    void saveSelectedSkin(const std::string& skinId, bool changed);
     void switchSaveSlot(unsigned slot);
     void reloadSlotSave();
     void reloadIfDiskNewer();

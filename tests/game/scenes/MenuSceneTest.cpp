@@ -132,9 +132,6 @@ protected:
             return noted("tutorial " + std::to_string(stage) + " " + std::to_string(fromMenu));
         };
         routes = std::make_unique<SceneRoutes::Substitution>(std::move(table));
-        LayoutMetrics::setSkinSaver([](const std::string& skinId, bool changed) {
-            GameDataManager::getInstance()->saveSelectedSkin(skinId, changed);
-        });
         GameDataManager* data = GameDataManager::getInstance();
         data->loadLocalSave();
         data->loadSlotSave();
@@ -147,7 +144,6 @@ protected:
         if (ready) {
             leave();
             routes.reset();
-            LayoutMetrics::setSkinSaver(nullptr);
             LeaderboardManager::setInstance(nullptr);
             leaderboards.reset();
             MenuScene::setAudioManager(nullptr);
