@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/platform/Log.h"
 #include "game/app/LayoutMetrics.h"
+#include "game/board/GameMode.h"
 #include "game/popups/MainMenuPopUp.h"
 
 void PopUpManager::pushMainMenu(std::function<void()> first, std::function<void()> onTutorial, std::function<void()>,
@@ -13,8 +13,7 @@ void PopUpManager::pushMainMenu(std::function<void()> first, std::function<void(
     auto* menu = new MainMenuPopUp();
     const bool built = menu->init(
         LayoutMetrics::getInstance()->getCurrentSkin(), nullptr, std::move(first), std::move(onTutorial),
-        [this] { openOptions(); }, [] { engine::printLog("PopUpManager: the skin chooser is not in this build yet"); },
-        nullptr);
+        [this] { openOptions(); }, [this] { pushSkinSelect(GameMode::menu); }, nullptr);
     menu->autorelease();
     if (built)
         pushPopUp(menu, 8);

@@ -23,6 +23,7 @@
 #include "engine/core/Controller.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GameControllerPlatform.h"
@@ -41,7 +42,9 @@
 #include "game/data/RankData.h"
 #include "game/data/SaveKeys.h"
 #include "game/popups/MainMenuModeSelectPopUp.h"
+#include "game/popups/ABPopUp.h"
 #include "game/popups/MainMenuPopUp.h"
+#include "game/popups/SkinSelectPopUp.h"
 #include "game/scenes/MenuScene.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/ui/ControllerManager.h"
@@ -538,6 +541,111 @@ TEST_F(MenuSceneTest, TheMainMenuRowsLeadToTheTutorialAndARebuiltMenuInTheChosen
     routesTaken.clear();
     director->getEventDispatcher()->dispatchCustomEvent("changedOrientation");
     EXPECT_EQ(routesTaken, std::vector<std::string>{"menu 0 0"}) << "a turned screen rebuilds the menu";
+}
+
+// The application as the orientation row sees it: which way up it is, and what it was told.
+class TurningApplication : public engine::Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    void saveDataUpdated() override {}
+    bool isStatusBarVisible() override { return false; }
+    void setStatusBarVisible(bool) override {}
+    bool isPortrait() override { return portrait; }
+    void setPortrait(bool wanted) override { asked.push_back(wanted); }
+
+    bool portrait = true;
+    std::vector<bool> asked;
+};
+
+std::string labelOf(RoundedButton* button)
+{
+    return button->getLabel()->getString();
+}
+
+TEST(MainMenuPopUpRules, TheTutorialRowTakesTileTwoForSkinsZeroAndTwoElseTileZero)
+{
+    for (int skin = 0; skin <= 12; ++skin)
+        EXPECT_EQ(MainMenuPopUp::tutorialAccentTile(static_cast<SkinType>(skin)), skin == 0 || skin == 2 ? 2 : 0)
+            << skin;
+}
+
+TEST_F(MenuSceneTest, OnATabletThePanelAsksBeforeTurningTheScreen)
+{
+    engine::DeviceProfile tablet;
+    tablet.idiom = engine::DeviceProfile::Idiom::PAD;
+    engine::DeviceProfile::setCurrent(tablet);
+    const LocManager* texts = LocManager::getInstance();
+    struct Case {
+        bool portrait;
+        const char* label;
+    };
+    for (const Case c : {Case{true, "menu_landscape"}, Case{false, "menu_portrait"}}) {
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        auto application = std::make_unique<TurningApplication>();
+        application->portrait = c.portrait;
+        useSkin(SkinType::tilvan2);
+        open(false, false);
+        menu->cornerPressed(nullptr);
+        PopUpManager* popUps = menu->getPopUpManager();
+        auto* panel = dynamic_cast<MainMenuPopUp*>(popUps->getTopPopUp());
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->getButtons().size(), 4u);
+        EXPECT_EQ(labelOf(panel->getButtons()[0]), texts->getText("menu_skins", ""));
+        EXPECT_EQ(labelOf(panel->getButtons()[1]), texts->getText("menu_options", ""));
+        EXPECT_EQ(labelOf(panel->getButtons()[2]), texts->getText(c.label, "")) << "orientation third";
+        EXPECT_EQ(labelOf(panel->getButtons()[3]), texts->getText("menu_tutorial", ""));
+        EXPECT_EQ(panel->getButtons()[3]->getAccentLightColor(), RoundedButton::lighten(panel->getTileColor(0)))
+            << "skin 1: tile 0";
+        frames(60);
+
+        tapButton(panel->getButtons()[2]);
+        auto* question = dynamic_cast<ABPopUp*>(popUps->getTopPopUp());
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->getTitleLabel()->getString(), texts->getText("menu_changeOrientation", ""));
+        EXPECT_FALSE(leaderboards->isAccessPointRequested()) << "covered while on top: the request is dropped";
+        frames(60);
+        // Yes is the first answer, no the second.
+        tapButton(question->getButtons()[1]);
+        EXPECT_TRUE(question->isClosing());
+        frames(60);
+        EXPECT_EQ(popUps->getPopUps().size(), 1u) << "no closes only the question";
+        EXPECT_EQ(popUps->getTopPopUp(), panel);
+        EXPECT_TRUE(application->asked.empty());
+        EXPECT_TRUE(leaderboards->isAccessPointRequested()) << "active again";
+
+        tapButton(panel->getButtons()[2]);
+        frames(60);
+        tapButton(dynamic_cast<ABPopUp*>(popUps->getTopPopUp())->getButtons()[0]);
+        EXPECT_EQ(application->asked, std::vector<bool>{!c.portrait}) << "yes turns the screen";
+        routesTaken.clear();
+        director->getEventDispatcher()->dispatchCustomEvent("changedOrientation");
+        EXPECT_EQ(routesTaken, std::vector<std::string>{"menu 0 0"}) << "rebuilt with the resting logo";
+        leave();
+        EXPECT_FALSE(leaderboards->isAccessPointRequested()) << "gone with its scene";
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+TEST_F(MenuSceneTest, TheSkinsRowOpensTheChooserAndAPickedSkinRebuildsTheMenu)
+{
+    open(false, false);
+    menu->cornerPressed(nullptr);
+    PopUpManager* popUps = menu->getPopUpManager();
+    auto* panel = dynamic_cast<MainMenuPopUp*>(popUps->getTopPopUp());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getButtons()[2]->getAccentLightColor(), RoundedButton::lighten(panel->getTileColor(2)))
+        << "skin 0: tile 2";
+    frames(60);
+    tapButton(panel->getButtons()[0]);
+    auto* chooser = dynamic_cast<SkinSelectPopUp*>(popUps->getTopPopUp());
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->getGameMode(), GameMode::menu);
+    popUps->onSkinSelected(SkinType::figura2);
+    EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), SkinType::figura2);
+    EXPECT_EQ(GameDataManager::getInstance()->slotSave.value("selectedSkin", ""), getSkinInfo(SkinType::figura2).id);
+    EXPECT_EQ(routesTaken, std::vector<std::string>{"menu 0 0"});
 }
 
 } // namespace
