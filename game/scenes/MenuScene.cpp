@@ -7,7 +7,6 @@
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrame.h"
 #include "engine/content/SpriteFrameCache.h"
-#include "engine/content/TextureCache.h"
 #include "engine/core/Animate.h"
 #include "engine/core/Animation.h"
 #include "engine/core/Director.h"
@@ -25,6 +24,7 @@
 #include "game/data/GameDataManager.h"
 #include "game/popups/MainMenuModeSelectPopUp.h"
 #include "game/scenes/SceneRoutes.h"
+#include "game/scenes/SpriteSheets.h"
 #include "game/ui/CursorManager.h"
 #include "game/ui/GCTouchManager.h"
 #include "game/ui/PopUpManager.h"
@@ -309,8 +309,7 @@ void MenuScene::createAnimatedLogo(float logoWidth, const engine::Vec2& place)
     // unloads them on leaving as it would have.
     if (cache->getSpriteFrameByName("tilvan-logo-anim-000.png") == nullptr) {
         // resource: tilvan-logo/tilvanLogoAnim-0.plist tilvan-logo/tilvanLogoAnim-1.plist
-        for (int i = 0; i < kLogoSheetCount; ++i)
-            cache->addSpriteFramesWithFile(kLogoSheets + std::to_string(i) + ".plist");
+        loadNumberedSpriteSheets(kLogoSheets, kLogoSheetCount);
     }
     // resource-frame: tilvan-logo-anim-%03d.png 0-99
     std::vector<engine::SpriteFrame*> word = buildSpriteFrames("tilvan-logo-anim-%03d.png", 0, kLogoFrames);
@@ -501,15 +500,4 @@ void MenuScene::onExit()
     if (showLogos)
         unloadNumberedSpriteSheets(kLogoSheets, kLogoSheetCount);
     engine::LayerColor::onExit();
-}
-
-void unloadNumberedSpriteSheets(const std::string& prefix, int count)
-{
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
-    for (int i = 0; i < count; ++i) {
-        const std::string base = prefix + std::to_string(i);
-        frames->removeSpriteFramesFromFile(base + ".plist");
-        textures->removeTextureForKey(base + ".png");
-    }
 }

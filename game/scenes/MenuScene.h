@@ -115,9 +115,6 @@ private:
     SimpleButton* rankingButton = nullptr;
 };
 
-// Unloads the sheets prefix0 .. prefix<count - 1> (".plist" frames and ".png" textures) that
-// the start-up road loaded; a count below 1 does nothing.
-void unloadNumberedSpriteSheets(const std::string& prefix, int count);
 // A saved run may have been played in another skin than the current one: its sounds come
 // from that skin's family. The current skin is left as it is.
 void reloadBanksForSavedSkin();

@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
+#include "game/scenes/IntroScene.h"
 #include "game/scenes/MenuScene.h"
 
 namespace {
@@ -86,7 +87,7 @@ engine::Scene* SceneRoutes::intro(bool showLogos, bool secondFlag)
 {
     if (substitutes().intro)
         return checked(substitutes().intro(showLogos, secondFlag), "intro");
-    return missing("intro");
+    return IntroScene::createScene(showLogos, secondFlag);
 }
 
 bool SceneRoutes::replaceWith(engine::Scene* next)
