@@ -399,6 +399,32 @@ TEST_F(MenuSceneTest, TheCornerButtonAndTheMenuKeyOpenTheMainMenuOnlyWithoutAPop
     EXPECT_EQ(popUps->getPopUps().size(), 1u) << "the menu key opens it";
 }
 
+TEST_F(MenuSceneTest, TheControllerMovesBetweenThePagerAndTheMenusButtonsAndPopUpsTakeItAway)
+{
+    open(false, false);
+    GCTouchManager* focus = menu->getMenuFocusManager();
+    EXPECT_FALSE(focus->isActive()) << "the pager holds the focus at first";
+    EXPECT_FALSE(focus->upEnabled || focus->downEnabled || focus->leftEnabled || focus->rightEnabled);
+    EXPECT_EQ(focus->getTouchPointCount(), 2u) << "the corner button and the access-point target";
+
+    pressKey(engine::Controller::DPAD_UP);
+    EXPECT_TRUE(menu->isMenuFocusEnabled());
+    EXPECT_TRUE(focus->isActive());
+    EXPECT_TRUE(focus->leftEnabled && focus->rightEnabled);
+    EXPECT_FALSE(focus->upEnabled || focus->downEnabled);
+
+    menu->cornerPressed(nullptr);
+    EXPECT_FALSE(focus->isActive()) << "a pop-up takes the focus";
+    EXPECT_FALSE(menu->getMenuKeyManager()->isActive());
+    menu->getPopUpManager()->popPopUp();
+    frames(60);
+    EXPECT_TRUE(focus->isActive()) << "and hands it back";
+
+    pressKey(engine::Controller::DPAD_DOWN);
+    EXPECT_FALSE(menu->isMenuFocusEnabled());
+    EXPECT_FALSE(focus->leftEnabled || focus->rightEnabled);
+}
+
 TEST(MenuScenePlaces, TheCornerButtonMovesOnScreensAtLeastOnePointNineTimesTallerThanWide)
 {
     const float u = 4.0f;
