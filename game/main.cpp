@@ -21,6 +21,8 @@
 #include "game/app/SettingsStore.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/RankData.h"
+#include "game/scenes/SceneRoutes.h"
+#include "game/ui/PopUpManager.h"
 #include "game/visual/SkinCatalogue.h"
 
 namespace {
@@ -63,6 +65,12 @@ void installSlotObservers()
     observers.languageLoaded = [](const std::string& language) { LocManager::getInstance()->setLanguage(language); };
     observers.slotReplaced = [] { RankData::destroyInstance(); };
     GameDataManager::getInstance()->setSlotObservers(std::move(observers));
+}
+
+// The home rows of the board's menus lead back to the main menu.
+void installHomeScene()
+{
+    PopUpManager::setHomeSceneFactory([] { return SceneRoutes::menu(false, false); });
 }
 
 // Skin names are texts of the chosen language; the catalogue asks through this lookup.
@@ -123,6 +131,7 @@ int main(int argc, char** argv)
     installSaveSteps(application);
     installSlotObservers();
     installTextLookups();
+    installHomeScene();
     CloudSyncManager::instance().connectApplication(application);
     static AppController controller(options);
     setUpPacing(options);

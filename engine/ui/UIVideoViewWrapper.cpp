@@ -197,6 +197,7 @@ void UIVideoViewWrapper::upload()
     if (!_decoder->takeFrame(frame) || frame.width <= 0 || frame.height <= 0)
         return;
     _texture = uploadRgbaPicture(_texture, frame.pixels.data(), frame.width, frame.height);
+    ++_shownFrames;
 }
 
 Rect UIVideoViewWrapper::fillCrop(const Size& viewSize, const Size& pictureSize)

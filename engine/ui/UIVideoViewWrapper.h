@@ -73,6 +73,9 @@ public:
     bool isUserInteractionEnabled() const { return _userInteractionEnabled; }
     // The newest picture; null before the first.
     Texture2D* getTexture() const { return _texture; }
+    // Pictures put on screen since this wrapper was made: a count that stops moving while the
+    // state says playing means the film has stalled.
+    long getShownFrameCount() const { return _shownFrames; }
 
     // The part of the picture (in texture coordinates, 0 to 1) that fills a view of
     // `viewSize` keeping the picture's proportions: the overflow is cut off evenly.
@@ -99,6 +102,7 @@ private:
     State _state = State::UNKNOWN;
     std::shared_ptr<WeakAnimationDelegate> _fadeDelegate;
     std::unique_ptr<Fade> _fade;
+    long _shownFrames = 0;
     bool _broken = false;
     bool _attached = false;
     bool _hidden = false;

@@ -9,6 +9,7 @@
 #include "game/app/IOSUtilities.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/RootViewController.h"
+#include "game/scenes/IntroScene.h"
 
 namespace {
 
@@ -23,10 +24,10 @@ void runStep(const std::function<void()>& step)
         step();
 }
 
-// The intro scene takes this place once the front end exists.
+// Every launch runs the whole start-up road: film, logos, cloud fetch.
 engine::Scene* createFirstScene()
 {
-    return engine::Scene::create();
+    return IntroScene::createScene(true, false);
 }
 
 } // namespace

@@ -10,4 +10,6 @@ enum class GameMode : std::int32_t {
     explore = 4,
     tutorial = 5,
     tempo = 7,
+    // Not a run: the skin chooser opened from the main menu.
+    menu = 8,
 };

@@ -8,6 +8,7 @@
 #include "game/app/IOSUtilities.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
+#include "game/data/JsonMembers.h"
 #include "game/data/Rank.h"
 #include "game/data/SaveKeys.h"
 #include "game/visual/SkinCatalogue.h"
@@ -28,25 +29,9 @@ const nlohmann::json& objectMember(const nlohmann::json& document, const std::st
     return found != document.end() && found->is_object() ? *found : emptyObject();
 }
 
-std::string stringMember(const nlohmann::json& document, const std::string& key)
-{
-    if (!document.is_object())
-        return "";
-    const auto found = document.find(key);
-    return found != document.end() && found->is_string() ? found->get<std::string>() : "";
-}
-
-bool boolMember(const nlohmann::json& document, const std::string& key)
-{
-    if (!document.is_object())
-        return false;
-    const auto found = document.find(key);
-    return found != document.end() && found->is_boolean() && found->get<bool>();
-}
-
 SkinType skinOf(const nlohmann::json& document)
 {
-    const SkinType skin = skinTypeFromId(stringMember(document, SaveKeys::selectedSkin));
+    const SkinType skin = skinTypeFromId(jsonMemberString(document, SaveKeys::selectedSkin));
     const auto value = static_cast<std::int32_t>(skin);
     return value >= 0 && value <= 12 ? skin : static_cast<SkinType>(0);
 }
@@ -64,10 +49,10 @@ SaveSummary SaveSummary::read(const nlohmann::json& document)
     SaveSummary summary;
     if (!document.is_object() || document.empty())
         return summary;
-    summary.inUse = boolMember(document, SaveKeys::tutorialComplete);
+    summary.inUse = jsonMemberBool(document, SaveKeys::tutorialComplete, false);
     summary.hasRun = document.contains(SaveKeys::classicRun);
     summary.skin = skinOf(document);
-    summary.saveDate = stringMember(document, SaveKeys::saveDate);
+    summary.saveDate = jsonMemberString(document, SaveKeys::saveDate);
     summary.bestTempo = jsonMemberInt(objectMember(document, SaveKeys::tempo), SaveKeys::highScore);
     summary.bestClassic = jsonMemberInt(objectMember(document, SaveKeys::classic), SaveKeys::highScore);
 

@@ -134,6 +134,12 @@ public:
     // How goHome makes the menu scene; the menu scene's code registers it.
     static void setHomeSceneFactory(std::function<engine::Scene*()> factory);
 
+    // --- main-menu pushes ---
+    // The menu scene's panel: skins (the skin chooser, whose pick reaches onSkinChanged),
+    // options, the orientation on a tablet, and onTutorial. first and third show no row.
+    void pushMainMenu(std::function<void()> first, std::function<void()> onTutorial, std::function<void()> third,
+                      std::function<void(SkinType)> onSkinChanged);
+
     // While set every touch is claimed and swallowed: nothing below the manager sees one.
     void setSwallowTouches(bool swallow);
     void onSwipeMoved(engine::Touch* touch);

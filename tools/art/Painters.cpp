@@ -7,9 +7,12 @@
 #include "CoverPainters.h"
 #include "EffectPainters.h"
 #include "GlyphOutlines.h"
+#include "LogoPainters.h"
 #include "Manifest.h"
+#include "PaintMath.h"
 #include "ShapePaths.h"
 #include "SnakePainters.h"
+#include "SplashPainters.h"
 #include "TilePainters.h"
 
 #include <cairo.h>
@@ -25,23 +28,9 @@ namespace {
 
 
 
-double clamp01(double v)
-{
-    return std::min(1.0, std::max(0.0, v));
-}
-
-double smooth(double v)
-{
-    v = clamp01(v);
-    return v * v * (3.0 - 2.0 * v);
-}
-
 double easeOutBack(double v)
 {
-    v = clamp01(v);
-    const double c = 1.4;
-    const double u = v - 1.0;
-    return 1.0 + (c + 1.0) * u * u * u + c * u * u;
+    return overshoot(v, 1.4);
 }
 
 void setColour(cairo_t* cr, const Params& p, const std::string& key, const char* fallback)
@@ -396,6 +385,12 @@ const std::map<std::string, Painter>& painters()
 
         {"snake-head", paintSnakeHead},
         {"snake-body", paintSnakeBody},
+
+        {"tilvan-logo", paintTilvanLogo},
+
+        {"kelvor-mark", paintMakerMark},
+        {"audio-credit", paintAudioCredit},
+        {"loading-snake", paintLoadingSnake},
     };
     return table;
 }

@@ -53,7 +53,9 @@ TEST_F(VideoPictureTest, FilmPlaysIntoTheTextureUntilItCompletes)
     wrapper.setURL(UIVideoViewWrapper::Source::FILENAME, path);
     ASSERT_TRUE(wrapper.hasPlayer());
     wrapper.play();
+    EXPECT_EQ(wrapper.getShownFrameCount(), 0);
     wrapper.update(0.0f);
+    EXPECT_EQ(wrapper.getShownFrameCount(), 1);
     Texture2D* texture = wrapper.getTexture();
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->getPixelsWide(), 48);
@@ -67,6 +69,9 @@ TEST_F(VideoPictureTest, FilmPlaysIntoTheTextureUntilItCompletes)
     EXPECT_EQ(events, (std::vector<Event>{Event::PLAYING, Event::COMPLETED}));
     EXPECT_EQ(wrapper.getTexture(), texture) << "same size: the texture is updated in place";
     EXPECT_TRUE(near(centre(texture), kMagenta));
+    // Each shown picture counts once: more than the first, never more than the film holds.
+    EXPECT_GT(wrapper.getShownFrameCount(), 1);
+    EXPECT_LE(wrapper.getShownFrameCount(), 10);
 }
 
 TEST_F(VideoPictureTest, FilmThatCannotBeOpenedCompletesAtOnce)

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+
+// Members of documents the game does not control (save files, cloud copies): a missing member,
+// a member of another type or a document that is not an object gives the fallback, never a
+// throw. Integers are read by JsonIntegers.h.
+bool jsonMemberBool(const nlohmann::json& object, const std::string& key, bool fallback);
+std::string jsonMemberString(const nlohmann::json& object, const std::string& key,
+                             const std::string& fallback = "");

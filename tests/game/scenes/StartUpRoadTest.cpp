@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/content/Label.h"
+#include "engine/content/PngWriter.h"
+#include "engine/content/Sprite.h"
+#include "engine/core/EventTouch.h"
+#include "engine/core/Speed.h"
+#include "engine/core/Touch.h"
+#include "engine/scene/TransitionFade.h"
+#include "engine/ui/VideoPlayer.h"
+#include "game/app/LocManager.h"
+#include "game/popups/ABPopUp.h"
+#include "game/ui/PopUpManager.h"
+#include "tests/game/scenes/StartUpRoadFixture.h"
+
+namespace tilvan::test {
+namespace {
+
+using StartUpRoadTest = StartUpRoadFixtureOn<180, 320>;
+using Decoder = engine::test::FakeVideoDecoder;
+
+TEST(IntroFilmChoice, ByAspectThenHeight)
+{
+    struct Case {
+        float width, height;
+        const char* film;
+    };
+    const Case cases[] = {
+        {1170, 2532, "19.5x9_Portrait.mp4"},    {1668, 2388, "4.3x3_Portrait.mp4"},
+        {2048, 2732, "4x3_Portrait.mp4"},       {1080, 1920, "16x9_Portrait_1920.mp4"},
+        {750, 1334, "16x9_Portrait_1920.mp4"},  {1440, 2560, "16x9_Portrait_2560.mp4"},
+        {1488, 2266, "16x10.5_Portrait.mp4"},   {1380, 2116, "4.6x3_Portrait.mp4"},
+        {0, 0, "4x3_Portrait.mp4"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(IntroScene::chooseFilm(c.width, c.height), c.film) << c.width << " x " << c.height;
+}
+
+// A first launch cannot skip the film: whatever is wrong with it, the splash comes.
+TEST_F(StartUpRoadTest, FilmThatCannotPlayNeverHoldsUpTheFirstLaunch)
+{
+    struct Case {
+        const char* what;
+        bool fake;
+        bool opens;
+        float limit;
+    };
+    const Case cases[] = {
+        {"missing", true, false, 0.1f},
+        {"garbage, real decoder", false, true, 0.5f},
+        {"stalled", true, true, IntroScene::stallSeconds + 0.1f},
+    };
+    const std::string over = temp / "films";
+    std::filesystem::create_directories(over);
+    std::ofstream(over + "/16x9_Portrait_1920.mp4") << "this is no film at all";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::FileUtils::getInstance()->setSearchPaths({over + "/", std::string(TILVAN_RESOURCES_DIR) + "/"});
+        IntroScene::_videoPlayed = false;
+        Decoder::Log how;
+        how.opens = c.opens;
+        if (c.fake)
+            useDecoder(how);
+        else
+            engine::ui::UIVideoViewWrapper::setDecoderFactory(nullptr);
+        director->runWithScene(IntroScene::createScene(true, false));
+        frame();
+        IntroScene* intro = running<IntroScene>();
+        ASSERT_NE(intro, nullptr);
+        ASSERT_NE(intro->getFilmPlayer(), nullptr);
+        EXPECT_EQ(intro->getFilmPlayer()->getFileName().find("16x9_Portrait_1920.mp4") != std::string::npos, true);
+        EXPECT_TRUE(IntroScene::_videoPlayed);
+        int count = 0;
+        while (running<KelvorSplashScene>() == nullptr && count < static_cast<int>(c.limit * 60.0f) + 2) {
+            frame();
+            ++count;
+        }
+        EXPECT_NE(running<KelvorSplashScene>(), nullptr) << "after " << count << " frames";
+        if (std::string(c.what) == "stalled") {
+            EXPECT_GE(count, static_cast<int>(IntroScene::stallSeconds * 60.0f) - 1);
+        }
+        restart();
+    }
+}
+
+TEST_F(StartUpRoadTest, SecondIntroPlaysNoFilmAndHandsOverAtOnce)
+{
+    returningPlayer();
+    IntroScene::_videoPlayed = true;
+    director->runWithScene(IntroScene::createScene(false, false));
+    frame();
+    IntroScene* intro = running<IntroScene>();
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(intro->getFilmPlayer(), nullptr);
+    EXPECT_TRUE(intro->hasSkipListeners()) << "seen before: listeners, with nothing to skip";
+    frame();
+    // The splash without logos hands over inside its entry, in black.
+    KelvorSplashScene* splash = running<KelvorSplashScene>();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->hasProceeded());
+    EXPECT_EQ(splash->getLogoSprite(), nullptr);
+    EXPECT_EQ(splash->getFmodLogo(), nullptr);
+    EXPECT_EQ(splash->getPopUpManager(), nullptr);
+    EXPECT_FALSE(splash->hasSkipListeners());
+    EXPECT_EQ(splash->getBackgroundColor(), engine::Color3B::BLACK);
+    EXPECT_EQ(routes, (std::vector<std::string>{"menu 10"}));
+    EXPECT_EQ(readData("local_save.json")["seenArcadeSplash"], 1) << "no film, no marker change";
+    EXPECT_FALSE(cloud->hasSuccessfullyInitialized());
+}
+
+TEST_F(StartUpRoadTest, SplashMarkerDecidesSkippingAndIsRaisedOnExit)
+{
+    struct Case {
+        const char* local;
+        bool listeners;
+        bool seen;
+        nlohmann::json after;
+    };
+    const Case cases[] = {
+        {"{}", false, false, 1},
+        {R"({"seenArcadeSplash":3})", true, true, 3},
+        {R"({"seenArcadeSplash":-2})", false, false, -1},
+        {R"({"seenArcadeSplash":"x"})", false, false, 1},
+        {"[]", false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.local);
+        IntroScene::_videoPlayed = false;
+        writeData("local_save.json", c.local);
+        Decoder::Log ends;
+        ends.opens = false;
+        useDecoder(ends);
+        director->runWithScene(IntroScene::createScene(true, false));
+        frame();
+        IntroScene* intro = running<IntroScene>();
+        ASSERT_NE(intro, nullptr);
+        EXPECT_EQ(intro->hasSkipListeners(), c.listeners);
+        frames(2);
+        KelvorSplashScene* splash = running<KelvorSplashScene>();
+        ASSERT_NE(splash, nullptr);
+        EXPECT_EQ(splash->isSeen(), c.seen);
+        EXPECT_EQ(splash->hasSkipListeners(), c.seen);
+        const nlohmann::json& local = GameDataManager::getInstance()->localSave;
+        ASSERT_TRUE(local.is_object());
+        EXPECT_EQ(local["seenArcadeSplash"], c.after);
+        restart();
+        GameDataManager::destroyInstance();
+    }
+}
+
+TEST_F(StartUpRoadTest, IntroUnlocksTheFirstTrackOfAnOldTrackArray)
+{
+    returningPlayer();
+    writeSlot(0, {{"tutorialComplete", true}, {"tempo", {{"tracks", nlohmann::json::array({"old"})}}}});
+    IntroScene::_videoPlayed = true;
+    director->runWithScene(IntroScene::createScene(false, false));
+    frame();
+    const nlohmann::json& tracks = GameDataManager::getInstance()->slotSave["tempo"]["tracks"];
+    ASSERT_TRUE(tracks.is_object());
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks.begin().value(), (nlohmann::json{{"trackUnlocked", true}}));
+}
+
+TEST_F(StartUpRoadTest, SplashHandsOverAfterItsLogoSequence)
+{
+    struct Case {
+        bool seen;
+        float expected;
+    };
+    for (const Case c : {Case{true, 0.25f + 112.0f / 60.0f + 0.5f}, Case{false, 0.25f + 112.0f / 54.0f + 0.5f}}) {
+        SCOPED_TRACE(c.seen ? "seen" : "first viewing");
+        returningPlayer();
+        KelvorSplashScene* splash = startSplash(true, c.seen);
+        ASSERT_NE(splash, nullptr);
+        EXPECT_FALSE(splash->isRestoreCandidate());
+        EXPECT_NEAR(secondsUntilHandOver(splash, 5.0f), c.expected, 2.5f / 60.0f);
+        EXPECT_EQ(splash->getSpinner(), nullptr) << "not a restore candidate: no wait";
+        EXPECT_EQ(routes, (std::vector<std::string>{"menu 11"}));
+        routes.clear();
+        restart();
+        GameDataManager::destroyInstance();
+    }
+}
+
+TEST_F(StartUpRoadTest, SkipInTheFadeTriplesTheLogoSequenceAndLaterSkipsDoNothing)
+{
+    returningPlayer();
+    KelvorSplashScene* splash = startSplash(true, true);
+    frames(5);
+    // A finger anywhere skips; a second one changes nothing.
+    for (int i = 0; i < 2; ++i) {
+        engine::Touch finger;
+        finger.setTouchInfo(1, 90.0f, 160.0f);
+        engine::EventTouch event;
+        event.setEventCode(engine::EventTouch::EventCode::BEGAN);
+        event.addTouch(&finger);
+        director->getEventDispatcher()->dispatchEvent(&event);
+    }
+    EXPECT_FLOAT_EQ(splash->getLogoAnimation()->getSpeed(), 3.0f);
+    // About 1/12 s at the normal rate, then the rest of the fade, the logo and the pause at 3x.
+    const float expected = 5.0f / 60.0f + (0.25f - 5.0f / 60.0f + 112.0f / 60.0f + 0.5f) / 3.0f;
+    EXPECT_NEAR(secondsUntilHandOver(splash, 5.0f) + 5.0f / 60.0f, expected, 3.0f / 60.0f);
+    restart();
+    GameDataManager::destroyInstance();
+
+    returningPlayer();
+    splash = startSplash(true, true);
+    frames(150);
+    ASSERT_TRUE(splash->getLogoAnimation()->isDone());
+    splash->skip();
+    EXPECT_FLOAT_EQ(splash->getLogoAnimation()->getSpeed(), 1.0f);
+    EXPECT_NEAR(secondsUntilHandOver(splash, 5.0f) + 2.5f, 0.25f + 112.0f / 60.0f + 0.5f, 2.5f / 60.0f)
+        << "the pause is not hurried";
+}
+
+class CloudWaitTest : public StartUpRoadTest {
+protected:
+    // A new device: no slot chosen, so it waits for the cloud's copies.
+    KelvorSplashScene* startWaiting()
+    {
+        writeData("local_save.json", R"({"seenArcadeSplash":1})");
+        KelvorSplashScene* splash = startSplash(true, true);
+        EXPECT_TRUE(splash->isRestoreCandidate());
+        while (!splash->isLogoSequenceDone())
+            frame();
+        return splash;
+    }
+    std::string popUpMessage(KelvorSplashScene* splash) const
+    {
+        PopUpManager* popUps = splash->getPopUpManager();
+        for (engine::Node* child : popUps->getContainer()->getChildren())
+            if (auto* question = dynamic_cast<ABPopUp*>(child))
+                return question->getMessageLabel()->getString();
+        return "";
+    }
+    static std::string text(const char* key) { return LocManager::getInstance()->getText(key); }
+    // Frames until a pop-up is up; the seconds it took, or -1 past the limit.
+    float secondsUntilPopUp(KelvorSplashScene* splash, float limit)
+    {
+        for (int count = 0; count < static_cast<int>(limit * 60.0f); ++count) {
+            if (splash->getPopUpManager()->hasPopUps())
+                return static_cast<float>(count) * kFrame;
+            frame();
+        }
+        return -1.0f;
+    }
+    void framesUntilNoPopUps(KelvorSplashScene* splash)
+    {
+        for (int i = 0; i < 300 && splash->getPopUpManager()->hasPopUps(); ++i)
+            frame();
+        ASSERT_FALSE(splash->getPopUpManager()->hasPopUps());
+    }
+};
+
+TEST_F(CloudWaitTest, CrossFadeHandsTheCreditAndLetteringOverToTheSyncingLine)
+{
+    KelvorSplashScene* splash = startWaiting();
+    ASSERT_NE(splash->getSpinner(), nullptr);
+    ASSERT_NE(splash->getSyncingLabel(), nullptr);
+    struct Step {
+        float dt;
+        int credit, lettering, syncing;
+    };
+    // The cross-fade took its first step in the frame the pause ended; these steps land it on
+    // a quarter and three quarters.
+    for (const Step step : {Step{0.625f - kFrame, 63, 143, 0}, Step{1.25f, 0, 15, 63}}) {
+        splash->update(step.dt);
+        EXPECT_EQ(splash->getFmodLogo()->getOpacity(), step.credit);
+        EXPECT_EQ(splash->getLetteringSprite()->getOpacity(), step.lettering);
+        EXPECT_EQ(splash->getSyncingLabel()->getOpacity(), step.syncing);
+    }
+    splash->update(0.625f);
+    EXPECT_FALSE(splash->getFmodLogo()->isVisible());
+    EXPECT_FALSE(splash->getLetteringSprite()->isVisible());
+    EXPECT_FALSE(splash->hasProceeded());
+}
+
+TEST_F(CloudWaitTest, AllFilesInByThePausesEndHandOverThatFrame)
+{
+    writeData("local_save.json", R"({"seenArcadeSplash":1})");
+    KelvorSplashScene* splash = startSplash(true, true);
+    filesArrived(3);
+    EXPECT_NEAR(secondsUntilHandOver(splash, 5.0f), 0.25f + 112.0f / 60.0f + 0.5f, 2.5f / 60.0f);
+    EXPECT_EQ(splash->getSpinner(), nullptr);
+    // A new player: the base skin, the base sounds, the tutorial.
+    EXPECT_EQ(routes, (std::vector<std::string>{"tutorial 00"}));
+    EXPECT_EQ(readData("local_save.json")["saveSlot"], 0);
+}
+
+TEST_F(CloudWaitTest, SlowCloudAsksAfterFiveSecondsAndKeepTryingWaitsFifteenMore)
+{
+    silenceCloud();
+    cloud->initialize([](int) {});
+    KelvorSplashScene* splash = startWaiting();
+    EXPECT_NEAR(secondsUntilPopUp(splash, 8.0f), 5.0f, 2.0f / 60.0f);
+    EXPECT_EQ(popUpMessage(splash), text("info_iCloudSlow"));
+    const float turned = splash->getSpinner()->getRotation();
+    EXPECT_LT(turned, -400.0f) << "the spinner turns while waiting";
+
+    splash->retryCloud();
+    framesUntilNoPopUps(splash);
+    EXPECT_NEAR(secondsUntilPopUp(splash, 18.0f), 15.0f, 0.5f);
+    EXPECT_EQ(popUpMessage(splash), text("info_iCloudSlow"));
+
+    // Files that arrive under the pop-up wait for the answer.
+    filesArrived(3);
+    seconds(2.0f);
+    EXPECT_FALSE(splash->hasProceeded());
+    splash->retryCloud();
+    framesUntilNoPopUps(splash);
+    frame();
+    EXPECT_TRUE(splash->hasProceeded());
+}
+
+TEST_F(CloudWaitTest, FailedCloudAsksOnceTheCrossFadeEndsAndContinueHandsOver)
+{
+    for (int operation = 0; operation < CloudRecordStore::operationCount; ++operation)
+        faults->setFailure(static_cast<CloudRecordStore::Operation>(operation),
+                           CloudRecordStore::Error::networkUnavailable);
+    cloud->initialize([](int) {});
+    KelvorSplashScene* splash = startWaiting();
+    ASSERT_TRUE(cloud->hasFailedToInitialize());
+    EXPECT_NEAR(secondsUntilPopUp(splash, 4.0f), 2.5f, 2.0f / 60.0f);
+    EXPECT_EQ(popUpMessage(splash), text("info_iCloud"));
+
+    splash->continueWithoutCloud();
+    EXPECT_FALSE(splash->getSpinner()->isVisible());
+    EXPECT_FALSE(splash->hasProceeded()) << "the pop-up leaves first";
+    framesUntilNoPopUps(splash);
+    frame();
+    EXPECT_TRUE(splash->hasProceeded());
+    EXPECT_EQ(routes, (std::vector<std::string>{"tutorial 00"}));
+}
+
+TEST_F(StartUpRoadTest, HandOverSettlesSlotSwitchesBothWays)
+{
+    struct Case {
+        const char* slot;
+        bool sfx;
+        bool haptics;
+    };
+    const Case cases[] = {
+        {R"({"tutorialComplete":true,"sfxEnabled":false})", false, true},
+        {R"({"tutorialComplete":true,"sfxEnabled":true})", true, true},
+        {R"({"tutorialComplete":true,"hapticsEnabled":false})", true, false},
+        {R"({"tutorialComplete":true})", true, true},
+    };
+    // One after another, as slot switches come: each leaves the last one's switches behind.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        writeData("local_save.json", R"({"saveSlot":0})");
+        writeSlot(0, nlohmann::json::parse(c.slot));
+        GameDataManager::getInstance()->loadSlotSave();
+        KelvorSplashScene* splash = startSplash(false, true);
+        ASSERT_TRUE(splash->hasProceeded());
+        EXPECT_EQ(AudioManager::getInstance()->sfxEnabled, c.sfx);
+        EXPECT_EQ(IOSUtilities::isHapticsEnabled(), c.haptics);
+        restart();
+    }
+}
+
+TEST_F(StartUpRoadTest, HandOverFadesToTheMenuOrTheTutorialOnce)
+{
+    returningPlayer();
+    GameDataManager::getInstance()->loadSlotSave();
+    KelvorSplashScene* splash = startSplash(false, true);
+    frame();
+    auto* fade = dynamic_cast<engine::TransitionFade*>(director->getRunningScene());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_FLOAT_EQ(fade->getDuration(), KelvorSplashScene::menuFadeSeconds);
+    splash->proceedToNextScene();
+    EXPECT_EQ(routes, (std::vector<std::string>{"menu 10"}));
+    restart();
+    routes.clear();
+
+    // A new player: base skin saved, tempo mode off, the base bank, a slower fade.
+    writeData("local_save.json", R"({"saveSlot":0})");
+    writeSlot(0, {{"selectedSkin", "tilvan3"}});
+    GameDataManager::destroyInstance();
+    GameDataManager::getInstance()->loadSlotSave();
+    AudioManager::getInstance()->setTempoMode(true);
+    LayoutMetrics::getInstance()->setCurrentSkin(static_cast<SkinType>(2), false);
+    std::vector<std::string> savedSkins;
+    LayoutMetrics::setSkinSaver([&savedSkins](const std::string& id, bool) { savedSkins.push_back(id); });
+    startSplash(false, true);
+    frame();
+    fade = dynamic_cast<engine::TransitionFade*>(director->getRunningScene());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_FLOAT_EQ(fade->getDuration(), KelvorSplashScene::tutorialFadeSeconds);
+    EXPECT_EQ(routes, (std::vector<std::string>{"tutorial 00"}));
+    EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), static_cast<SkinType>(0));
+    EXPECT_EQ(savedSkins, (std::vector<std::string>{"tilvan1"}));
+    LayoutMetrics::setSkinSaver(nullptr);
+    EXPECT_FALSE(AudioManager::getInstance()->isTempoMode());
+    EXPECT_EQ(AudioManager::getInstance()->getGameBankName(), AudioManager::getBankFileNames("Tilvan", BankKind::game).first);
+    restart();
+    routes.clear();
+
+    // No tutorial in the build: a new player goes to the menu rather than stay here.
+    tutorialBuilt = false;
+    startSplash(false, true);
+    EXPECT_EQ(routes, (std::vector<std::string>{"tutorial 00", "menu 10"}));
+    EXPECT_TRUE(logged("going to the menu instead"));
+}
+
+using SplashPictureTest = StartUpRoadFixtureOn<750, 1334>;
+
+// Half-way through the logo: the black mark in the middle of the window, the skin's colour
+// round it.
+TEST_F(SplashPictureTest, LogoShowsMidScreenOverTheSkinColour)
+{
+    returningPlayer();
+    KelvorSplashScene* splash = startSplash(true, true);
+    seconds(1.5f);
+    const engine::test::Frame shot = drawFrame([&](engine::Renderer* renderer) {
+        splash->visit(renderer, engine::Mat4::IDENTITY, engine::Node::FLAGS_TRANSFORM_DIRTY);
+    });
+    engine::PngWriter::write(std::string(TILVAN_TEST_BINARY_DIR) + "/splash-1.5s.png", shot.bytes.data(),
+                             shot.width, shot.height);
+    const engine::Color3B skin = splash->getBackgroundColor();
+    const engine::test::Pixel corner = shot.at(5, 5);
+    EXPECT_EQ(corner, (engine::test::Pixel{skin.r, skin.g, skin.b, 255}));
+    const int black = shot.countInside(engine::test::Pixel{0, 0, 0, 255}, 750 / 2 - 150, 1334 / 2 - 150, 300, 300);
+    EXPECT_GT(black, 2000) << "the mark in the middle";
+    EXPECT_EQ(shot.countInside(engine::test::Pixel{0, 0, 0, 255}, 0, 0, 750, 200), 0) << "nothing at the top";
+}
+
+} // namespace
+} // namespace tilvan::test
