@@ -6,13 +6,13 @@
 #include "engine/base/Color4F.h"
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
-#include "engine/content/SpriteFrameCache.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
 #include "game/board/ArtifactTile.h"
 #include "game/board/MoveDirection.h"
+#include "game/board/PowerUp.h"
 #include "game/board/PowerUpType.h"
 #include "game/board/TileType.h"
 #include "game/data/Rank.h"
@@ -106,23 +106,26 @@ void muteTouches(ArtifactTile* tile)
         tile->getTouchListener()->setEnabled(false);
 }
 
-// A power-up's collect box as the board's slots show it, `width` wide, centred: the shape
-// powers in their tile colour, the others in the ink of the skin.
-engine::Node* createPowerUpIcon(SkinType skin, PowerUpType type, float width)
+// A power-up's box as the board shows it, scaled by `scale`, its drop shadow hidden: on a page
+// it floats on the band behind it.
+PowerUp* createPowerUpIcon(PowerUpType type, float scale)
 {
-    const char* frame = getSkinCollectBoxTexture(skin, type);
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    if (frames->getSpriteFrameByName(frame) == nullptr)
-        frames->addSpriteFramesWithFile("gameplay-common.plist");
-    engine::Sprite* box = engine::Sprite::createWithSpriteFrameName(frame);
-    if (box == nullptr || box->getContentSize().width <= 0.0f)
+    PowerUp* icon = PowerUp::create(type, 0.0f, 0.0f);
+    if (icon == nullptr)
         return nullptr;
-    box->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    box->setScale(width / box->getContentSize().width);
-    const auto value = static_cast<std::int32_t>(type);
-    box->setColor(value >= 0 && value <= 3 ? getSkinTileColor(skin, static_cast<TileType>(value))
-                                           : getSkinForegroundColor(skin));
-    return box;
+    icon->setScale(scale);
+    if (icon->shadowSprite != nullptr)
+        icon->shadowSprite->setVisible(false);
+    return icon;
+}
+
+// The scale that makes a power-up's box `width` wide.
+float powerUpScale(float width)
+{
+    PowerUp* sample = PowerUp::create(PowerUpType::square, 0.0f, 0.0f);
+    if (sample == nullptr || sample->getContentSize().width <= 0.0f)
+        return 1.0f;
+    return LayoutMetrics::getInstance()->scaleToWidth(sample, width);
 }
 
 }  // namespace
@@ -413,10 +416,11 @@ void WhatsNewPopUp::addPowerUps(engine::Node* content, WhatsNew feature)
         icons = {{PowerUpType::swapVertical, 0.0f}};
         break;
     }
+    const float scale = powerUpScale(w);
     addRect(engine::Size(width, 1.5f * w + 4.0f * u), tileColor0, demoCentre.y, width / 2.0f, 63);
     addRect(engine::Size(width, 1.5f * w), tileColor0, demoCentre.y, width / 2.0f);
     for (const Icon& icon : icons) {
-        engine::Node* box = createPowerUpIcon(skinType, icon.type, w);
+        PowerUp* box = createPowerUpIcon(icon.type, scale);
         if (box == nullptr)
             continue;
         box->setPosition(demoCentre + engine::Vec2(icon.x, 0.0f));

@@ -10,6 +10,7 @@
 #include "game/data/Rank.h"
 #include "game/data/RankData.h"
 #include "game/data/RankRewards.h"
+#include "game/data/SaveKeys.h"
 #include "game/modes/tempo/TempoMode.h"
 #include "game/modes/tempo/TempoModeSelectPopUp.h"
 #include "game/popups/RankUpHighScorePopUp.h"
@@ -79,13 +80,13 @@ void PopUpManager::pushTryZen(TempoTrackType track)
     const std::string trackKey = getTrackInfo(track).key;
     auto playNow = [this, track, trackKey] {
         GameDataManager* data = GameDataManager::getInstance();
-        data->incrementPlayerStat("seenTempoZen");
+        data->incrementPlayerStat(SaveKeys::seenTempoZen);
         if (nlohmann::json* record = data->getTrackRecord(trackKey); record != nullptr && record->is_object())
-            (*record)["lastModeSelected"] = static_cast<int>(TempoMode::zen);
+            (*record)[SaveKeys::lastModeSelected] = static_cast<int>(TempoMode::zen);
         pushTempoModeSelect(track);
     };
     auto tryLater = [this] {
-        GameDataManager::getInstance()->incrementPlayerStat("seenTempoZen");
+        GameDataManager::getInstance()->incrementPlayerStat(SaveKeys::seenTempoZen);
         popPopUp();
     };
     auto* popUp = new TryZenPopUp();

@@ -12,6 +12,7 @@
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
+#include "game/data/SaveKeys.h"
 #include "game/modes/tempo/TempoModePopUp.h"
 
 namespace {
@@ -23,7 +24,7 @@ bool isInfiniteUnlocked(const nlohmann::json* record)
 {
     if (record == nullptr || !record->is_object())
         return false;
-    const auto found = record->find("infiniteUnlocked");
+    const auto found = record->find(SaveKeys::infiniteUnlocked);
     return found != record->end() && found->is_boolean() && found->get<bool>();
 }
 
@@ -64,7 +65,7 @@ bool TempoModeSelectPopUp::init(TempoTrackType trackIn, std::function<void(Tempo
         const bool unlocked = mode != TempoMode::infinite || infiniteOpen;
         pages.push_back(createTempoModePopup(mode, track, unlocked, mode == TempoMode::infinite ? getLockText() : ""));
     }
-    const int last = record != nullptr ? jsonMemberInt(*record, "lastModeSelected", 1) : 1;
+    const int last = record != nullptr ? jsonMemberInt(*record, SaveKeys::lastModeSelected, 1) : 1;
     HorizontalSelectPopUp::init(unit, tileWidth, nullptr, nullptr, &TempoModeSelectPopUp::getPageColor, pages,
                                 startPage(last), kPipCount, LayoutMetrics::getInstance()->screenSize.width);
     return true;
@@ -102,9 +103,9 @@ void TempoModeSelectPopUp::onCardSelected()
     const TrackInfo info = getTrackInfo(track);
     GameDataManager* data = GameDataManager::getInstance();
     if (nlohmann::json* tempo = data->getTempo(); tempo != nullptr && tempo->is_object())
-        (*tempo)["lastTrackSelected"] = info.key;
+        (*tempo)[SaveKeys::lastTrackSelected] = info.key;
     if (nlohmann::json* record = data->getTrackRecord(info.key); record != nullptr && record->is_object())
-        (*record)["lastModeSelected"] = static_cast<int>(currentMode);
+        (*record)[SaveKeys::lastModeSelected] = static_cast<int>(currentMode);
     data->save();
     onSelect(currentMode, track);
 }

@@ -198,7 +198,7 @@ TEST_F(WhatsNewPopUpTest, RankUpAndInformationModesDifferInButtonTitleRowAndPace
     manager->pushPopUp(rankUp, 15);
     seconds(1.0f);
     EXPECT_EQ(next, 0) << "nothing runs Next but its button";
-    drag(0.0f, -0.4f, 0.1f);
+    drag(0.0f, 0.4f, 0.5f);
     padKey(static_cast<int>(engine::Controller::Key::BUTTON_B));
     seconds(1.0f);
     EXPECT_FALSE(rankUp->isClosing()) << "modal: neither a swipe nor the back key dismisses it";
