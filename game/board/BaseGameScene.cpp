@@ -603,16 +603,6 @@ engine::Node* BaseGameScene::createClippingRect(const engine::Rect& rect, const 
     return clip;
 }
 
-void BaseGameScene::showLineGuides()
-{
-    _lineGuidesShown = true;
-}
-
-void BaseGameScene::hideLineGuides()
-{
-    _lineGuidesShown = false;
-}
-
 void BaseGameScene::setGridSize()
 {
     _rows = 4;
@@ -638,7 +628,6 @@ void BaseGameScene::createInitialTiles()
         }
     }
 }
-
 
 // A refill never hands the player a ready-made run of three, and favours the types the cell's
 // row and column show least.
@@ -1334,6 +1323,7 @@ void BaseGameScene::update(float dt)
     stepAttentionEffects(dt);
     if (_prompt != nullptr)
         _promptAge += dt;
+    stepSnake(dt);
 }
 
 void BaseGameScene::stepUndoSlide(float dt)

@@ -20,6 +20,7 @@ class Controller;
 class Event;
 class EventListenerController;
 class EventListenerTouchOneByOne;
+class Scene;
 class Touch;
 }
 class PopUp;
@@ -119,6 +120,21 @@ public:
     // Offered by the options page in developer mode.
     void pushDebug();
     void pushDevDebug();
+
+    // --- menu pushes ---
+    // The board's corner menu: home, options, skins and restart. onSkinChanged becomes
+    // skinSelectedCallback first, so the skin carousel the skins row opens reports to it.
+    void pushMenu(std::function<void()> onRestart, std::function<void(SkinType)> onSkinChanged);
+    // The skin carousel on the skin in use; its choices go to skinSelectedCallback.
+    void pushSkinSelect(GameMode mode);
+    // Hands a chosen skin to skinSelectedCallback; nothing while that is empty.
+    void onSkinSelected(SkinType skin);
+    // The home row: homeCallback when set, otherwise the menu scene replaces the running one.
+    void goHome();
+    // The level row: levelSelectCallback when set.
+    void openLevelSelect();
+    // How goHome makes the menu scene; the menu scene's code registers it.
+    static void setHomeSceneFactory(std::function<engine::Scene*()> factory);
 
     // --- announcement pushes ---
     // A new skin with one "great" button that does nothing: the player leaves by the back
