@@ -33,20 +33,37 @@ bool SkinPopUp::init(SkinType skin, std::function<void(SkinType)> onApply, bool 
     return true;
 }
 
+SkinPopUp::SampleRow SkinPopUp::addSampleRow(BasicPopUp* card, SkinType skin, float rowY)
+{
+    const float u = card->getButtonSize().height;
+    const float f = card->getFontSize();
+    const float inset = LayoutMetrics::getInstance()->gridUnit;
+    SampleRow row;
+    engine::Vec2 at(card->getMargin(), rowY);
+    for (std::size_t i = 0; i < kSampleTypes.size(); ++i) {
+        // Real board tiles at rest, so the preview is exactly the board in that skin.
+        ArtifactTile* sample =
+            ArtifactTile::createWhole(skin, kSampleTypes[i], 0, engine::Size(u, u), 2, MoveDirection::none, inset, 1);
+        CardArt::addTo(card, sample, 1, "sample" + std::to_string(i));
+        CardArt::placeAt(sample, at);
+        if (sample != nullptr)
+            at.x += sample->getContentSize().width;
+        row.tiles[i] = sample;
+    }
+    row.name = LocManager::getInstance()->createLabelWithText(getSkinInfo(skin).displayName, 0, f);
+    if (row.name != nullptr) {
+        row.name->setColor(card->getForegroundColor());
+        row.name->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+        row.name->setPosition(card->getMargin(), rowY + 1.25f * u + 0.5f * f);
+    }
+    CardArt::addTo(card, row.name, 1, "name");
+    return row;
+}
+
 void SkinPopUp::buildUnlocked(SkinType skin, std::function<void(SkinType)> onApply)
 {
     LocManager* loc = LocManager::getInstance();
     const float u = buttonSize.height;
-    const float f = fontSize;
-    const float inset = LayoutMetrics::getInstance()->gridUnit;
-
-    std::array<ArtifactTile*, kSampleTypes.size()> samples{};
-    for (std::size_t i = 0; i < kSampleTypes.size(); ++i) {
-        // Real board tiles at rest, so the preview is exactly the board in that skin.
-        samples[i] = ArtifactTile::createWhole(skin, kSampleTypes[i], 0, engine::Size(u, u), 2, MoveDirection::none,
-                                               inset, 1);
-        CardArt::addTo(this, samples[i], 1, "sample" + std::to_string(i));
-    }
     addButton(loc->getText("button_apply"), tileColor2,
               [onApply = std::move(onApply), skin] {
                   if (onApply)
@@ -54,22 +71,7 @@ void SkinPopUp::buildUnlocked(SkinType skin, std::function<void(SkinType)> onApp
               },
               "ui_icon_okay");
     setBackground(engine::Size(getContentSize().width, getContentSize().height + 2.0f * u), backgroundColor);
-
-    const float rowY = cursor.y - 0.375f * u;
-    engine::Vec2 at(margin, rowY);
-    for (ArtifactTile* sample : samples) {
-        CardArt::placeAt(sample, at);
-        if (sample != nullptr)
-            at.x += sample->getContentSize().width;
-    }
-
-    engine::Label* name = loc->createLabelWithText(getSkinInfo(skin).displayName, 0, f);
-    if (name != nullptr) {
-        name->setColor(foregroundColor);
-        name->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-        name->setPosition(margin, rowY + 1.25f * u + 0.5f * f);
-    }
-    CardArt::addTo(this, name, 1, "name");
+    addSampleRow(this, skin, cursor.y - 0.375f * u);
 }
 
 void SkinPopUp::buildLocked(const std::string& lockText)

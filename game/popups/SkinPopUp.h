@@ -1,9 +1,15 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 
 #include "game/ui/BasicPopUp.h"
+
+class ArtifactTile;
+namespace engine {
+class Label;
+}
 
 // One page of the skin carousel, drawn in the colours of the skin it presents. An open skin
 // shows four resting board tiles of that skin, its name and an apply button; a locked one the
@@ -16,6 +22,15 @@ public:
     // is shown only on a locked card. False, with nothing built, when the panel cannot be made.
     bool init(SkinType skin, std::function<void(SkinType)> onApply, bool unlocked, std::string lockText);
     using BasicPopUp::init;
+
+    // An open skin's sample: four resting board tiles of the skin side by side from the card's
+    // margin at rowY (circle, square, triangle, hexagon) and the skin's name above them, added
+    // to the card. The skin announcement shows the same row.
+    struct SampleRow {
+        std::array<ArtifactTile*, 4> tiles{};
+        engine::Label* name = nullptr;
+    };
+    static SampleRow addSampleRow(BasicPopUp* card, SkinType skin, float rowY);
 
 private:
     void buildUnlocked(SkinType skin, std::function<void(SkinType)> onApply);
