@@ -10,6 +10,9 @@
 #include "game/board/ArtifactTile.h"
 #include "game/board/TileType.h"
 #include "game/data/Rank.h"
+#include "game/board/GameMode.h"
+#include "game/data/RankRewards.h"
+#include "game/popups/RankInfoPopUp.h"
 #include "game/popups/WhatsNewPopUp.h"
 #include "game/ui/GCTouchManager.h"
 #include "game/ui/RoundedButton.h"
@@ -290,6 +293,22 @@ TEST_F(WhatsNewPopUpTest, AHeadlessFrameShowsTheRingAroundTheDemonstration)
     popUp->getAttentionEffect()->clear();
     const engine::test::Frame cleared = drawCentred(popUp, &offset);
     EXPECT_GT(ringPixels(drawn, offset), ringPixels(cleared, offset) + 100) << "the strokes are drawn";
+}
+
+TEST_F(WhatsNewPopUpTest, TheRankPagerShowsEachFeatureAsAnInformationPage)
+{
+    auto* pager = new RankInfoPopUp();
+    ASSERT_TRUE(pager->init(GameMode::classic, Rank::SilverII, true, 0, 0, 0, 0.0f, nullptr));
+    pager->autorelease();
+    const std::vector<WhatsNew> items = getRankInfoItems(Rank::SilverII);
+    ASSERT_GE(items.size(), 3u);
+    ASSERT_EQ(pager->getPages().size(), items.size());
+    for (engine::Node* page : pager->getPages()) {
+        auto* feature = dynamic_cast<WhatsNewPopUp*>(page);
+        ASSERT_NE(feature, nullptr);
+        EXPECT_TRUE(feature->isInfoMode());
+        EXPECT_TRUE(feature->getButtons().empty());
+    }
 }
 
 }  // namespace
