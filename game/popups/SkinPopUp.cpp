@@ -33,54 +33,45 @@ bool SkinPopUp::init(SkinType skin, std::function<void(SkinType)> onApply, bool 
     return true;
 }
 
-SkinPopUp::SampleTiles SkinPopUp::addSampleTiles(BasicPopUp* card, SkinType skin)
+SkinPopUp::SampleRow SkinPopUp::addSampleRow(BasicPopUp* card, SkinType skin, float rowY)
 {
     const float u = card->getButtonSize().height;
+    const float f = card->getFontSize();
     const float inset = LayoutMetrics::getInstance()->gridUnit;
-    SampleTiles tiles{};
+    SampleRow row;
+    engine::Vec2 at(card->getMargin(), rowY);
     for (std::size_t i = 0; i < kSampleTypes.size(); ++i) {
         // Real board tiles at rest, so the preview is exactly the board in that skin.
-        tiles[i] = ArtifactTile::createWhole(skin, kSampleTypes[i], 0, engine::Size(u, u), 2, MoveDirection::none,
-                                             inset, 1);
-        CardArt::addTo(card, tiles[i], 1, "sample" + std::to_string(i));
+        ArtifactTile* sample =
+            ArtifactTile::createWhole(skin, kSampleTypes[i], 0, engine::Size(u, u), 2, MoveDirection::none, inset, 1);
+        CardArt::addTo(card, sample, 1, "sample" + std::to_string(i));
+        CardArt::placeAt(sample, at);
+        if (sample != nullptr)
+            at.x += sample->getContentSize().width;
+        row.tiles[i] = sample;
     }
-    return tiles;
-}
-
-void SkinPopUp::placeSampleRow(BasicPopUp* card, SkinType skin, const SampleTiles& tiles)
-{
-    const float u = card->getButtonSize().height;
-    const float m = card->getMargin();
-    const float f = card->getFontSize();
-    const float rowY = card->getCursor().y - 0.375f * u;
-    engine::Vec2 at(m, rowY);
-    for (ArtifactTile* tile : tiles) {
-        CardArt::placeAt(tile, at);
-        if (tile != nullptr)
-            at.x += tile->getContentSize().width;
+    row.name = LocManager::getInstance()->createLabelWithText(getSkinInfo(skin).displayName, 0, f);
+    if (row.name != nullptr) {
+        row.name->setColor(card->getForegroundColor());
+        row.name->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+        row.name->setPosition(card->getMargin(), rowY + 1.25f * u + 0.5f * f);
     }
-
-    engine::Label* name = LocManager::getInstance()->createLabelWithText(getSkinInfo(skin).displayName, 0, f);
-    if (name != nullptr) {
-        name->setColor(card->getForegroundColor());
-        name->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-        name->setPosition(m, rowY + 1.25f * u + 0.5f * f);
-    }
-    CardArt::addTo(card, name, 1, "name");
+    CardArt::addTo(card, row.name, 1, "name");
+    return row;
 }
 
 void SkinPopUp::buildUnlocked(SkinType skin, std::function<void(SkinType)> onApply)
 {
-    const SampleTiles tiles = addSampleTiles(this, skin);
-    addButton(LocManager::getInstance()->getText("button_apply"), tileColor2,
+    LocManager* loc = LocManager::getInstance();
+    const float u = buttonSize.height;
+    addButton(loc->getText("button_apply"), tileColor2,
               [onApply = std::move(onApply), skin] {
                   if (onApply)
                       onApply(skin);
               },
               "ui_icon_okay");
-    setBackground(engine::Size(getContentSize().width, getContentSize().height + 2.0f * buttonSize.height),
-                  backgroundColor);
-    placeSampleRow(this, skin, tiles);
+    setBackground(engine::Size(getContentSize().width, getContentSize().height + 2.0f * u), backgroundColor);
+    addSampleRow(this, skin, cursor.y - 0.375f * u);
 }
 
 void SkinPopUp::buildLocked(const std::string& lockText)
