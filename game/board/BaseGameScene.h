@@ -586,6 +586,9 @@ protected:
     void dropSwapAllPick();
     void emptySelectedPowerUp();
     void undoShapeChange(const MoveRecord& record);
+    // The back button while a box is held: a box still above the grid goes back to the tiles'
+    // focus row, and the held touch starts again there.
+    void onControllerBackWithPowerUp();
 
     PowerUpSlots _powerUpSlots;
     PowerUp* _powerUps[PowerUpSlots::kCount] = {nullptr, nullptr, nullptr};
