@@ -20,6 +20,7 @@
 #include "game/board/PowerUp.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
+#include "game/ui/GCGridTouchManager.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/PopUpManager.h"
 #include "game/visual/PowerUpProgress.h"
@@ -73,6 +74,7 @@ public:
 
     using BaseGameScene::_clearEffects;
     using BaseGameScene::_gridOrigin;
+    using BaseGameScene::_gridTouchManager;
     using BaseGameScene::_gridRect;
     using BaseGameScene::_popUpManager;
     using BaseGameScene::_powerUpBoxSize;
@@ -309,6 +311,26 @@ TEST_F(BaseGameScenePowerUpsTest, DroppedPowerUpsEditTheAimedCell)
                 EXPECT_FALSE(b->_clearEffects.empty());
                 EXPECT_FALSE(b->_undoAvailable);
             }},
+        // The Latin square's hexagons lie on its diagonal.
+        {"super shape", kLatin, static_cast<PowerUpType>(101), 1, 1, {87, 85},
+            [](PowerUpBoard* b, ArtifactTile*) {
+                for (int i = 0; i < 4; ++i)
+                    EXPECT_EQ(b->getTile(i, i)->getType(), TileType::triangle) << i;
+                EXPECT_TRUE(b->_undoSlides.empty());
+                EXPECT_TRUE(b->_powerUpTargets.empty());
+            }},
+        {"destroy all", kLatin, PowerUpType::destroyAll, 1, 1, {91, 85},
+            [](PowerUpBoard* b, ArtifactTile*) {
+                EXPECT_EQ(b->_refillQueue.size(), 4u);
+                for (const ClearTile& cell : b->_refillQueue)
+                    EXPECT_EQ(cell.row, cell.column);
+            }},
+        {"add all", kLatin, PowerUpType::addAll, 1, 1, {89, 85},
+            [](PowerUpBoard* b, ArtifactTile*) {
+                for (int i = 0; i < 4; ++i)
+                    EXPECT_EQ(b->getTile(i, i)->getNumber(), 3) << i;
+                EXPECT_EQ(b->getTile(0, 1)->getNumber(), 2);
+            }},
         {"swap right at the last column", kLinked, PowerUpType::swapHorizontal, 1, 3, {93, 85},
             [](PowerUpBoard* b, ArtifactTile* before) {
                 EXPECT_EQ(b->getTile(1, 2), before) << "the pair of columns 2 and 3";
@@ -414,6 +436,49 @@ TEST_F(BaseGameScenePowerUpsTest, TheStateKeysNameOnlySlotsThatExist)
     EXPECT_EQ(run["powerUpSelected"], 1);
     EXPECT_EQ(run["powerUpToClear"], 3);
     EXPECT_EQ(run.size(), 12u);
+}
+
+TEST_F(BaseGameScenePowerUpsTest, UndoingAShapeGivesTheBoxBackAfterTheBoxesWereRebuilt)
+{
+    PowerUpBoard* board = makeBoard(kLinked);
+    board->createPowerUps(PowerUpType::none, PowerUpType::circle, PowerUpType::none, 0, false);
+    ASSERT_TRUE(dropSlot(board, 1, 1, 1));
+    for (int frame = 0; frame < 120 && board->isBusy(); ++frame)
+        board->update(kDt);
+    ASSERT_TRUE(board->isUndoAvailable());
+    // A skin change rebuilds the boxes: the record names its box by position.
+    board->createPowerUps(PowerUpType::none, PowerUpType::none, PowerUpType::none, 1, true);
+    ASSERT_FALSE(board->getPowerUpSlot(1)->charged);
+
+    board->undoBySlide();
+    for (int frame = 0; frame < 120 && board->isBusy(); ++frame)
+        board->update(kDt);
+    EXPECT_EQ(board->getTile(1, 1)->getType(), TileType::hexagon);
+    EXPECT_EQ(board->getTile(1, 0)->getType(), TileType::triangle);
+    EXPECT_EQ(board->getTile(1, 1)->getPartner(), board->getTile(1, 0));
+    EXPECT_TRUE(board->getPowerUpSlot(1)->charged);
+    EXPECT_TRUE(board->getPowerUpSlot(1)->isVisible());
+    EXPECT_EQ(board->getPowerUpSlot(1)->type, PowerUpType::circle);
+    EXPECT_EQ(board->getSelectedPowerUp(), nullptr);
+}
+
+TEST_F(BaseGameScenePowerUpsTest, TheBackButtonPutsAHeldBoxDownAndPressesTheTilesAgain)
+{
+    PowerUpBoard* board = makeBoard();
+    board->createPowerUps(PowerUpType::none, PowerUpType::add, PowerUpType::none, 0, false);
+    GCGridTouchManager* pad = board->_gridTouchManager;
+    // The controller holds the box through its focus point in row 1.
+    pad->selectRow(1);
+    pad->doTouchBegan(false, "", true);
+    ASSERT_EQ(board->getSelectedPowerUp(), board->getPowerUpSlot(1));
+    ASSERT_FALSE(board->getPowerUpSlot(1)->dragging);
+
+    board->onControllerBack();
+    EXPECT_EQ(board->getSelectedPowerUp(), nullptr);
+    EXPECT_EQ(pad->getFocusRow(), 0);
+    EXPECT_TRUE(pad->isTouchInProgress());
+    EXPECT_TRUE(board->getPowerUpSlot(1)->charged);
+    pad->cancelFakeTouch(false, true);
 }
 
 } // namespace
