@@ -806,6 +806,7 @@ void BaseGameScene::undoBySlide()
         tile = record.axis == 0 ? getTile(record.row, 0) : getTile(0, record.column);
         slideSeconds = 0.16875f * (1 + 0.35f * static_cast<float>(std::abs(record.shift) - 1));
     } else if (record.kind == 1) {
+        undoShapeChange(record);
         tile = getTile(record.cellRow, record.cellColumn);
     } else {
         tile = getTile(0, 0);
