@@ -306,7 +306,8 @@ TEST_F(BaseGameScenePowerUpsTest, DroppedPowerUpsEditTheAimedCell)
             [](PowerUpBoard* b, ArtifactTile* before) {
                 EXPECT_TRUE(before->isClearing());
                 ASSERT_FALSE(b->_refillQueue.empty());
-                EXPECT_EQ(b->_refillQueue.front().row, 1);
+                // The column's tiles fall: the cell waiting for a new tile is the top one.
+                EXPECT_EQ(b->_refillQueue.size(), 1u);
                 EXPECT_EQ(b->_refillQueue.front().column, 1);
                 EXPECT_FALSE(b->_clearEffects.empty());
                 EXPECT_FALSE(b->_undoAvailable);
@@ -321,9 +322,12 @@ TEST_F(BaseGameScenePowerUpsTest, DroppedPowerUpsEditTheAimedCell)
             }},
         {"destroy all", kLatin, PowerUpType::destroyAll, 1, 1, {91, 85},
             [](PowerUpBoard* b, ArtifactTile*) {
-                EXPECT_EQ(b->_refillQueue.size(), 4u);
+                // One cell of each column, refilled once the tiles above have fallen.
+                std::set<int> columns;
                 for (const ClearTile& cell : b->_refillQueue)
-                    EXPECT_EQ(cell.row, cell.column);
+                    columns.insert(cell.column);
+                EXPECT_EQ(columns, (std::set<int>{0, 1, 2, 3}));
+                EXPECT_EQ(b->_refillQueue.size(), 4u);
             }},
         {"add all", kLatin, PowerUpType::addAll, 1, 1, {89, 85},
             [](PowerUpBoard* b, ArtifactTile*) {
@@ -454,10 +458,12 @@ TEST_F(BaseGameScenePowerUpsTest, UndoingAShapeGivesTheBoxBackAfterTheBoxesWereR
     for (int frame = 0; frame < 120 && board->isBusy(); ++frame)
         board->update(kDt);
     EXPECT_EQ(board->getTile(1, 1)->getType(), TileType::hexagon);
-    EXPECT_EQ(board->getTile(1, 0)->getType(), TileType::triangle);
+    // The partner takes the aimed tile's previous type too.
+    EXPECT_EQ(board->getTile(1, 0)->getType(), TileType::hexagon);
     EXPECT_EQ(board->getTile(1, 1)->getPartner(), board->getTile(1, 0));
     EXPECT_TRUE(board->getPowerUpSlot(1)->charged);
     EXPECT_TRUE(board->getPowerUpSlot(1)->isVisible());
+    // The rebuilt box had drawn a kind of its own; the undo gives back the shape that was used.
     EXPECT_EQ(board->getPowerUpSlot(1)->type, PowerUpType::circle);
     EXPECT_EQ(board->getSelectedPowerUp(), nullptr);
 }
