@@ -5,10 +5,12 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Director.h"
+#include "engine/content/Sprite.h"
 #include "engine/core/Touch.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Scene.h"
@@ -77,7 +79,10 @@ public:
     using BaseGameScene::_gridTouchManager;
     using BaseGameScene::_gridRect;
     using BaseGameScene::_popUpManager;
+    using BaseGameScene::_powerUpBackgrounds;
     using BaseGameScene::_powerUpBoxSize;
+    using BaseGameScene::_powerUpFrameContainer;
+    using BaseGameScene::_powerUpsAnimatingIn;
     using BaseGameScene::_powerUpRestScale;
     using BaseGameScene::_powerUpTargets;
     using BaseGameScene::_refillQueue;
@@ -485,6 +490,66 @@ TEST_F(BaseGameScenePowerUpsTest, TheBackButtonPutsAHeldBoxDownAndPressesTheTile
     EXPECT_TRUE(pad->isTouchInProgress());
     EXPECT_TRUE(board->getPowerUpSlot(1)->charged);
     pad->cancelFakeTouch(false, true);
+}
+
+TEST_F(BaseGameScenePowerUpsTest, TheChargingBoxFillsOnFromWhereItStood)
+{
+    PowerUpBoard* board = makeBoard();
+    board->createPowerUps(PowerUpType::none, PowerUpType::none, PowerUpType::none, 0, false);
+    Sprite* fill = board->_powerUpBackgrounds[0];
+    ASSERT_EQ(board->getChargingFill(), fill);
+    const float rest = board->_powerUpRestScale;
+    board->addPowerUpProgress(2);
+    board->useSuperPower();
+    // A quarter of a second, eased in and out.
+    board->update(kDt);
+    EXPECT_GT(fill->getScaleY(), 0.0f);
+    EXPECT_LT(fill->getScaleY(), 0.4f * rest);
+    for (int frame = 1; frame < 16; ++frame)
+        board->update(kDt);
+    EXPECT_NEAR(fill->getScaleY(), 0.4f * rest, 1e-5f);
+
+    board->addPowerUpProgress(1);
+    board->useSuperPower();
+    board->update(kDt);
+    EXPECT_GT(fill->getScaleY(), 0.4f * rest) << "grows on from two fifths, not from empty";
+    for (int frame = 1; frame < 16; ++frame)
+        board->update(kDt);
+    EXPECT_NEAR(fill->getScaleY(), 0.6f * rest, 1e-5f);
+
+    // The box that charges empties its fill, and the next box starts.
+    board->addPowerUpProgress(2);
+    board->useSuperPower();
+    EXPECT_EQ(fill->getScaleY(), 0.0f);
+    EXPECT_TRUE(board->getPowerUpSlot(0)->charged);
+    EXPECT_EQ(board->getChargingFill(), board->_powerUpBackgrounds[1]);
+}
+
+TEST_F(BaseGameScenePowerUpsTest, ChargedBoxesPopInOneAfterAnotherAndHideTogether)
+{
+    PowerUpBoard* board = makeBoard();
+    board->createPowerUps(PowerUpType::add, PowerUpType::none, PowerUpType::destroy, 0, true);
+    EXPECT_EQ(board->_powerUpsAnimatingIn, 2);
+    EXPECT_EQ(board->getPowerUpSlot(0)->getScale(), 0.0f);
+    std::vector<int> appearFrames;
+    forgetSounds();
+    for (int frame = 1; frame <= 200 && board->_powerUpsAnimatingIn > 0; ++frame) {
+        board->update(kDt);
+        if (played({81}).count(81) != 0)
+            appearFrames.push_back(frame);
+    }
+    // Started 1 s and 1.25 s in.
+    EXPECT_EQ(appearFrames, (std::vector<int>{64, 80}));
+    EXPECT_EQ(board->_powerUpsAnimatingIn, 0);
+    EXPECT_NEAR(board->getPowerUpSlot(2)->getScale(), board->_powerUpRestScale, 1e-5f);
+
+    board->setPowerUpsVisible(false);
+    EXPECT_FALSE(board->getPowerUpSlot(0)->isVisible());
+    EXPECT_FALSE(board->_powerUpFrameContainer->isVisible());
+    board->setPowerUpsVisible(true);
+    EXPECT_TRUE(board->getPowerUpSlot(0)->isVisible());
+    EXPECT_FALSE(board->getPowerUpSlot(1)->isVisible()) << "an empty box stays hidden";
+    EXPECT_TRUE(board->_powerUpFrameContainer->isVisible());
 }
 
 } // namespace
