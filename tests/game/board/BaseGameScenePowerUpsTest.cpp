@@ -83,6 +83,7 @@ public:
     using BaseGameScene::_powerUpBoxSize;
     using BaseGameScene::_powerUpFrameContainer;
     using BaseGameScene::_powerUpsAnimatingIn;
+    using BaseGameScene::_powerUpPulseTimer;
     using BaseGameScene::_powerUpRestScale;
     using BaseGameScene::_powerUpTargets;
     using BaseGameScene::_refillQueue;
@@ -550,6 +551,26 @@ TEST_F(BaseGameScenePowerUpsTest, ChargedBoxesPopInOneAfterAnotherAndHideTogethe
     EXPECT_TRUE(board->getPowerUpSlot(0)->isVisible());
     EXPECT_FALSE(board->getPowerUpSlot(1)->isVisible()) << "an empty box stays hidden";
     EXPECT_TRUE(board->_powerUpFrameContainer->isVisible());
+}
+
+TEST_F(BaseGameScenePowerUpsTest, ThePulseSwellsEachChargedBoxInTurn)
+{
+    PowerUpBoard* board = makeBoard();
+    board->createPowerUps(PowerUpType::add, PowerUpType::none, PowerUpType::destroy, 0, false);
+    const float rest = board->_powerUpRestScale;
+    board->_powerUpPulseTimer.restart(1.0f);
+    // Two fifths of the way up after 0.22 s of a 0.55 s swell to twice the size.
+    for (int frame = 0; frame < 14; ++frame)
+        board->update(kDt);
+    PowerUp* left = board->getPowerUpSlot(0);
+    EXPECT_GT(left->getScale(), 1.5f * rest);
+    EXPECT_EQ(left->getZOrder(), zOrder::powerUpsTemp);
+    EXPECT_NEAR(board->getPowerUpSlot(2)->getScale(), rest, 1e-6f);
+    // The empty middle box is passed over: the right box swells next.
+    for (int frame = 14; frame < 64 + 14; ++frame)
+        board->update(kDt);
+    EXPECT_GT(board->getPowerUpSlot(2)->getScale(), 1.5f * rest);
+    EXPECT_EQ(board->getPowerUpSlot(2)->getZOrder(), zOrder::powerUpsTemp);
 }
 
 } // namespace
