@@ -438,34 +438,12 @@ std::uint32_t BaseGameScene::randomUInt()
 // ---------------------------------------------------------------------------------------------
 // Hook defaults
 
-// The run scan and clearing come with matching; until then a resolution settles the board.
-void BaseGameScene::resolveMatches(bool force, int afterFall)
-{
-    if (_matchesResolved && !force)
-        return;
-    // A pass that began with moved tiles and found nothing is a settled board worth keeping.
-    const bool moved = !_pendingTiles.empty();
-    resetTilePositions();
-    _pendingTiles.clear();
-    _matchesResolved = true;
-    if (moved) {
-        pushSnapshot();
-        keepMoveForUndo();
-    }
-    onMatchesResolved(false, false, afterFall != 0);
-}
-
 void BaseGameScene::onMatchesResolved(bool, bool, bool) {}
 void BaseGameScene::onMoveCounted() {}
 
 void BaseGameScene::resolveMatchesNow(int afterFall)
 {
     resolveMatches(true, afterFall);
-}
-
-bool BaseGameScene::finishMoveAndCheckForMatch(int)
-{
-    return false;
 }
 
 bool BaseGameScene::isFullClearCheckEnabled()
@@ -629,67 +607,7 @@ void BaseGameScene::createInitialTiles()
     }
 }
 
-// A refill never hands the player a ready-made run of three, and favours the types the cell's
-// row and column show least.
-ArtifactTile* BaseGameScene::createTileForCell(const ClearTile& cell)
-{
-    const TileType chosen = pickWeightedTileType(cell.row, cell.column);
-    return createTileAt(cell.row, cell.column, chosen, TileType::none, -1, _newTileSpecialType, true);
-}
 
-// The runs next to the cell along one line; passOver lets a column walk go past fixed and
-// clearing tiles instead of stopping there.
-int BaseGameScene::runFrom(int row, int column, int dRow, int dColumn, int firstSide, int furtherSide,
-    bool passOver, ArtifactTile*& nearest) const
-{
-    nearest = nullptr;
-    int length = 0;
-    for (int r = row + dRow, c = column + dColumn; r >= 0 && r < _rows && c >= 0 && c < _columns;
-         r += dRow, c += dColumn) {
-        ArtifactTile* tile = getTile(r, c);
-        if (tile == nullptr)
-            break;
-        const bool skipped = tile->isClearing() || tile->hasTypeOnSide(TileType::fixed, 0) ||
-                             tile->hasTypeOnSide(TileType::fixedJoining, 0);
-        if (skipped) {
-            if (passOver)
-                continue;
-            break;
-        }
-        if (nearest == nullptr) {
-            nearest = tile;
-            length = 1;
-            continue;
-        }
-        if (!nearest->matchesOnSides(*tile, firstSide, furtherSide))
-            break;
-        ++length;
-    }
-    return length;
-}
-
-void BaseGameScene::chooseNewTileTypes(int row, int column, int runLength, TileType& rowType, TileType& columnType)
-{
-    const int f = runLength - 1;
-    const int g = (runLength - 1) / 2;
-    auto decide = [f, g](int before, ArtifactTile* nearBefore, int beforeFacing, int after, ArtifactTile* nearAfter,
-                      int afterFacing, TileType& out) {
-        if (before >= f && nearBefore != nullptr)
-            out = nearBefore->getTypeOnSide(beforeFacing);
-        else if (after >= f && nearAfter != nullptr)
-            out = nearAfter->getTypeOnSide(afterFacing);
-        else if (before >= g && after >= g && nearBefore != nullptr && nearAfter != nullptr &&
-                 nearBefore->matchesOnSides(*nearAfter, beforeFacing, afterFacing))
-            out = nearBefore->getTypeOnSide(beforeFacing);
-    };
-    ArtifactTile *left = nullptr, *right = nullptr, *down = nullptr, *up = nullptr;
-    const int leftRun = runFrom(row, column, 0, -1, 1, 2, false, left);
-    const int rightRun = runFrom(row, column, 0, 1, 2, 1, false, right);
-    decide(leftRun, left, 2, rightRun, right, 1, rowType);
-    const int downRun = runFrom(row, column, -1, 0, 4, 3, true, down);
-    const int upRun = runFrom(row, column, 1, 0, 3, 4, true, up);
-    decide(downRun, down, 3, upRun, up, 4, columnType);
-}
 
 ArtifactTile* BaseGameScene::createTileAt(int row, int column, TileType type, TileType splitType, int splitLayout,
     int specialType, bool animate)
@@ -707,7 +625,7 @@ ArtifactTile* BaseGameScene::createTileAt(int row, int column, TileType type, Ti
 }
 
 void BaseGameScene::onTileCleared(ArtifactTile*) {}
-void BaseGameScene::onClearRuns(const std::vector<std::vector<ClearTile>>&) {}
+void BaseGameScene::onClearRuns(const std::vector<std::vector<ClearTile>>&, int, int, bool, int, int) {}
 void BaseGameScene::onTileUnsplit(ArtifactTile*) {}
 void BaseGameScene::createPopUpManager()
 {
@@ -877,9 +795,6 @@ void BaseGameScene::pushSnapshot()
         _gridSnapshots[static_cast<std::size_t>(_snapshotIndex)] = std::move(snapshot);
     ++_snapshotIndex;
 }
-
-// Uncovering comes with matching; the landing only asks for it.
-void BaseGameScene::revealMysteryTile(int, int) {}
 
 // ---------------------------------------------------------------------------------------------
 // Queued calls and effect lists
@@ -1292,6 +1207,7 @@ void BaseGameScene::update(float dt)
     stepOpeningDrop(dt);
     stepTiles(dt);
     stepSnap(dt);
+    stepSweeps(dt);
     stepEffectNodes(dt);
     stepClearEffects(dt);
     if (!_clearDelayTimer.isDone()) {
@@ -1324,6 +1240,7 @@ void BaseGameScene::update(float dt)
     if (_prompt != nullptr)
         _promptAge += dt;
     stepSnake(dt);
+    stepTileRewrites(dt);
 }
 
 void BaseGameScene::stepUndoSlide(float dt)
@@ -1582,7 +1499,7 @@ bool BaseGameScene::findCell(const ArtifactTile* tile, int& row, int& column) co
 
 void BaseGameScene::stepRefill(float dt)
 {
-    if (!canRefillCells() || !_clearEffects.empty())
+    if (!canRefillCells() || !_clearEffects.empty() || !_tileSweeps.empty())
         return;
     if (_refillTimer.isDone() || !_tileFalls.empty())
         return;
@@ -1598,6 +1515,7 @@ void BaseGameScene::stepRefill(float dt)
             partner->disconnect();
             old->disconnect();
         }
+        forgetTile(old);
         old->removeFromParent();
     }
     _grid[cell.row][cell.column] = tile;

@@ -6,12 +6,15 @@
 #include "engine/scene/LayerColor.h"
 #include "game/board/ArtifactTile.h"
 #include "game/board/ClearTile.h"
+#include "game/board/MatchScan.h"
 #include "game/board/MoveDirection.h"
 #include "game/board/MoveRecord.h"
 #include "game/board/PowerUpSlots.h"
 #include "game/board/PowerUpType.h"
 #include "game/board/SceneAnimation.h"
 #include "game/board/TileFall.h"
+#include "game/board/TileRewrite.h"
+#include "game/board/TileSweep.h"
 #include "game/board/TileType.h"
 #include "game/visual/SkinType.h"
 #include "game/visual/Timer.h"
@@ -87,7 +90,9 @@ public:
     virtual void onMatchesResolved(bool cleared, bool fullClear, bool afterFall);
     virtual void onMoveCounted();
     virtual void resolveMatchesNow(int afterFall);
-    virtual bool finishMoveAndCheckForMatch(int swipeDirection);
+    // Plays one scan of the board (0 along rows, 1 along columns) on the tiles: the hooks, the
+    // clears and refills, the effects, in the order the scan found them.
+    virtual void finishMoveAndCheckForMatch(int swipeDirection, const std::vector<ScanEvent>& found);
     virtual bool isFullClearCheckEnabled();
     virtual bool isBusy();
     virtual void recolourPrompt();
@@ -147,7 +152,10 @@ public:
     virtual void onTileCleared(ArtifactTile* tile);
     virtual void flashBackgroundForMatch(engine::Node* matrix, const engine::Color3B& colour,
         std::vector<ClearTile> cells);
-    virtual void onClearRuns(const std::vector<std::vector<ClearTile>>& runs);
+    // Once per resolution with its runs; the unsplit counts are the removed halves of diagonal
+    // (layouts 0, 1) and straight (2, 3) splits.
+    virtual void onClearRuns(const std::vector<std::vector<ClearTile>>& runs, int secondCounter, int afterFall,
+        bool notForced, int diagonalUnsplits, int straightUnsplits);
     virtual void onFillNewTilesComplete();
     virtual void onTileUnsplit(ArtifactTile* tile);
     virtual void createPopUpManager();
@@ -330,8 +338,6 @@ protected:
     void onClearEffectFinished(TileEffectNode* effect);
     bool lineCanMove(ArtifactTile* tile, MoveDirection direction) const;
     bool findCell(const ArtifactTile* tile, int& row, int& column) const;
-    int runFrom(int row, int column, int dRow, int dColumn, int firstSide, int furtherSide, bool passOver,
-        ArtifactTile*& nearest) const;
 
     std::unique_ptr<nlohmann::json> _config;
     std::mt19937 _random{5489u};
@@ -515,6 +521,55 @@ protected:
     int _fourCount = 0;
     int _matchCount = 0;
 
+    // -----------------------------------------------------------------------------------------
+    // Matching, falls and refills (BaseGameSceneMatching.cpp, BaseGameSceneRefill.cpp), sweeps
+    // and queued rewrites (BaseGameSceneSweeps.cpp).
+public:
+    // False for fixed tiles (12, 13) and tiles already clearing.
+    bool isTileClearable(const ArtifactTile* tile) const;
+    // Queues a sweep: the run's reward carried to the tile, after the sweeps already queued.
+    void addClearedTileEffect(ArtifactTile* tile, bool alongRows, int row, int column, int runRow, int runColumn,
+        int runLength, bool noTrail);
+    void queueTileRewrite(const TileRewrite& rewrite);
+    // Each rebuilds the tile in its cell and answers the new tile; null for a tile off the grid.
+    ArtifactTile* rebuildTileFrozen(ArtifactTile* tile);
+    ArtifactTile* rebuildTileWithNumber(ArtifactTile* tile, int number);
+    ArtifactTile* rebuildTileBlocked(ArtifactTile* tile, int blockKind);
+    void outlineTile(ArtifactTile* tile, bool clearFirst);
+    // The neighbour before the cell along its direction and the first candidate it shows
+    // towards the cell; true when that neighbour's cell also waits for a refill, it still shows
+    // the type and it has no partner.
+    bool findNeighbourSideType(const ClearTile& cell, TileType& type, const std::vector<TileType>& candidates,
+        ArtifactTile*& neighbour);
+    // The board's tiles as the rules see them, with the refill queue.
+    ScanGrid makeScanGrid() const;
+    const MatchCounters& getMatchCounters() const { return _matchCounters; }
+    const std::vector<TileSweep>& getTileSweeps() const { return _tileSweeps; }
+
+protected:
+    // The sounds of matching, sweeps and rewrites, through one place a test can listen at.
+    virtual void playBoardSound(int id);
+    std::vector<std::vector<ClearTile>> scanAndClear(bool force, int afterFall);
+    ClearTile clearTileAt(int row, int column, int direction) const;
+    void showReveal(int row, int column, TileType newType);
+    void startFalls();
+    void playMatchSounds(const std::vector<std::vector<ClearTile>>& runs, bool cross, int afterFall);
+    void showBlockedPendingTiles();
+    bool isFalling(const ArtifactTile* tile) const;
+    // Drops every record that names a tile leaving the board for good.
+    void forgetTile(ArtifactTile* tile);
+    void computeSweepGeometry(TileSweep& sweep);
+    void startSweepBand(TileSweep& sweep);
+    void startSweepTrail(const SweepGeometry& geometry);
+    void finishSweepAddMove(ArtifactTile* tile);
+    void stepSweeps(float dt);
+    void stepTileRewrites(float dt);
+    ArtifactTile* rebuildTile(ArtifactTile* tile, int specialType, int number, MoveDirection blocked);
+
+    std::vector<TileSweep> _tileSweeps;
+    std::vector<std::unique_ptr<TileRewrite>> _tileRewrites;
+    MatchCounters _matchCounters;
+
 private:
     // The cells of the blocked clear effects in flight.
     struct BlockedEffectCell {
@@ -586,6 +641,9 @@ protected:
     void dropSwapAllPick();
     void emptySelectedPowerUp();
     void undoShapeChange(const MoveRecord& record);
+    // The back button while a box is held: a box still above the grid goes back to the tiles'
+    // focus row, and the held touch starts again there.
+    void onControllerBackWithPowerUp();
 
     PowerUpSlots _powerUpSlots;
     PowerUp* _powerUps[PowerUpSlots::kCount] = {nullptr, nullptr, nullptr};

@@ -93,6 +93,10 @@ void BaseGameScene::onControllerBack()
         undoBySlide();
         return;
     }
+    if (_selectedPowerUp != nullptr) {
+        onControllerBackWithPowerUp();
+        return;
+    }
     if (_dragAxis == -1)
         cornerPressed();
     else

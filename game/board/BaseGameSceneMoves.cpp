@@ -660,31 +660,6 @@ void BaseGameScene::connectNeighbour(int row, int column, int direction, Artifac
     other->connectTo(tile, opposite[direction]);
 }
 
-TileType BaseGameScene::pickWeightedTileType(int row, int column)
-{
-    TileType rowType = TileType::none, columnType = TileType::none;
-    chooseNewTileTypes(row, column, 3, rowType, columnType);
-    std::vector<int> counts(11, 0);
-    auto count = [&counts](const ArtifactTile* tile, int side) {
-        if (tile == nullptr || tile->isClearing() || tile->hasTypeOnSide(TileType::fixed, 0) ||
-            tile->hasTypeOnSide(TileType::fixedJoining, 0))
-            return;
-        const int type = static_cast<int>(tile->getTypeOnSide(side));
-        // Sides showing kinds past the table (countdown, none) carry no weight.
-        if (type >= 0 && type <= 10)
-            ++counts[static_cast<std::size_t>(type)];
-    };
-    for (int c = 0; c < _columns; ++c)
-        if (c != column)
-            count(getTile(row, c), c < column ? 1 : 2);
-    for (int r = 0; r < _rows; ++r)
-        if (r != row)
-            count(getTile(r, column), r < row ? 3 : 4);
-    const std::uint32_t draw = randomUInt();
-    return static_cast<TileType>(pickWeightedType(counts, _numberOfTypes, static_cast<int>(rowType),
-        static_cast<int>(columnType), _rows + _columns - 4, draw));
-}
-
 bool BaseGameScene::isUndoAvailable() const
 {
     return _undoAvailable && !_undoSuppressed && !_undoSlides.empty();
@@ -806,6 +781,7 @@ void BaseGameScene::undoBySlide()
         tile = record.axis == 0 ? getTile(record.row, 0) : getTile(0, record.column);
         slideSeconds = 0.16875f * (1 + 0.35f * static_cast<float>(std::abs(record.shift) - 1));
     } else if (record.kind == 1) {
+        undoShapeChange(record);
         tile = getTile(record.cellRow, record.cellColumn);
     } else {
         tile = getTile(0, 0);
@@ -933,7 +909,8 @@ TileEffectNode* BaseGameScene::spawnLineClearEffect(int row, int column, bool ve
     return node;
 }
 
-// The new tile takes the old one's place in the pending and lifted lists and at its partner.
+// The new tile takes the old one's place in every list that names it, and at its partner, so no
+// record outlives the tile it names.
 void BaseGameScene::replaceTileInLists(ArtifactTile* old, ArtifactTile* replacement)
 {
     auto pending = std::find(_pendingTiles.begin(), _pendingTiles.end(), old);
@@ -944,6 +921,13 @@ void BaseGameScene::replaceTileInLists(ArtifactTile* old, ArtifactTile* replacem
     for (LiftedTile& lifted : _liftedTiles)
         if (lifted.tile == old)
             lifted.tile = replacement;
+    for (TileSweep& sweep : _tileSweeps)
+        if (sweep.tile == old)
+            sweep.tile = replacement;
+    for (TileFall& fall : _tileFalls)
+        if (fall.tile == old)
+            fall.tile = replacement;
+    std::replace(_deferredBlockedChecks.begin(), _deferredBlockedChecks.end(), old, replacement);
     if (ArtifactTile* partner = old->getPartner()) {
         replacement->connectTo(partner, old->getState().connectionDirection);
         partner->setConnectedTile(replacement);
@@ -984,8 +968,7 @@ bool BaseGameScene::unsplitTile(int row, int column, int side)
     ArtifactTile* old = getTile(row, column);
     if (old == nullptr || old->getState().splitLayout == -1)
         return false;
-    static constexpr int keptSides[] = {0, 2, 1, 4, 3};
-    const int kept = side >= 1 && side <= 4 ? keptSides[side] : 0;
+    const int kept = keptSideOfUnsplit(side);
     const bool slideFlag = side != 2 && side != 4;
     const TileState& was = old->getState();
     ArtifactTile* tile = ArtifactTile::createWhole(LayoutMetrics::getInstance()->getCurrentSkin(),

@@ -125,7 +125,10 @@ void BaseGameScene::undoShapeChange(const MoveRecord& record)
     const int index = record.powerUpSlot;
     if (getPowerUpSlot(index) == nullptr)
         return;
-    _powerUpSlots.recharge(index);
+    // A rebuilt box (a skin change) has drawn a kind of its own: the record knows the shape.
+    const int used = record.newType;
+    _powerUpSlots.recharge(index, used >= 0 && used <= 3 ? static_cast<PowerUpType>(used)
+                                                         : _powerUpSlots.slots[static_cast<std::size_t>(index)].type);
     syncPowerUpSlot(index);
     _selectedPowerUp = nullptr;
     useSuperPower();

@@ -490,3 +490,14 @@ void BaseGameScene::sceneTouchCancelled(engine::Touch* touch, engine::Event*)
         tileTouchCancelled(_selectedTile, touch);
     resetControllerFocus();
 }
+
+void BaseGameScene::onControllerBackWithPowerUp()
+{
+    if (_gridTouchManager == nullptr)
+        return;
+    if (!_selectedPowerUp->dragging) {
+        _gridTouchManager->cancelFakeTouch(true, true);
+        _gridTouchManager->selectRow(0);
+    }
+    _gridTouchManager->doTouchBegan(false, "", true);
+}

@@ -32,22 +32,3 @@ std::vector<int> walkLinkedLines(int index, int count, const std::function<bool(
             result.push_back(line);
     return result;
 }
-
-int pickWeightedType(const std::vector<int>& counts, int numberOfTypes, int leftOutA, int leftOutB, int lines,
-    std::uint32_t draw)
-{
-    std::vector<int> bag;
-    int fallback = -1;
-    for (int type = 0; type < std::min(numberOfTypes, 11); ++type) {
-        if (type == leftOutA || type == leftOutB)
-            continue;
-        if (fallback < 0)
-            fallback = type;
-        const int seen = type < static_cast<int>(counts.size()) ? counts[static_cast<std::size_t>(type)] : 0;
-        for (int w = lines - seen; w > 0; --w)
-            bag.push_back(type);
-    }
-    if (bag.empty())
-        return std::max(fallback, 0);
-    return bag[draw % bag.size()];
-}

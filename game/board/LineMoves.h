@@ -30,9 +30,3 @@ std::vector<int> collectLinkedLineIndices(
 // The lines that move with line `index`: the lines behind, nearest last, then the line itself,
 // then the lines ahead that were not named behind; a ring names every line once.
 std::vector<int> walkLinkedLines(int index, int count, const std::function<bool(int line, bool forward)>& linksOnward);
-
-// A fresh tile's type from how often each type (0-10) already shows towards the cell: each
-// allowed type goes into a bag (lines - count) times, where lines is rows + columns - 4, and
-// `draw` picks from the bag. With an empty bag, the lowest allowed type, else 0.
-int pickWeightedType(const std::vector<int>& counts, int numberOfTypes, int leftOutA, int leftOutB, int lines,
-    std::uint32_t draw);

@@ -105,10 +105,12 @@ void PowerUpSlots::empty(int index)
     slots[static_cast<std::size_t>(index)].super = false;
 }
 
-void PowerUpSlots::recharge(int index)
+void PowerUpSlots::recharge(int index, PowerUpType type)
 {
-    if (index >= 0 && index < kCount)
-        slots[static_cast<std::size_t>(index)].charged = true;
+    if (index < 0 || index >= kCount)
+        return;
+    slots[static_cast<std::size_t>(index)].charged = true;
+    slots[static_cast<std::size_t>(index)].type = type;
 }
 
 PowerUpSettle PowerUpSlots::decide(

@@ -90,8 +90,8 @@ public:
     }
     // Using a slot empties it, super form and all.
     void empty(int index);
-    // Undoing a shape power gives its slot back charged.
-    void recharge(int index);
+    // Undoing a shape power gives its slot back charged with that shape.
+    void recharge(int index, PowerUpType type);
 
     // Steps 1 to 3 of settling: the upgrade when super powers are on and every box is charged,
     // else an earn drawn from the bag (only while the charging slot has its fill). An empty bag

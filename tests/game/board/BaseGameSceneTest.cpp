@@ -602,15 +602,20 @@ TEST_F(BaseGameSceneTest, AFallingTileLandsAndSettlesItsBlockedCheck)
 {
     FileBoardScene* board = makeBoard();
     step(board, 80);
-    ArtifactTile* faller = board->getTile(2, 1);
-    ArtifactTile* cleared = board->getTile(0, 1);
+    // The top tile of column 1 falls past the two cleared cells below it, which take its place
+    // at the top of the column.
+    ArtifactTile* faller = board->getTile(3, 1);
+    ArtifactTile* cleared = board->getTile(1, 1);
+    ArtifactTile* alsoCleared = board->getTile(2, 1);
     cleared->startClear(0.25f);
+    alsoCleared->startClear(0.25f);
     faller->setMoveNumber(-1, true, false);
     const Vec2 start = faller->getPosition();
     const float distance = 2 * board->_tileSize;
-    std::swap(board->_grid[0][1], board->_grid[2][1]);
-    board->_refillQueue.push_back(ClearTile{cleared, 2, 1, 1});
-    board->_tileFalls.emplace_back(faller, 2, 1, 0, 1, false, start, distance, 0.15f);
+    std::swap(board->_grid[1][1], board->_grid[3][1]);
+    board->_refillQueue.push_back(ClearTile{alsoCleared, 2, 1, 1});
+    board->_refillQueue.push_back(ClearTile{cleared, 3, 1, 1});
+    board->_tileFalls.emplace_back(faller, 3, 1, 1, 1, true, start, distance, 0.15f);
     board->_deferredBlockedChecks.push_back(faller);
     board->_clearDelayTimer.restart(0.375f);
 
@@ -628,13 +633,13 @@ TEST_F(BaseGameSceneTest, AFallingTileLandsAndSettlesItsBlockedCheck)
     EXPECT_TRUE(board->isBusy());
     int frames = 0;
     while (!board->_clearEffects.empty() && frames < 200) {
-        EXPECT_EQ(board->getTile(2, 1), cleared);
+        EXPECT_EQ(board->getTile(3, 1), cleared);
         board->update(kDt);
         ++frames;
     }
     EXPECT_TRUE(board->_clearEffects.empty());
     step(board, 60);
-    EXPECT_NE(board->getTile(2, 1), cleared);
+    EXPECT_NE(board->getTile(3, 1), cleared);
     EXPECT_FALSE(board->isBusy());
 }
 

@@ -134,7 +134,10 @@ protected:
         EXPECT_TRUE(board->init(nlohmann::json::object()));
         board->autorelease();
         scene->addChild(board);
-        step(80);
+        // The base board is all squares: its opening resolution clears every row and refills
+        // the grid, which is then left to settle before the hosting is tried.
+        step(320);
+        board->saves = 0;
     }
 
     void TearDown() override

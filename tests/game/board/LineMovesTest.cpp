@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/board/LineMoves.h"
+#include "game/board/NewTileTypes.h"
 
 namespace {
 

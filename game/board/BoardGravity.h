@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+class ScanGrid;
+
+// Tiles falling into cells cleared below them, as the rules see it; the scene animates the
+// same plan.
+struct FallPlan {
+    int column = 0;
+    int fromRow = 0;
+    int toRow = 0;
+    // The cell just below the tile was clearing when the plan was made.
+    bool belowWasClearing = false;
+
+    int rowsFallen() const { return fromRow - toRow; }
+    bool operator==(const FallPlan&) const = default;
+};
+
+// Column by column from the left, each column bottom-up: every tile that is not clearing
+// falls by the number of clearing tiles below it.
+std::vector<FallPlan> planFalls(const ScanGrid& grid);
+
+// Each falling tile swaps with the cleared tile of its target cell, which is marked vacated
+// and takes its queued refill along; the queue then runs by column, then by row.
+void applyFalls(ScanGrid& grid, const std::vector<FallPlan>& falls);
+void sortRefillQueue(ScanGrid& grid);

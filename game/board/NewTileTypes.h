@@ -1,0 +1,34 @@
+#pragma once
+
+#include "game/board/TileType.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class ScanGrid;
+
+// How a new tile's type is chosen so that it hands the player no ready-made run, and favours
+// the types its row and column show least.
+
+// The types that would complete a run of `runLength` through the cell, along its row and
+// along its column; each out value is written only when such a run is found. Fixed (12, 13)
+// and clearing tiles end the row walk but are passed over in the column.
+void chooseNewTileTypes(const ScanGrid& grid, int row, int column, int runLength, TileType& rowType,
+    TileType& columnType);
+
+// How often each type 0-10 shows towards the cell on the sides of the other tiles of its row
+// and column; fixed and clearing tiles, and sides showing kinds past the table, count nothing.
+std::vector<int> countFacingTypes(const ScanGrid& grid, int row, int column);
+
+// The bag a new type is drawn from: each type in play but the two left out goes in
+// (lines - count) times, where lines is rows + columns - 4.
+std::vector<int> refillPool(const std::vector<int>& counts, int numberOfTypes, int leftOutA, int leftOutB, int lines);
+
+// One draw from the bag; with an empty bag, the lowest type in play not left out, else 0.
+int pickWeightedType(const std::vector<int>& counts, int numberOfTypes, int leftOutA, int leftOutB, int lines,
+    std::uint32_t draw);
+
+// The whole choice for an emptied cell; poolSize (when given) receives the bag's size.
+TileType chooseRefillType(const ScanGrid& grid, int row, int column, int numberOfTypes, std::uint32_t draw,
+    std::size_t* poolSize = nullptr);
