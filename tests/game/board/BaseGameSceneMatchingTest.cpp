@@ -18,6 +18,7 @@
 #include "game/visual/FourCurveEffectNode.h"
 #include "game/visual/TileClearNode.h"
 #include "tests/game/board/TileTokens.h"
+#include "tests/game/board/BoardSceneTest.h"
 #include "tests/game/visual/SkinArtFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -123,33 +124,8 @@ private:
     bool _dropIn;
 };
 
-class BaseGameSceneMatchingTest : public SkinArtTest<750, 1334> {
+class BaseGameSceneMatchingTest : public BoardSceneTest {
 protected:
-    void SetUp() override
-    {
-        SkinArtTest<750, 1334>::SetUp();
-        if (IsSkipped())
-            return;
-        this->useFrameSize(750, 1334);
-        LayoutMetrics::destroyInstance();
-        std::filesystem::create_directories(dir / "data");
-        FileUtils::getInstance()->setWritablePath(dir / "data/");
-        GameDataManager::destroyInstance();
-        GameDataManager::getInstance()->loadSlotSave();
-    }
-
-    void TearDown() override
-    {
-        if (scene != nullptr) {
-            scene->removeAllChildren();
-            scene->release();
-            scene = nullptr;
-        }
-        LayoutMetrics::destroyInstance();
-        GameDataManager::destroyInstance();
-        SkinArtTest<750, 1334>::TearDown();
-    }
-
     MatchBoardScene* makeBoard(const Board& board, bool dropIn = false,
         const nlohmann::json& config = nlohmann::json::object())
     {
@@ -166,12 +142,6 @@ protected:
         return made;
     }
 
-    static void step(BaseGameScene* board, int frames)
-    {
-        for (int i = 0; i < frames; ++i)
-            board->update(kDt);
-    }
-
     // Frames until the board has refilled and settled, at most a few seconds.
     static void settle(MatchBoardScene* board)
     {
@@ -181,8 +151,6 @@ protected:
             board->update(kDt);
     }
 
-    tilvan::test::TempDir dir;
-    Scene* scene = nullptr;
 };
 
 bool holdsCell(const std::vector<ClearTile>& run, int row, int column)
