@@ -109,11 +109,11 @@ bool soak(int moves)
         model.moveLine(static_cast<int>(random() % 2), static_cast<int>(random() % 4), 1 + static_cast<int>(random() % 3));
         const BoardModel::SettleReport report = model.settle();
         std::set<std::uintptr_t> identities;
-        bool clean = report.settled && !report.poolEverEmpty && model.grid().queue.empty();
+        bool cellsClean = true;
         for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 4; ++column) {
                 const ScanTile& tile = model.grid().at(row, column);
-                clean &= !tile.clearing && !tile.vacated;
+                cellsClean &= !tile.clearing && !tile.vacated;
                 identities.insert(tile.identity);
             }
         ScanGrid copy = model.grid();
@@ -122,9 +122,23 @@ bool soak(int moves)
         std::mt19937 unused(0);
         for (int direction : {0, 1})
             scanForMatches(copy, direction, false, ScanRules{}, unused, pass, counters);
-        clean &= identities.size() == 16u && copy.queue.empty();
-        if (!clean) {
-            std::fprintf(stderr, "bench_match_scan: the soak failed its checks after move %d\n", move);
+        const char* failure = !report.settled                      ? "never settled"
+                              : report.poolEverEmpty               ? "a refill drew from an empty pool"
+                              : !model.grid().queue.empty()        ? "cells left queued"
+                              : !cellsClean                        ? "a tile left clearing or vacated"
+                              : identities.size() != 16u           ? "a tile in two cells"
+                              : !copy.queue.empty()                ? "a run left on the board"
+                                                                   : nullptr;
+        if (failure != nullptr) {
+            std::fprintf(stderr, "bench_match_scan: after move %d of the soak, %s\n", move, failure);
+            for (int row = 3; row >= 0; --row) {
+                for (int column = 0; column < 4; ++column) {
+                    const TileState& state = model.grid().at(row, column).state;
+                    std::fprintf(stderr, " %2d/%2d:%2d#%d", static_cast<int>(state.type),
+                        static_cast<int>(state.splitType), state.splitLayout, state.number);
+                }
+                std::fprintf(stderr, "\n");
+            }
             return false;
         }
     }
