@@ -265,6 +265,25 @@ TEST_F(BaseGameSceneMatchingTest, AClearingPassSettlesTheMoveRecordsDifferently)
     }
 }
 
+// The split in the corner ends a row run of triangles; with layout 3 its square half, left
+// whole, then ends a column run in a second pass; with layout 0 the column run uses that half
+// at once and its removal clears the whole square left by the first. Either way the two runs
+// share the corner and reach the mode as one run of five naming live, clearing tiles.
+TEST_F(BaseGameSceneMatchingTest, RemovedHalvesJoinTheResolutionThatUsedThem)
+{
+    for (const char* corner : {"0/1:3", "0/1:0"}) {
+        MatchBoardScene* board = makeBoard({"3,4,1,2", "0,3,4,1", "0,2,3,4", std::string(corner) + ",1,1,2"});
+        board->resolveMatchesNow(0);
+        EXPECT_EQ(board->matched.size(), 2u) << corner;
+        ASSERT_EQ(board->clearedRuns.size(), 1u) << corner;
+        ASSERT_EQ(board->clearedRuns[0].size(), 1u) << corner;
+        EXPECT_EQ(board->clearedRuns[0][0].size(), 5u) << corner;
+        for (const ClearTile& cell : board->clearedRuns[0][0])
+            EXPECT_TRUE(cell.tile->isClearing() && cell.tile->getState().splitLayout == -1) << corner;
+        EXPECT_EQ(board->_refillQueue.size(), 5u) << corner;
+    }
+}
+
 TEST_F(BaseGameSceneMatchingTest, AHeldTileKeepsAForcedPassFromScanning)
 {
     MatchBoardScene* board = makeBoard(kF3);
