@@ -87,7 +87,9 @@ public:
     // The hooks, in the order the modes override them.
     virtual void countMove(bool counted, bool undo);
     virtual void resolveMatches(bool force, int afterFall);
-    virtual void onMatchesResolved(bool cleared, bool fullClear, bool afterFall);
+    // After every resolution: whether it was forced, followed falling tiles, and began with
+    // placed or moved tiles.
+    virtual void onMatchesResolved(bool force, bool afterFall, bool hadPendingTiles);
     virtual void onMoveCounted();
     virtual void resolveMatchesNow(int afterFall);
     // Plays one scan of the board (0 along rows, 1 along columns) on the tiles: the hooks, the

@@ -1,6 +1,5 @@
 #include "game/board/BaseGameScene.h"
 
-#include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/board/GridOverlay.h"
 #include "game/board/ZOrder.h"

@@ -67,8 +67,13 @@ void BoardModel::resolve(SettleReport& report)
         if (ScanTile& tile = _grid.at(row, column); !tile.clearing)
             tile.state.addMove(3);
     for (int row = 0; row < _grid.rows(); ++row)
-        for (int column = 0; column < _grid.columns(); ++column)
-            _grid.at(row, column).pending = false;
+        for (int column = 0; column < _grid.columns(); ++column) {
+            ScanTile& tile = _grid.at(row, column);
+            tile.pending = false;
+            // An uncovered mystery tile is a new tile, as the scene's would be.
+            if (tile.identity == 0)
+                tile.identity = _grid.freshIdentity();
+        }
     ++report.passes;
     report.runs += static_cast<int>(pass.runs.size());
 }

@@ -53,7 +53,6 @@ public:
     void enqueue(const ScanCell& cell) { queue.push_back(cell); }
     // A serial for a tile made in place, above every identity the grid was built with.
     std::uintptr_t freshIdentity() { return ++_lastIdentity; }
-    void noteIdentity(std::uintptr_t identity) { _lastIdentity = identity > _lastIdentity ? identity : _lastIdentity; }
 
 private:
     int _rows;

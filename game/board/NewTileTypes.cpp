@@ -101,10 +101,10 @@ std::vector<int> refillPool(const std::vector<int>& counts, int numberOfTypes, i
     return pool;
 }
 
-int pickWeightedType(const std::vector<int>& counts, int numberOfTypes, int leftOutA, int leftOutB, int lines,
-    std::uint32_t draw)
+namespace {
+
+int pickFromPool(const std::vector<int>& pool, int numberOfTypes, int leftOutA, int leftOutB, std::uint32_t draw)
 {
-    const std::vector<int> pool = refillPool(counts, numberOfTypes, leftOutA, leftOutB, lines);
     if (!pool.empty())
         return pool[draw % pool.size()];
     for (int type = 0; type < std::min(numberOfTypes, 11); ++type)
@@ -113,15 +113,24 @@ int pickWeightedType(const std::vector<int>& counts, int numberOfTypes, int left
     return 0;
 }
 
+} // namespace
+
+int pickWeightedType(const std::vector<int>& counts, int numberOfTypes, int leftOutA, int leftOutB, int lines,
+    std::uint32_t draw)
+{
+    return pickFromPool(refillPool(counts, numberOfTypes, leftOutA, leftOutB, lines), numberOfTypes, leftOutA,
+        leftOutB, draw);
+}
+
 TileType chooseRefillType(const ScanGrid& grid, int row, int column, int numberOfTypes, std::uint32_t draw,
     std::size_t* poolSize)
 {
     TileType rowType = TileType::none, columnType = TileType::none;
     chooseNewTileTypes(grid, row, column, 3, rowType, columnType);
-    const std::vector<int> counts = countFacingTypes(grid, row, column);
-    const int lines = grid.rows() + grid.columns() - 4;
     const int leftOutA = static_cast<int>(rowType), leftOutB = static_cast<int>(columnType);
+    const std::vector<int> pool = refillPool(countFacingTypes(grid, row, column), numberOfTypes, leftOutA, leftOutB,
+        grid.rows() + grid.columns() - 4);
     if (poolSize != nullptr)
-        *poolSize = refillPool(counts, numberOfTypes, leftOutA, leftOutB, lines).size();
-    return static_cast<TileType>(pickWeightedType(counts, numberOfTypes, leftOutA, leftOutB, lines, draw));
+        *poolSize = pool.size();
+    return static_cast<TileType>(pickFromPool(pool, numberOfTypes, leftOutA, leftOutB, draw));
 }

@@ -143,8 +143,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_board_scene: the board did not initialise\n");
         return 1;
     }
-    // The opening drop and its settling, then a short warm-up.
-    run(scene, board, 120, false);
+    // The opening drop, the clear of the all-squares opening grid and its refill, then a short
+    // warm-up.
+    run(scene, board, 360, false);
     const Result idle = run(scene, board, frames, false);
     const Result busy = run(scene, board, frames, true);
     std::printf("{\"bench\":\"board_scene\",\"run\":\"idle\",\"frames\":%d,\"update_visit_ms_median\":%.4f,"

@@ -18,6 +18,7 @@
 #include "game/visual/FourCurveEffectNode.h"
 #include "game/visual/TileClearNode.h"
 #include "tests/game/board/TileTokens.h"
+#include "tests/game/board/BoardSceneTest.h"
 #include "tests/game/visual/SkinArtFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -123,33 +124,8 @@ private:
     bool _dropIn;
 };
 
-class BaseGameSceneMatchingTest : public SkinArtTest<750, 1334> {
+class BaseGameSceneMatchingTest : public BoardSceneTest {
 protected:
-    void SetUp() override
-    {
-        SkinArtTest<750, 1334>::SetUp();
-        if (IsSkipped())
-            return;
-        this->useFrameSize(750, 1334);
-        LayoutMetrics::destroyInstance();
-        std::filesystem::create_directories(dir / "data");
-        FileUtils::getInstance()->setWritablePath(dir / "data/");
-        GameDataManager::destroyInstance();
-        GameDataManager::getInstance()->loadSlotSave();
-    }
-
-    void TearDown() override
-    {
-        if (scene != nullptr) {
-            scene->removeAllChildren();
-            scene->release();
-            scene = nullptr;
-        }
-        LayoutMetrics::destroyInstance();
-        GameDataManager::destroyInstance();
-        SkinArtTest<750, 1334>::TearDown();
-    }
-
     MatchBoardScene* makeBoard(const Board& board, bool dropIn = false,
         const nlohmann::json& config = nlohmann::json::object())
     {
@@ -166,12 +142,6 @@ protected:
         return made;
     }
 
-    static void step(BaseGameScene* board, int frames)
-    {
-        for (int i = 0; i < frames; ++i)
-            board->update(kDt);
-    }
-
     // Frames until the board has refilled and settled, at most a few seconds.
     static void settle(MatchBoardScene* board)
     {
@@ -181,8 +151,6 @@ protected:
             board->update(kDt);
     }
 
-    tilvan::test::TempDir dir;
-    Scene* scene = nullptr;
 };
 
 bool holdsCell(const std::vector<ClearTile>& run, int row, int column)
@@ -294,6 +262,25 @@ TEST_F(BaseGameSceneMatchingTest, AClearingPassSettlesTheMoveRecordsDifferently)
         EXPECT_EQ(board->isUndoAvailable(), !clears) << clears;
         EXPECT_TRUE(board->_pendingTiles.empty());
         EXPECT_EQ(board->saves, 1);
+    }
+}
+
+// The split in the corner ends a row run of triangles; with layout 3 its square half, left
+// whole, then ends a column run in a second pass; with layout 0 the column run uses that half
+// at once and its removal clears the whole square left by the first. Either way the two runs
+// share the corner and reach the mode as one run of five naming live, clearing tiles.
+TEST_F(BaseGameSceneMatchingTest, RemovedHalvesJoinTheResolutionThatUsedThem)
+{
+    for (const char* corner : {"0/1:3", "0/1:0"}) {
+        MatchBoardScene* board = makeBoard({"3,4,1,2", "0,3,4,1", "0,2,3,4", std::string(corner) + ",1,1,2"});
+        board->resolveMatchesNow(0);
+        EXPECT_EQ(board->matched.size(), 2u) << corner;
+        ASSERT_EQ(board->clearedRuns.size(), 1u) << corner;
+        ASSERT_EQ(board->clearedRuns[0].size(), 1u) << corner;
+        EXPECT_EQ(board->clearedRuns[0][0].size(), 5u) << corner;
+        for (const ClearTile& cell : board->clearedRuns[0][0])
+            EXPECT_TRUE(cell.tile->isClearing() && cell.tile->getState().splitLayout == -1) << corner;
+        EXPECT_EQ(board->_refillQueue.size(), 5u) << corner;
     }
 }
 

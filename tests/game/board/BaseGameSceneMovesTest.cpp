@@ -25,6 +25,7 @@
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
 #include "game/visual/TileEffectNode.h"
+#include "tests/game/board/BoardSceneTest.h"
 #include "tests/game/visual/SkinArtFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -145,33 +146,8 @@ private:
     Touch _touch;
 };
 
-class BaseGameSceneMovesTest : public SkinArtTest<750, 1334> {
+class BaseGameSceneMovesTest : public BoardSceneTest {
 protected:
-    void SetUp() override
-    {
-        SkinArtTest<750, 1334>::SetUp();
-        if (IsSkipped())
-            return;
-        this->useFrameSize(750, 1334);
-        LayoutMetrics::destroyInstance();
-        std::filesystem::create_directories(dir / "data");
-        FileUtils::getInstance()->setWritablePath(dir / "data/");
-        GameDataManager::destroyInstance();
-        GameDataManager::getInstance()->loadSlotSave();
-    }
-
-    void TearDown() override
-    {
-        if (scene != nullptr) {
-            scene->removeAllChildren();
-            scene->release();
-            scene = nullptr;
-        }
-        LayoutMetrics::destroyInstance();
-        GameDataManager::destroyInstance();
-        SkinArtTest<750, 1334>::TearDown();
-    }
-
     ScriptedBoardScene* makeBoard(const std::string& text = kF1)
     {
         if (scene != nullptr) {
@@ -188,12 +164,6 @@ protected:
         scene->addChild(board);
         board->pushSnapshot();
         return board;
-    }
-
-    static void step(BaseGameScene* board, int frames)
-    {
-        for (int i = 0; i < frames; ++i)
-            board->update(kDt);
     }
 
     // Frames until the snap has run out.
@@ -236,8 +206,6 @@ protected:
         return rows;
     }
 
-    tilvan::test::TempDir dir;
-    Scene* scene = nullptr;
     int boards = 0;
 };
 

@@ -337,10 +337,12 @@ void playSoak(int moves, std::uint32_t seed)
     model.setTile(0, 2, parseTileToken("14#1"));
     model.setTile(3, 2, parseTileToken("1/3:2"));
     std::mt19937 moveRandom(seed + 1);
+    int runs = 0;
     for (int move = 0; move < moves; ++move) {
         const int axis = static_cast<int>(moveRandom() % 2);
         model.moveLine(axis, static_cast<int>(moveRandom() % 4), 1 + static_cast<int>(moveRandom() % 3));
         const BoardModel::SettleReport report = model.settle();
+        runs += report.runs;
         ASSERT_TRUE(report.settled) << "move " << move;
         ASSERT_FALSE(report.poolEverEmpty) << "move " << move;
         std::set<std::uintptr_t> identities;
@@ -355,6 +357,8 @@ void playSoak(int moves, std::uint32_t seed)
         ScanGrid copy = model.grid();
         ASSERT_EQ(scanBoth(copy).count(ScanEvent::Kind::queueRefill), 0) << "move " << move;
     }
+    // The moves do clear things: the checks above are not of a board that never changed.
+    EXPECT_GT(runs, moves / 10);
 }
 
 TEST(MatchScanTest, SoakOfRandomMovesLeavesASettledBoard)
