@@ -8,6 +8,7 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "game/scenes/IntroScene.h"
+#include "game/scenes/MenuScene.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ engine::Scene* SceneRoutes::menu(bool fromLaunch, bool showLogos)
 {
     if (substitutes().menu)
         return checked(substitutes().menu(fromLaunch, showLogos), "menu");
-    return missing("menu");
+    return MenuScene::createScene(fromLaunch, showLogos);
 }
 
 engine::Scene* SceneRoutes::ventureSelect(int episode, int pack, GameMode mode)

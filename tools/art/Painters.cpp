@@ -7,6 +7,7 @@
 #include "CoverPainters.h"
 #include "EffectPainters.h"
 #include "GlyphOutlines.h"
+#include "LogoPainters.h"
 #include "Manifest.h"
 #include "PaintMath.h"
 #include "ShapePaths.h"
@@ -384,6 +385,8 @@ const std::map<std::string, Painter>& painters()
 
         {"snake-head", paintSnakeHead},
         {"snake-body", paintSnakeBody},
+
+        {"tilvan-logo", paintTilvanLogo},
 
         {"kelvor-mark", paintMakerMark},
         {"audio-credit", paintAudioCredit},

@@ -382,8 +382,7 @@ TEST_F(StartUpRoadTest, HandOverFadesToTheMenuOrTheTutorialOnce)
     GameDataManager::getInstance()->loadSlotSave();
     AudioManager::getInstance()->setTempoMode(true);
     LayoutMetrics::getInstance()->setCurrentSkin(static_cast<SkinType>(2), false);
-    std::vector<std::string> savedSkins;
-    LayoutMetrics::setSkinSaver([&savedSkins](const std::string& id, bool) { savedSkins.push_back(id); });
+
     startSplash(false, true);
     frame();
     fade = dynamic_cast<engine::TransitionFade*>(director->getRunningScene());
@@ -391,8 +390,7 @@ TEST_F(StartUpRoadTest, HandOverFadesToTheMenuOrTheTutorialOnce)
     EXPECT_FLOAT_EQ(fade->getDuration(), KelvorSplashScene::tutorialFadeSeconds);
     EXPECT_EQ(routes, (std::vector<std::string>{"tutorial 00"}));
     EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), static_cast<SkinType>(0));
-    EXPECT_EQ(savedSkins, (std::vector<std::string>{"tilvan1"}));
-    LayoutMetrics::setSkinSaver(nullptr);
+    EXPECT_EQ(GameDataManager::getInstance()->slotSave["selectedSkin"], "tilvan1");
     EXPECT_FALSE(AudioManager::getInstance()->isTempoMode());
     EXPECT_EQ(AudioManager::getInstance()->getGameBankName(), AudioManager::getBankFileNames("Tilvan", BankKind::game).first);
     restart();
