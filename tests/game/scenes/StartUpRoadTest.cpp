@@ -12,6 +12,7 @@
 #include "engine/ui/VideoPlayer.h"
 #include "game/app/LocManager.h"
 #include "game/popups/ABPopUp.h"
+#include "game/scenes/MenuScene.h"
 #include "game/ui/PopUpManager.h"
 #include "tests/game/scenes/StartUpRoadFixture.h"
 
@@ -423,6 +424,31 @@ TEST_F(SplashPictureTest, LogoShowsMidScreenOverTheSkinColour)
     const int black = shot.countInside(engine::test::Pixel{0, 0, 0, 255}, 750 / 2 - 150, 1334 / 2 - 150, 300, 300);
     EXPECT_GT(black, 2000) << "the mark in the middle";
     EXPECT_EQ(shot.countInside(engine::test::Pixel{0, 0, 0, 255}, 0, 0, 750, 200), 0) << "nothing at the top";
+}
+
+} // namespace
+} // namespace tilvan::test
+
+namespace tilvan::test {
+namespace {
+
+// The whole road with the game's own destinations: a player who has seen it all before goes
+// from the film to the menu scene.
+TEST_F(StartUpRoadTest, RoadEndsOnTheRealMenu)
+{
+    substitution.reset();
+    returningPlayer();
+    Decoder::Log missing;
+    missing.opens = false;
+    useDecoder(missing);
+    director->runWithScene(IntroScene::createScene(true, false));
+    int count = 0;
+    while (running<MenuScene>() == nullptr && count < 6 * 60) {
+        frame();
+        ++count;
+    }
+    EXPECT_NE(running<MenuScene>(), nullptr) << "after " << count << " frames";
+    EXPECT_LT(count, 4 * 60);
 }
 
 } // namespace
