@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/content/Label.h"
 #include "engine/content/PngWriter.h"
@@ -11,6 +13,7 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/VideoPlayer.h"
 #include "game/app/LocManager.h"
+#include "game/app/iCloudManagerObjC.h"
 #include "game/popups/ABPopUp.h"
 #include "game/scenes/MenuScene.h"
 #include "game/ui/PopUpManager.h"
@@ -333,6 +336,46 @@ TEST_F(CloudWaitTest, FailedCloudAsksOnceTheCrossFadeEndsAndContinueHandsOver)
     frame();
     EXPECT_TRUE(splash->hasProceeded());
     EXPECT_EQ(routes, (std::vector<std::string>{"tutorial 00"}));
+}
+
+// A new device whose saves come back from the cloud during the splash: the slot last saved of
+// those whose tutorial is complete is chosen, written and played.
+TEST_F(CloudWaitTest, RestoredSlotsArriveAndTheLatestIsChosen)
+{
+    {
+        SqliteCloudRecordStore store(temp / "cloud.sqlite");
+        ASSERT_EQ(store.saveZone(iCloudManagerObjC::zoneName), CloudRecordStore::Error::none);
+        const std::pair<int, const char*> copies[] = {{1, "2023-05-01T10:00:00Z"}, {2, "2024-01-02T08:00:00Z"}};
+        for (const auto& [slot, date] : copies) {
+            const std::string name = GameDataManager::getSlotFileName(slot);
+            nlohmann::json document = {{"tutorialComplete", true}, {"saveDate", date}, {"lifetimeMatches", 5}};
+            GameDataManager::signDocument(document, name);
+            CloudRecordStore::Record record;
+            record.recordType = iCloudManagerObjC::recordType;
+            record.recordName = name;
+            record.saveData = CloudSyncManager::bytesFromDocument(document);
+            ASSERT_EQ(store.saveRecord(iCloudManagerObjC::zoneName, record), CloudRecordStore::Error::none);
+        }
+    }
+    cloud->initialize([](int) {});
+    writeData("local_save.json", R"({"seenArcadeSplash":1})");
+    Decoder::Log missing;
+    missing.opens = false;
+    useDecoder(missing);
+    director->runWithScene(IntroScene::createScene(true, false));
+    KelvorSplashScene* splash = nullptr;
+    for (int i = 0; i < 20 * 60 && (splash == nullptr || !splash->hasProceeded()); ++i) {
+        frame();
+        if (splash == nullptr)
+            splash = running<KelvorSplashScene>();
+        // The store answers on its own thread.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(splash, nullptr);
+    ASSERT_TRUE(splash->hasProceeded());
+    EXPECT_EQ(readData("local_save.json")["saveSlot"], 2);
+    EXPECT_EQ(GameDataManager::getInstance()->activeSlot, 2);
+    EXPECT_EQ(routes, (std::vector<std::string>{"menu 11"}));
 }
 
 TEST_F(StartUpRoadTest, HandOverSettlesSlotSwitchesBothWays)
