@@ -108,6 +108,7 @@ void IntroScene::onEnter()
     scheduleUpdate();
     if (showLogos) {
         cloudLoadPending = true;
+        // resource: tilvan-logo/tilvanLogoAnim-%d.plist 0-1
         loadNumberedSpriteSheets("tilvan-logo/tilvanLogoAnim-", 2);
         // resource: ResourcesX/kelvor-logo-t-%d.plist 0-2
         loadNumberedSpriteSheets("ResourcesX/kelvor-logo-t-", 3);

@@ -33,6 +33,8 @@ public:
     engine::ui::VideoPlayer* getFilmPlayer() const { return filmPlayer; }
     bool hasSkipListeners() const { return skipListeners.isRegistered(); }
     bool isSceneReplaced() const { return sceneReplaced; }
+    // The second creation argument: kept for the callers that pass it, acted on nowhere.
+    bool getSecondFlag() const { return secondFlag; }
 
     // Set once the film has been started; the film plays at most once per process.
     static bool _videoPlayed;

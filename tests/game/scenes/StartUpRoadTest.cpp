@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/content/Label.h"
 #include "engine/content/PngWriter.h"
@@ -11,7 +13,9 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/VideoPlayer.h"
 #include "game/app/LocManager.h"
+#include "game/app/iCloudManagerObjC.h"
 #include "game/popups/ABPopUp.h"
+#include "game/scenes/MenuScene.h"
 #include "game/ui/PopUpManager.h"
 #include "tests/game/scenes/StartUpRoadFixture.h"
 
@@ -334,6 +338,46 @@ TEST_F(CloudWaitTest, FailedCloudAsksOnceTheCrossFadeEndsAndContinueHandsOver)
     EXPECT_EQ(routes, (std::vector<std::string>{"tutorial 00"}));
 }
 
+// A new device whose saves come back from the cloud during the splash: the slot last saved of
+// those whose tutorial is complete is chosen, written and played.
+TEST_F(CloudWaitTest, RestoredSlotsArriveAndTheLatestIsChosen)
+{
+    {
+        SqliteCloudRecordStore store(temp / "cloud.sqlite");
+        ASSERT_EQ(store.saveZone(iCloudManagerObjC::zoneName), CloudRecordStore::Error::none);
+        const std::pair<int, const char*> copies[] = {{1, "2023-05-01T10:00:00Z"}, {2, "2024-01-02T08:00:00Z"}};
+        for (const auto& [slot, date] : copies) {
+            const std::string name = GameDataManager::getSlotFileName(slot);
+            nlohmann::json document = {{"tutorialComplete", true}, {"saveDate", date}, {"lifetimeMatches", 5}};
+            GameDataManager::signDocument(document, name);
+            CloudRecordStore::Record record;
+            record.recordType = iCloudManagerObjC::recordType;
+            record.recordName = name;
+            record.saveData = CloudSyncManager::bytesFromDocument(document);
+            ASSERT_EQ(store.saveRecord(iCloudManagerObjC::zoneName, record), CloudRecordStore::Error::none);
+        }
+    }
+    cloud->initialize([](int) {});
+    writeData("local_save.json", R"({"seenArcadeSplash":1})");
+    Decoder::Log missing;
+    missing.opens = false;
+    useDecoder(missing);
+    director->runWithScene(IntroScene::createScene(true, false));
+    KelvorSplashScene* splash = nullptr;
+    for (int i = 0; i < 20 * 60 && (splash == nullptr || !splash->hasProceeded()); ++i) {
+        frame();
+        if (splash == nullptr)
+            splash = running<KelvorSplashScene>();
+        // The store answers on its own thread.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(splash, nullptr);
+    ASSERT_TRUE(splash->hasProceeded());
+    EXPECT_EQ(readData("local_save.json")["saveSlot"], 2);
+    EXPECT_EQ(GameDataManager::getInstance()->activeSlot, 2);
+    EXPECT_EQ(routes, (std::vector<std::string>{"menu 11"}));
+}
+
 TEST_F(StartUpRoadTest, HandOverSettlesSlotSwitchesBothWays)
 {
     struct Case {
@@ -382,8 +426,7 @@ TEST_F(StartUpRoadTest, HandOverFadesToTheMenuOrTheTutorialOnce)
     GameDataManager::getInstance()->loadSlotSave();
     AudioManager::getInstance()->setTempoMode(true);
     LayoutMetrics::getInstance()->setCurrentSkin(static_cast<SkinType>(2), false);
-    std::vector<std::string> savedSkins;
-    LayoutMetrics::setSkinSaver([&savedSkins](const std::string& id, bool) { savedSkins.push_back(id); });
+
     startSplash(false, true);
     frame();
     fade = dynamic_cast<engine::TransitionFade*>(director->getRunningScene());
@@ -391,8 +434,7 @@ TEST_F(StartUpRoadTest, HandOverFadesToTheMenuOrTheTutorialOnce)
     EXPECT_FLOAT_EQ(fade->getDuration(), KelvorSplashScene::tutorialFadeSeconds);
     EXPECT_EQ(routes, (std::vector<std::string>{"tutorial 00"}));
     EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), static_cast<SkinType>(0));
-    EXPECT_EQ(savedSkins, (std::vector<std::string>{"tilvan1"}));
-    LayoutMetrics::setSkinSaver(nullptr);
+    EXPECT_EQ(GameDataManager::getInstance()->slotSave["selectedSkin"], "tilvan1");
     EXPECT_FALSE(AudioManager::getInstance()->isTempoMode());
     EXPECT_EQ(AudioManager::getInstance()->getGameBankName(), AudioManager::getBankFileNames("Tilvan", BankKind::game).first);
     restart();
@@ -425,6 +467,31 @@ TEST_F(SplashPictureTest, LogoShowsMidScreenOverTheSkinColour)
     const int black = shot.countInside(engine::test::Pixel{0, 0, 0, 255}, 750 / 2 - 150, 1334 / 2 - 150, 300, 300);
     EXPECT_GT(black, 2000) << "the mark in the middle";
     EXPECT_EQ(shot.countInside(engine::test::Pixel{0, 0, 0, 255}, 0, 0, 750, 200), 0) << "nothing at the top";
+}
+
+} // namespace
+} // namespace tilvan::test
+
+namespace tilvan::test {
+namespace {
+
+// The whole road with the game's own destinations: a player who has seen it all before goes
+// from the film to the menu scene.
+TEST_F(StartUpRoadTest, RoadEndsOnTheRealMenu)
+{
+    substitution.reset();
+    returningPlayer();
+    Decoder::Log missing;
+    missing.opens = false;
+    useDecoder(missing);
+    director->runWithScene(IntroScene::createScene(true, false));
+    int count = 0;
+    while (running<MenuScene>() == nullptr && count < 6 * 60) {
+        frame();
+        ++count;
+    }
+    EXPECT_NE(running<MenuScene>(), nullptr) << "after " << count << " frames";
+    EXPECT_LT(count, 4 * 60);
 }
 
 } // namespace
