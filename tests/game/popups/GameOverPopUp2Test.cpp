@@ -431,6 +431,31 @@ TEST_F(GameOverPopUp2Test, DelayedActionsAndThePendingActionRunOnTheSameClock)
     EXPECT_NEAR(list->getContentSize().height, collapsedHeight + 0.3f * popUp->getContentSize().height, 1e-3);
 }
 
+TEST_F(GameOverPopUp2Test, PushPassesTheFiguresThroughAndHomeGoesToTheManagersHome)
+{
+    Lines homes;
+    manager->homeCallback = [&homes] { homes.push_back("home"); };
+    // Weekly best only: the headline proves the all-time and weekly bests arrived in their places.
+    manager->pushGameOver(GameMode::classic, TempoMode::infinite, TempoTrackType::vesk1, 300, 0, 0, 500, 300, 7,
+                          0.0f, 9.5f, nullptr, 0, {"only line"}, false);
+    auto* popUp = dynamic_cast<GameOverPopUp2*>(manager->getTopPopUp());
+    ASSERT_NE(popUp, nullptr) << "an empty play-again callback still pushes the results";
+    EXPECT_EQ(popUp->getHeadline().headline, "prompt_weeklyHighScore");
+    EXPECT_EQ(popUp->getScoreLabel()->getString(), "300");
+    EXPECT_EQ(popUp->getListRows().size(), 2u);
+    seconds(1.0f);
+    RoundedButton* home = popUp->getHomeButton();
+    const engine::Vec2 centre = home->getParent()->localToWorld(home->getPosition());
+    finger(Code::BEGAN, centre.x, centre.y);
+    finger(Code::ENDED, centre.x, centre.y);
+    EXPECT_EQ(homes, Lines{"home"});
+    RoundedButton* again = popUp->getPlayAgainButton();
+    const engine::Vec2 lower = again->getParent()->localToWorld(again->getPosition());
+    finger(Code::BEGAN, lower.x, lower.y);
+    finger(Code::ENDED, lower.x, lower.y);
+    EXPECT_EQ(homes, Lines{"home"}) << "play again without a callback does nothing";
+}
+
 // --- summary ---------------------------------------------------------------------------------------
 
 TEST_F(GameOverPopUp2Test, SummaryPlacesScoreBadgeAndRowsByModeAndLanguage)
