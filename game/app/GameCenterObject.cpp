@@ -245,7 +245,7 @@ void GameCenterObject::clickOnGameCenterAccessPoint()
 
 bool GameCenterObject::gameCenterAccessPointAvailable() const
 {
-    return true;
+    return _service != nullptr && _service->offersAccessPoint();
 }
 
 void GameCenterObject::updateAccessPoint()

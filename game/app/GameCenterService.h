@@ -59,4 +59,6 @@ public:
     // Every configured leaderboard and achievement with the local player's standing, for the
     // Game Center view.
     virtual void loadOverview(OverviewCompletion completion) = 0;
+    // Whether the system shows its own access point, so the game needs no ranking button.
+    virtual bool offersAccessPoint() const { return true; }
 };

@@ -21,13 +21,25 @@ const std::string kTempoVesk2Id = std::string(LeaderboardManager::kIdentifierPre
 const std::string kTempoTandril2Id = std::string(LeaderboardManager::kIdentifierPrefix) + "tempoInfiniteTandril2";
 const std::string kTempoVesk3Id = std::string(LeaderboardManager::kIdentifierPrefix) + "tempoInfiniteVesk3";
 
+// The manager a test put in the instance's place.
+LeaderboardManager* substitute = nullptr;
+
 } // namespace
 
 LeaderboardManager* LeaderboardManager::instance()
 {
+    if (substitute != nullptr)
+        return substitute;
     static LeaderboardManager manager(
         std::make_shared<SQLiteGameCenter>(SQLiteGameCenter::defaultDatabasePath(), GameCenterConfiguration::loadResource()));
     return &manager;
+}
+
+LeaderboardManager* LeaderboardManager::setInstance(LeaderboardManager* manager)
+{
+    LeaderboardManager* previous = substitute;
+    substitute = manager;
+    return previous;
 }
 
 LeaderboardManager::LeaderboardManager(std::shared_ptr<GameCenterService> service)

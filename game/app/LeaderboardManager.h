@@ -22,6 +22,9 @@ public:
 
     // The local Game Center over "gamecenter.sqlite" in the data directory.
     static LeaderboardManager* instance();
+    // Puts another manager in the instance's place (null restores the game's own) and returns
+    // the one it replaced; for tests that stand a double in for the Game Center service.
+    static LeaderboardManager* setInstance(LeaderboardManager* manager);
 
     explicit LeaderboardManager(std::shared_ptr<GameCenterService> service);
     ~LeaderboardManager();

@@ -26,8 +26,10 @@ constexpr Impact kImpacts[] = {
 
 std::string MyIOSUtilities::getBundleVersion()
 {
+    // The build's own version, even before (or without) an application object.
     engine::Application* application = engine::Application::getInstance();
-    return application != nullptr ? application->getVersion() : std::string();
+    const std::string version = application != nullptr ? application->getVersion() : std::string();
+    return version.empty() ? std::string(TILVAN_VERSION) : version;
 }
 
 bool MyIOSUtilities::highResolutionOptionEnabled()

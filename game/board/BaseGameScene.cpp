@@ -615,16 +615,6 @@ int BaseGameScene::getPowerUpChargeGoal()
 
 void BaseGameScene::setPowerUpsVisible(bool) {}
 
-void BaseGameScene::showLineGuides()
-{
-    _lineGuidesShown = true;
-}
-
-void BaseGameScene::hideLineGuides()
-{
-    _lineGuidesShown = false;
-}
-
 void BaseGameScene::setGridSize()
 {
     _rows = 4;
@@ -1353,6 +1343,7 @@ void BaseGameScene::update(float dt)
     stepAttentionEffects(dt);
     if (_prompt != nullptr)
         _promptAge += dt;
+    stepSnake(dt);
 }
 
 void BaseGameScene::stepUndoSlide(float dt)

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr const char* bandShadowImage = "ResourcesX/tile-row-col-shadow-1px-2x.png";
+// The z request key the highlights raise a band's tiles with.
+constexpr int guideLiftKey = 2;
 
 } // namespace
 
@@ -28,11 +30,10 @@ void BaseGameScene::createOrUpdateControllerRowColShadow(MoveDirection direction
         addChild(strip, zOrder::tileRowColDropShadow);
     }
 
-    // The band is the line and, when the line belongs to them, the lines linked to the selection.
-    const std::vector<int>& linked = row ? _linkedRows : _linkedColumns;
+    // The band is the line and every line its tiles' links tie to it, whatever is selected.
     int edge = line;
-    if (std::find(linked.begin(), linked.end(), line) != linked.end())
-        edge = side ? *std::max_element(linked.begin(), linked.end()) : *std::min_element(linked.begin(), linked.end());
+    for (int linked : getLinkedLines(direction, line))
+        edge = side ? std::max(edge, linked) : std::min(edge, linked);
 
     const ArtifactTile* reference = row ? getTile(edge, 0) : getTile(0, edge);
     const ArtifactTile* first = getTile(0, 0);
@@ -59,6 +60,27 @@ void BaseGameScene::createOrUpdateControllerRowColShadow(MoveDirection direction
     strip->setAnchorPoint(anchor);
     strip->setRotation(rotation);
     strip->setVisible(true);
+}
+
+// A controller grab lifts both lines through the tile, showing the two ways it may slide.
+void BaseGameScene::showLineGuides()
+{
+    _lineGuidesShown = true;
+    int row = -1, column = -1;
+    if (_selectedTile == nullptr || !findTile(_selectedTile, row, column))
+        return;
+    highlightRow(row, -1);
+    highlightColumn(column, -1);
+    // The grabbed tile itself stays down among the lifted bands.
+    _selectedTile->clearZOrderRequest(guideLiftKey);
+}
+
+void BaseGameScene::hideLineGuides()
+{
+    _lineGuidesShown = false;
+    hideLineHighlights();
+    if (_selectedTile != nullptr && _selectedTile->isSelected())
+        liftSelectedTile(_selectedTile, _controllerActive);
 }
 
 // Undoing a power-up's selection on the back button comes with the power-up slots.

@@ -6,6 +6,7 @@
 #include "engine/content/RenderTexture.h"
 #include "engine/content/Sprite.h"
 #include "engine/core/Director.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "game/app/AudioManager.h"
 #include "game/app/IOSUtilities.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr SkinType noPendingSkin = static_cast<SkinType>(10);
 constexpr float skinChangeDelay = 0.4f;
 constexpr int dropFinishedSound = 78;
+const engine::Vec2 snakeShadowOffset(25.0f, -50.0f);
 
 engine::Size screenInPixels()
 {
@@ -136,20 +138,19 @@ BaseGameScene* BaseGameScene::getRunningGameScene()
     return nullptr;
 }
 
-// The menu that offers these actions is pushed through the pop-up manager's menu push; until
-// the scene hands the manager its actions here, nothing else can reach the skin change.
 void BaseGameScene::pushCornerMenu()
 {
     if (_popUpManager == nullptr)
         return;
-    _popUpManager->skinSelectedCallback = [this](SkinType skin) { chooseSkin(skin); };
+    _popUpManager->pushMenu([this] { restart(); }, [this](SkinType skin) { chooseSkin(skin); });
 }
 
+// The base run's end offers the same menu; any skin chosen there only starts the board again.
 void BaseGameScene::pushGameOverPopUp()
 {
     if (_popUpManager == nullptr)
         return;
-    _popUpManager->skinSelectedCallback = [this](SkinType) { restart(); };
+    _popUpManager->pushMenu([this] { restart(); }, [this](SkinType) { restart(); });
 }
 
 void BaseGameScene::chooseSkin(SkinType skin)
@@ -270,6 +271,28 @@ void BaseGameScene::createSnake()
                                   : screen.width / 2 - 0.43f * playable.width - 0.2f * m;
     const float y = _snakeAtTop ? screen.height - 4 * _unit : _gridTop + 1.5f * _tileSize;
     snake->slideInFromTop(engine::Vec2(x, y), !_snakeOnRight, _prompt);
+}
+
+// The backdrop holds the mascot's shadow: the mascot drawn again a little right and down.
+void BaseGameScene::stepSnake(float dt)
+{
+    if (_snake == nullptr || _pendingSkin != noPendingSkin)
+        return;
+    _snake->update(dt);
+    if (auto* backdrop = dynamic_cast<engine::RenderTexture*>(_snakeBackdrop)) {
+        const engine::Vec2 at = _snake->getPosition();
+        backdrop->beginWithClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        _snake->setPosition(at + snakeShadowOffset);
+        _snake->visit();
+        backdrop->end();
+        engine::Director::getInstance()->getRenderer()->render();
+        _snake->setPosition(at);
+    }
+    const auto* snake = dynamic_cast<const Snake*>(_snake);
+    if (_removeSnakeWhenIdle && snake != nullptr && snake->getState() == Snake::kHidden) {
+        _removeSnakeWhenIdle = false;
+        removeSnake();
+    }
 }
 
 void BaseGameScene::removeSnake()

@@ -1,5 +1,7 @@
 #include "game/data/GameDataManager.h"
 
+#include "game/app/LayoutMetrics.h"
+
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/platform/AtomicFileWriter.h"
@@ -8,6 +10,7 @@
 #include "game/app/DamagedFileCopy.h"
 #include "game/app/IOSUtilities.h"
 #include "game/app/LaunchOptions.h"
+#include "game/app/LayoutMetrics.h"
 #include "game/app/SettingsStore.h"
 #include "game/data/JsonFile.h"
 #include "game/data/JsonIntegers.h"
@@ -148,6 +151,15 @@ GameDataManager::GameDataManager()
     , steadyClock([] { return std::chrono::steady_clock::now(); })
 {
     sessionStart = steadyClock();
+    // The skin a player picks belongs to the slot; the layout code that holds it knows no slots.
+    LayoutMetrics::setSkinSaver([](const std::string& skinId, bool changed) {
+        GameDataManager* data = getInstance();
+        if (!data->slotSave.is_object())
+            return;
+        data->slotSave[SaveKeys::selectedSkin] = skinId;
+        if (changed)
+            data->metadata.setSaveDate(IOSUtilities::getUtcTimestamp());
+    });
 }
 
 // --- files ---

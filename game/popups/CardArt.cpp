@@ -69,6 +69,11 @@ engine::Vec2 positionOf(const engine::Node* node)
 
 void addLockedContent(BasicPopUp* card, const std::string& reason)
 {
+    addLockedContent(card, reason, 1.5f * card->getButtonSize().height, card->getTileColor(0));
+}
+
+void addLockedContent(BasicPopUp* card, const std::string& reason, float lockWidth, const engine::Color3B& accent)
+{
     LocManager* loc = LocManager::getInstance();
     const engine::Size size = card->getContentSize();
     const float f = card->getFontSize();
@@ -82,12 +87,11 @@ void addLockedContent(BasicPopUp* card, const std::string& reason)
     }
     addTo(card, label, 1, "lockedLabel");
 
-    engine::Sprite* lock = createOfWidth("lock.png", 1.5f * card->getButtonSize().height, card->getTileColor(0));
+    engine::Sprite* lock = createOfWidth("lock.png", lockWidth, accent);
     addTo(card, lock, 0, "lock");
 
     engine::ui::RichText* text = loc->createRichTextForLanguage(loc->getLanguage(), reason, 3, 1,
-                                                                card->getForegroundColor(), card->getTileColor(0),
-                                                                0.75f * f);
+                                                                card->getForegroundColor(), accent, 0.75f * f);
     if (text != nullptr) {
         // Wraps within the panel instead of growing to one line.
         text->setIgnoreSize(false);

@@ -34,7 +34,10 @@ engine::Vec2 positionOf(const engine::Node* node);
 
 // The face of a locked card, on a panel already grown for it: "content_locked" at the top, the
 // reason as rich text wrapped across the panel low down, half transparent, and the lock icon
-// halfway between them. Named "lockedLabel", "lockReason" and "lock".
+// halfway between them. Named "lockedLabel", "lockReason" and "lock". The lock is lockWidth wide
+// and, like the reason's bold runs, in the accent colour; the short form takes one and a half
+// button heights and the card's tile colour 0.
+void addLockedContent(BasicPopUp* card, const std::string& reason, float lockWidth, const engine::Color3B& accent);
 void addLockedContent(BasicPopUp* card, const std::string& reason);
 
 } // namespace CardArt

@@ -26,13 +26,6 @@ constexpr int kSoundSummary = 25;
 constexpr int kSoundAnimated = 26;
 constexpr int kSoundRankFillLoop = 112;
 
-LeaderboardManager* leaderboardsOverride = nullptr;
-
-LeaderboardManager* leaderboards()
-{
-    return leaderboardsOverride != nullptr ? leaderboardsOverride : LeaderboardManager::instance();
-}
-
 // One helper animation: a wait, then a value driven along a tween by the animation's progress.
 // The node is held until the task ends, so a callback that removes it from the pop-up in the
 // meantime leaves the task a live node to finish on.
@@ -88,15 +81,10 @@ void appendTweenTask(PopUp& owner, engine::Node* node, float duration, float del
 
 }  // namespace
 
-LeaderboardManager* GameOverPopUp2::setLeaderboards(LeaderboardManager* manager)
-{
-    return std::exchange(leaderboardsOverride, manager);
-}
-
 GameOverPopUp2::~GameOverPopUp2()
 {
     UISound::stop(kSoundRankFillLoop);
-    leaderboards()->removeAccessPointRequest(this);
+    LeaderboardManager::instance()->removeAccessPointRequest(this);
 }
 
 GameOverPopUp2::Headline GameOverPopUp2::chooseHeadline(bool signedIn, bool debugLeaderboard, GameMode mode,
@@ -149,7 +137,7 @@ bool GameOverPopUp2::init(SkinType skinIn, GameMode modeIn, TempoMode tempoModeI
     setBackground(getContentSize() + engine::Size(0.0f, 3.5f * buttonSize.height), backgroundColor);
 
     const GameDataManager* data = GameDataManager::getInstance();
-    headline = chooseHeadline(leaderboards()->isAuthenticated(), data->isDebugLeaderboard(), mode, tempoMode, score,
+    headline = chooseHeadline(LeaderboardManager::instance()->isAuthenticated(), data->isDebugLeaderboard(), mode, tempoMode, score,
                               rankBest, modeBest, allTimeBest, weeklyBest);
     if (!headline.headline.empty() && celebrate) {
         for (RoundedButton* button : {playAgainButton, homeButton}) {
@@ -183,7 +171,7 @@ void GameOverPopUp2::onShown()
 void GameOverPopUp2::setActive(bool activeIn)
 {
     BasicPopUp::setActive(activeIn);
-    leaderboards()->requestAccessPoint(activeIn, this);
+    LeaderboardManager::instance()->requestAccessPoint(activeIn, this);
 }
 
 void GameOverPopUp2::releaseButtons()
@@ -301,9 +289,9 @@ void GameOverPopUp2::animateFill(FillToggle* circle, float fill, float delay, st
 void GameOverPopUp2::leaderboardButtonPressed(SimpleButton* /*button*/)
 {
     if (mode == GameMode::tempo)
-        leaderboards()->showLeaderboardForTrack(track);
+        LeaderboardManager::instance()->showLeaderboardForTrack(track);
     else
-        leaderboards()->showLeaderboardForMode(static_cast<int>(mode), static_cast<TempoTrackType>(0));
+        LeaderboardManager::instance()->showLeaderboardForMode(static_cast<int>(mode), static_cast<TempoTrackType>(0));
     // Kept in the slot document; the next save writes it.
     if (nlohmann::json* stats = GameDataManager::getInstance()->getPlayerStats())
         (*stats)["tappedLeaderboardButton"] = true;
@@ -315,7 +303,7 @@ void GameOverPopUp2::leaderboardButtonPressed(SimpleButton* /*button*/)
 
 GameOverPopUp2::LeaderboardRank GameOverPopUp2::getLeaderboardRank(LeaderboardScope scope, int scoreIn) const
 {
-    const LeaderboardManager* boards = leaderboards();
+    const LeaderboardManager* boards = LeaderboardManager::instance();
     const int modeNumber = static_cast<int>(mode);
     LeaderboardRank result;
     switch (scope) {

@@ -21,7 +21,6 @@ class ScrollView;
 }
 class AttentionLineEffect;
 class FillToggle;
-class LeaderboardManager;
 class RectangleSprite;
 class RoundedButton;
 class SimpleButton;
@@ -102,9 +101,6 @@ public:
     // The rank on its plate: the plate in the skin's foreground colour, the emblem in `colour`.
     static engine::Node* createRankBadge(SkinType skin, Rank rank, const engine::Color3B& colour,
                                          const engine::Vec2& position, float size);
-
-    // Where the pop-up reads the leaderboards; null for the game's own. Returns the previous one.
-    static LeaderboardManager* setLeaderboards(LeaderboardManager* leaderboards);
 
     // --- what the screens hold, for their owners and tests ---
     const Headline& getHeadline() const { return headline; }

@@ -399,6 +399,23 @@ void HorizontalSelectPopUp::releaseButtons()
         releasePage(pages.front());
 }
 
+int HorizontalSelectPopUp::firstViewStartPage(int page, bool firstView, int pageCount)
+{
+    if (!firstView)
+        return page;
+    return page + 1 > pageCount - 1 ? 0 : page + 1;
+}
+
+void HorizontalSelectPopUp::slideBackSlowlyOnce(bool& pending)
+{
+    if (!pending)
+        return;
+    pending = false;
+    slowSlide = true;
+    showPreviousPage();
+    slowSlide = false;
+}
+
 void HorizontalSelectPopUp::onShown()
 {
     PopUp::onShown();

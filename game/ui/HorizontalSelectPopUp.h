@@ -79,6 +79,12 @@ public:
 protected:
     HorizontalSelectPopUp() = default;
 
+    // The page a chooser opens on: its own, or on a first view one page further on (wrapping to
+    // the first), from where slideBackSlowlyOnce turns back to it to show that the cards swipe.
+    static int firstViewStartPage(int page, bool firstView, int pageCount);
+    // Clears pending and turns one page back at the slow speed; nothing when already cleared.
+    void slideBackSlowlyOnce(bool& pending);
+
     void createPips(bool screenAnchored);
     void updatePages(bool pageChanged);
     void updateBackdropColor();

@@ -20,6 +20,7 @@ class Controller;
 class Event;
 class EventListenerController;
 class EventListenerTouchOneByOne;
+class Scene;
 class Touch;
 }
 class PopUp;
@@ -118,10 +119,31 @@ public:
     void pushDebug();
     void pushDevDebug();
 
+    // --- menu pushes ---
+    // The board's corner menu: home, options, skins and restart. onSkinChanged becomes
+    // skinSelectedCallback first, so the skin carousel the skins row opens reports to it.
+    void pushMenu(std::function<void()> onRestart, std::function<void(SkinType)> onSkinChanged);
+    // The skin carousel on the skin in use; its choices go to skinSelectedCallback.
+    void pushSkinSelect(GameMode mode);
+    // Hands a chosen skin to skinSelectedCallback; nothing while that is empty.
+    void onSkinSelected(SkinType skin);
+    // The home row: homeCallback when set, otherwise the menu scene replaces the running one.
+    void goHome();
+    // The level row: levelSelectCallback when set.
+    void openLevelSelect();
+    // How goHome makes the menu scene; the menu scene's code registers it.
+    static void setHomeSceneFactory(std::function<engine::Scene*()> factory);
+
+    // --- main-menu pushes ---
+    // The menu scene's panel: skins (the skin chooser, whose pick reaches onSkinChanged),
+    // options, the orientation on a tablet, and onTutorial. first and third show no row.
+    void pushMainMenu(std::function<void()> first, std::function<void()> onTutorial, std::function<void()> third,
+                      std::function<void(SkinType)> onSkinChanged);
+
     // --- result pushes ---
-    // The results of a run (GameOverPopUp2, in the current skin; its home button runs the home
-    // callback). The ints are score, rank best, mode best, all-time best, weekly best and one
-    // the pop-up does not use; the floats rank progress and one it does not use.
+    // The results of a run (GameOverPopUp2, in the current skin; its home button runs goHome).
+    // The ints are score, rank best, mode best, all-time best, weekly best and one the pop-up
+    // does not use; the floats rank progress and one it does not use.
     void pushGameOver(GameMode mode, TempoMode tempoMode, TempoTrackType track, int score, int rankBest,
                       int modeBest, int allTimeBest, int weeklyBest, int extraInt, float rankProgress,
                       float extraFloat, std::function<void()> onPlayAgain, int levelsCleared,

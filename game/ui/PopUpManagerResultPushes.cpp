@@ -12,10 +12,7 @@ void PopUpManager::pushGameOver(GameMode mode, TempoMode tempoMode, TempoTrackTy
                                 std::vector<std::string> statLines, bool celebrate)
 {
     constexpr int kRunPopUpTag = 12;
-    std::function<void()> home = [this] {
-        if (homeCallback)
-            homeCallback();
-    };
+    std::function<void()> home = [this] { goHome(); };
     auto* results = new GameOverPopUp2();
     // Pushed even when the panel cannot be built, as every run pop-up is: the stack stays usable.
     results->init(LayoutMetrics::getInstance()->getCurrentSkin(), mode, tempoMode, track, std::move(home),

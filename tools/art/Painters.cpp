@@ -7,6 +7,7 @@
 #include "CoverPainters.h"
 #include "EffectPainters.h"
 #include "GlyphOutlines.h"
+#include "LogoPainters.h"
 #include "Manifest.h"
 #include "ShapePaths.h"
 #include "SnakePainters.h"
@@ -396,6 +397,8 @@ const std::map<std::string, Painter>& painters()
 
         {"snake-head", paintSnakeHead},
         {"snake-body", paintSnakeBody},
+
+        {"tilvan-logo", paintTilvanLogo},
     };
     return table;
 }

@@ -57,9 +57,7 @@ int TrackSelectPopUp::pageOfTrackKey(const std::string& key)
 
 int TrackSelectPopUp::startPage(int lastIndex, bool firstView)
 {
-    if (!firstView)
-        return lastIndex;
-    return lastIndex + 1 > pageCount - 1 ? 0 : lastIndex + 1;
+    return firstViewStartPage(lastIndex, firstView, pageCount);
 }
 
 bool TrackSelectPopUp::init(std::function<void(TempoTrackType)> callback, float unit, float tileSize)
@@ -131,10 +129,5 @@ void TrackSelectPopUp::onShown()
 {
     // The card in front is not told: the pager is still settling.
     PopUp::onShown();
-    if (!firstView)
-        return;
-    firstView = false;
-    slowSlide = true;
-    showPreviousPage();
-    slowSlide = false;
+    slideBackSlowlyOnce(firstView);
 }

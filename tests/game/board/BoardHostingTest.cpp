@@ -2,6 +2,7 @@
 // panel's veil, the decorations around the grid, the mascot and the prompt's markup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,9 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/content/Label.h"
+#include "engine/content/RenderTexture.h"
+#include "engine/content/Texture2D.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/RichText.h"
 #include "game/app/IOSUtilities.h"
@@ -18,7 +22,16 @@
 #include "game/board/BaseGameScene.h"
 #include "game/board/MoveDirection.h"
 #include "game/board/MoveRecord.h"
+#include "game/board/ZOrder.h"
+#include "game/data/GameDataManager.h"
 #include "game/data/Rank.h"
+#include "game/data/SaveKeys.h"
+#include "game/popups/SkinPopUp.h"
+#include "game/scenes/Snake.h"
+#include "game/popups/SkinSelectPopUp.h"
+#include "game/ui/MenuPopUp.h"
+#include "game/ui/RoundedButton.h"
+#include "game/visual/SkinCatalogue.h"
 #include "game/ui/GCGridTouchManager.h"
 #include "game/ui/GCTouchManager.h"
 #include "game/ui/PopUp.h"
@@ -27,6 +40,7 @@
 #include "game/visual/ScreenWipe.h"
 #include "game/visual/SkinPalette.h"
 #include "tests/game/visual/SkinArtFixture.h"
+#include "tests/support/FrameCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace engine::test {
@@ -99,6 +113,10 @@ public:
     using BaseGameScene::_snakeOnRight;
     using BaseGameScene::_touchManager;
     using BaseGameScene::_wrapShadowLayer;
+    using BaseGameScene::_selectedTile;
+    using BaseGameScene::_lineGuidesShown;
+    using BaseGameScene::_controllerActive;
+    using BaseGameScene::_removeSnakeWhenIdle;
 };
 
 class BoardHostingTest : public SkinArtTest<750, 1334> {
@@ -142,6 +160,44 @@ protected:
         ASSERT_FALSE(board->_popUpManager->hasPopUps());
     }
 
+    // The menu's rows from the bottom: restart, skins, options, home.
+    static void pressRow(MenuPopUp* menu, std::size_t fromBottom)
+    {
+        RoundedButton* row = menu->getButtons().at(fromBottom);
+        row->press(false);
+        row->release(false, row->getParent()->localToWorld(row->getPosition()));
+    }
+
+    MenuPopUp* topMenu() const { return dynamic_cast<MenuPopUp*>(board->_popUpManager->getTopPopUp()); }
+
+    // The skins row's carousel, turned `pages` pages on and settled; it opens on the skin in use.
+    SkinSelectPopUp* openSkinCarousel(MenuPopUp* menu, int pages)
+    {
+        GameDataManager* data = GameDataManager::getInstance();
+        (*data->getPlayerStats())[SaveKeys::seenSkinSelect] = 1;
+        (*data->getSkinRecord(getSkinInfo(SkinType::tilvan5).id))[SaveKeys::unlocked] = true;
+        pressRow(menu, 1);
+        auto* carousel = dynamic_cast<SkinSelectPopUp*>(board->_popUpManager->getTopPopUp());
+        if (carousel == nullptr)
+            return nullptr;
+        for (int page = 0; page < pages; ++page) {
+            carousel->showNextPage();
+            for (int frame = 0; frame < 60 && !carousel->getSlideTimer().isDone(); ++frame)
+                carousel->update(kDt);
+        }
+        return carousel;
+    }
+
+    static void pressApply(SkinSelectPopUp* carousel)
+    {
+        auto* card = dynamic_cast<SkinPopUp*>(carousel->getCurrentPage());
+        ASSERT_NE(card, nullptr);
+        ASSERT_FALSE(card->getButtons().empty());
+        RoundedButton* apply = card->getButtons().front();
+        apply->press(false);
+        apply->release(false, apply->getParent()->localToWorld(apply->getPosition()));
+    }
+
     Scene* scene = nullptr;
     HostBoard* board = nullptr;
 };
@@ -172,28 +228,40 @@ TEST_F(BoardHostingTest, TheOpenHookRunsOnceForTheStackAndHandsTheControllerBack
 
 TEST_F(BoardHostingTest, ChoosingTheCurrentSkinClosesTheMenuWithoutAChange)
 {
-    const SkinType current = LayoutMetrics::getInstance()->getCurrentSkin();
+    LayoutMetrics::getInstance()->setCurrentSkin(SkinType::tilvan1, false);
     board->pushCornerMenu();
-    board->_popUpManager->pushPopUp(QuietPopUp::make(), 0);
+    MenuPopUp* menu = topMenu();
+    ASSERT_NE(menu, nullptr);
+    SkinSelectPopUp* carousel = openSkinCarousel(menu, 0);
+    ASSERT_NE(carousel, nullptr);
+    ASSERT_EQ(carousel->getCurrentSkin(), SkinType::tilvan1);
     board->_gameOverCheckRequested = false;
-    ASSERT_TRUE(board->_popUpManager->skinSelectedCallback);
-    board->_popUpManager->skinSelectedCallback(current);
+    pressApply(carousel);
     EXPECT_TRUE(board->_gameOverCheckRequested);
     EXPECT_EQ(static_cast<int>(board->_pendingSkin), 10);
     stepUntilPopUpsGone();
     step(64);
     EXPECT_EQ(board->_screenWipe, nullptr);
     EXPECT_EQ(board->saves, 0);
-    EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), current);
+    EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), SkinType::tilvan1);
 }
 
-TEST_F(BoardHostingTest, AnotherSkinWipesInAfterTheMenuHasGoneThenAppliesAndSaves)
+TEST_F(BoardHostingTest, AnotherSkinFromTheCornerMenuWipesInAfterTheMenuHasGoneThenAppliesAndSaves)
 {
-    const SkinType current = LayoutMetrics::getInstance()->getCurrentSkin();
-    const SkinType other = current == SkinType::tilvan2 ? SkinType::tilvan3 : SkinType::tilvan2;
-    board->pushCornerMenu();
-    board->_popUpManager->pushPopUp(QuietPopUp::make(), 0);
-    board->_popUpManager->skinSelectedCallback(other);
+    LayoutMetrics::getInstance()->setCurrentSkin(SkinType::tilvan1, false);
+    board->cornerPressed();
+    EXPECT_EQ(board->cornerPresses, 1);
+    board->BaseGameScene::cornerPressed();
+    MenuPopUp* menu = topMenu();
+    ASSERT_NE(menu, nullptr);
+    board->BaseGameScene::cornerPressed();
+    EXPECT_EQ(board->_popUpManager->getPopUps().size(), 1u) << "no second menu over the first";
+
+    SkinSelectPopUp* carousel = openSkinCarousel(menu, 1);
+    ASSERT_NE(carousel, nullptr);
+    const SkinType other = SkinType::tilvan5;
+    ASSERT_EQ(carousel->getCurrentSkin(), other);
+    pressApply(carousel);
     EXPECT_EQ(board->_pendingSkin, other);
     stepUntilPopUpsGone();
 
@@ -202,11 +270,12 @@ TEST_F(BoardHostingTest, AnotherSkinWipesInAfterTheMenuHasGoneThenAppliesAndSave
     EXPECT_EQ(board->_screenWipe, nullptr);
     step(1);
     ASSERT_NE(board->_screenWipe, nullptr);
-    EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), current);
+    EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), SkinType::tilvan1);
     EXPECT_TRUE(board->isBusy());
 
     step(1);
     EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), other);
+    EXPECT_EQ(GameDataManager::getInstance()->slotSave[SaveKeys::selectedSkin], getSkinInfo(other).id);
     EXPECT_EQ(static_cast<int>(board->_pendingSkin), 10);
     EXPECT_EQ(board->saves, 1);
     EXPECT_EQ(board->_shakeLevel, 1);
@@ -218,14 +287,20 @@ TEST_F(BoardHostingTest, AnotherSkinWipesInAfterTheMenuHasGoneThenAppliesAndSave
         ++busyFrames;
     }
     EXPECT_NEAR(busyFrames * kDt, ScreenWipe::kWipeDuration * ScreenWipe::kRevealProgress, 2 * kDt);
+    LayoutMetrics::getInstance()->setCurrentSkin(SkinType::tilvan1, false);
 }
 
 TEST_F(BoardHostingTest, TheBaseGameOverScreenRestartsFromEitherAction)
 {
     board->pushGameOverPopUp();
-    for (SkinType skin : {SkinType::tilvan1, SkinType::tilvan2}) {
-        board->_popUpManager->skinSelectedCallback(skin);
-    }
+    MenuPopUp* menu = topMenu();
+    ASSERT_NE(menu, nullptr);
+    pressRow(menu, 0);
+    EXPECT_EQ(board->restarts, 1);
+
+    SkinSelectPopUp* carousel = openSkinCarousel(menu, 1);
+    ASSERT_NE(carousel, nullptr);
+    pressApply(carousel);
     EXPECT_EQ(board->restarts, 2);
     EXPECT_EQ(static_cast<int>(board->_pendingSkin), 10);
 }
@@ -306,6 +381,90 @@ TEST_F(BoardHostingTest, TheMascotRestsBesideOrAboveTheGridAndLeavesCleanly)
     }
 }
 
+// The box around the drawn pixels of a render texture, y up; empty when nothing is drawn.
+struct Ink {
+    int left = 1 << 20;
+    int right = -1;
+    int bottom = 1 << 20;
+    int top = -1;
+    bool empty() const { return right < 0; }
+};
+
+Ink inkOf(RenderTexture* target)
+{
+    const Image image = readTexture(target->getTexture()->getBackendTexture());
+    Ink ink;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.fromBottom(x, y)[3] > 0) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.bottom = std::min(ink.bottom, y);
+                ink.top = std::max(ink.top, y);
+            }
+    return ink;
+}
+
+TEST_F(BoardHostingTest, TheMascotCastsItsShadowRightAndDownAndLeavesOnceIdleWhenAsked)
+{
+    board->createSnake();
+    auto* snake = dynamic_cast<Snake*>(board->_snake);
+    auto* backdrop = dynamic_cast<RenderTexture*>(board->_snakeBackdrop);
+    ASSERT_NE(snake, nullptr);
+    ASSERT_NE(backdrop, nullptr);
+    // The mascot moves as it comes in; each frame's shadow replaces the last.
+    step(90);
+
+    // The mascot alone, where it stands, for comparison. Its line runs off the top of the
+    // window, so the boxes are compared by their lower left corners and widths.
+    RenderTexture* plain = RenderTexture::create(750, 1334);
+    ASSERT_NE(plain, nullptr);
+    auto drawPlain = [&] {
+        plain->beginWithClearColor(0, 0, 0, 0);
+        snake->visit();
+        plain->end();
+        Director::getInstance()->getRenderer()->render();
+        return inkOf(plain);
+    };
+    const Ink drawn = drawPlain();
+    const Ink shadow = inkOf(backdrop);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(shadow.left - drawn.left, 25);
+    EXPECT_EQ(shadow.bottom - drawn.bottom, -50);
+    EXPECT_EQ(shadow.right - shadow.left, drawn.right - drawn.left);
+
+    // Each frame's shadow replaces the last: nothing is left where the mascot stood.
+    snake->setPosition(snake->getPosition() - Vec2(300, 0));
+    step(1);
+    const Ink moved = inkOf(backdrop);
+    EXPECT_EQ(moved.left, shadow.left - 300);
+    EXPECT_EQ(moved.right, shadow.right - 300);
+
+    // Asked to leave, it goes once it has slid away, and not while a skin change waits. The
+    // mascot's head and body animate through the scheduler's actions, which run on a running node.
+    snake->onEnter();
+    auto frameWithActions = [this] {
+        Director::getInstance()->getScheduler()->update(kDt);
+        step(1);
+    };
+    board->_removeSnakeWhenIdle = true;
+    for (int frame = 0; frame < 600 && snake->getState() != Snake::kIdle && snake->getState() != Snake::kTalking;
+         ++frame)
+        frameWithActions();
+    ASSERT_EQ(board->_snake, snake);
+    snake->slideOutToTop();
+    board->_pendingSkin = SkinType::tilvan3;
+    for (int frame = 0; frame < 600; ++frame)
+        frameWithActions();
+    EXPECT_EQ(board->_snake, snake) << "the mascot stands still while the skin changes";
+    board->_pendingSkin = static_cast<SkinType>(10);
+    for (int frame = 0; frame < 600 && board->_snake != nullptr; ++frame)
+        frameWithActions();
+    EXPECT_EQ(board->_snake, nullptr);
+    EXPECT_EQ(board->_snakeBackdrop, nullptr);
+    EXPECT_FALSE(board->_removeSnakeWhenIdle);
+}
+
 TEST_F(BoardHostingTest, ALiftedRowGetsAStripAlongEachLongSide)
 {
     ASSERT_NEAR(board->getTile(1, 0)->getPosition().y, 307.8461f, 0.01f);
@@ -334,8 +493,10 @@ TEST_F(BoardHostingTest, ALiftedRowGetsAStripAlongEachLongSide)
     }
 
     // A band of linked rows: the strips go outside its outermost rows, whichever row is lifted,
-    // and the same two sprites move.
-    board->_linkedRows = {1, 2};
+    // and the same two sprites move. What the touch last selected plays no part.
+    board->_linkedRows = {0, 1, 2, 3};
+    board->getTile(1, 0)->connectTo(board->getTile(2, 0), 3);
+    board->getTile(2, 0)->connectTo(board->getTile(1, 0), 4);
     for (int lifted : {1, 2}) {
         board->createOrUpdateControllerRowColShadow(MoveDirection::row, lifted, true);
         board->createOrUpdateControllerRowColShadow(MoveDirection::row, lifted, false);
@@ -347,6 +508,56 @@ TEST_F(BoardHostingTest, ALiftedRowGetsAStripAlongEachLongSide)
     }
     EXPECT_EQ(board->_columnBandShadowLeft, nullptr);
     EXPECT_EQ(board->_columnBandShadowRight, nullptr);
+}
+
+TEST_F(BoardHostingTest, AGrabbedTileLiftsItsRowAndColumnUntilLetGo)
+{
+    // A selection that is not on the grid shows nothing but the flag.
+    board->_selectedTile = nullptr;
+    board->showLineGuides();
+    EXPECT_TRUE(board->_lineGuidesShown);
+    EXPECT_EQ(board->_rowBandShadowAbove, nullptr);
+    EXPECT_EQ(board->_columnBandShadowLeft, nullptr);
+
+    ArtifactTile* grabbed = board->getTile(1, 2);
+    board->_selectedTile = grabbed;
+    board->liftSelectedTile(grabbed, true);
+    board->showLineGuides();
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) {
+            ArtifactTile* tile = board->getTile(row, column);
+            const bool raised = (row == 1 || column == 2) && tile != grabbed;
+            EXPECT_EQ(tile->getZOrder(), raised ? zOrder::tileDropShadow : zOrder::tile) << row << column;
+        }
+    const float t = board->getTile(0, 1)->getPosition().x - board->getTile(0, 0)->getPosition().x;
+    const float u = LayoutMetrics::getInstance()->gridUnit;
+    for (Sprite* strip : {board->_rowBandShadowBelow, board->_rowBandShadowAbove, board->_columnBandShadowLeft,
+             board->_columnBandShadowRight}) {
+        ASSERT_NE(strip, nullptr);
+        EXPECT_TRUE(strip->isVisible());
+    }
+    EXPECT_NEAR(board->_rowBandShadowBelow->getPosition().y, 178.9356f, 0.01f);
+    EXPECT_NEAR(board->_columnBandShadowLeft->getPosition().x, board->getTile(0, 2)->getPosition().x - t + u, 0.01f);
+    EXPECT_NEAR(board->_columnBandShadowRight->getPosition().x, board->getTile(0, 2)->getPosition().x + t + u, 0.01f);
+
+    // Letting go drops both bands; the tile still selected keeps its own lift.
+    board->hideLineGuides();
+    EXPECT_FALSE(board->_lineGuidesShown);
+    for (Sprite* strip : {board->_rowBandShadowBelow, board->_rowBandShadowAbove, board->_columnBandShadowLeft,
+             board->_columnBandShadowRight})
+        EXPECT_FALSE(strip->isVisible());
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) {
+            ArtifactTile* tile = board->getTile(row, column);
+            EXPECT_EQ(tile->getZOrder(), tile == grabbed ? zOrder::tileDropShadow : zOrder::tile) << row << column;
+        }
+    EXPECT_TRUE(grabbed->isLifted());
+
+    grabbed->setSelected(false);
+    grabbed->clearZOrderRequest(2);
+    board->showLineGuides();
+    board->hideLineGuides();
+    EXPECT_EQ(grabbed->getZOrder(), zOrder::tile) << "a tile no longer selected stays down";
 }
 
 TEST_F(BoardHostingTest, FocusPointsAreTheTileCentresInOneRowEndingAtTheUpperRight)

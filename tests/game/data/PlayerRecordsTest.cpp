@@ -1,4 +1,6 @@
 #include "game/data/GameDataManager.h"
+#include "game/app/LayoutMetrics.h"
+#include "game/visual/SkinCatalogue.h"
 #include "game/data/Rank.h"
 #include "game/visual/SkinType.h"
 #include "tests/game/data/GameDataFixture.h"
@@ -172,6 +174,28 @@ TEST_F(PlayerRecordsTest, SkinRecordsAreKeyedByTheSkinsId)
     EXPECT_FALSE(manager->isSkinUnlocked(SkinType::tilvan3));
     manager->setSkinUnlocked(static_cast<SkinType>(10), true);
     EXPECT_EQ(manager->slotSave["skins"]["unknown"], (json{{"unlocked", true}}));
+}
+
+TEST_F(PlayerRecordsTest, AChosenSkinIsWrittenIntoTheSlotAndAChangeStampsTheSaveDate)
+{
+    LayoutMetrics::destroyInstance();
+    LayoutMetrics::getInstance()->setCurrentSkin(SkinType::tilvan1, false);
+    const std::int64_t changes = manager->metadata.saveChanges;
+    LayoutMetrics::getInstance()->setCurrentSkin(SkinType::tilvan1, true);
+    EXPECT_EQ(manager->slotSave["selectedSkin"], getSkinInfo(SkinType::tilvan1).id);
+    EXPECT_EQ(manager->metadata.saveChanges, changes) << "the same skin again is no change";
+
+    LayoutMetrics::getInstance()->setCurrentSkin(SkinType::figura3, true);
+    EXPECT_EQ(manager->slotSave["selectedSkin"], getSkinInfo(SkinType::figura3).id);
+    EXPECT_EQ(manager->metadata.saveChanges, changes + 1);
+
+    // Without saving only the skin in use changes; a slot document that is no object is left alone.
+    LayoutMetrics::getInstance()->setCurrentSkin(SkinType::tilvan2, false);
+    EXPECT_EQ(manager->slotSave["selectedSkin"], getSkinInfo(SkinType::figura3).id);
+    manager->slotSave = json::array();
+    LayoutMetrics::getInstance()->setCurrentSkin(SkinType::tilvan3, true);
+    EXPECT_EQ(manager->slotSave, json::array());
+    LayoutMetrics::destroyInstance();
 }
 
 } // namespace

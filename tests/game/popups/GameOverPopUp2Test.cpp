@@ -98,7 +98,7 @@ protected:
         GameDataManager::getInstance()->getPlayerStats()->erase("tappedLeaderboardButton");
         service = std::make_shared<StubGameCenter>();
         boards = std::make_unique<LeaderboardManager>(service);
-        previousBoards = GameOverPopUp2::setLeaderboards(boards.get());
+        previousBoards = LeaderboardManager::setInstance(boards.get());
     }
     void TearDown() override
     {
@@ -108,7 +108,7 @@ protected:
                 manager = nullptr;
             }
             engine::PoolManager::getInstance()->getCurrentPool()->clear();
-            GameOverPopUp2::setLeaderboards(previousBoards);
+            LeaderboardManager::setInstance(previousBoards);
         }
         GameDataManager::getInstance()->getPlayerStats()->erase("tappedLeaderboardButton");
         RankData::destroyInstance();

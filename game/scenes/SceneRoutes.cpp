@@ -1,0 +1,98 @@
+#include "game/scenes/SceneRoutes.h"
+
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Director.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/Scene.h"
+#include "game/scenes/MenuScene.h"
+
+namespace {
+
+SceneRoutes::Table& substitutes()
+{
+    static SceneRoutes::Table table;
+    return table;
+}
+
+// The scenes still being written answer null; the line tells a player's log (and a developer
+// wondering why a button did nothing) which destination is missing.
+engine::Scene* missing(const char* destination)
+{
+    engine::printLog("SceneRoutes: the %s scene is not in this build yet; staying on the current scene",
+                     destination);
+    return nullptr;
+}
+
+engine::Scene* checked(engine::Scene* scene, const char* destination)
+{
+    return scene != nullptr ? scene : missing(destination);
+}
+
+} // namespace
+
+SceneRoutes::Substitution::Substitution(Table table)
+    : _previous(substitutes())
+{
+    Table& current = substitutes();
+    if (table.menu)
+        current.menu = std::move(table.menu);
+    if (table.ventureSelect)
+        current.ventureSelect = std::move(table.ventureSelect);
+    if (table.classicGame)
+        current.classicGame = std::move(table.classicGame);
+    if (table.tutorial)
+        current.tutorial = std::move(table.tutorial);
+    if (table.intro)
+        current.intro = std::move(table.intro);
+}
+
+SceneRoutes::Substitution::~Substitution()
+{
+    substitutes() = std::move(_previous);
+}
+
+engine::Scene* SceneRoutes::menu(bool fromLaunch, bool showLogos)
+{
+    if (substitutes().menu)
+        return checked(substitutes().menu(fromLaunch, showLogos), "menu");
+    return MenuScene::createScene(fromLaunch, showLogos);
+}
+
+engine::Scene* SceneRoutes::ventureSelect(int episode, int pack, GameMode mode)
+{
+    if (substitutes().ventureSelect)
+        return checked(substitutes().ventureSelect(episode, pack, mode), "mode selection");
+    return missing("mode selection");
+}
+
+engine::Scene* SceneRoutes::classicGame(GameMode mode, const nlohmann::json& settings)
+{
+    if (substitutes().classicGame)
+        return checked(substitutes().classicGame(mode, settings), "classic board");
+    return missing("classic board");
+}
+
+engine::Scene* SceneRoutes::tutorial(int stage, bool fromMenu)
+{
+    if (substitutes().tutorial)
+        return checked(substitutes().tutorial(stage, fromMenu), "tutorial");
+    return missing("tutorial");
+}
+
+engine::Scene* SceneRoutes::intro(bool showLogos, bool secondFlag)
+{
+    if (substitutes().intro)
+        return checked(substitutes().intro(showLogos, secondFlag), "intro");
+    return missing("intro");
+}
+
+bool SceneRoutes::replaceWith(engine::Scene* next)
+{
+    if (next == nullptr)
+        return false;
+    engine::Director::getInstance()->replaceScene(next);
+    return true;
+}

@@ -1,0 +1,80 @@
+// The manager's in-game menus, the rows they share and the skin carousel they open.
+#include "game/ui/PopUpManager.h"
+
+#include <utility>
+
+#include "engine/core/Director.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/Scene.h"
+#include "game/app/LayoutMetrics.h"
+#include "game/board/GameMode.h"
+#include "game/popups/SkinSelectPopUp.h"
+#include "game/ui/MenuPopUp.h"
+
+namespace {
+
+constexpr int kMenuTag = 1;
+constexpr int kSelectorTag = 3;
+
+std::function<engine::Scene*()>& homeSceneFactory()
+{
+    static std::function<engine::Scene*()> factory;
+    return factory;
+}
+
+} // namespace
+
+void PopUpManager::setHomeSceneFactory(std::function<engine::Scene*()> factory)
+{
+    homeSceneFactory() = std::move(factory);
+}
+
+void PopUpManager::goHome()
+{
+    if (homeCallback) {
+        homeCallback();
+        return;
+    }
+    engine::Scene* home = homeSceneFactory() ? homeSceneFactory()() : nullptr;
+    if (home == nullptr) {
+        engine::printLog("home: no menu scene is registered; the scene stays");
+        return;
+    }
+    // Replacing the scene discards this manager with it: nothing may touch it afterwards.
+    engine::Director::getInstance()->replaceScene(home);
+}
+
+void PopUpManager::openLevelSelect()
+{
+    if (levelSelectCallback)
+        levelSelectCallback();
+}
+
+void PopUpManager::pushMenu(std::function<void()> onRestart, std::function<void(SkinType)> onSkinChanged)
+{
+    skinSelectedCallback = std::move(onSkinChanged);
+    auto* menu = new MenuPopUp();
+    const bool built = menu->init(
+        LayoutMetrics::getInstance()->getCurrentSkin(), [this] { goHome(); }, [this] { openOptions(); },
+        [this] { pushSkinSelect(GameMode::classic); }, std::move(onRestart));
+    menu->autorelease();
+    // A menu without its panel offers nothing to press and could not be told apart from the board.
+    if (built)
+        pushPopUp(menu, kMenuTag);
+}
+
+void PopUpManager::pushSkinSelect(GameMode mode)
+{
+    const LayoutMetrics* layout = LayoutMetrics::getInstance();
+    auto* selector = new SkinSelectPopUp();
+    selector->init(layout->getCurrentSkin(), [this](SkinType skin) { onSkinSelected(skin); }, mode, layout->gridUnit,
+                   layout->getTileSize(4));
+    selector->autorelease();
+    pushPopUp(selector, kSelectorTag);
+}
+
+void PopUpManager::onSkinSelected(SkinType skin)
+{
+    if (skinSelectedCallback)
+        skinSelectedCallback(skin);
+}

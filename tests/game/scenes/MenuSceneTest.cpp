@@ -1,0 +1,544 @@
+// The menu scene on a 750 x 1334 headless window with the built art: fresh save data in a
+// temporary folder, an offline sound manager, a Game Center double and the scene routes
+// written down instead of followed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/FontAtlasCache.h"
+#include "engine/content/FontFreeType.h"
+#include "engine/content/Label.h"
+#include "engine/content/Sprite.h"
+#include "engine/content/SpriteFrame.h"
+#include "engine/content/SpriteFrameCache.h"
+#include "engine/core/ActionManager.h"
+#include "engine/core/Controller.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/DeviceProfile.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/GameControllerPlatform.h"
+#include "engine/scene/Scene.h"
+#include "game/app/AudioManager.h"
+#include "game/app/GameCenterObject.h"
+#include "game/app/GameCenterService.h"
+#include "game/app/IOSUtilities.h"
+#include "game/app/LayoutMetrics.h"
+#include "game/app/LeaderboardManager.h"
+#include "game/app/LocManager.h"
+#include "game/app/SettingsStore.h"
+#include "game/board/GameMode.h"
+#include "game/board/TileType.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/RankData.h"
+#include "game/data/SaveKeys.h"
+#include "game/popups/MainMenuModeSelectPopUp.h"
+#include "game/popups/MainMenuPopUp.h"
+#include "game/scenes/MenuScene.h"
+#include "game/scenes/SceneRoutes.h"
+#include "game/ui/ControllerManager.h"
+#include "game/ui/GCTouchManager.h"
+#include "game/ui/InfoPopUp.h"
+#include "game/ui/PopUpManager.h"
+#include "game/ui/RoundedButton.h"
+#include "game/ui/SimpleButton.h"
+#include "game/visual/SkinCatalogue.h"
+#include "game/visual/SkinInfo.h"
+#include "game/visual/SkinPalette.h"
+#include "game/visual/SkinType.h"
+#include "tests/game/ui/ButtonFixture.h"
+#include "tests/game/ui/ControllerFixture.h"
+#include "tests/support/BuiltArtFrame.h"
+#include "tests/support/TempDir.h"
+
+namespace tilvan::test {
+namespace {
+
+using engine::test::Pixel;
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr float kW = 750.0f;
+constexpr float kH = 1334.0f;
+
+// Game Center as the menu sees it: whether the system shows its access point, whether the
+// player is signed in; every load answers at once with nothing.
+class StubGameCenter : public GameCenterService {
+public:
+    void authenticate(AuthenticateHandler handler) override { handler(signedIn); }
+    bool isAuthenticated() const override { return signedIn; }
+    void loadPlayerScores(const std::string&, TimeScope, ScoresCompletion completion) override { completion({}, ""); }
+    void reportScore(const std::string&, int, Completion completion) override { completion(""); }
+    void reportAchievement(const std::string&, double, AchievementCompletion completion) override
+    {
+        completion("", false, "");
+    }
+    void resetAchievements(Completion completion) override { completion(""); }
+    void loadOverview(OverviewCompletion completion) override { completion({}, {}); }
+    bool offersAccessPoint() const override { return accessPoint; }
+
+    bool signedIn = false;
+    bool accessPoint = true;
+};
+
+Pixel opaque(const engine::Color3B& c)
+{
+    return Pixel{c.r, c.g, c.b, 255};
+}
+
+class MenuSceneTest : public ButtonFixtureOn<engine::test::BuiltArtFrameTest<750, 1334>> {
+protected:
+    void SetUp() override
+    {
+        ButtonFixtureOn::SetUp();
+        if (IsSkipped())
+            return;
+        engine::FileUtils::getInstance()->setWritablePath(temp / "data/");
+        std::filesystem::create_directories(temp / "data");
+        SettingsStore::getInstance().setFilePath(temp / "settings.json");
+        GameDataManager::destroyInstance();
+        RankData::destroyInstance();
+        LayoutMetrics::destroyInstance();
+        LocManager::getInstance()->setLanguage("en");
+        previousPlatform = engine::GameControllerPlatform::setInstance(&platform);
+        ControllerManager::instance().onTypeChanged = nullptr;
+        ControllerManager::instance().updateControllerType(nullptr);
+        audio = std::make_unique<AudioManager>(
+            AudioManager::Setup{temp / "data/", TILVAN_RESOURCES_DIR, audio::OutputMode::Offline});
+        MenuScene::setAudioManager(audio.get());
+        service = std::make_shared<StubGameCenter>();
+        useGameCenter();
+        SceneRoutes::Table table;
+        table.menu = [this](bool fromLaunch, bool showLogos) {
+            return noted("menu " + std::to_string(fromLaunch) + " " + std::to_string(showLogos));
+        };
+        table.ventureSelect = [this](int episode, int pack, GameMode mode) {
+            return noted("select " + std::to_string(episode) + " " + std::to_string(pack) + " " +
+                         std::to_string(static_cast<int>(mode)));
+        };
+        table.classicGame = [this](GameMode mode, const nlohmann::json& settings) {
+            return noted("board " + std::to_string(static_cast<int>(mode)) + " rank " +
+                         std::to_string(settings.value("rank", -1)) + " new " +
+                         std::to_string(settings.value("newGame", true)));
+        };
+        table.tutorial = [this](int stage, bool fromMenu) {
+            return noted("tutorial " + std::to_string(stage) + " " + std::to_string(fromMenu));
+        };
+        routes = std::make_unique<SceneRoutes::Substitution>(std::move(table));
+        GameDataManager* data = GameDataManager::getInstance();
+        data->loadLocalSave();
+        data->loadSlotSave();
+        std::filesystem::remove(slotFile());
+        ready = true;
+    }
+
+    void TearDown() override
+    {
+        if (ready) {
+            leave();
+            routes.reset();
+            LeaderboardManager::setInstance(nullptr);
+            leaderboards.reset();
+            MenuScene::setAudioManager(nullptr);
+            audio.reset();
+            for (const auto& entry : platform.names)
+                engine::Controller::removeDisconnectedController(entry.first);
+            engine::GameControllerPlatform::setInstance(previousPlatform);
+            engine::DeviceProfile::setCurrent(engine::DeviceProfile{});
+        }
+        ButtonFixtureOn::TearDown();
+        engine::FontAtlasCache::purgeCachedData();
+        engine::FontFreeType::shutdownFreeType();
+        GameDataManager::destroyInstance();
+        RankData::destroyInstance();
+        LayoutMetrics::destroyInstance();
+        SettingsStore::getInstance().setFilePath(SettingsStore::defaultFilePath());
+    }
+
+    // A fresh manager over the double, so the menu's sign-in request sees its settings.
+    void useGameCenter()
+    {
+        LeaderboardManager::setInstance(nullptr);
+        leaderboards = std::make_unique<LeaderboardManager>(service);
+        LeaderboardManager::setInstance(leaderboards.get());
+    }
+
+    engine::Scene* noted(const std::string& route)
+    {
+        routesTaken.push_back(route);
+        return nullptr;
+    }
+
+    std::string slotFile() const
+    {
+        return engine::FileUtils::getInstance()->getWritablePath() +
+               GameDataManager::getInstance()->getCurrentSlotFileName();
+    }
+
+    // The menu as the director runs it: the running scene, entered.
+    MenuScene* open(bool fromLaunch, bool showLogos)
+    {
+        leave();
+        scene = MenuScene::createScene(fromLaunch, showLogos);
+        scene->retain();
+        director->setRunningScene(scene);
+        scene->onEnter();
+        for (engine::Node* child : scene->getChildren())
+            if (auto* layer = dynamic_cast<MenuScene*>(child))
+                menu = layer;
+        return menu;
+    }
+
+    void leave()
+    {
+        if (scene == nullptr)
+            return;
+        scene->onExit();
+        scene->cleanup();
+        director->setRunningScene(nullptr);
+        scene->release();
+        scene = nullptr;
+        menu = nullptr;
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            director->getScheduler()->update(kStep);
+    }
+
+    // A finger at a window point (origin lower left).
+    void tapAt(engine::Vec2 place)
+    {
+        parent->setPosition(0.0f, 0.0f);
+        tap(place.x, place.y);
+    }
+
+    void tapButton(engine::Node* button) { tapAt(button->getParent()->localToWorld(button->getPosition())); }
+
+    void pressKey(int code)
+    {
+        if (pad == nullptr) {
+            platform.names[201] = "xboxOne";
+            engine::Controller::addConnectedController(201);
+            pad = engine::Controller::allControllers.back();
+        }
+        pad->onButtonEvent(code, true, false, 1.0f);
+        pad->onButtonEvent(code, false, false, 0.0f);
+        frames(2);
+    }
+
+    engine::test::Frame drawMenu() { return draw({scene}); }
+
+    static void useSkin(SkinType skin)
+    {
+        GameDataManager::getInstance()->slotSave["selectedSkin"] = getSkinInfo(skin).id;
+    }
+
+    TempDir temp;
+    NamedPadPlatform platform;
+    engine::GameControllerPlatform* previousPlatform = nullptr;
+    engine::Controller* pad = nullptr;
+    std::unique_ptr<AudioManager> audio;
+    std::shared_ptr<StubGameCenter> service;
+    std::unique_ptr<LeaderboardManager> leaderboards;
+    std::unique_ptr<SceneRoutes::Substitution> routes;
+    std::vector<std::string> routesTaken;
+    engine::Scene* scene = nullptr;
+    MenuScene* menu = nullptr;
+    bool ready = false;
+};
+
+TEST_F(MenuSceneTest, TheSkinChoosesTheBackdropAndFullStopColours)
+{
+    struct Case {
+        SkinType skin;
+        int backdrop, accent;
+    };
+    const Case cases[] = {
+        {SkinType::tilvan1, 2, 0}, {SkinType::tilvan3, 1, 0}, {SkinType::figura1, 3, 0},
+        {SkinType::figura2, 3, 0}, {SkinType::tilvan2, 0, 1}, {SkinType::tilvan8, 0, 1},
+    };
+    for (const Case& c : cases) {
+        useSkin(c.skin);
+        open(false, false);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), c.skin);
+        EXPECT_EQ(menu->getBackdropTile(), c.backdrop) << static_cast<int>(c.skin);
+        EXPECT_EQ(menu->getAccentTile(), c.accent) << static_cast<int>(c.skin);
+        EXPECT_FALSE(menu->isLogoAnimated());
+        const engine::test::Frame frame = drawMenu();
+        const Pixel backdrop = opaque(getSkinTileColor(c.skin, static_cast<TileType>(c.backdrop)));
+        EXPECT_EQ(frame.fromBottom(8, static_cast<int>(kH * 0.6f)), backdrop) << static_cast<int>(c.skin);
+        // The full stop: the accent colour inside the logo's box, and only there of the upper half.
+        const engine::Rect box = menu->getLogo()->getBoundingBox();
+        const Pixel accent = opaque(getSkinTileColor(c.skin, static_cast<TileType>(c.accent)));
+        EXPECT_GT(frame.countInside(accent, static_cast<int>(box.getMinX()), static_cast<int>(kH - box.getMaxY()),
+                                    static_cast<int>(box.size.width), static_cast<int>(box.size.height)),
+                  100)
+            << static_cast<int>(c.skin);
+        EXPECT_GT(frame.countInside(opaque(getSkinBackgroundColor(c.skin)), static_cast<int>(box.getMinX()),
+                                    static_cast<int>(kH - box.getMaxY()), static_cast<int>(box.size.width),
+                                    static_cast<int>(box.size.height)),
+                  1000)
+            << "the letters, skin " << static_cast<int>(c.skin);
+    }
+}
+
+TEST_F(MenuSceneTest, FromLaunchTheLogoDropsInWithItsSoundsAndTheSheetsGoOnExit)
+{
+    open(true, true);
+    ASSERT_TRUE(menu->isLogoAnimated());
+    EXPECT_FALSE(std::filesystem::exists(slotFile())) << "no save on the launch road";
+    // The frame the logo shows when a sound plays: the sounds follow the pictures.
+    std::vector<engine::SpriteFrame*> pictures;
+    for (int i = 0; i < 100; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "tilvan-logo-anim-%03d.png", i);
+        pictures.push_back(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+    }
+    const auto shown = [&] {
+        const auto it = std::find(pictures.begin(), pictures.end(), menu->getLogo()->getSpriteFrame());
+        return static_cast<int>(it - pictures.begin());
+    };
+    std::vector<int> drops;
+    std::vector<int> fours;
+    engine::ActionManager* actions = director->getActionManager();
+    for (int step = 1; step <= 100; ++step) {
+        actions->update(kStep);
+        if (audio->shouldSkipSound(74))
+            drops.push_back(shown());
+        if (audio->shouldSkipSound(73))
+            fours.push_back(shown());
+        menu->update(kStep);
+    }
+    // A step whose time lands a hair short of a frame's start shows it with the next one,
+    // and the sound of a frame passed over still plays in that step.
+    const std::vector<int> dropFrames = {1, 6, 10, 14, 19, 23, 30, 34, 38, 41, 46, 50, 54, 60, 65};
+    ASSERT_EQ(drops.size(), dropFrames.size());
+    for (std::size_t i = 0; i < drops.size(); ++i)
+        EXPECT_TRUE(drops[i] == dropFrames[i] || drops[i] == dropFrames[i] + 1) << drops[i];
+    EXPECT_EQ(fours, (std::vector<int>{70, 80, 90}));
+    // The first step starts the animation without advancing it.
+    actions->update(kStep);
+    EXPECT_EQ(shown(), 99) << "the last frame stays";
+    actions->update(kStep);
+    EXPECT_EQ(shown(), 99);
+    ASSERT_NE(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("tilvan-logo-anim-099.png"), nullptr);
+    leave();
+    EXPECT_EQ(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("tilvan-logo-anim-099.png"), nullptr);
+    EXPECT_EQ(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("tilvan-logo-dot-anim-000.png"), nullptr);
+
+    open(true, false);
+    EXPECT_FALSE(menu->isLogoAnimated()) << "after a slot switch";
+    EXPECT_FALSE(std::filesystem::exists(slotFile()));
+    open(false, false);
+    EXPECT_FALSE(menu->isLogoAnimated());
+    EXPECT_TRUE(std::filesystem::exists(slotFile()));
+}
+
+TEST_F(MenuSceneTest, TappingTheLogoTogglesTheVersionUnlessTheDebugFlagHidesIt)
+{
+    open(false, false);
+    engine::Label* version = menu->getVersionLabel();
+    EXPECT_EQ(version->getString(), "v" + IOSUtilities::getBundleVersion());
+    EXPECT_NE(version->getString(), "v");
+    EXPECT_FALSE(version->isVisible());
+    tapButton(menu->getLogoButton());
+    EXPECT_TRUE(version->isVisible());
+    tapButton(menu->getLogoButton());
+    EXPECT_FALSE(version->isVisible());
+    tapButton(menu->getLogoButton());
+    GameDataManager::getInstance()->toggleDebugUiHidden();
+    frames(1);
+    EXPECT_FALSE(version->isVisible());
+    tapButton(menu->getLogoButton());
+    tapButton(menu->getLogoButton());
+    frames(1);
+    EXPECT_FALSE(version->isVisible());
+}
+
+TEST_F(MenuSceneTest, TheCornerButtonAndTheMenuKeyOpenTheMainMenuOnlyWithoutAPopUp)
+{
+    open(false, false);
+    const float h = 0.5f * LayoutMetrics::getInstance()->getTileSize(4);
+    SimpleButton* corner = menu->getMenuButton();
+    EXPECT_NEAR(corner->getPositionX(), 0.75f * h, 0.01f);
+    EXPECT_NEAR(corner->getPositionY(), kH - 0.65f * h, 0.01f);
+    EXPECT_EQ(corner->getName(), "cornerButton");
+
+    PopUpManager* popUps = menu->getPopUpManager();
+    EXPECT_TRUE(menu->getModePager()->isEnabled());
+    tapButton(corner);
+    ASSERT_EQ(popUps->getPopUps().size(), 1u);
+    EXPECT_NE(dynamic_cast<MainMenuPopUp*>(popUps->getTopPopUp()), nullptr);
+    EXPECT_FALSE(menu->getModePager()->isEnabled()) << "the pager is not on top";
+    EXPECT_FALSE(menu->getMenuKeyManager()->isActive());
+    frames(60);
+    menu->cornerPressed(nullptr);
+    pressKey(engine::Controller::PAUSE);
+    EXPECT_EQ(popUps->getPopUps().size(), 1u);
+
+    popUps->popPopUp();
+    frames(60);
+    EXPECT_FALSE(popUps->hasPopUps());
+    EXPECT_TRUE(menu->getModePager()->isEnabled());
+    EXPECT_TRUE(menu->getMenuKeyManager()->isActive());
+    pressKey(engine::Controller::PAUSE);
+    EXPECT_EQ(popUps->getPopUps().size(), 1u) << "the menu key opens it";
+}
+
+TEST(MenuScenePlaces, TheCornerButtonMovesOnScreensAtLeastOnePointNineTimesTallerThanWide)
+{
+    const float u = 4.0f;
+    const float t = 160.0f;
+    const float playable = 700.0f;
+    const engine::Vec2 tall(0.5f * (750.0f - 2.0f * u - 4.0f * t) + 0.5f * t,
+                            0.5f * (0.5f * (playable - 2.0f * u - 4.0f * t) + t));
+    EXPECT_EQ(MenuScene::menuButtonPosition(750.0f, 1425.0f, u, t, playable), tall) << "exactly 1.9";
+    EXPECT_EQ(MenuScene::menuButtonPosition(750.0f, 1624.0f, u, t, playable), tall);
+    EXPECT_EQ(MenuScene::menuButtonPosition(750.0f, 1424.0f, u, t, playable), engine::Vec2(60.0f, 1424.0f - 52.0f));
+}
+
+TEST_F(MenuSceneTest, TheAccessPointOrTheRankingButtonTakesTheTopRightCorner)
+{
+    open(false, false);
+    const float t = LayoutMetrics::getInstance()->getTileSize(4);
+    EXPECT_TRUE(leaderboards->isAccessPointRequested());
+    ASSERT_NE(menu->getAccessPointButton(), nullptr);
+    EXPECT_EQ(menu->getAccessPointButton()->getPosition(), engine::Vec2(kW + t, kH + t));
+    EXPECT_EQ(menu->getAccessPointButton()->getName(), "FakeGCAccessPoint");
+    EXPECT_EQ(menu->getRankingButton(), nullptr);
+    EXPECT_EQ(menu->createFakeGCButton(), menu->getAccessPointButton());
+    leave();
+    EXPECT_FALSE(leaderboards->isAccessPointRequested()) << "destruction withdraws the request";
+
+    service->accessPoint = false;
+    useGameCenter();
+    open(false, false);
+    EXPECT_FALSE(leaderboards->isAccessPointRequested());
+    EXPECT_EQ(menu->getAccessPointButton(), nullptr);
+    SimpleButton* ranking = menu->getRankingButton();
+    ASSERT_NE(ranking, nullptr);
+    EXPECT_EQ(ranking->getName(), "rankingButton");
+    GameCenterObject* gameCenter = leaderboards->getGameCenter();
+    tapButton(ranking);
+    EXPECT_FALSE(gameCenter->gameCenterIsUp()) << "not signed in";
+
+    service->signedIn = true;
+    useGameCenter();
+    open(false, false);
+    gameCenter = leaderboards->getGameCenter();
+    tapButton(menu->getRankingButton());
+    EXPECT_TRUE(gameCenter->gameCenterIsUp());
+    gameCenter->gameCenterViewControllerDidFinish();
+}
+
+TEST_F(MenuSceneTest, APendingCloudCopyIsAdoptedOnTheFirstFrameWithoutPopUps)
+{
+    GameDataManager* data = GameDataManager::getInstance();
+    open(false, false);
+    const int slot = data->activeSlot;
+    nlohmann::json newer = data->slotSave;
+    newer[SaveKeys::lifetimeMatches] = 500;
+    newer["marker"] = "cloud";
+    data->setCloudSave(slot, newer);
+    menu->cornerPressed(nullptr);
+    frames(3);
+    EXPECT_TRUE(data->hasCloudSave(slot)) << "waits while a pop-up is shown";
+    menu->getPopUpManager()->popPopUp();
+    frames(60);
+    EXPECT_FALSE(data->hasCloudSave(slot));
+    EXPECT_EQ(data->slotSave.value("marker", ""), "cloud");
+
+    nlohmann::json older = data->slotSave;
+    older[SaveKeys::lifetimeMatches] = 1;
+    older["marker"] = "old";
+    data->setCloudSave(slot, older);
+    frames(1);
+    EXPECT_FALSE(data->hasCloudSave(slot));
+    EXPECT_EQ(data->slotSave.value("marker", ""), "cloud") << "an older copy is dropped";
+}
+
+TEST_F(MenuSceneTest, AChosenCardContinuesTheSavedRunOrOpensTheModesSelection)
+{
+    struct Case {
+        GameMode card;
+        nlohmann::json slot;
+        std::string route;
+        bool notice;
+    };
+    const Case cases[] = {
+        {GameMode::tempo, {{"isGameOver", true}}, "select 0 0 7", false},
+        {GameMode::classic, {{"isGameOver", true}}, "select 0 0 0", false},
+        {GameMode::classic, {{"isGameOver", true}, {"isAuthentic", false}}, "select 0 0 0", false},
+        {GameMode::classic, {{"classicRun", {{"rank", 4}}}}, "board 0 rank 4 new 0", false},
+        {GameMode::classic, {}, "board 0 rank 0 new 0", false},
+        {GameMode::classic, {{"isAuthentic", false}, {"classicRun", {{"rank", 2}}}}, "board 0 rank 2 new 0", false},
+        {GameMode::classic, {{"isAuthentic", false}, {"classicRun", {{"isValid", false}}}}, "select 0 0 0", true},
+        {GameMode::casual, {}, "select 0 0 3", false},
+        {GameMode::casual, {{"casualRun", {{"isGameOver", true}, {"rank", 3}}}}, "select 0 0 3", false},
+        {GameMode::casual, {{"casualRun", {{"rank", 3}}}}, "board 3 rank 3 new 0", false},
+        {GameMode::casual, {{"isAuthentic", false}, {"casualRun", {{"rank", 5}}}}, "board 3 rank 5 new 0", false},
+        {GameMode::casual, {{"casualRun", {{"rank", 5}, {"isValid", false}}}}, "board 3 rank 5 new 0", false},
+        {GameMode::casual, {{"isAuthentic", false}, {"casualRun", {{"isValid", false}}}}, "select 0 0 3", true},
+    };
+    open(false, false);
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(static_cast<int>(c.card)) + " " + c.slot.dump();
+        routesTaken.clear();
+        GameDataManager::getInstance()->slotSave = c.slot;
+        menu->onModeSelected(c.card);
+        EXPECT_EQ(GameDataManager::getInstance()->slotSave.value("lastModeSelected", -1), static_cast<int>(c.card))
+            << label;
+        EXPECT_EQ(audio->isTempoMode(), c.card == GameMode::tempo) << label;
+        PopUpManager* popUps = menu->getPopUpManager();
+        if (c.notice) {
+            EXPECT_TRUE(routesTaken.empty()) << label;
+            auto* notice = dynamic_cast<InfoPopUp*>(popUps->getTopPopUp());
+            ASSERT_NE(notice, nullptr) << label;
+            EXPECT_EQ(notice->getTitleLabel()->getString(), LocManager::getInstance()->getText("menu_corruptSave", ""));
+            frames(60);
+            tapButton(notice->getButtons().front());
+            frames(60);
+            EXPECT_FALSE(popUps->hasPopUps()) << label;
+        } else {
+            EXPECT_FALSE(popUps->hasPopUps()) << label;
+        }
+        EXPECT_EQ(routesTaken, std::vector<std::string>{c.route}) << label;
+    }
+}
+
+TEST_F(MenuSceneTest, TheMainMenuRowsLeadToTheTutorialAndARebuiltMenuInTheChosenSkin)
+{
+    open(false, false);
+    menu->cornerPressed(nullptr);
+    auto* panel = dynamic_cast<MainMenuPopUp*>(menu->getPopUpManager()->getTopPopUp());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->getButtons().size(), 3u) << "a phone: skins, options, tutorial";
+    EXPECT_TRUE(leaderboards->isAccessPointRequested());
+    frames(60);
+    tapButton(panel->getButtons()[2]);
+    EXPECT_EQ(routesTaken, std::vector<std::string>{"tutorial 0 0"});
+
+    routesTaken.clear();
+    menu->getPopUpManager()->skinSelectedCallback(SkinType::figura1);
+    EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), SkinType::figura1);
+    EXPECT_EQ(GameDataManager::getInstance()->slotSave.value("selectedSkin", ""), getSkinInfo(SkinType::figura1).id);
+    EXPECT_EQ(routesTaken, std::vector<std::string>{"menu 0 0"});
+
+    routesTaken.clear();
+    director->getEventDispatcher()->dispatchCustomEvent("changedOrientation");
+    EXPECT_EQ(routesTaken, std::vector<std::string>{"menu 0 0"}) << "a turned screen rebuilds the menu";
+}
+
+} // namespace
+} // namespace tilvan::test
