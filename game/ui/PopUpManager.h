@@ -118,6 +118,17 @@ public:
     void pushDebug();
     void pushDevDebug();
 
+    // --- developer pushes ---
+    // Pushes a pop-up whose init gave `built`; one that failed is released and never shown.
+    bool pushIfBuilt(PopUp* popUp, bool built, int tag);
+    // One of each announcement with sample values, stacked for a look at their layouts.
+    void pushAllPopUps();
+    // The newer-cloud-save notice; its button opens the two copies side by side.
+    void pushNewCloudSaveNotice();
+    // The sound-bank panel with its opener's four actions.
+    void pushFMODPopUp(std::function<void()> onBank, std::function<void()> onStrings,
+                       std::function<void()> onDownload, std::function<void()> onReload);
+
     // While set every touch is claimed and swallowed: nothing below the manager sees one.
     void setSwallowTouches(bool swallow);
     void onSwipeMoved(engine::Touch* touch);
