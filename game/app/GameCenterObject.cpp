@@ -176,11 +176,13 @@ void GameCenterObject::resetAchievements()
 
 void GameCenterObject::showGameCenterForMode(const std::string& identifier, int)
 {
+    _requestedLeaderboard = identifier;
     present(GameCenterView::create(identifier));
 }
 
 void GameCenterObject::showGameCenterHome()
 {
+    _requestedLeaderboard.clear();
     present(GameCenterView::create(""));
 }
 

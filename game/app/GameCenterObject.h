@@ -49,6 +49,9 @@ public:
     // The Game Center view: one leaderboard's scopes (state 0), or everything from home.
     void showGameCenterForMode(const std::string& identifier, int state);
     void showGameCenterHome();
+    // The leaderboard the last request asked for ("" for home), shown or not: with no running
+    // scene there is nothing to show it over.
+    const std::string& getRequestedLeaderboard() const { return _requestedLeaderboard; }
     // The view closed: by its own controls, or because its scene went.
     void gameCenterViewControllerDidFinish();
     bool gameCenterIsUp() const { return _gameCenterIsUp; }
@@ -77,6 +80,7 @@ private:
 
     std::shared_ptr<GameCenterService> _service;
     std::string _prefix;
+    std::string _requestedLeaderboard;
     // Completions check it: an answer that arrives after this object has gone does nothing.
     std::shared_ptr<GameCenterObject*> _self;
 

@@ -129,6 +129,15 @@ public:
     void pushFMODPopUp(std::function<void()> onBank, std::function<void()> onStrings,
                        std::function<void()> onDownload, std::function<void()> onReload);
 
+    // --- result pushes ---
+    // The results of a run (GameOverPopUp2, in the current skin; its home button runs the home
+    // callback). The ints are score, rank best, mode best, all-time best, weekly best and one
+    // the pop-up does not use; the floats rank progress and one it does not use.
+    void pushGameOver(GameMode mode, TempoMode tempoMode, TempoTrackType track, int score, int rankBest,
+                      int modeBest, int allTimeBest, int weeklyBest, int extraInt, float rankProgress,
+                      float extraFloat, std::function<void()> onPlayAgain, int levelsCleared,
+                      std::vector<std::string> statLines, bool celebrate);
+
     // While set every touch is claimed and swallowed: nothing below the manager sees one.
     void setSwallowTouches(bool swallow);
     void onSwipeMoved(engine::Touch* touch);

@@ -1,0 +1,26 @@
+// The manager's push of a run's results.
+#include "game/ui/PopUpManager.h"
+
+#include <utility>
+
+#include "game/app/LayoutMetrics.h"
+#include "game/popups/GameOverPopUp2.h"
+
+void PopUpManager::pushGameOver(GameMode mode, TempoMode tempoMode, TempoTrackType track, int score, int rankBest,
+                                int modeBest, int allTimeBest, int weeklyBest, int extraInt, float rankProgress,
+                                float extraFloat, std::function<void()> onPlayAgain, int levelsCleared,
+                                std::vector<std::string> statLines, bool celebrate)
+{
+    constexpr int kRunPopUpTag = 12;
+    std::function<void()> home = [this] {
+        if (homeCallback)
+            homeCallback();
+    };
+    auto* results = new GameOverPopUp2();
+    // Pushed even when the panel cannot be built, as every run pop-up is: the stack stays usable.
+    results->init(LayoutMetrics::getInstance()->getCurrentSkin(), mode, tempoMode, track, std::move(home),
+                  std::move(onPlayAgain), score, rankBest, modeBest, allTimeBest, weeklyBest, extraInt, rankProgress,
+                  extraFloat, levelsCleared, std::move(statLines), celebrate);
+    results->autorelease();
+    pushPopUp(results, kRunPopUpTag);
+}
