@@ -588,8 +588,6 @@ void BaseGameScene::applyBoardConfig(const nlohmann::json& config)
     rebuildPowerUpBag(_excludedPowerUps);
 }
 
-void BaseGameScene::earnPowerUp(PowerUpType) {}
-void BaseGameScene::rebuildPowerUpBag(const std::set<PowerUpType>&) {}
 void BaseGameScene::onUndoApplied(MoveRecord&) {}
 void BaseGameScene::onPowerUpUsed(PowerUpType) {}
 void BaseGameScene::onPowerUpDragged(PowerUpType) {}
@@ -604,16 +602,6 @@ engine::Node* BaseGameScene::createClippingRect(const engine::Rect& rect, const 
     clip->setPosition(origin);
     return clip;
 }
-
-void BaseGameScene::createPowerUps() {}
-void BaseGameScene::useSuperPower() {}
-
-int BaseGameScene::getPowerUpChargeGoal()
-{
-    return 5;
-}
-
-void BaseGameScene::setPowerUpsVisible(bool) {}
 
 void BaseGameScene::showLineGuides()
 {
@@ -651,15 +639,6 @@ void BaseGameScene::createInitialTiles()
     }
 }
 
-
-bool BaseGameScene::sceneTouchBegan(engine::Touch*, engine::Event*)
-{
-    return false;
-}
-
-void BaseGameScene::sceneTouchMoved(engine::Touch*, engine::Event*) {}
-void BaseGameScene::sceneTouchEnded(engine::Touch*, engine::Event*) {}
-void BaseGameScene::sceneTouchCancelled(engine::Touch*, engine::Event*) {}
 
 // A refill never hands the player a ready-made run of three, and favours the types the cell's
 // row and column show least.
@@ -1344,6 +1323,8 @@ void BaseGameScene::update(float dt)
             onGridInitialDropFinish();
     }
     stepLiftedTiles(dt);
+    stepPowerUpCharge(dt);
+    stepPowerUpPulse(dt);
     if (_savePending && canSaveGame())
         saveGameState();
     stepIdleTasks();

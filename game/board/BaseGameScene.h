@@ -8,6 +8,7 @@
 #include "game/board/ClearTile.h"
 #include "game/board/MoveDirection.h"
 #include "game/board/MoveRecord.h"
+#include "game/board/PowerUpSlots.h"
 #include "game/board/PowerUpType.h"
 #include "game/board/SceneAnimation.h"
 #include "game/board/TileFall.h"
@@ -39,6 +40,10 @@ class ScreenWipe;
 class SimpleButton;
 class TileEffectNode;
 struct MiddlePopRecord;
+
+class PowerUp;
+class PowerUpProgress;
+class PowerUpSwapAll;
 
 namespace engine {
 class EventCustom;
@@ -116,7 +121,7 @@ public:
     // and near count the cells left dark at either end.
     virtual void createWrapShadow(int direction, int line, int far, int near);
     virtual void applySkinSounds(SkinType skin);
-    virtual void createPowerUps();
+    virtual void createPowerUps(PowerUpType left, PowerUpType middle, PowerUpType right, int chargingIndex, bool animate);
     virtual void useSuperPower();
     virtual int getPowerUpChargeGoal();
     virtual void setPowerUpsVisible(bool visible);
@@ -525,4 +530,85 @@ private:
     bool _animationWalkActive = false;
     // The opening tiles that landed this frame; kept to avoid allocating per frame.
     std::vector<std::pair<int, int>> _landedCells;
+
+    // The power-up boxes above the grid: charging, dragging and the edits they make
+    // (BaseGameScenePowerUps.cpp, BaseGameScenePowerUpTouches.cpp, BaseGameScenePowerUpEdits.cpp).
+public:
+    void grantPowerUp(PowerUpType type);
+    void resetPowerUpScales();
+    // Adds to the progress towards the next box; the caller settles with useSuperPower.
+    void addPowerUpProgress(int amount) { _powerUpSlots.progress += amount; }
+    // A restored progress and goal; a goal of 0 or less takes the scene's own.
+    void setPowerUpCharge(int progress, int goal);
+    // The slots' keys of a saved run, written only for slots that exist.
+    void writePowerUpState(nlohmann::json& run) const;
+    const PowerUpSlots& getPowerUpSlots() const { return _powerUpSlots; }
+    // 0 left, 1 middle, 2 right; null before the boxes are built.
+    PowerUp* getPowerUpSlot(int index) const;
+    int getPowerUpSlotIndex(const PowerUp* slot) const;
+    PowerUp* getChargingPowerUp() const;
+    engine::Sprite* getChargingFill() const;
+    PowerUp* getSelectedPowerUp() const { return _selectedPowerUp; }
+    PowerUpSwapAll* getSwapAllPick() const { return _swapAllPick; }
+
+    void applyShapePowerUp(ArtifactTile* tile, TileType previous, TileType type, int side, int row, int column);
+    void applyAddPowerUp(ArtifactTile* tile);
+    void applyDestroyPowerUp(ArtifactTile* tile, int row, int column);
+    void finishPowerUpUse();
+    // Exchanges two cells' tiles; connectors stay with the cells.
+    void swapCells(int row, int column, int otherRow, int otherColumn);
+    void selectNextPowerUpToCharge();
+    void releasePowerUpSelection();
+
+protected:
+    struct PowerUpTarget {
+        int row;
+        int column;
+        int side;
+    };
+    void stepPowerUpCharge(float dt);
+    void stepPowerUpPulse(float dt);
+    void removePowerUps();
+    void buildPowerUpBox(int index, PowerUpType type);
+    void syncPowerUpSlot(int index);
+    void showSuperChargeIndicatorBelowCharging();
+    void refreshPowerUpFocusPoints();
+    bool superPowersEnabled() const;
+    PowerUp* pickPowerUpAt(const engine::Vec2& at) const;
+    void aimPowerUp(const engine::Vec2& touch);
+    int aimedSideFor(const ArtifactTile* tile, const engine::Vec2& touch, const engine::Vec2& centre) const;
+    void showPowerUpPreviews(PowerUpType previewKind, TileType type, int row, int column);
+    void clearPowerUpPreviews();
+    void turnSwapAllArrows(const engine::Vec2& centre);
+    // Applies the selected slot to the aimed cell; marksUndo tells whether the kind empties the
+    // undo history. False when nothing changed.
+    bool applySelectedPowerUp(bool& marksUndo);
+    void afterPowerUpApplied(PowerUpType type, bool marksUndo);
+    void dropSwapAllPick();
+    void emptySelectedPowerUp();
+    void undoShapeChange(const MoveRecord& record);
+
+    PowerUpSlots _powerUpSlots;
+    PowerUp* _powerUps[PowerUpSlots::kCount] = {nullptr, nullptr, nullptr};
+    engine::Sprite* _powerUpFrames[PowerUpSlots::kCount] = {nullptr, nullptr, nullptr};
+    engine::Sprite* _powerUpBackgrounds[PowerUpSlots::kCount] = {nullptr, nullptr, nullptr};
+    engine::Vec2 _powerUpCentres[PowerUpSlots::kCount];
+    // Set when a run is restored, read when the boxes are built.
+    bool _rememberedSuper[PowerUpSlots::kCount] = {false, false, false};
+    float _powerUpRestScale = 0.0f;
+    float _powerUpBoxSize = 0.0f;
+    engine::Node* _powerUpFrameContainer = nullptr;
+    PowerUpProgress* _superChargeIndicator = nullptr;
+    Timer _powerUpChargeTimer;
+    float _powerUpChargeGrowth = 0.0f;
+    PowerUp* _selectedPowerUp = nullptr;
+    engine::Vec2 _powerUpPickUpPosition;
+    int _aimedRow = -1;
+    int _aimedColumn = -1;
+    int _aimedSide = 0;
+    std::vector<PowerUp*> _powerUpPreviews;
+    std::vector<PowerUpTarget> _powerUpTargets;
+    PowerUpSwapAll* _swapAllPick = nullptr;
+    int _powerUpsAnimatingIn = 0;
+    int _powerUpPulseIndex = 0;
 };

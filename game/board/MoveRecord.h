@@ -1,7 +1,5 @@
 #pragma once
 
-class PowerUp;
-
 // One undoable step: a line move (kind 0) or a shape change made by a power-up (kind 1).
 // Saved runs carry these fields in this order.
 struct MoveRecord {
@@ -14,7 +12,9 @@ struct MoveRecord {
     int shift = 0;
     int previousType = 15;
     int newType = 15;
-    PowerUp* powerUp = nullptr;
+    // The power-up box a shape change came from, by position (0 left, 1 middle, 2 right), so the
+    // record outlives a rebuild of the boxes; -1 none.
+    int powerUpSlot = -1;
     int cellRow = 0;
     int cellColumn = 0;
 

@@ -8,14 +8,28 @@
 #include "game/data/Rank.h"
 #include "game/data/RankRewards.h"
 #include "game/popups/RankUpProgressPopUp.h"
+#include "game/popups/WhatsNewPopUp.h"
 #include "game/ui/BasicPopUp.h"
 #include "game/ui/PopUpManager.h"
 
 namespace {
 
+// A feature's what's-new page in information mode; a page whose panel cannot be made is left
+// out of the pager.
+PopUp* makeWhatsNewPage(WhatsNew item, Rank rank, SkinType skin, std::function<void()> showNext)
+{
+    auto* page = new WhatsNewPopUp();
+    if (!page->init(item, rank, skin, true, std::move(showNext))) {
+        page->release();
+        return nullptr;
+    }
+    page->autorelease();
+    return page;
+}
+
 RankInfoPopUp::FeaturePageMaker& featurePageMaker()
 {
-    static RankInfoPopUp::FeaturePageMaker maker;
+    static RankInfoPopUp::FeaturePageMaker maker = makeWhatsNewPage;
     return maker;
 }
 

@@ -16,8 +16,7 @@ enum class Rank : std::int32_t;
 class RankInfoPopUp : public HorizontalSelectPopUp {
 public:
     // Makes the page that presents one feature of a rank, in information mode; `showNext` turns
-    // the carousel on. The what's-new pop-up registers it; until one is registered a rank has
-    // no feature pages.
+    // the carousel on. The what's-new pop-up by default; null leaves the feature out.
     using FeaturePageMaker =
         std::function<PopUp*(WhatsNew item, Rank rank, SkinType skin, std::function<void()> showNext)>;
     // Returns the maker it replaces.

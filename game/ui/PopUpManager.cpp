@@ -15,8 +15,6 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LeaderboardManager.h"
 #include "game/data/GameDataManager.h"
-#include "game/data/RankData.h"
-#include "game/popups/RankUpPopUp.h"
 #include "game/popups/RankUpProgressPopUp.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/SimpleButton.h"
@@ -750,20 +748,4 @@ void PopUpManager::pushRankUpProgress(GameMode mode, Rank rank, int levelsCleare
                 highestLevel, levelProgress, flag, false);
     popUp->autorelease();
     pushPopUp(popUp, kRunPopUpTag);
-}
-
-void PopUpManager::pushRankedUpPopUp(int /*highScore*/, std::function<void()> /*onDone*/,
-                                     std::function<void(SkinType)> /*onSkin*/)
-{
-    constexpr int kRankUpTag = 15;
-    // A press while the pop-up is still sliding in would pop the one below it.
-    std::function<void()> advance = [this] {
-        if (slideTimer.isDone())
-            popPopUp();
-    };
-    auto* popUp = new RankUpPopUp();
-    popUp->init(LayoutMetrics::getInstance()->getCurrentSkin(), RankData::getInstance()->rank, false,
-                std::move(advance));
-    popUp->autorelease();
-    pushPopUp(popUp, kRankUpTag);
 }

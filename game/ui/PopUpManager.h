@@ -55,9 +55,11 @@ public:
     void pushRankUpProgress(GameMode mode, Rank rank, int levelsCleared, int level, int highestLevel,
                             std::function<void()> afterRankComplete, std::function<void()> rankComplete,
                             float levelProgress, std::function<void()> finished, bool flag);
-    // The rank-up announcement of the rank after the saved one. Its Next pops it once it has
-    // slid in. The rewards of the new rank (skin, high-score and feature pop-ups) are pushed
-    // beneath it by their own pop-ups' push operations.
+    // The rank-up chain of the rank after the saved one, pushed so the player meets the rank
+    // announcement first, then the new rank's features from the last to the first, the high
+    // score (when above 0), then the skins it unlocks. Each Next pops its pop-up once it has
+    // slid in. onDone reaches only the skin pop-ups; onSkin is not called. A pop-up whose panel
+    // cannot be built is left out of the chain.
     void pushRankedUpPopUp(int highScore, std::function<void()> onDone, std::function<void(SkinType)> onSkin);
     // Every pop-up but the last goes at once; the last slides out.
     void popAllPopUps();
@@ -137,6 +139,19 @@ public:
                       int modeBest, int allTimeBest, int weeklyBest, int extraInt, float rankProgress,
                       float extraFloat, std::function<void()> onPlayAgain, int levelsCleared,
                       std::vector<std::string> statLines, bool celebrate);
+
+    // --- announcement pushes ---
+    // A new skin with one "great" button that does nothing: the player leaves by the back
+    // button or a swipe. onDone runs when it is popped and again when it has slid out. The skin
+    // callback and the text are not used. Nothing is pushed when its panel cannot be built.
+    void pushSkinUnlocked(SkinType skin, std::function<void(SkinType)> onSkin, std::function<void()> onDone,
+                          const std::string& text);
+    // The zen suggestion after a finite run of the track, modal. Either button notes it as seen
+    // ("seenTempoZen"); try later pops it, play now opens the track's mode chooser on zen above
+    // it. Nothing is pushed when its panel cannot be built.
+    void pushTryZen(TempoTrackType track);
+    // The mode chooser of a track; a choice goes to tempoModeSelectedCallback when it is set.
+    void pushTempoModeSelect(TempoTrackType track);
 
     // While set every touch is claimed and swallowed: nothing below the manager sees one.
     void setSwallowTouches(bool swallow);

@@ -7,9 +7,8 @@ void PopUpManager::pushTrackSelect()
 {
     const LayoutMetrics* layout = LayoutMetrics::getInstance();
     auto* selector = new TrackSelectPopUp();
-    // TODO: a pick opens the tempo mode selector (pushTempoModeSelect) on top of this one, once
-    // that selector exists; until then a pick changes nothing.
-    selector->init(nullptr, layout->gridUnit, layout->getTileSize(4));
+    selector->init([this](TempoTrackType track) { pushTempoModeSelect(track); }, layout->gridUnit,
+                   layout->getTileSize(4));
     selector->autorelease();
     pushPopUp(selector, 3);
 }

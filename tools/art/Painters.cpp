@@ -388,6 +388,7 @@ const std::map<std::string, Painter>& painters()
         {"tile-digit", paintTileDigit},
         {"tile-tear", paintTearLine},
         {"collect-box", paintCollectBox},
+        {"collect-box-part", paintCollectBoxPart},
 
         {"tile-break", paintTileBreak},
         {"curve-stroke", paintCurveStroke},

@@ -323,11 +323,9 @@ void paintTearLine(cairo_t* cr, const Canvas& c)
 
 void paintCollectBox(cairo_t* cr, const Canvas& c)
 {
+    // The icon alone: the board lays it over a background and under a frame of its own.
     const std::string icon = c.params->text("icon", "square");
     const double side = std::min(c.width, c.height);
-    roundedRect(cr, side * 0.04, side * 0.04, side * 0.92, side * 0.92, side * 0.16);
-    cairo_set_source_rgba(cr, 0.55, 0.55, 0.55, 1);
-    cairo_fill(cr);
     const double cx = c.width / 2;
     const double cy = c.height / 2;
     const double r = side * 0.3;
@@ -364,6 +362,39 @@ void paintCollectBox(cairo_t* cr, const Canvas& c)
         cairo_arc(cr, cx, cy, r * 1.3, 0, 2 * kPi);
         strokeWhite(cr, side * 0.04);
     }
+}
+
+void paintCollectBoxPart(cairo_t* cr, const Canvas& c)
+{
+    const std::string part = c.params->text("part", "fill");
+    const double side = std::min(c.width, c.height);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    if (part == "square") {
+        cairo_rectangle(cr, 0, 0, c.width, c.height);
+        cairo_fill(cr);
+        return;
+    }
+    if (part == "arrow") {
+        // Pointing right from the middle; the board turns it.
+        const double cy = c.height / 2;
+        const double r = side * 0.3;
+        box(cr, c.width / 2 - r, cy - r * 0.16, r * 1.2, r * 0.32);
+        cairo_move_to(cr, c.width / 2 + r, cy);
+        cairo_line_to(cr, c.width / 2 + r * 0.15, cy - r * 0.6);
+        cairo_line_to(cr, c.width / 2 + r * 0.15, cy + r * 0.6);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        return;
+    }
+    roundedRect(cr, side * 0.04, side * 0.04, side * 0.92, side * 0.92, side * 0.16);
+    if (part == "frame") {
+        const double ring = side * 0.08;
+        cairo_new_sub_path(cr);
+        roundedRect(cr, side * 0.04 + ring, side * 0.04 + ring, side * 0.92 - 2 * ring, side * 0.92 - 2 * ring,
+            side * 0.16 - ring);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    }
+    cairo_fill(cr);
 }
 
 } // namespace art

@@ -19,7 +19,10 @@ void paintTileMark(cairo_t* cr, const Canvas& c);
 void paintTileDigit(cairo_t* cr, const Canvas& c);
 // A torn zigzag down the middle of the canvas.
 void paintTearLine(cairo_t* cr, const Canvas& c);
-// icon=<shape or power> on a rounded box
+// icon=<shape or power>, the icon alone on a clear canvas
 void paintCollectBox(cairo_t* cr, const Canvas& c);
+// part=frame|fill|square|arrow: the power-up box's rounded ring, its rounded fill, the
+// reel's square fill, and the swap preview's arrow
+void paintCollectBoxPart(cairo_t* cr, const Canvas& c);
 
 } // namespace art

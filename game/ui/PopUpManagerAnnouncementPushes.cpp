@@ -1,0 +1,109 @@
+#include "game/ui/PopUpManager.h"
+
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "game/app/LayoutMetrics.h"
+#include "game/app/TrackInfo.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/Rank.h"
+#include "game/data/RankData.h"
+#include "game/data/RankRewards.h"
+#include "game/data/SaveKeys.h"
+#include "game/modes/tempo/TempoMode.h"
+#include "game/modes/tempo/TempoModeSelectPopUp.h"
+#include "game/popups/RankUpHighScorePopUp.h"
+#include "game/popups/RankUpPopUp.h"
+#include "game/popups/SkinUnlockedPopUp.h"
+#include "game/popups/TryZenPopUp.h"
+#include "game/popups/WhatsNewPopUp.h"
+
+namespace {
+
+constexpr int kAnnouncementTag = 0;
+constexpr int kRankUpTag = 15;
+constexpr int kSkinUnlockedTag = 11;
+constexpr int kSelectorTag = 3;
+
+// A pop-up whose panel could not be built is released, never shown half-built.
+template <class Announcement>
+bool pushBuilt(PopUpManager* manager, Announcement* popUp, bool built, int tag)
+{
+    if (!built) {
+        popUp->release();
+        return false;
+    }
+    popUp->autorelease();
+    manager->pushPopUp(popUp, tag);
+    return true;
+}
+
+}  // namespace
+
+void PopUpManager::pushRankedUpPopUp(int highScore, std::function<void()> onDone, std::function<void(SkinType)> onSkin)
+{
+    const Rank rank = RankData::getInstance()->rank;
+    const Rank newRank = nextRank(rank);
+    const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
+    // A press while the pop-up is still sliding in would pop the one below it.
+    auto advance = [this] {
+        if (slideTimer.isDone())
+            popPopUp();
+    };
+    for (SkinType reward : getRankSkinRewards(newRank))
+        pushSkinUnlocked(reward, onSkin, onDone, "");
+    if (highScore > 0) {
+        auto* score = new RankUpHighScorePopUp();
+        pushBuilt(this, score, score->init(skin, highScore, advance), kRankUpTag);
+    }
+    for (WhatsNew feature : getRankWhatsNew(newRank)) {
+        auto* page = new WhatsNewPopUp();
+        pushBuilt(this, page, page->init(feature, newRank, skin, false, advance), kRankUpTag);
+    }
+    auto* announcement = new RankUpPopUp();
+    pushBuilt(this, announcement, announcement->init(skin, rank, false, advance), kRankUpTag);
+}
+
+void PopUpManager::pushSkinUnlocked(SkinType skin, std::function<void(SkinType)> /*onSkin*/,
+                                    std::function<void()> onDone, const std::string& /*text*/)
+{
+    auto* popUp = new SkinUnlockedPopUp();
+    const bool built = popUp->init(skin, nullptr, nullptr);
+    popUp->setOnRemoved(onDone);
+    popUp->setOnPopped(std::move(onDone));
+    pushBuilt(this, popUp, built, kSkinUnlockedTag);
+}
+
+void PopUpManager::pushTryZen(TempoTrackType track)
+{
+    const std::string trackKey = getTrackInfo(track).key;
+    auto playNow = [this, track, trackKey] {
+        GameDataManager* data = GameDataManager::getInstance();
+        data->incrementPlayerStat(SaveKeys::seenTempoZen);
+        if (nlohmann::json* record = data->getTrackRecord(trackKey); record != nullptr && record->is_object())
+            (*record)[SaveKeys::lastModeSelected] = static_cast<int>(TempoMode::zen);
+        pushTempoModeSelect(track);
+    };
+    auto tryLater = [this] {
+        GameDataManager::getInstance()->incrementPlayerStat(SaveKeys::seenTempoZen);
+        popPopUp();
+    };
+    auto* popUp = new TryZenPopUp();
+    const bool built = popUp->init(std::move(playNow), std::move(tryLater));
+    popUp->setModal(true);
+    pushBuilt(this, popUp, built, kAnnouncementTag);
+}
+
+void PopUpManager::pushTempoModeSelect(TempoTrackType track)
+{
+    const LayoutMetrics* layout = LayoutMetrics::getInstance();
+    auto* selector = new TempoModeSelectPopUp();
+    auto onChosen = [this](TempoMode mode, TempoTrackType chosen) {
+        if (tempoModeSelectedCallback)
+            tempoModeSelectedCallback(mode, chosen);
+    };
+    selector->init(track, std::move(onChosen), layout->gridUnit, layout->getTileSize(4));
+    selector->autorelease();
+    pushPopUp(selector, kSelectorTag);
+}
