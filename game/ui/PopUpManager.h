@@ -125,6 +125,8 @@ public:
     bool pushIfBuilt(PopUp* popUp, bool built, int tag);
     // One of each announcement with sample values, stacked for a look at their layouts.
     void pushAllPopUps();
+    // The results' sample stat lines: each text with its "[x]" markers replaced by a bold value.
+    static std::vector<std::string> sampleStatLines();
     // The newer-cloud-save notice; its button opens the two copies side by side.
     void pushNewCloudSaveNotice();
     // The sound-bank panel with its opener's four actions.

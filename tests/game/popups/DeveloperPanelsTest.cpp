@@ -22,7 +22,15 @@
 #include "game/app/TrackInfo.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/RankData.h"
+#include "game/data/RankRewards.h"
+#include "game/modes/tempo/TrackUnlockedPopUp.h"
 #include "game/popups/ABPopUp.h"
+#include "game/popups/GameOverPopUp2.h"
+#include "game/popups/RankUpPopUp.h"
+#include "game/popups/RankUpProgressPopUp.h"
+#include "game/popups/SkinUnlockedPopUp.h"
+#include "game/popups/TryZenPopUp.h"
+#include "game/popups/WhatsNewPopUp.h"
 #include "game/popups/ClassicDebugPopUp.h"
 #include "game/popups/ClassicSaveSelectPopUp.h"
 #include "game/popups/DebugPopUp.h"
@@ -286,6 +294,23 @@ TEST_F(DeveloperPanelsTest, SamplePopUpsEndWithTheNewCloudSaveNoticeOverBothClou
     EXPECT_EQ(slow->getMessageLabel()->getString(), loc->getText("info_iCloudSlow"));
     EXPECT_EQ(normal->getMessageLabel()->getString(), loc->getText("info_iCloud"));
     EXPECT_EQ(stack[below - 1], panel) << "the run lies over the panel";
+    // From the top down: zen suggestion, two tracks, the features of ranks Gold I down to
+    // Bronze II, the progress card, the rank-up chain (its announcement on top), the skin,
+    // and the results at the bottom of the run.
+    std::size_t at = stack.size() - 4;
+    EXPECT_NE(dynamic_cast<TryZenPopUp*>(stack[at]), nullptr);
+    EXPECT_NE(dynamic_cast<TrackUnlockedPopUp*>(stack[--at]), nullptr);
+    EXPECT_NE(dynamic_cast<TrackUnlockedPopUp*>(stack[--at]), nullptr);
+    std::size_t features = 0;
+    for (Rank rank : {Rank::GoldI, Rank::SilverIII, Rank::SilverII, Rank::SilverI, Rank::BronzeIII, Rank::BronzeII})
+        features += getRankWhatsNew(rank).size();
+    ASSERT_GT(features, 0u);
+    for (std::size_t i = 0; i < features; ++i)
+        EXPECT_NE(dynamic_cast<WhatsNewPopUp*>(stack[--at]), nullptr) << i;
+    EXPECT_NE(dynamic_cast<RankUpProgressPopUp*>(stack[--at]), nullptr);
+    EXPECT_NE(dynamic_cast<RankUpPopUp*>(stack[--at]), nullptr);
+    EXPECT_NE(dynamic_cast<GameOverPopUp2*>(stack[below]), nullptr) << "the results lie at the bottom of the run";
+    EXPECT_NE(dynamic_cast<SkinUnlockedPopUp*>(stack[below + 1]), nullptr);
 
     // Its button opens the two copies; a choice closes them and the notice.
     const std::size_t withNotice = stack.size();
@@ -293,6 +318,24 @@ TEST_F(DeveloperPanelsTest, SamplePopUpsEndWithTheNewCloudSaveNoticeOverBothClou
     auto* chooser = top<ClassicSaveSelectPopUp>();
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(manager->getPopUps().size(), withNotice + 1);
+}
+
+TEST_F(DeveloperPanelsTest, SampleStatLinesPutEachValueInBoldAtItsMarker)
+{
+    const std::vector<std::string> lines = PopUpManager::sampleStatLines();
+    ASSERT_EQ(lines.size(), 11u);
+    const LocManager* loc = LocManager::getInstance();
+    const struct {
+        std::size_t index;
+        const char* key;
+        std::string value;
+    } cases[] = {{0, "stat_scoreX", "22500"}, {1, "stat_rankX", getRankTitle(Rank::SilverI)}, {10, "stat_uncoveredX", "15"}};
+    for (const auto& c : cases) {
+        std::string expected = loc->getText(c.key);
+        ASSERT_NE(expected.find("[x]"), std::string::npos) << c.key;
+        expected.replace(expected.find("[x]"), 3, "<b>" + c.value + "</b>");
+        EXPECT_EQ(lines[c.index], expected) << c.key;
+    }
 }
 
 TEST_F(DeveloperPanelsTest, TheRankRowStepsTheSavedRankAroundItsRing)
