@@ -261,14 +261,15 @@ TEST_F(BoardHostingTest, DownloadingAllBanksVeilsTheBoardUntilTheDownloadComplet
 
 TEST_F(BoardHostingTest, TheSoundBankPanelsDownloadBlocksTouchesForOneFrameAndReloadRestarts)
 {
-    // Stands for whatever lies under the pop-ups: it hears the touches the manager lets through.
+    // Stands for whatever lies under the pop-ups: next after the manager, it hears the touches
+    // the manager lets through.
     int reached = 0;
     auto* below = EventListenerTouchOneByOne::create();
     below->onTouchBegan = [&reached](Touch*, Event*) {
         ++reached;
         return false;
     };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(below, 100);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(below, 5);
     Touch finger;
     auto tap = [&finger](Vec2 at) {
         const Vec2 view = Director::getInstance()->convertToUI(at);
