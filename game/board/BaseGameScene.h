@@ -238,6 +238,7 @@ public:
     // manager's developer-panel callback.
     void pushFMODPanel();
     void downloadCurrentBank();
+    void downloadCurrentStringsBank();
     void downloadAllBanks();
     void reloadSkinSounds();
 

@@ -204,12 +204,23 @@ void BaseGameScene::applySkinSounds(SkinType skin)
     AudioManager::getInstance()->reloadBanks(getSkinInfo(skin).family);
 }
 
-// The panel itself belongs to the developer tools; this scene supplies what its rows do.
-void BaseGameScene::pushFMODPanel() {}
+void BaseGameScene::pushFMODPanel()
+{
+    if (_popUpManager == nullptr)
+        return;
+    _popUpManager->pushFMODPopUp([this] { downloadCurrentBank(); }, [this] { downloadCurrentStringsBank(); },
+                                 [this] { downloadAllBanks(); }, [this] { reloadSkinSounds(); });
+}
 
 void BaseGameScene::downloadCurrentBank()
 {
     AudioManager::getInstance()->downloadBank(getSkinInfo(LayoutMetrics::getInstance()->getCurrentSkin()).family);
+}
+
+void BaseGameScene::downloadCurrentStringsBank()
+{
+    AudioManager::getInstance()->downloadStringsBank(
+        getSkinInfo(LayoutMetrics::getInstance()->getCurrentSkin()).family);
 }
 
 void BaseGameScene::downloadAllBanks()

@@ -141,6 +141,20 @@ public:
     // options, the orientation on a tablet, and onTutorial. first and third show no row.
     void pushMainMenu(std::function<void()> first, std::function<void()> onTutorial, std::function<void()> third,
                       std::function<void(SkinType)> onSkinChanged);
+
+    // --- developer pushes ---
+    // Pushes a pop-up whose init gave `built`; one that failed is released and never shown.
+    bool pushIfBuilt(PopUp* popUp, bool built, int tag);
+    // One of each announcement with sample values, stacked for a look at their layouts.
+    void pushAllPopUps();
+    // The results' sample stat lines: each text with its "[x]" markers replaced by a bold value.
+    static std::vector<std::string> sampleStatLines();
+    // The newer-cloud-save notice; its button opens the two copies side by side.
+    void pushNewCloudSaveNotice();
+    // The sound-bank panel with its opener's four actions.
+    void pushFMODPopUp(std::function<void()> onBank, std::function<void()> onStrings,
+                       std::function<void()> onDownload, std::function<void()> onReload);
+
     // --- announcement pushes ---
     // A new skin with one "great" button that does nothing: the player leaves by the back
     // button or a swipe. onDone runs when it is popped and again when it has slid out. The skin

@@ -114,6 +114,17 @@ protected:
         }
     }
     void seconds(float duration) { frames(static_cast<int>(duration * 60.0f + 0.5f)); }
+    // Frames as a scene's scheduler runs them: the manager and every pop-up on its stack.
+    void run(float duration)
+    {
+        for (int i = 0; i < static_cast<int>(duration * 60.0f + 0.5f); ++i) {
+            now += std::chrono::microseconds(16667);
+            manager->update(kFrame);
+            const std::vector<PopUp*> stack = manager->getPopUps();
+            for (PopUp* popUp : stack)
+                popUp->update(kFrame);
+        }
+    }
 
     float centreY(const PopUp* popUp) const
     {

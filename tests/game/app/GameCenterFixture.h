@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/Log.h"
@@ -71,6 +72,24 @@ inline GameCenterConfiguration shippedConfiguration()
     return configuration;
 }
 
+// The achievements stored in a local Game Center's file, by identifier.
+inline std::vector<std::pair<std::string, double>> readStoredAchievements(const std::string& databasePath)
+{
+    std::vector<std::pair<std::string, double>> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(db, "SELECT identifier, percent FROM achievements ORDER BY identifier", -1, &select,
+                           nullptr);
+        while (select != nullptr && sqlite3_step(select) == SQLITE_ROW)
+            rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
+                              sqlite3_column_double(select, 1));
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
 // 2027-01-15, a fixed "now" for the scopes.
 constexpr std::int64_t kNow = 1'800'000'000;
 constexpr std::int64_t kDay = 24 * 60 * 60;
@@ -94,19 +113,7 @@ protected:
     // The stored achievements, read straight from the file.
     std::vector<std::pair<std::string, double>> storedAchievements() const
     {
-        std::vector<std::pair<std::string, double>> rows;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(databasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* select = nullptr;
-            sqlite3_prepare_v2(db, "SELECT identifier, percent FROM achievements ORDER BY identifier", -1, &select,
-                               nullptr);
-            while (select != nullptr && sqlite3_step(select) == SQLITE_ROW)
-                rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
-                                  sqlite3_column_double(select, 1));
-            sqlite3_finalize(select);
-        }
-        sqlite3_close(db);
-        return rows;
+        return readStoredAchievements(databasePath());
     }
 
     TempDir folder;

@@ -8,6 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/core/EventTouch.h"
+#include "engine/core/Touch.h"
 #include "engine/core/Scheduler.h"
 #include "engine/content/Label.h"
 #include "engine/content/RenderTexture.h"
@@ -26,18 +30,19 @@
 #include "game/data/GameDataManager.h"
 #include "game/data/Rank.h"
 #include "game/data/SaveKeys.h"
+#include "game/popups/FMODPopUp.h"
 #include "game/popups/SkinPopUp.h"
-#include "game/scenes/Snake.h"
 #include "game/popups/SkinSelectPopUp.h"
-#include "game/ui/MenuPopUp.h"
-#include "game/ui/RoundedButton.h"
-#include "game/visual/SkinCatalogue.h"
+#include "game/scenes/Snake.h"
 #include "game/ui/GCGridTouchManager.h"
 #include "game/ui/GCTouchManager.h"
+#include "game/ui/MenuPopUp.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/PopUpManager.h"
+#include "game/ui/RoundedButton.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/ScreenWipe.h"
+#include "game/visual/SkinCatalogue.h"
 #include "game/visual/SkinPalette.h"
 #include "tests/game/visual/SkinArtFixture.h"
 #include "tests/support/FrameCapture.h"
@@ -77,8 +82,14 @@ public:
     }
     void cornerPressed() override { ++cornerPresses; }
     void saveGameState() override { ++saves; }
+    void applySkinSounds(SkinType skin) override
+    {
+        soundSkins.push_back(skin);
+        BaseGameScene::applySkinSounds(skin);
+    }
 
     std::vector<bool> openHooks;
+    std::vector<SkinType> soundSkins;
     int restarts = 0;
     int saves = 0;
     int undos = 0;
@@ -323,6 +334,53 @@ TEST_F(BoardHostingTest, DownloadingAllBanksVeilsTheBoardUntilTheDownloadComplet
     EXPECT_EQ(board->_audioPanelVeil, nullptr);
     for (Node* child : board->getChildren())
         EXPECT_NE(child->getZOrder(), 9999997);
+}
+
+TEST_F(BoardHostingTest, TheSoundBankPanelsDownloadBlocksTouchesForOneFrameAndReloadRestarts)
+{
+    // Stands for whatever lies under the pop-ups: next after the manager, it hears the touches
+    // the manager lets through.
+    int reached = 0;
+    auto* below = EventListenerTouchOneByOne::create();
+    below->onTouchBegan = [&reached](Touch*, Event*) {
+        ++reached;
+        return false;
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(below, 5);
+    Touch finger;
+    auto tap = [&finger](Vec2 at) {
+        const Vec2 view = Director::getInstance()->convertToUI(at);
+        finger.setTouchInfo(3, view.x, view.y);
+        for (EventTouch::EventCode code : {EventTouch::EventCode::BEGAN, EventTouch::EventCode::ENDED}) {
+            EventTouch event;
+            event.setEventCode(code);
+            event.addTouch(&finger);
+            Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+        }
+    };
+    auto centreOf = [](Node* node) { return node->getParent()->localToWorld(node->getPosition()); };
+    const Vec2 corner(4.0f, 4.0f);
+
+    board->_popUpManager->devPanelCallback();
+    auto* panel = dynamic_cast<FMODPopUp*>(board->_popUpManager->getTopPopUp());
+    ASSERT_NE(panel, nullptr);
+    step(80);
+    tap(centreOf(panel->getButtons()[1]));
+    ASSERT_NE(board->_audioPanelVeil, nullptr);
+    const int beforeDownload = reached;
+    tap(corner);
+    EXPECT_EQ(reached, beforeDownload) << "the veil's frame swallows every touch";
+    Director::getInstance()->getScheduler()->update(kDt);
+    EXPECT_EQ(board->_audioPanelVeil, nullptr);
+    tap(corner);
+    EXPECT_EQ(reached, beforeDownload + 1);
+    Director::getInstance()->getEventDispatcher()->removeEventListener(below);
+
+    // Reload: the skin's game and interface banks again (applySkinSounds), then a new board.
+    board->soundSkins.clear();
+    tap(centreOf(panel->getButtons()[0]));
+    EXPECT_EQ(board->soundSkins, std::vector<SkinType>{LayoutMetrics::getInstance()->getCurrentSkin()});
+    EXPECT_EQ(board->restarts, 1);
 }
 
 TEST_F(BoardHostingTest, WrapShadowsSitAtTheEndsOfTheLine)

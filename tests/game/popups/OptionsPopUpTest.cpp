@@ -77,18 +77,6 @@ protected:
         engine::DeviceProfile::setCurrent(profile);
     }
 
-    // Frames as the scene's scheduler runs them: the manager and every pop-up on its stack.
-    void run(float duration)
-    {
-        for (int i = 0; i < static_cast<int>(duration * 60.0f + 0.5f); ++i) {
-            now += std::chrono::microseconds(16667);
-            manager->update(kFrame);
-            const std::vector<PopUp*> stack = manager->getPopUps();
-            for (PopUp* popUp : stack)
-                popUp->update(kFrame);
-        }
-    }
-
     // Pushed through the manager as a menu's options row does, and settled.
     OptionsSelectPopUp* openOptions()
     {

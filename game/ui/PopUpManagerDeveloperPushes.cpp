@@ -1,0 +1,123 @@
+// The manager's pushes of the developer panels and of the developer's run of sample pop-ups.
+#include "game/ui/PopUpManager.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/app/LayoutMetrics.h"
+#include "game/app/LocManager.h"
+#include "game/app/TempoTrackType.h"
+#include "game/app/TextPlaceholders.h"
+#include "game/board/GameMode.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/Rank.h"
+#include "game/data/RankRewards.h"
+#include "game/modes/tempo/TempoMode.h"
+#include "game/popups/DebugPopUp.h"
+#include "game/popups/DevDebugPopUp.h"
+#include "game/popups/FMODPopUp.h"
+#include "game/popups/TryZenPopUp.h"
+#include "game/popups/WhatsNewPopUp.h"
+#include "game/ui/InfoPopUp.h"
+#include "game/ui/PopUp.h"
+
+bool PopUpManager::pushIfBuilt(PopUp* popUp, bool built, int tag)
+{
+    // Half a panel could strand the player under a pop-up without its buttons.
+    if (!built) {
+        popUp->release();
+        return false;
+    }
+    popUp->autorelease();
+    pushPopUp(popUp, tag);
+    return true;
+}
+
+void PopUpManager::pushDebug()
+{
+    auto* panel = new DebugPopUp();
+    const bool built = panel->init(LayoutMetrics::getInstance()->getCurrentSkin());
+    pushIfBuilt(panel, built, 2);
+}
+
+void PopUpManager::pushDevDebug()
+{
+    auto* panel = new DevDebugPopUp();
+    const bool built = panel->init(LayoutMetrics::getInstance()->getCurrentSkin());
+    pushIfBuilt(panel, built, 2);
+}
+
+void PopUpManager::pushFMODPopUp(std::function<void()> onBank, std::function<void()> onStrings,
+                                 std::function<void()> onDownload, std::function<void()> onReload)
+{
+    const LayoutMetrics* layout = LayoutMetrics::getInstance();
+    auto* panel = new FMODPopUp();
+    const bool built = panel->init(layout->getCurrentSkin(), std::move(onBank), std::move(onStrings),
+                                   std::move(onDownload), std::move(onReload), layout->gridUnit,
+                                   layout->getTileSize(4));
+    pushIfBuilt(panel, built, 16);
+}
+
+void PopUpManager::pushAllPopUps()
+{
+    // Stacked so the last pushed shows first; dismissing walks back through the list.
+    auto pop = [this] { popPopUp(); };
+    const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
+    pushGameOver(GameMode::classic, TempoMode::finite, TempoTrackType::vesk1, 15000, 1000, 1500, 500, 550, 125, 0.7f,
+                 0.8f, nullptr, 2, sampleStatLines(), true);
+    pushSkinUnlocked(SkinType::tilvan1, nullptr, nullptr, "");
+    pushRankedUpPopUp(545, nullptr, nullptr);
+    pushRankUpProgress(GameMode::classic, Rank::BronzeI, 2, 2, 2, nullptr, nullptr, 0.7f, nullptr, true);
+    for (Rank rank : {Rank::GoldI, Rank::SilverIII, Rank::SilverII, Rank::SilverI, Rank::BronzeIII, Rank::BronzeII}) {
+        for (WhatsNew feature : getRankWhatsNew(rank)) {
+            auto* page = new WhatsNewPopUp();
+            const bool built = page->init(feature, rank, skin, true, pop);
+            pushIfBuilt(page, built, 15);
+        }
+    }
+    pushTrackUnlocked(TempoTrackType::vesk1, pop, true);
+    pushTrackUnlocked(TempoTrackType::vesk2, pop, true);
+    auto* zen = new TryZenPopUp();
+    const bool zenBuilt = zen->init(pop, pop);
+    zen->setModal(true);
+    pushIfBuilt(zen, zenBuilt, 0);
+    pushCloudSavePrompt(false);
+    pushCloudSavePrompt(true);
+    pushNewCloudSaveNotice();
+}
+
+std::vector<std::string> PopUpManager::sampleStatLines()
+{
+    const std::pair<const char*, std::string> samples[] = {
+        {"stat_scoreX", "22500"},
+        {"stat_rankX", getRankTitle(Rank::SilverI)},
+        {"stat_rankBestScoreX", "2454"},
+        {"stat_levelsClearedX", "5"},
+        {"stat_movesX", "253"},
+        {"stat_clearsX", "124"},
+        {"stat_fourInARowX", "50"},
+        {"stat_lockedTilesClearedX", "45"},
+        {"stat_unsplitX", "35"},
+        {"stat_disconnectedX", "20"},
+        {"stat_uncoveredX", "15"},
+    };
+    const LocManager* loc = LocManager::getInstance();
+    std::vector<std::string> lines;
+    for (const auto& [key, value] : samples)
+        lines.push_back(replacePlaceholder(loc->getText(key, ""), "[x]", "<b>" + value + "</b>"));
+    return lines;
+}
+
+void PopUpManager::pushNewCloudSaveNotice()
+{
+    const LocManager* loc = LocManager::getInstance();
+    auto* notice = new InfoPopUp();
+    const bool built = notice->init(LayoutMetrics::getInstance()->getCurrentSkin(), loc->getText("menu_newCloudSave"),
+                                    loc->getText("prompt_pickWhichSave"), loc->getText("button_pickSave"), [this] {
+                                        pushClassicSaveSelect(GameDataManager::getInstance()->activeSlot,
+                                                              [this](bool) { popPopUps(2); });
+                                    });
+    notice->setModal(true);
+    pushIfBuilt(notice, built, 0);
+}
