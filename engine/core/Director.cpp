@@ -512,6 +512,9 @@ void Director::reset()
         exitAndCleanup(node);
     }
     releaseSceneStack();
+    // Nodes the last frame let go of are still waiting in the pool; they go now, while the
+    // caches, fonts and programs they release into are alive, not at exit after those are gone.
+    PoolManager::getInstance()->getCurrentPool()->clear();
     stopAnimation();
     releaseStatsLabels();
     purgeFontCaches();
@@ -554,7 +557,6 @@ void Director::restartDirector()
     reset();
     _textureCache = new (std::nothrow) TextureCache();
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
-    PoolManager::getInstance()->getCurrentPool()->clear();
     startAnimationWithReason(SetIntervalReason::BY_ENGINE);
 }
 

@@ -254,6 +254,23 @@ TEST_F(DirectorResetTest, ResetLeavesNoListenersAndAnEmptySchedulerRestartAddsOn
     EXPECT_FALSE(director->isInvalid());
 }
 
+// A node the last frame let go of but the pool still holds goes during the reset, while the
+// caches its destructor may still release into exist, not at exit after they are gone.
+TEST_F(DirectorResetTest, ResetDrainsThePoolWhileTheCachesStillExist)
+{
+    struct Probe : Node {
+        bool* destroyedWithCache = nullptr;
+        ~Probe() override { *destroyedWithCache = Director::getInstance()->getTextureCache() != nullptr; }
+    };
+    bool destroyedWithCache = false;
+    auto* probe = new Probe();
+    probe->destroyedWithCache = &destroyedWithCache;
+    probe->autorelease();
+    director->reset();
+    EXPECT_TRUE(destroyedWithCache);
+    director->restartDirector();
+}
+
 // A file operation still running on the pool's worker when the engine resets must finish
 // against live file utilities: the pool stops (and waits for it) before they are destroyed.
 TEST_F(DirectorResetTest, RunningFileTaskFinishesBeforeFileUtilitiesGo)
