@@ -105,9 +105,12 @@ TEST_F(ProgramRunTest, BadOptionsAndScriptsSayWhyAndExitWithTwo)
     EXPECT_NE(help.output.find("--screenshot"), std::string::npos);
 }
 
+// A suite of its own, so the long random run has its own time limit beside the short runs.
+class ProgramRandomRunTest : public ProgramRunTest {};
+
 // Taps, drags, keys, pad buttons, resizes and focus changes at random for 5,000 frames: the
 // run ends normally and the sanitizers say nothing.
-TEST_F(ProgramRunTest, RandomInputRunEndsCleanly)
+TEST_F(ProgramRandomRunTest, RandomInputRunEndsCleanly)
 {
     std::mt19937 random(20240305);
     std::ostringstream script;
