@@ -115,7 +115,6 @@ bool GameOverPopUp2::init(SkinType skinIn, GameMode modeIn, TempoMode tempoModeI
 {
     if (!BasicPopUp::init(skinIn))
         return false;
-    skin = skinIn;
     mode = modeIn;
     tempoMode = tempoModeIn;
     track = trackIn;
@@ -126,8 +125,8 @@ bool GameOverPopUp2::init(SkinType skinIn, GameMode modeIn, TempoMode tempoModeI
     const LayoutMetrics* layout = LayoutMetrics::getInstance();
     unit = layout->gridUnit;
     tile = layout->getTileSize(4);
-    accentA = mostContrastingTileColor(skin, foregroundColor);
-    accentB = secondMostContrastingTileColor(skin, foregroundColor);
+    accentA = mostContrastingTileColor(skinType, foregroundColor);
+    accentB = secondMostContrastingTileColor(skinType, foregroundColor);
 
     const LocManager* loc = LocManager::getInstance();
     playAgainButton = addButton(loc->getText("button_playAgain"), tileColor3, std::move(onPlayAgain), "ui_icon_retry");

@@ -185,7 +185,6 @@ private:
     SimpleButton* skipArea = nullptr;
 
     // Fixed by init.
-    SkinType skin{};
     int score = 0;
     float rankProgress = 0.0f;
     int levelsCleared = 0;

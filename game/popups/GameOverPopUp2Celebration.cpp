@@ -134,7 +134,7 @@ float GameOverPopUp2::playRankProgress(float t)
 
     engine::Node* badge = engine::Node::create();
     badge->setPosition(c);
-    badge->addChild(createRankBadge(skin, rankData->rank, accentB, engine::Vec2::ZERO, tile));
+    badge->addChild(createRankBadge(skinType, rankData->rank, accentB, engine::Vec2::ZERO, tile));
     addChild(badge);
 
     std::vector<FillToggle*> circles = createLevelCircles(levels, levelsCleared, 0, foregroundColor, accentA,

@@ -67,7 +67,7 @@ void GameOverPopUp2::showSummary(bool animated)
         const float y = getContentSize().height - 15.0f * unit - 0.2f * buttonSize.height;
         badgeHolder = engine::Node::create();
         badgeHolder->setPosition(6.0f * unit + 0.375f * tile, y);
-        badgeHolder->addChild(createRankBadge(skin, RankData::getInstance()->rank, accentB, engine::Vec2::ZERO,
+        badgeHolder->addChild(createRankBadge(skinType, RankData::getInstance()->rank, accentB, engine::Vec2::ZERO,
                                               0.75f * tile));
         addChild(badgeHolder);
     }

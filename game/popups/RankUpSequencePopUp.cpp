@@ -110,9 +110,3 @@ void RankUpSequencePopUp::onPageChanged(engine::Node* page)
         manager->refreshBackButton();
 }
 
-void RankUpSequencePopUp::releasePage(engine::Node* page)
-{
-    HorizontalSelectPopUp::releasePage(page);
-    if (auto* popUp = dynamic_cast<PopUp*>(page))
-        popUp->releaseButtons();
-}

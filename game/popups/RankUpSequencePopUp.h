@@ -31,7 +31,6 @@ public:
     // A panel page's own backdrop colour; black for anything else.
     static engine::Color3B getPageColor(engine::Node* page);
     void onPageChanged(engine::Node* page) override;
-    void releasePage(engine::Node* page) override;
 
 private:
     bool hasSkinPage = false;

@@ -22,6 +22,8 @@
 #include "game/board/GameMode.h"
 #include "game/board/TileType.h"
 #include "game/data/GameDataManager.h"
+#include "game/data/JsonMembers.h"
+#include "game/data/SaveKeys.h"
 #include "game/popups/MainMenuModeSelectPopUp.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/scenes/SpriteSheets.h"
@@ -77,14 +79,7 @@ engine::Color3B tileColor(int type)
 // The slot's "selectedSkin"; a missing or unreadable one is skin 0.
 SkinType savedSkin()
 {
-    const nlohmann::json& slot = GameDataManager::getInstance()->slotSave;
-    std::string id;
-    if (slot.is_object()) {
-        const auto it = slot.find("selectedSkin");
-        if (it != slot.end() && it->is_string())
-            id = it->get<std::string>();
-    }
-    return skinTypeFromId(id);
+    return skinTypeFromId(jsonMemberString(GameDataManager::getInstance()->slotSave, SaveKeys::selectedSkin));
 }
 
 GameMode lastModeSelected()

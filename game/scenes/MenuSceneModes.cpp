@@ -7,6 +7,8 @@
 #include "game/app/LocManager.h"
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
+#include "game/data/JsonMembers.h"
+#include "game/data/SaveKeys.h"
 #include "game/data/Rank.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/ui/InfoPopUp.h"
@@ -15,16 +17,6 @@
 #include "game/visual/SkinInfo.h"
 
 namespace {
-
-// A value of the slot document (or of an object in it) read as a bool, with the default when
-// it is missing or holds something else.
-bool readBool(const nlohmann::json& object, const char* key, bool fallback)
-{
-    if (!object.is_object())
-        return fallback;
-    const auto it = object.find(key);
-    return it != object.end() && it->is_boolean() ? it->get<bool>() : fallback;
-}
 
 Rank savedRank(const nlohmann::json* run)
 {
@@ -59,8 +51,7 @@ void reloadBanksForSavedSkin()
     const nlohmann::json& document = slot();
     if (!document.is_object() || !document.contains("selectedSkin"))
         return;
-    const nlohmann::json& id = document["selectedSkin"];
-    const SkinType skin = skinTypeFromId(id.is_string() ? id.get<std::string>() : std::string());
+    const SkinType skin = skinTypeFromId(jsonMemberString(document, SaveKeys::selectedSkin));
     if (skin != LayoutMetrics::getInstance()->getCurrentSkin())
         MenuScene::audio()->reloadBanks(getSkinInfo(skin).family);
 }
@@ -89,15 +80,15 @@ void MenuScene::onModeSelected(GameMode mode)
 
 void MenuScene::startClassic()
 {
-    if (readBool(slot(), "isGameOver", false)) {
+    if (jsonMemberBool(slot(), "isGameOver", false)) {
         openSelection(GameMode::classic);
         return;
     }
     GameDataManager* data = GameDataManager::getInstance();
-    const bool authentic = readBool(slot(), "isAuthentic", true);
+    const bool authentic = jsonMemberBool(slot(), "isAuthentic", true);
     const nlohmann::json run = slot().is_object() ? slot().value("classicRun", nlohmann::json::object())
                                                   : nlohmann::json::object();
-    if (authentic || readBool(run, "isValid", true))
+    if (authentic || jsonMemberBool(run, "isValid", true))
         continueRun(GameMode::classic, data->getClassicRun());
     else
         showCorruptSaveNotice(GameMode::classic);
@@ -107,13 +98,13 @@ void MenuScene::startCasual()
 {
     GameDataManager* data = GameDataManager::getInstance();
     const bool hasRun = slot().is_object() && slot().contains("casualRun");
-    if (!hasRun || readBool(*data->getCasualRun(), "isGameOver", false)) {
+    if (!hasRun || jsonMemberBool(*data->getCasualRun(), "isGameOver", false)) {
         openSelection(GameMode::casual);
         return;
     }
-    const bool authentic = readBool(slot(), "isAuthentic", true);
+    const bool authentic = jsonMemberBool(slot(), "isAuthentic", true);
     // Only a run explicitly marked invalid is refused; an unmarked one goes on.
-    if (authentic || readBool(slot()["casualRun"], "isValid", true))
+    if (authentic || jsonMemberBool(slot()["casualRun"], "isValid", true))
         continueRun(GameMode::casual, data->getCasualRun());
     else
         showCorruptSaveNotice(GameMode::casual);

@@ -26,19 +26,6 @@ constexpr int kRankUpTag = 15;
 constexpr int kSkinUnlockedTag = 11;
 constexpr int kSelectorTag = 3;
 
-// A pop-up whose panel could not be built is released, never shown half-built.
-template <class Announcement>
-bool pushBuilt(PopUpManager* manager, Announcement* popUp, bool built, int tag)
-{
-    if (!built) {
-        popUp->release();
-        return false;
-    }
-    popUp->autorelease();
-    manager->pushPopUp(popUp, tag);
-    return true;
-}
-
 }  // namespace
 
 void PopUpManager::pushRankedUpPopUp(int highScore, std::function<void()> onDone, std::function<void(SkinType)> onSkin)
@@ -55,14 +42,14 @@ void PopUpManager::pushRankedUpPopUp(int highScore, std::function<void()> onDone
         pushSkinUnlocked(reward, onSkin, onDone, "");
     if (highScore > 0) {
         auto* score = new RankUpHighScorePopUp();
-        pushBuilt(this, score, score->init(skin, highScore, advance), kRankUpTag);
+        pushIfBuilt(score, score->init(skin, highScore, advance), kRankUpTag);
     }
     for (WhatsNew feature : getRankWhatsNew(newRank)) {
         auto* page = new WhatsNewPopUp();
-        pushBuilt(this, page, page->init(feature, newRank, skin, false, advance), kRankUpTag);
+        pushIfBuilt(page, page->init(feature, newRank, skin, false, advance), kRankUpTag);
     }
     auto* announcement = new RankUpPopUp();
-    pushBuilt(this, announcement, announcement->init(skin, rank, false, advance), kRankUpTag);
+    pushIfBuilt(announcement, announcement->init(skin, rank, false, advance), kRankUpTag);
 }
 
 void PopUpManager::pushSkinUnlocked(SkinType skin, std::function<void(SkinType)> /*onSkin*/,
@@ -72,7 +59,7 @@ void PopUpManager::pushSkinUnlocked(SkinType skin, std::function<void(SkinType)>
     const bool built = popUp->init(skin, nullptr, nullptr);
     popUp->setOnRemoved(onDone);
     popUp->setOnPopped(std::move(onDone));
-    pushBuilt(this, popUp, built, kSkinUnlockedTag);
+    pushIfBuilt(popUp, built, kSkinUnlockedTag);
 }
 
 void PopUpManager::pushTryZen(TempoTrackType track)
@@ -92,7 +79,7 @@ void PopUpManager::pushTryZen(TempoTrackType track)
     auto* popUp = new TryZenPopUp();
     const bool built = popUp->init(std::move(playNow), std::move(tryLater));
     popUp->setModal(true);
-    pushBuilt(this, popUp, built, kAnnouncementTag);
+    pushIfBuilt(popUp, built, kAnnouncementTag);
 }
 
 void PopUpManager::pushTempoModeSelect(TempoTrackType track)

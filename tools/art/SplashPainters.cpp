@@ -4,6 +4,7 @@
 #include "Manifest.h"
 #include "PaintMath.h"
 #include "Painters.h"
+#include "ShapePaths.h"
 
 #include <cairo.h>
 
@@ -15,7 +16,6 @@ namespace art {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kLogoFrames = 112;
 constexpr int kBlinkFrames = 12;
 constexpr const char* kName = "KELVOR";
@@ -49,18 +49,6 @@ MarkGeometry markGeometry(const Canvas& c)
     return g;
 }
 
-void roundedSquare(cairo_t* cr, double side)
-{
-    const double h = side / 2.0;
-    const double r = side * 0.22;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, h - r, -h + r, r, -kPi / 2, 0);
-    cairo_arc(cr, h - r, h - r, r, 0, kPi / 2);
-    cairo_arc(cr, -h + r, h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, -h + r, -h + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
-
 // The mark at animation time t; openness is how far the eye is open (0 shut .. 1 open).
 void drawMark(cairo_t* cr, const Canvas& c, double t, double openness)
 {
@@ -85,7 +73,7 @@ void drawMark(cairo_t* cr, const Canvas& c, double t, double openness)
     cairo_translate(cr, g.cx, g.cy);
     cairo_rotate(cr, (1.0 - smooth(pop)) * kPi / 4);
     cairo_scale(cr, overshoot(pop, 1.6), overshoot(pop, 1.6));
-    roundedSquare(cr, g.tile);
+    roundedRect(cr, -g.tile / 2, -g.tile / 2, g.tile, g.tile, g.tile * 0.22);
     cairo_fill(cr);
     cairo_restore(cr);
     // The eye is a hole in the tile: it opens once the tile has landed.

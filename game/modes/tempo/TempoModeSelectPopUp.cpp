@@ -119,9 +119,3 @@ void TempoModeSelectPopUp::onPageChanged(engine::Node* page)
     }
 }
 
-void TempoModeSelectPopUp::releasePage(engine::Node* page)
-{
-    HorizontalSelectPopUp::releasePage(page);
-    if (auto* card = dynamic_cast<PopUp*>(page))
-        card->releaseButtons();
-}

@@ -38,7 +38,6 @@ public:
     void onCardSelected();
 
     void onPageChanged(engine::Node* page) override;
-    void releasePage(engine::Node* page) override;
 
     // The page of the mode stored last: zen 0, infinite 2, anything else finite.
     static int startPage(int lastModeSelected);
