@@ -662,7 +662,6 @@ protected:
     Timer _powerUpChargeTimer;
     float _powerUpChargeGrowth = 0.0f;
     PowerUp* _selectedPowerUp = nullptr;
-    engine::Vec2 _powerUpPickUpPosition;
     int _aimedRow = -1;
     int _aimedColumn = -1;
     int _aimedSide = 0;

@@ -70,7 +70,6 @@ bool BaseGameScene::sceneTouchBegan(engine::Touch* touch, engine::Event* event)
             box->setZOrder(kRaisedBoxZ);
     finishAnimationsNamed("powers");
     _selectedPowerUp = slot;
-    _powerUpPickUpPosition = slot->getPosition();
     slot->setScale(2 * _powerUpRestScale);
     if (_gridTouchManager != nullptr) {
         _gridTouchManager->setMode(kHoldingMode);

@@ -12,6 +12,7 @@
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/Rank.h"
+#include "game/data/JsonMembers.h"
 #include "game/data/SaveKeys.h"
 #include "game/popups/SkinPopUp.h"
 #include "game/visual/SkinCatalogue.h"
@@ -45,8 +46,7 @@ SkinType takeStartSkin(SkinType current)
     nlohmann::json* stats = GameDataManager::getInstance()->getPlayerStats();
     if (stats == nullptr || !stats->is_object())
         return current;
-    const auto found = stats->find(SaveKeys::showSkin);
-    const std::string id = found != stats->end() && found->is_string() ? found->get<std::string>() : "";
+    const std::string id = jsonMemberString(*stats, SaveKeys::showSkin);
     if (id.empty())
         return current;
     stats->erase(SaveKeys::showSkin);

@@ -12,6 +12,7 @@
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
+#include "game/data/JsonMembers.h"
 #include "game/data/SaveKeys.h"
 #include "game/modes/tempo/TempoModePopUp.h"
 
@@ -22,10 +23,7 @@ constexpr std::array<TempoMode, kPipCount> kPageModes{TempoMode::zen, TempoMode:
 
 bool isInfiniteUnlocked(const nlohmann::json* record)
 {
-    if (record == nullptr || !record->is_object())
-        return false;
-    const auto found = record->find(SaveKeys::infiniteUnlocked);
-    return found != record->end() && found->is_boolean() && found->get<bool>();
+    return record != nullptr && jsonMemberBool(*record, SaveKeys::infiniteUnlocked, false);
 }
 
 }  // namespace
