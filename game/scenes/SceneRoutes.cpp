@@ -48,6 +48,14 @@ SceneRoutes::Substitution::Substitution(Table table)
         current.tutorial = std::move(table.tutorial);
     if (table.intro)
         current.intro = std::move(table.intro);
+    if (table.tempoGame)
+        current.tempoGame = std::move(table.tempoGame);
+    if (table.scoreLimitGame)
+        current.scoreLimitGame = std::move(table.scoreLimitGame);
+    if (table.puzzleGame)
+        current.puzzleGame = std::move(table.puzzleGame);
+    if (table.classicTutorialLevel)
+        current.classicTutorialLevel = std::move(table.classicTutorialLevel);
 }
 
 SceneRoutes::Substitution::~Substitution()
@@ -88,6 +96,34 @@ engine::Scene* SceneRoutes::intro(bool showLogos, bool secondFlag)
     if (substitutes().intro)
         return checked(substitutes().intro(showLogos, secondFlag), "intro");
     return IntroScene::createScene(showLogos, secondFlag);
+}
+
+engine::Scene* SceneRoutes::tempoGame(TempoMode mode, TempoTrackType track)
+{
+    if (substitutes().tempoGame)
+        return checked(substitutes().tempoGame(mode, track), "tempo board");
+    return missing("tempo board");
+}
+
+engine::Scene* SceneRoutes::scoreLimitGame(int episode, int level, const nlohmann::json& levelObject)
+{
+    if (substitutes().scoreLimitGame)
+        return checked(substitutes().scoreLimitGame(episode, level, levelObject), "explore board");
+    return missing("explore board");
+}
+
+engine::Scene* SceneRoutes::puzzleGame(int pack, int puzzle)
+{
+    if (substitutes().puzzleGame)
+        return checked(substitutes().puzzleGame(pack, puzzle), "puzzle board");
+    return missing("puzzle board");
+}
+
+engine::Scene* SceneRoutes::classicTutorialLevel(int pack, int level)
+{
+    if (substitutes().classicTutorialLevel)
+        return checked(substitutes().classicTutorialLevel(pack, level), "guided explore level");
+    return missing("guided explore level");
 }
 
 bool SceneRoutes::replaceWith(engine::Scene* next)

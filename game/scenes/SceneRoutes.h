@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include <nlohmann/json_fwd.hpp>
@@ -9,6 +10,8 @@
 namespace engine {
 class Scene;
 }
+enum class TempoMode : std::int32_t;
+enum class TempoTrackType : std::int32_t;
 
 // The one place that knows how to make each destination scene. Scenes that lead to one another
 // (the menu, the selection scenes, the boards, the tutorial, the start-up road) go through here
@@ -25,6 +28,10 @@ public:
         std::function<engine::Scene*(GameMode mode, const nlohmann::json& settings)> classicGame;
         std::function<engine::Scene*(int stage, bool fromMenu)> tutorial;
         std::function<engine::Scene*(bool showLogos, bool secondFlag)> intro;
+        std::function<engine::Scene*(TempoMode mode, TempoTrackType track)> tempoGame;
+        std::function<engine::Scene*(int episode, int level, const nlohmann::json& levelObject)> scoreLimitGame;
+        std::function<engine::Scene*(int pack, int puzzle)> puzzleGame;
+        std::function<engine::Scene*(int pack, int level)> classicTutorialLevel;
     };
 
     // Puts the table's routes in place until the guard goes, then restores the previous ones.
@@ -44,6 +51,12 @@ public:
     static engine::Scene* classicGame(GameMode mode, const nlohmann::json& settings);
     static engine::Scene* tutorial(int stage, bool fromMenu);
     static engine::Scene* intro(bool showLogos, bool secondFlag);
+    static engine::Scene* tempoGame(TempoMode mode, TempoTrackType track);
+    // An explore level of any "gameType" but 1.
+    static engine::Scene* scoreLimitGame(int episode, int level, const nlohmann::json& levelObject);
+    static engine::Scene* puzzleGame(int pack, int puzzle);
+    // The guided explore level ("gameType" 1).
+    static engine::Scene* classicTutorialLevel(int pack, int level);
 
     // Replaces the running scene with `next`, without a transition; a null `next` keeps the
     // running scene. Returns whether the scene was replaced.
