@@ -594,17 +594,21 @@ void BaseGameScene::createInitialTiles()
     for (int row = 0; row < _rows; ++row) {
         _grid[row] = new ArtifactTile*[_columns];
         for (int column = 0; column < _columns; ++column) {
-            ArtifactTile* tile = ArtifactTile::createWhole(skin, TileType::square, 0,
-                engine::Size(_tileSize, _tileSize), _startingMoveNumber, MoveDirection::none, _unit, zOrder::tile,
-                tileCallbacks());
-            tile->setAnchorPoint(engine::Vec2(0, 0));
-            tile->setPosition(engine::Vec2(cellX(column), cellY(row)));
-            tile->setVisible(false);
-            _openingDropQueue.push_back(tile);
-            addChild(tile, zOrder::tile);
-            _grid[row][column] = tile;
+            placeOpeningTile(ArtifactTile::createWhole(skin, TileType::square, 0, engine::Size(_tileSize, _tileSize),
+                                 _startingMoveNumber, MoveDirection::none, _unit, zOrder::tile, tileCallbacks()),
+                row, column);
         }
     }
+}
+
+void BaseGameScene::placeOpeningTile(ArtifactTile* tile, int row, int column)
+{
+    tile->setAnchorPoint(engine::Vec2(0, 0));
+    tile->setPosition(engine::Vec2(cellX(column), cellY(row)));
+    tile->setVisible(false);
+    _openingDropQueue.push_back(tile);
+    addChild(tile, zOrder::tile);
+    _grid[row][column] = tile;
 }
 
 

@@ -301,6 +301,8 @@ protected:
     float cellY(int row) const { return _gridRect.origin.y + row * _tileSize; }
     float dropHeightFor(const ArtifactTile* tile) const;
 
+    // An opening tile at its cell, hidden until the opening drop shows it; the row's array exists.
+    void placeOpeningTile(ArtifactTile* tile, int row, int column);
     // Set-up steps of init.
     void createBackgroundLayers();
     void createButtons();

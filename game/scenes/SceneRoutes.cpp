@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
+#include "game/modes/tempo/TimeAttackGameScene.h"
 #include "game/scenes/IntroScene.h"
 #include "game/scenes/MenuScene.h"
 
@@ -102,7 +103,7 @@ engine::Scene* SceneRoutes::tempoGame(TempoMode mode, TempoTrackType track)
 {
     if (substitutes().tempoGame)
         return checked(substitutes().tempoGame(mode, track), "tempo board");
-    return missing("tempo board");
+    return TimeAttackGameScene::createScene(mode, track);
 }
 
 engine::Scene* SceneRoutes::scoreLimitGame(int episode, int level, const nlohmann::json& levelObject)
