@@ -45,7 +45,7 @@ void paintFill(cairo_t* cr, const Canvas& c, double band)
 // The ring's inner edge meets the fill of the same band, so the fill shows inside it whole.
 void paintOutline(cairo_t* cr, const Canvas& c, double band)
 {
-    const double line = c.height * c.params->number("line", 0.07);
+    const double line = c.height * c.params->number("line", 0.06);
     heartPath(cr, c.width / 2, c.height / 2, c.height * band + line);
     cairo_set_source_rgba(cr, 1, 1, 1, 1);
     cairo_set_line_width(cr, line);

@@ -7,6 +7,7 @@
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
 #include "engine/core/Director.h"
+#include "engine/core/Touch.h"
 #include "engine/platform/FileUtils.h"
 #include "game/app/AudioManager.h"
 #include "game/app/LaunchOptions.h"
@@ -17,6 +18,7 @@
 #include "game/modes/tempo/TempoFile.h"
 #include "game/modes/tempo/TempoOpeningBoard.h"
 #include "game/modes/tempo/TimeAttackGameScene.h"
+#include "game/scenes/SceneRoutes.h"
 #include "game/ui/ClipSprite.h"
 #include "game/ui/SimpleButton.h"
 #include "game/visual/Easing.h"
@@ -47,6 +49,11 @@ public:
     RectangleSprite* edge() const { return _timerEdge; }
     const std::vector<ClipSprite*>& heartFills() const { return _heartFills; }
     const std::vector<engine::Sprite*>& heartOutlines() const { return _heartOutlines; }
+    int matches() const { return _matchCount; }
+    engine::Vec2 cellCentre(int row, int column) const
+    {
+        return _gridRect.origin + engine::Vec2((column + 0.5f) * _tileSize, (row + 0.5f) * _tileSize);
+    }
     void step(int frames)
     {
         for (int i = 0; i < frames; ++i)
@@ -374,6 +381,79 @@ TEST_F(TimeAttackSceneTest, RestartKeepsModeAndTrackOnTheTracksBanks)
     audio->setTempoMode(false);
     director->restartDirector();
     engine::FileUtils::getInstance()->setWritablePath(dir / "data/");
+}
+
+// A run can be played: a drag that lines up three tiles clears them through the board core.
+TEST_F(TimeAttackSceneTest, AMoveThatLinesUpThreeClearsThem)
+{
+    TempoProbe* run = open(TempoMode::infinite);
+    ASSERT_NE(run, nullptr);
+    for (int frame = 0; frame < 400 && run->isBusy(); ++frame)
+        run->step(1);
+    ASSERT_FALSE(run->isBusy());
+    int types[4][4];
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            types[row][column] = static_cast<int>(run->getTile(row, column)->getType());
+    auto hasRun = [](const int (&grid)[4][4]) {
+        for (int a = 0; a < 4; ++a)
+            for (int b = 0; b + 2 < 4; ++b)
+                if ((grid[a][b] == grid[a][b + 1] && grid[a][b] == grid[a][b + 2])
+                    || (grid[b][a] == grid[b + 1][a] && grid[b][a] == grid[b + 2][a]))
+                    return true;
+        return false;
+    };
+    // The first one-cell slide of a row or a column that makes a run.
+    struct Slide {
+        int row, column;
+        float dx, dy;
+    };
+    std::vector<Slide> found;
+    for (int line = 0; line < 4; ++line)
+        for (int by : {1, -1}) {
+            int rowShift[4][4], columnShift[4][4];
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c) {
+                    rowShift[r][c] = r == line ? types[r][(c - by + 4) % 4] : types[r][c];
+                    columnShift[r][c] = c == line ? types[(r - by + 4) % 4][c] : types[r][c];
+                }
+            if (hasRun(rowShift))
+                found.push_back({line, 0, static_cast<float>(by), 0.0f});
+            if (hasRun(columnShift))
+                found.push_back({0, line, 0.0f, static_cast<float>(by)});
+        }
+    ASSERT_FALSE(found.empty());
+    const Slide slide = found.front();
+    engine::Touch touch;
+    auto put = [&touch](const engine::Vec2& at) {
+        const engine::Vec2 view = engine::Director::getInstance()->convertToUI(at);
+        touch.setTouchInfo(1, view.x, view.y);
+    };
+    ArtifactTile* tile = run->getTile(slide.row, slide.column);
+    const engine::Vec2 start = run->cellCentre(slide.row, slide.column);
+    put(start);
+    run->tileTouchBegan(tile, &touch);
+    put(start + engine::Vec2(slide.dx, slide.dy) * run->tile());
+    run->tileTouchMoved(tile, &touch);
+    run->tileTouchEnded(tile, &touch);
+    for (int frame = 0; frame < 400 && run->matches() == 0; ++frame)
+        run->step(1);
+    EXPECT_GT(run->matches(), 0);
+}
+
+// The selection screens reach a run through the scene routes.
+TEST_F(TimeAttackSceneTest, RouteBuildsTheRun)
+{
+    scene = SceneRoutes::tempoGame(TempoMode::zen, TempoTrackType::vesk3);
+    ASSERT_NE(scene, nullptr);
+    scene->retain();
+    TimeAttackGameScene* run = nullptr;
+    for (engine::Node* child : scene->getChildren())
+        if (auto* layer = dynamic_cast<TimeAttackGameScene*>(child))
+            run = layer;
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->getTempoMode(), TempoMode::zen);
+    EXPECT_EQ(run->getTrack(), TempoTrackType::vesk3);
 }
 
 TEST(TimeAttackCompletion, PercentOfTheTrack)
