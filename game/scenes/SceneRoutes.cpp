@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
+#include "game/modes/venture/VentureSelectScene.h"
 #include "game/scenes/IntroScene.h"
 #include "game/scenes/MenuScene.h"
 
@@ -74,7 +75,7 @@ engine::Scene* SceneRoutes::ventureSelect(int episode, int pack, GameMode mode)
 {
     if (substitutes().ventureSelect)
         return checked(substitutes().ventureSelect(episode, pack, mode), "mode selection");
-    return missing("mode selection");
+    return VentureSelectScene::createScene(episode, pack, mode);
 }
 
 engine::Scene* SceneRoutes::classicGame(GameMode mode, const nlohmann::json& settings)
