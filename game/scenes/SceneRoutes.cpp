@@ -8,6 +8,7 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "game/modes/tempo/TimeAttackGameScene.h"
+#include "game/modes/venture/VentureSelectScene.h"
 #include "game/scenes/IntroScene.h"
 #include "game/scenes/MenuScene.h"
 
@@ -75,7 +76,7 @@ engine::Scene* SceneRoutes::ventureSelect(int episode, int pack, GameMode mode)
 {
     if (substitutes().ventureSelect)
         return checked(substitutes().ventureSelect(episode, pack, mode), "mode selection");
-    return missing("mode selection");
+    return VentureSelectScene::createScene(episode, pack, mode);
 }
 
 engine::Scene* SceneRoutes::classicGame(GameMode mode, const nlohmann::json& settings)

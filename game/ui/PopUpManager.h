@@ -177,6 +177,19 @@ public:
                       float extraFloat, std::function<void()> onPlayAgain, int levelsCleared,
                       std::vector<std::string> statLines, bool celebrate);
 
+    // --- venture selection pushes ---
+    // The starting-rank carousel on the rank picked last ("casual"."lastRankSelected", 2 when
+    // unset). A pick is remembered for the next casual run; with a rank handler it is also
+    // written to the slot and handed on; with thenSkins the skin carousel opens above it.
+    void pushRankSelect(GameMode mode, bool thenSkins);
+    // The selection scene's menus: home, options and a row that opens the mode's chooser again
+    // (the skin carousel, the rank carousel leading on to the skins, the track carousel), or,
+    // for the explore menu, the level row.
+    void pushSkinSelectMenu(GameMode mode);
+    void pushRankSelectMenu(GameMode mode);
+    void pushTrackSelectMenu(GameMode mode);
+    void pushVentureMenu();
+
     // While set every touch is claimed and swallowed: nothing below the manager sees one.
     void setSwallowTouches(bool swallow);
     void onSwipeMoved(engine::Touch* touch);
