@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
+#include "game/modes/tutorial/TutorialSceneP.h"
 #include "game/scenes/IntroScene.h"
 #include "game/scenes/MenuScene.h"
 
@@ -88,7 +89,7 @@ engine::Scene* SceneRoutes::tutorial(int stage, bool fromMenu)
 {
     if (substitutes().tutorial)
         return checked(substitutes().tutorial(stage, fromMenu), "tutorial");
-    return missing("tutorial");
+    return TutorialSceneP::createScene(stage, fromMenu);
 }
 
 engine::Scene* SceneRoutes::intro(bool showLogos, bool secondFlag)
