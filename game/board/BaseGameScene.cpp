@@ -515,22 +515,26 @@ void BaseGameScene::playMoveSound()
 
 void BaseGameScene::onOrientationChanged() {}
 
+TileSaveRecord BaseGameScene::tileSaveRecord(int row, int column) const
+{
+    TileSaveRecord record;
+    const ArtifactTile* tile = getTile(row, column);
+    if (tile == nullptr)
+        return record;
+    const TileState& state = tile->getState();
+    record.type = static_cast<std::int32_t>(state.type);
+    record.splitType = static_cast<std::int32_t>(state.splitType);
+    record.splitLayout = state.splitLayout;
+    record.number = state.number;
+    record.firstBlockedDirection = static_cast<std::int32_t>(state.firstBlockedDirection);
+    record.specialType = state.specialType;
+    record.connectionDirection = state.connectionDirection;
+    return record;
+}
+
 nlohmann::json BaseGameScene::createSnapshot()
 {
-    return BoardSnapshot::create(
-        [this](int row, int column) {
-            const TileState& state = getTile(row, column)->getState();
-            TileSaveRecord record;
-            record.type = static_cast<std::int32_t>(state.type);
-            record.splitType = static_cast<std::int32_t>(state.splitType);
-            record.splitLayout = state.splitLayout;
-            record.number = state.number;
-            record.firstBlockedDirection = static_cast<std::int32_t>(state.firstBlockedDirection);
-            record.specialType = state.specialType;
-            record.connectionDirection = state.connectionDirection;
-            return record;
-        },
-        _rows, _columns);
+    return BoardSnapshot::create([this](int row, int column) { return tileSaveRecord(row, column); }, _rows, _columns);
 }
 
 // An index outside the history leaves the board as it is.

@@ -40,9 +40,11 @@ class GCTouchManager;
 class PopUpManager;
 class RectangleSprite;
 class ScreenWipe;
+class Snake;
 class SimpleButton;
 class TileEffectNode;
 struct MiddlePopRecord;
+struct TileSaveRecord;
 
 class PowerUp;
 class PowerUpProgress;
@@ -291,6 +293,8 @@ public:
     void playUndoButtonEffect(int loops);
 
     ArtifactTile* getTile(int row, int column) const;
+    // The cell's tile as snapshots and saved runs store it; a default record for an empty cell.
+    TileSaveRecord tileSaveRecord(int row, int column) const;
     int getRows() const { return _rows; }
     int getColumns() const { return _columns; }
     const nlohmann::json& getConfig() const { return *_config; }
@@ -333,6 +337,9 @@ protected:
     void stepTimedCalls(float dt);
     void stepAttentionEffects(float dt);
     void stepSnake(float dt);
+    // The mascot and the render texture its shadow is drawn into each frame, both added to the
+    // scene and remembered as the board's; null when the mascot cannot be made.
+    Snake* addSnakeWithShadow();
     void revealMysteryTile(int row, int column);
     void updateLineIndicators();
     void pressFocusedPointWhenIdle();

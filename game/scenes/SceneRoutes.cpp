@@ -9,6 +9,7 @@
 #include "engine/scene/Scene.h"
 #include "game/modes/tempo/TimeAttackGameScene.h"
 #include "game/modes/venture/VentureSelectScene.h"
+#include "game/modes/tutorial/TutorialSceneP.h"
 #include "game/scenes/IntroScene.h"
 #include "game/scenes/MenuScene.h"
 
@@ -90,7 +91,7 @@ engine::Scene* SceneRoutes::tutorial(int stage, bool fromMenu)
 {
     if (substitutes().tutorial)
         return checked(substitutes().tutorial(stage, fromMenu), "tutorial");
-    return missing("tutorial");
+    return TutorialSceneP::createScene(stage, fromMenu);
 }
 
 engine::Scene* SceneRoutes::intro(bool showLogos, bool secondFlag)

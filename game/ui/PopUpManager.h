@@ -125,6 +125,9 @@ public:
     // The board's corner menu: home, options, skins and restart. onSkinChanged becomes
     // skinSelectedCallback first, so the skin carousel the skins row opens reports to it.
     void pushMenu(std::function<void()> onRestart, std::function<void(SkinType)> onSkinChanged);
+    // The tutorial's corner menu: home (only for a player who has finished the tutorial once),
+    // options and retry; it asks for no access point.
+    void pushTutorialMenu(std::function<void()> onRetry, bool showHome);
     // The skin carousel on the skin in use; its choices go to skinSelectedCallback.
     void pushSkinSelect(GameMode mode);
     // Hands a chosen skin to skinSelectedCallback; nothing while that is empty.
