@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
+#include "game/modes/venture/ScoreLimitGameScene.h"
 #include "game/scenes/IntroScene.h"
 #include "game/scenes/MenuScene.h"
 
@@ -109,7 +110,7 @@ engine::Scene* SceneRoutes::scoreLimitGame(int episode, int level, const nlohman
 {
     if (substitutes().scoreLimitGame)
         return checked(substitutes().scoreLimitGame(episode, level, levelObject), "explore board");
-    return missing("explore board");
+    return ScoreLimitGameScene::createScene(episode, level, levelObject);
 }
 
 engine::Scene* SceneRoutes::puzzleGame(int pack, int puzzle)

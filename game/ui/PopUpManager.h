@@ -135,6 +135,8 @@ public:
     void openLevelSelect();
     // How goHome makes the menu scene; the menu scene's code registers it.
     static void setHomeSceneFactory(std::function<engine::Scene*()> factory);
+    // The explore level's menu: home, options, the level row (levelSelectCallback) and retry.
+    void pushLevelMenu(std::function<void()> onRetry);
 
     // --- main-menu pushes ---
     // The menu scene's panel: skins (the skin chooser, whose pick reaches onSkinChanged),
