@@ -26,6 +26,8 @@ public:
     using BaseGameScene::_openingDropQueue;
     using BaseGameScene::_pendingTiles;
     using BaseGameScene::_powerUpSlots;
+    using BaseGameScene::_popUpManager;
+    using BaseGameScene::updateLineIndicators;
     using BaseGameScene::_refillQueue;
     using BaseGameScene::_tilePulseClock;
     using BaseGameScene::_tileSweeps;
