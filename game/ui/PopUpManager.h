@@ -177,6 +177,19 @@ public:
                       float extraFloat, std::function<void()> onPlayAgain, int levelsCleared,
                       std::vector<std::string> statLines, bool celebrate);
 
+    // --- explore and puzzle pushes ---
+    // The puzzle mode's menu: retry, the puzzle pack selector, the developer's test puzzle and
+    // download, options (openOptions) and home (goHome). Modal keeps it from being dismissed.
+    // Nothing is pushed when its panel cannot be built.
+    void pushPuzzleMenu(std::function<void()> onRetry, std::function<void()> onDownload,
+                        std::function<void()> onTempPuzzle, bool modal);
+    // The puzzle menu's pack row: the puzzle pack selector.
+    void openPuzzlePackSelect();
+    // The card of a won explore level (counting from 1), always modal; a flag other than 0 makes
+    // its button read as the way home. onContinue is the button's action and should pop it.
+    // Nothing is pushed when its panel cannot be built.
+    void pushVentureCompleted(int levelNumber, std::function<void()> onContinue, int flag);
+
     // While set every touch is claimed and swallowed: nothing below the manager sees one.
     void setSwallowTouches(bool swallow);
     void onSwipeMoved(engine::Touch* touch);
