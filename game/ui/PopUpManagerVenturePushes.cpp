@@ -4,15 +4,23 @@
 
 #include <utility>
 
-#include "engine/platform/Log.h"
+#include <nlohmann/json.hpp>
+
 #include "game/app/LayoutMetrics.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/JsonIntegers.h"
+#include "game/data/SaveKeys.h"
 #include "game/modes/venture/VentureCompletedPopUp.h"
+#include "game/modes/venture/VenturePackSelectPopUp.h"
+#include "game/modes/venture/VentureSelectPopUp.h"
 #include "game/popups/PuzzleMenuPopUp.h"
 
 namespace {
 
 constexpr int kPuzzleMenuTag = 1;
 constexpr int kCompletedTag = 9;
+constexpr int kSelectorTag = 3;
+constexpr int kPackSelectTag = 10;
 
 }  // namespace
 
@@ -31,8 +39,18 @@ void PopUpManager::pushPuzzleMenu(std::function<void()> onRetry, std::function<v
 
 void PopUpManager::openPuzzlePackSelect()
 {
-    // The pack selector joins this file next; until then the row leaves the menu as it is.
-    engine::printLog("puzzle menu: the pack selector is not built yet");
+    pushPackSelect(true);
+}
+
+void PopUpManager::pushPackSelect(bool isPuzzle)
+{
+    const LayoutMetrics* layout = LayoutMetrics::getInstance();
+    const int startPage = jsonMemberInt(GameDataManager::getInstance()->slotSave,
+                                        isPuzzle ? SaveKeys::lastPuzzlePack : SaveKeys::selectedExplorePack);
+    auto* selector = new VenturePackSelectPopUp();
+    const bool built = selector->init(startPage, isPuzzle, layout->gridUnit, layout->getTileSize(4));
+    selector->setName(isPuzzle ? "PuzzlePackSelect" : "VenturePackSelect");
+    pushIfBuilt(selector, built, kPackSelectTag);
 }
 
 void PopUpManager::pushVentureCompleted(int levelNumber, std::function<void()> onContinue, int flag)
@@ -43,4 +61,14 @@ void PopUpManager::pushVentureCompleted(int levelNumber, std::function<void()> o
                                   layout->gridUnit, layout->getTileSize(4));
     card->setModal(true);
     pushIfBuilt(card, built, kCompletedTag);
+}
+
+void PopUpManager::pushVentureSelect(int episode, int startLevel,
+                                     std::function<void(int, TileType, TileType)> onStart)
+{
+    const LayoutMetrics* layout = LayoutMetrics::getInstance();
+    auto* selector = new VentureSelectPopUp();
+    const bool built =
+        selector->init(episode, startLevel, std::move(onStart), layout->gridUnit, layout->getTileSize(4));
+    pushIfBuilt(selector, built, kSelectorTag);
 }

@@ -117,8 +117,9 @@ TEST_F(VentureCompletedPopUpTest, LayoutAndColoursFollowTheUnitsAndTheSkins)
             EXPECT_NEAR(layer->getPositionY(), crown.y, 1e-3f);
             EXPECT_FLOAT_EQ(layer->getScale(), box->getScale());
             EXPECT_EQ(layer->getColor(), getSkinTileColor(SkinType::tilvan3, tints[i])) << i;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LT(layer->getZOrder(), box->getZOrder());
+            }
         }
 
         engine::Label* word = card->getCompleteLabel();
