@@ -292,14 +292,17 @@ void VenturePackPopUp::onButtonReleased(SimpleButton* button)
 
 void VenturePackPopUp::onLevelChosen(int level, TileType, TileType)
 {
-    const nlohmann::json levelObject = VentureEpisodeTable::getLevel(VentureEpisodeTable::getInstance(), pack, level);
     AudioManager* audio = AudioManager::getInstance();
     audio->setTempoMode(false);
     audio->reloadBanks(getSkinInfo(skin).family);
+    startLevel(pack, level, VentureEpisodeTable::getLevel(VentureEpisodeTable::getInstance(), pack, level));
+}
+
+bool VenturePackPopUp::startLevel(int episode, int level, const nlohmann::json& levelObject)
+{
     if (jsonMemberInt(levelObject, "gameType") == kGuidedGameType)
-        SceneRoutes::replaceWith(SceneRoutes::classicTutorialLevel(pack, level));
-    else
-        SceneRoutes::replaceWith(SceneRoutes::scoreLimitGame(pack, level, levelObject));
+        return SceneRoutes::replaceWith(SceneRoutes::classicTutorialLevel(episode, level));
+    return SceneRoutes::replaceWith(SceneRoutes::scoreLimitGame(episode, level, levelObject));
 }
 
 void VenturePackPopUp::setOnTop(bool onTop)

@@ -3,6 +3,8 @@
 #include <functional>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/base/Color3B.h"
 #include "game/board/TileType.h"
 #include "game/ui/PopUp.h"
@@ -38,6 +40,9 @@ public:
     void onButtonReleased(SimpleButton* button);
     // The explore level carousel's play: starts the level (its tile types are not needed here).
     void onLevelChosen(int level, TileType colorA, TileType colorB);
+    // "gameType" 1 plays as the guided classic level, anything else (absent included) as a
+    // score-limit level. Whether the scene was replaced.
+    static bool startLevel(int episode, int level, const nlohmann::json& levelObject);
 
     void update(float dt) override;
     // Covered, no box can be pressed; uncovered, every box that is not locked can be again.

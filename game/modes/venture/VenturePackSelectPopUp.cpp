@@ -72,8 +72,9 @@ engine::Color3B VenturePackSelectPopUp::getPageColor(engine::Node* page) const
 void VenturePackSelectPopUp::onPageChanged(engine::Node* page)
 {
     HorizontalSelectPopUp::onPageChanged(page);
+    // Puzzle packs are not explore episodes: browsing them leaves the explore memory alone.
     const auto* packPage = dynamic_cast<const VenturePackPopUp*>(page);
-    if (packPage == nullptr)
+    if (packPage == nullptr || isPuzzle)
         return;
     nlohmann::json& slot = GameDataManager::getInstance()->slotSave;
     if (slot.is_object() || slot.is_null())

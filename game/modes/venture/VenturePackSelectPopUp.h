@@ -7,8 +7,8 @@ class VenturePackPopUp;
 
 // The pack selector: one pack page per puzzle pack (puzzle variant) or per explore episode
 // (explore variant). Opening it makes sure the first puzzle or level of the game is open to
-// play; every page it turns to is remembered under "selectedExplorePack", in both variants, so
-// browsing puzzle packs moves the explore selector's start page too. What the player starts
+// play. The explore variant remembers every page it turns to under "selectedExplorePack"; the
+// puzzle variant's start page is the pack the puzzle scene last stored. What the player starts
 // from a page is the page's business. Nothing here writes to disk: the next save takes it.
 class VenturePackSelectPopUp : public HorizontalSelectPopUp {
 public:
