@@ -8,8 +8,9 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "game/modes/tempo/TimeAttackGameScene.h"
-#include "game/modes/venture/VentureSelectScene.h"
 #include "game/modes/tutorial/TutorialSceneP.h"
+#include "game/modes/venture/ScoreLimitGameScene.h"
+#include "game/modes/venture/VentureSelectScene.h"
 #include "game/scenes/IntroScene.h"
 #include "game/scenes/MenuScene.h"
 
@@ -112,7 +113,7 @@ engine::Scene* SceneRoutes::scoreLimitGame(int episode, int level, const nlohman
 {
     if (substitutes().scoreLimitGame)
         return checked(substitutes().scoreLimitGame(episode, level, levelObject), "explore board");
-    return missing("explore board");
+    return ScoreLimitGameScene::createScene(episode, level, levelObject);
 }
 
 engine::Scene* SceneRoutes::puzzleGame(int pack, int puzzle)

@@ -92,4 +92,16 @@ void PopUpManager::pushTutorialMenu(std::function<void()> onRetry, bool showHome
         std::move(home), MenuPopUp::Row{texts->getText("menu_options", ""), "ui_icon_settings", [this] { openOptions(); }},
         MenuPopUp::Row{texts->getText("menu_retry", ""), "ui_icon_retry", std::move(onRetry)}, MenuPopUp::Row{});
     pushIfBuilt(menu, built, kMenuTag);
+void PopUpManager::pushLevelMenu(std::function<void()> onRetry)
+{
+    LocManager* texts = LocManager::getInstance();
+    auto* menu = new MenuPopUp();
+    const bool built = menu->initWithRows(LayoutMetrics::getInstance()->getCurrentSkin(), texts->getText("menu", ""),
+        MenuPopUp::Row{texts->getText("menu_home", ""), "ui_icon_home", [this] { goHome(); }},
+        MenuPopUp::Row{texts->getText("menu_options", ""), "ui_icon_settings", [this] { openOptions(); }},
+        MenuPopUp::Row{texts->getText("menu_level", ""), "ui_icon_skins", [this] { openLevelSelect(); }},
+        MenuPopUp::Row{texts->getText("menu_retry", ""), "ui_icon_retry", std::move(onRetry)});
+    menu->autorelease();
+    if (built)
+        pushPopUp(menu, kMenuTag);
 }

@@ -1,4 +1,5 @@
-// The manager's pushes of the selection scene: its menus and the starting-rank carousel.
+// The manager's pushes of the explore and puzzle choosers: the puzzle menu, the pack selector,
+// an episode's level carousel and the level-completed card.
 #include "game/ui/PopUpManager.h"
 
 #include <utility>
@@ -6,100 +7,68 @@
 #include <nlohmann/json.hpp>
 
 #include "game/app/LayoutMetrics.h"
-#include "game/app/LocManager.h"
-#include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
-#include "game/data/Rank.h"
 #include "game/data/SaveKeys.h"
-#include "game/popups/RankPopUp.h"
-#include "game/popups/RankSelectPopUp.h"
-#include "game/ui/MenuPopUp.h"
+#include "game/modes/venture/VentureCompletedPopUp.h"
+#include "game/modes/venture/VenturePackSelectPopUp.h"
+#include "game/modes/venture/VentureSelectPopUp.h"
+#include "game/popups/PuzzleMenuPopUp.h"
 
 namespace {
 
-constexpr int kMenuTag = 1;
-constexpr int kRankSelectTag = 0;
-constexpr int kDefaultStartRank = 2;
+constexpr int kPuzzleMenuTag = 1;
+constexpr int kCompletedTag = 9;
+constexpr int kSelectorTag = 3;
+constexpr int kPackSelectTag = 10;
 
-int lastRankSelected()
+}  // namespace
+
+void PopUpManager::pushPuzzleMenu(std::function<void()> onRetry, std::function<void()> onDownload,
+                                  std::function<void()> onTempPuzzle, bool modal)
 {
-    const nlohmann::json* casual = GameDataManager::getInstance()->getCasual();
-    if (casual == nullptr || !casual->is_object())
-        return kDefaultStartRank;
-    return jsonMemberInt(*casual, SaveKeys::lastRankSelected, kDefaultStartRank);
-}
-
-} // namespace
-
-void PopUpManager::pushRankSelect(GameMode mode, bool thenSkins)
-{
-    auto onRank = [this, mode, thenSkins](Rank rank) {
-        setLastSelectedRank(valueOf(rank));
-        if (rankSelectedCallback) {
-            if (nlohmann::json* casual = GameDataManager::getInstance()->getCasual();
-                casual != nullptr && casual->is_object())
-                (*casual)[SaveKeys::lastRankSelected] = valueOf(rank);
-            rankSelectedCallback(rank);
-        }
-        if (thenSkins)
-            pushSkinSelect(mode);
-    };
     const LayoutMetrics* layout = LayoutMetrics::getInstance();
-    auto* selector = new RankSelectPopUp();
-    const bool built = selector->init(static_cast<Rank>(lastRankSelected()), std::move(onRank), mode,
-                                      layout->gridUnit, layout->getTileSize(4));
-    pushIfBuilt(selector, built, kRankSelectTag);
+    auto* menu = new PuzzleMenuPopUp();
+    const bool built = menu->init(
+        layout->getCurrentSkin(), [this] { goHome(); }, [this] { openOptions(); }, [this] { openPuzzlePackSelect(); },
+        std::move(onDownload), std::move(onTempPuzzle), std::move(onRetry), layout->gridUnit, layout->getTileSize(4));
+    menu->setModal(modal);
+    menu->setName("PuzzleMenuPopUp");
+    pushIfBuilt(menu, built, kPuzzleMenuTag);
 }
 
-namespace {
-
-// Home and options above the row that carries the player on.
-bool initSelectionMenu(MenuPopUp* menu, PopUpManager* manager, MenuPopUp::Row onward)
+void PopUpManager::openPuzzlePackSelect()
 {
-    const LocManager* loc = LocManager::getInstance();
-    return menu->initWithRows(
-        LayoutMetrics::getInstance()->getCurrentSkin(), loc->getText("menu"),
-        {loc->getText("menu_home"), "ui_icon_home", [manager] { manager->goHome(); }},
-        {loc->getText("menu_options"), "ui_icon_settings", [manager] { manager->openOptions(); }}, std::move(onward),
-        {});
+    pushPackSelect(true);
 }
 
-MenuPopUp::Row continueRow(std::function<void()> action)
+void PopUpManager::pushPackSelect(bool isPuzzle)
 {
-    return {LocManager::getInstance()->getText("menu_continue"), "ui_icon_next", std::move(action)};
+    const LayoutMetrics* layout = LayoutMetrics::getInstance();
+    const int startPage = jsonMemberInt(GameDataManager::getInstance()->slotSave,
+                                        isPuzzle ? SaveKeys::lastPuzzlePack : SaveKeys::selectedExplorePack);
+    auto* selector = new VenturePackSelectPopUp();
+    const bool built = selector->init(startPage, isPuzzle, layout->gridUnit, layout->getTileSize(4));
+    selector->setName(isPuzzle ? "PuzzlePackSelect" : "VenturePackSelect");
+    pushIfBuilt(selector, built, kPackSelectTag);
 }
 
-} // namespace
-
-void PopUpManager::pushSkinSelectMenu(GameMode mode)
+void PopUpManager::pushVentureCompleted(int levelNumber, std::function<void()> onContinue, int flag)
 {
-    auto* menu = new MenuPopUp();
-    const bool built = initSelectionMenu(menu, this, continueRow([this, mode] { pushSkinSelect(mode); }));
-    pushIfBuilt(menu, built, kMenuTag);
+    const LayoutMetrics* layout = LayoutMetrics::getInstance();
+    auto* card = new VentureCompletedPopUp();
+    const bool built = card->init(layout->getCurrentSkin(), levelNumber, std::move(onContinue), flag != 0,
+                                  layout->gridUnit, layout->getTileSize(4));
+    card->setModal(true);
+    pushIfBuilt(card, built, kCompletedTag);
 }
 
-void PopUpManager::pushRankSelectMenu(GameMode mode)
+void PopUpManager::pushVentureSelect(int episode, int startLevel,
+                                     std::function<void(int, TileType, TileType)> onStart)
 {
-    // Continue leads on to the skins, as the scene's own opening does, so a casual run can
-    // still be started after the player has backed out of the carousels.
-    auto* menu = new MenuPopUp();
-    const bool built = initSelectionMenu(menu, this, continueRow([this, mode] { pushRankSelect(mode, true); }));
-    pushIfBuilt(menu, built, kMenuTag);
-}
-
-void PopUpManager::pushTrackSelectMenu(GameMode)
-{
-    auto* menu = new MenuPopUp();
-    const bool built = initSelectionMenu(menu, this, continueRow([this] { pushTrackSelect(); }));
-    pushIfBuilt(menu, built, kMenuTag);
-}
-
-void PopUpManager::pushVentureMenu()
-{
-    auto* menu = new MenuPopUp();
-    const bool built = initSelectionMenu(
-        menu, this,
-        {LocManager::getInstance()->getText("menu_level"), "ui_icon_skins", [this] { openLevelSelect(); }});
-    pushIfBuilt(menu, built, kMenuTag);
+    const LayoutMetrics* layout = LayoutMetrics::getInstance();
+    auto* selector = new VentureSelectPopUp();
+    const bool built =
+        selector->init(episode, startLevel, std::move(onStart), layout->gridUnit, layout->getTileSize(4));
+    pushIfBuilt(selector, built, kSelectorTag);
 }
