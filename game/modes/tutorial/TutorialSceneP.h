@@ -130,6 +130,7 @@ public:
 protected:
     // Rows, then the per-step branches of the clear hook.
     void growBoard();
+    bool isQueued(const ArtifactTile* tile) const;
     void setPrompt(const std::string& key);
     void setAccentPrompt(const std::string& key);
     void talk(bool slideOutAfter);
