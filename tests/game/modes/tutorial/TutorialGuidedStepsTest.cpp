@@ -236,8 +236,49 @@ TEST_F(TutorialGuidedTest, StepFourShowsEachPromptOnceAndFinishesOnce)
     tutorial->onClearRuns(fakeRun(tutorial), 0, 0, true, 0, 0);
     EXPECT_FALSE(tutorial->stepGoalReached) << "no second completion";
     EXPECT_FLOAT_EQ(tutorial->getProgressBar()->getTargetFill(), 1.0f);
-    frames(tutorial, 40);
+    ASSERT_TRUE(runUntil(tutorial, [&] { return !banners(tutorial).empty(); }, 100));
     EXPECT_EQ(banners(tutorial).size(), 1u);
+    int held = 0;
+    while (!tutorial->snakeMayLeave && held < 400) {
+        frameWithActions(tutorial);
+        ++held;
+    }
+    EXPECT_TRUE(tutorial->snakeMayLeave);
+    EXPECT_GE(held, 160) << "the closing banner stays 2.5 s";
+    EXPECT_EQ(tutorial->getClearCounter(), 0);
+}
+
+TEST_F(TutorialGuidedTest, TheBarCountsTowardsEachStepsGoal)
+{
+    struct Case {
+        int step;
+        bool lockedCount;
+        int count;
+        float target;
+    };
+    const Case cases[] = {
+        {2, true, 3, 3.0f / 7.0f},
+        {3, true, 5, 5.0f / 11.0f},
+        {4, false, 5, 5.0f / 20.0f},
+        {2, true, 9, 1.0f},
+    };
+    for (const Case& c : cases) {
+        TutorialProbe* tutorial = ready(c.step);
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                if (tutorial->getTile(row, column)->getNumber() < 1)
+                    freeCell(tutorial, row, column);
+        // A run that clears a tile locked along one way.
+        ArtifactTile* locked = tutorial->rebuildTileBlocked(tutorial->getTile(3, 3), 0);
+        ASSERT_NE(locked, nullptr);
+        if (c.lockedCount)
+            tutorial->_matchCounters.anyLockedTiles = c.count;
+        else
+            tutorial->clearCounter = c.count;
+        tutorial->promptCounter = 1;
+        tutorial->onClearRuns({{ClearTile{locked, 3, 3, 0}}}, 0, 0, true, 0, 0);
+        EXPECT_FLOAT_EQ(tutorial->getProgressBar()->getTargetFill(), c.target) << c.step << " " << c.count;
+    }
 }
 
 TEST_F(TutorialGuidedTest, StepFourBeginsItsChainOnceAtMostTwoCountingTilesRemain)
