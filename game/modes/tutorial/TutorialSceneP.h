@@ -130,6 +130,7 @@ public:
 protected:
     // Rows, then the per-step branches of the clear hook.
     void growBoard();
+    bool isQueued(const ArtifactTile* tile) const;
     void setPrompt(const std::string& key);
     void setAccentPrompt(const std::string& key);
     void talk(bool slideOutAfter);
@@ -157,6 +158,7 @@ protected:
 
     BoardCellGrid stepBoardCells{};
     bool stepBoardApplied = false;
+    // The sleeping mascot's intro, which holds the board and the step requests while it runs.
     bool introBusy = false;
     int introState = 0;
     engine::Sprite* introSnake = nullptr;
@@ -203,7 +205,6 @@ protected:
     engine::Color3B accentColourC = engine::Color3B::BLACK;
     engine::Color3B accentColourD = engine::Color3B::BLACK;
     bool stepGoalReached = false;
-    float stepTime = 0.0f;
     bool finished = false;
     bool finaleStarted = false;
     bool snakeMayLeave = false;

@@ -55,6 +55,10 @@ void TutorialSceneP::update(float dt)
     if (stepIndex == kLastStep && snakeMayLeave && snake != nullptr && snake->getState() == Snake::kIdle &&
         _prompt != nullptr && _prompt->isVisible())
         snake->slideOutToTop();
+    // A step waiting to begin needs the mascot gone; one standing idle would never leave.
+    if (stepRequest && stepIndex > lastBegunStep && lastBegunStep >= 1 && snake != nullptr &&
+        snake->getState() == Snake::kIdle)
+        snake->slideOutToTop();
     const bool snakeHidden = snake == nullptr || snake->getState() == Snake::kHidden;
     const bool introRunning = introSnake != nullptr && introState != 0 && introState != 13;
     if (snakeHidden && stepRequest && !introRunning && boardReady && _refillQueue.empty())
@@ -130,7 +134,8 @@ void TutorialSceneP::completeTutorialStep()
         beginStep(stepIndex);
         return;
     }
-    if (stepIndex < 1 || promptCounter == lastSpokenPromptCounter)
+    // A reached goal has had its words; the mascot leaves after them and is not called back.
+    if (stepIndex < 1 || promptCounter == lastSpokenPromptCounter || stepGoalReached)
         return;
     if (stepIndex == kLastStep && shownPrompts.value("tut_4_finish", false)) {
         showSnake();

@@ -99,6 +99,12 @@ void TutorialSceneP::onClearRuns(const std::vector<std::vector<ClearTile>>& runs
     }
 }
 
+// A cell waiting for its refill is counted once and never queued twice.
+bool TutorialSceneP::isQueued(const ArtifactTile* tile) const
+{
+    return std::any_of(_refillQueue.begin(), _refillQueue.end(), [tile](const ClearTile& cell) { return cell.tile == tile; });
+}
+
 void TutorialSceneP::growBoard()
 {
     const int n = promptCounter++;
@@ -113,7 +119,7 @@ void TutorialSceneP::growBoard()
     for (int row = 0; row < _rows && toFill >= 1; ++row)
         for (int column = 0; column < _columns && toFill >= 1; ++column) {
             ArtifactTile* tile = getTile(row, column);
-            if (tile == nullptr || tile->isClearing() || tile->getTypeOnSide(0) != TileType::empty)
+            if (tile == nullptr || tile->isClearing() || tile->getTypeOnSide(0) != TileType::empty || isQueued(tile))
                 continue;
             queueCellRefill(ClearTile{tile, row, column, 0});
             --toFill;

@@ -104,5 +104,23 @@ TEST_F(FillUpBarNodeTest, DisappearingShrinksThroughTheOvershootThenHidesAndCall
     EXPECT_FLOAT_EQ(bar->getShownFill(), 0);
 }
 
+TEST_F(FillUpBarNodeTest, TheDelayTimerCallsOnceHalfASecondAfterItsLastStart)
+{
+    int calls = 0;
+    bar->startTimer([&] { ++calls; });
+    run(0.25f);
+    // A new start waits its whole half second again.
+    bar->startTimer([&] { calls += 10; });
+    int frames = 0;
+    while (calls == 0 && frames < 100) {
+        bar->update(kDt);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 32);
+    EXPECT_EQ(calls, 10);
+    run(1.0f);
+    EXPECT_EQ(calls, 10);
+}
+
 }  // namespace
 }  // namespace tilvan::test

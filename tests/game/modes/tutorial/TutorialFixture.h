@@ -142,10 +142,12 @@ protected:
         return condition();
     }
 
+    // One frame of the scheduler: the entered scene's own update and the actions that
+    // animate the mascot and the logo.
     static void frameWithActions(TutorialProbe* tutorial)
     {
+        ASSERT_TRUE(tutorial->isRunning());
         Director::getInstance()->getScheduler()->update(kDt);
-        tutorial->update(kDt);
     }
 
     static void frames(TutorialProbe* tutorial, int count)
@@ -154,9 +156,14 @@ protected:
             frameWithActions(tutorial);
     }
 
-    // Texts of this test in place of the English table.
-    void useTexts(const nlohmann::json& table)
+    // The English table with this test's texts in place of its own.
+    void useTexts(const nlohmann::json& changes)
     {
+        nlohmann::json table = nlohmann::json::parse(
+            FileUtils::getInstance()->getStringFromFile(IOSUtilities::getLocalizationPath("en")), nullptr, false);
+        if (!table.is_object())
+            table = nlohmann::json::object();
+        table.update(changes);
         const std::string file = dir / "texts.json";
         std::ofstream(file) << table.dump();
         LocManager::getInstance()->loadLanguageTable(file, "en");

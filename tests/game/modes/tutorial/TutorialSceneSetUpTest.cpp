@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/board/BoardFileReader.h"
@@ -218,6 +219,17 @@ TEST_F(TutorialSetUpTest, AClearedBoardEndsTheGuidedStepsButNotTheIntro)
                 row, column, false);
     intro->onFillNewTilesComplete();
     EXPECT_EQ(intro->getStepIndex(), 0);
+}
+
+TEST_F(TutorialSetUpTest, AWindowResizeKeepsTheRunningStep)
+{
+    TutorialProbe* tutorial = make(2);
+    ASSERT_TRUE(runUntil(tutorial, [&] { return tutorial->lastBegunStep == 2; }));
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("changedOrientation");
+    frames(tutorial, 10);
+    EXPECT_TRUE(tutorialCalls.empty()) << "no rebuild";
+    EXPECT_EQ(tutorial->getStepIndex(), 2);
+    EXPECT_EQ(tutorial->lastBegunStep, 2);
 }
 
 } // namespace

@@ -1,0 +1,143 @@
+// One frame of the tutorial's first guided step at 750 x 1334 with the mascot out: the
+// scheduler's step (the scene's frame loop, which redraws the mascot's window-sized shadow
+// texture and renders it at once, and the mascot's actions), the visit that queues the
+// frame's drawing and the render of it, in thread CPU milliseconds. The shadow pass alone
+// (clear, draw the mascot into the texture, render) is measured apart, to tell how much of
+// the frame it takes. llvmpipe rasterises on this thread when a frame's commands are flushed,
+// so both measures run to the frame's end.
+//
+//   bench_tutorial_frame [--resources DIR] [--frames N]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/PoolManager.h"
+#include "engine/content/RenderTexture.h"
+#include "engine/content/SpriteFrameCache.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "game/modes/tutorial/TutorialSceneP.h"
+#include "game/scenes/Snake.h"
+#include "tests/support/HeadlessDirectorFrame.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+double threadMillis()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double percentile90(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * 9 / 10)];
+}
+
+void frame(engine::Scene* scene)
+{
+    using namespace engine;
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->beginFrame();
+    Director::getInstance()->getScheduler()->update(kDt);
+    scene->visit(renderer, Mat4::IDENTITY, 0);
+    renderer->render();
+    renderer->endFrame();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string resources = TILVAN_RESOURCES_DIR;
+    int frames = 600;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc)
+            resources = argv[++i];
+        else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
+            frames = std::max(1, std::atoi(argv[++i]));
+    }
+    if (engine::test::installHeadlessDirectorView(750, 1334) == nullptr) {
+        std::fprintf(stderr, "bench_tutorial_frame: no surfaceless EGL context\n");
+        return 1;
+    }
+    engine::Director::getInstance()->setContentScaleFactor(1.0f);
+    engine::FileUtils::setDefaultResourceRootPath(resources);
+    for (const char* sheet :
+         {"tilvan-sheet.plist", "skin12-sheet.plist", "ResourcesX/hallowseve-skin.plist", "ResourcesX/autumn-skin.plist"})
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+
+    engine::Scene* scene = TutorialSceneP::createScene(1, false);
+    scene->retain();
+    TutorialSceneP* tutorial = nullptr;
+    for (engine::Node* child : scene->getChildren())
+        if (auto* layer = dynamic_cast<TutorialSceneP*>(child))
+            tutorial = layer;
+    if (tutorial == nullptr) {
+        std::fprintf(stderr, "bench_tutorial_frame: the tutorial did not initialise\n");
+        return 1;
+    }
+    scene->onEnter();
+    // The opening drop, the first board and the mascot's entrance.
+    for (int i = 0; i < 600 && (tutorial->getSnake() == nullptr || tutorial->getSnake()->getState() != Snake::kIdle); ++i)
+        frame(scene);
+    if (tutorial->getSnake() == nullptr || tutorial->getSnakeShadow() == nullptr) {
+        std::fprintf(stderr, "bench_tutorial_frame: the mascot did not come in\n");
+        return 1;
+    }
+
+    std::vector<double> frameTimes;
+    for (int i = 0; i < frames; ++i) {
+        const double start = threadMillis();
+        frame(scene);
+        frameTimes.push_back(threadMillis() - start);
+    }
+
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    Snake* snake = tutorial->getSnake();
+    engine::RenderTexture* shadow = tutorial->getSnakeShadow();
+    std::vector<double> shadowTimes;
+    for (int i = 0; i < frames; ++i) {
+        renderer->beginFrame();
+        const double start = threadMillis();
+        shadow->beginWithClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        snake->visit();
+        shadow->end();
+        renderer->render();
+        // The flush at the frame's end is where llvmpipe rasterises.
+        renderer->endFrame();
+        shadowTimes.push_back(threadMillis() - start);
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    const double frameMedian = median(frameTimes);
+    const double shadowMedian = median(shadowTimes);
+    std::printf("{\"bench\":\"tutorial_frame\",\"frames\":%d,\"frame_ms_median\":%.4f,\"frame_ms_p90\":%.4f,"
+                "\"shadow_pass_ms_median\":%.4f,\"shadow_share\":%.3f}\n",
+        frames, frameMedian, percentile90(frameTimes), shadowMedian,
+        frameMedian > 0.0 ? shadowMedian / frameMedian : 0.0);
+    scene->release();
+    return 0;
+}
