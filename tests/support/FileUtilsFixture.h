@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/platform/FileUtils.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -42,11 +43,7 @@ protected:
     {
         return makeFile(root + "/" + name, content);
     }
-    static std::string readFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string readFile(const std::string& path) { return readFileBytes(path); }
 
     TempDir temp;
     std::string root;

@@ -19,6 +19,9 @@
 
 namespace tilvan::test {
 
+// The first save slot's file, under the name the cloud keeps it by.
+inline const std::string slot0 = "slot0_save.json";
+
 // A save-data manager in a temporary folder and a cloud sync over a temporary store, with
 // faults to inject; completions reach the test through fixed-step frames of the scheduler.
 class CloudSyncFixture : public GameDataFixture {

@@ -14,7 +14,7 @@ using tilvan::test::CloudSyncFixture;
 using Names = std::vector<std::string>;
 using json = nlohmann::json;
 
-const std::string slot0 = "slot0_save.json";
+using tilvan::test::slot0;
 const Names allSlots = {"slot0_save.json", "slot1_save.json", "slot2_save.json"};
 
 class CloudSyncTest : public CloudSyncFixture {};

@@ -34,13 +34,9 @@ using Clock = std::chrono::steady_clock;
 using Error = CloudRecordStore::Error;
 
 const char* const peerVariable = "TILVAN_TEST_CLOUD_PEER";
-const std::string slot0 = "slot0_save.json";
 
-std::string readWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using tilvan::test::readFileBytes;
+using tilvan::test::slot0;
 
 // Written whole under another name first, so the other process never reads half a file.
 void writeWhole(const std::string& path, const std::string& text)
@@ -183,7 +179,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string peerLog() const { return readWhole(shared / "b.log"); }
+    std::string peerLog() const { return readFileBytes(shared / "b.log"); }
 
     bool awaitPeer(const std::string& name, std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
@@ -199,7 +195,7 @@ TEST_F(CloudTwoDevicesTest, APushReachesTheIdleDeviceAndAStaleSaveLosesWhole)
     // B plays slot 0 with an older save; A has played further.
     std::filesystem::create_directories(shared / "b-data");
     std::ofstream(shared / "b-data/slot0_save.json") << GameDataManager::serialise(saveOf(1, "B's own")) << "\n";
-    const std::string bFile = readWhole(shared / "b-data/slot0_save.json");
+    const std::string bFile = readFileBytes(shared / "b-data/slot0_save.json");
     storePath = shared / "store.sqlite";
     makeCloud();
     initialise();
@@ -213,7 +209,7 @@ TEST_F(CloudTwoDevicesTest, APushReachesTheIdleDeviceAndAStaleSaveLosesWhole)
     ASSERT_TRUE(frameUntil([&] { return !cloud->hasUploadInFlight(); }));
     const long long pushed = nowTicks();
     ASSERT_TRUE(awaitPeer("b-pending")) << peerLog();
-    std::istringstream pending(readWhole(shared / "b-pending"));
+    std::istringstream pending(readFileBytes(shared / "b-pending"));
     long long seen = 0;
     std::string document;
     pending >> seen;
@@ -221,7 +217,7 @@ TEST_F(CloudTwoDevicesTest, APushReachesTheIdleDeviceAndAStaleSaveLosesWhole)
     EXPECT_LT(seen - pushed, 2000000) << "B held A's copy only after " << (seen - pushed) << " us";
     EXPECT_EQ(json::parse(document), cloudDocument(slot0));
     EXPECT_EQ(json::parse(document)["who"], "A's push");
-    EXPECT_EQ(readWhole(shared / "b-data/slot0_save.json"), bFile);
+    EXPECT_EQ(readFileBytes(shared / "b-data/slot0_save.json"), bFile);
 
     // Both fetch, then both save.
     bool fetched = false;
@@ -236,19 +232,19 @@ TEST_F(CloudTwoDevicesTest, APushReachesTheIdleDeviceAndAStaleSaveLosesWhole)
                                              [&saved](Error error) { saved = error; });
     ASSERT_TRUE(frameUntil([&] { return saved.has_value(); }));
     ASSERT_TRUE(awaitPeer("b-saved")) << peerLog();
-    const std::string bSaved = readWhole(shared / "b-saved");
+    const std::string bSaved = readFileBytes(shared / "b-saved");
 
     const std::string aSaved = CloudRecordStore::errorName(*saved);
     const bool aWon = aSaved == "none";
     EXPECT_TRUE((aWon && bSaved == "serverRecordChanged") || (aSaved == "serverRecordChanged" && bSaved == "none"))
         << "A: " << aSaved << ", B: " << bSaved;
-    const std::string winnersBytes = aWon ? CloudSyncManager::bytesFromDocument(mine) : readWhole(shared / "b-bytes");
+    const std::string winnersBytes = aWon ? CloudSyncManager::bytesFromDocument(mine) : readFileBytes(shared / "b-bytes");
     EXPECT_EQ(cloudRecord(slot0)->saveData, winnersBytes);
 
     if (aWon) {
         // B's 6 is older than A's 8: A's copy becomes B's pending save; the record stays.
         ASSERT_TRUE(awaitPeer("b-settled")) << peerLog();
-        EXPECT_EQ(json::parse(readWhole(shared / "b-settled"))["who"], "A");
+        EXPECT_EQ(json::parse(readFileBytes(shared / "b-settled"))["who"], "A");
         EXPECT_EQ(cloudDocument(slot0)["who"], "A");
     } else {
         // A's 8 is newer than B's 6: A's next upload replaces the record.

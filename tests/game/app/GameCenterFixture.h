@@ -7,8 +7,6 @@
 #include <sqlite3.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +17,7 @@
 #include "game/app/GameCenterConfiguration.h"
 #include "game/app/LeaderboardManager.h"
 #include "game/app/SQLiteGameCenter.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 namespace tilvan::test {
@@ -56,12 +55,6 @@ private:
     }
     engine::LogSink previous = nullptr;
 };
-
-inline std::string readFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline GameCenterConfiguration shippedConfiguration()
 {

@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -33,13 +34,7 @@ ProgramRun runProgram(const std::string& arguments)
     return run;
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using tilvan::test::readFileBytes;
 
 // Width and height from the PNG's header chunk.
 std::pair<int, int> pngSize(const std::string& png)
@@ -80,9 +75,9 @@ TEST_F(ProgramRunTest, ScreenshotHasTheRenderSizeAndRepeatsExactly)
     ASSERT_EQ(first.status, 0) << first.output;
     ProgramRun second = runProgram(headless(common + " --screenshot " + (dir / "b.png")));
     ASSERT_EQ(second.status, 0) << second.output;
-    const std::string a = readFile(dir / "a.png");
+    const std::string a = readFileBytes(dir / "a.png");
     EXPECT_EQ(pngSize(a), std::make_pair(780, 1688));
-    EXPECT_EQ(a, readFile(dir / "b.png"));
+    EXPECT_EQ(a, readFileBytes(dir / "b.png"));
 }
 
 TEST_F(ProgramRunTest, BadOptionsAndScriptsSayWhyAndExitWithTwo)

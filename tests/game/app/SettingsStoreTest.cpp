@@ -3,22 +3,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/app/SettingsStore.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using tilvan::test::readFileBytes;
 
 void writeFile(const std::string& path, const std::string& bytes)
 {
@@ -63,7 +57,7 @@ TEST_F(SettingsStoreTest, EverySetLeavesAWholeFileAndNoTemporaryBehind)
 {
     store.setBool("a", true);
     store.setBool("b", false);
-    std::string text = readFile(store.getFilePath());
+    std::string text = readFileBytes(store.getFilePath());
     EXPECT_NE(text.find("\"a\": true"), std::string::npos);
     EXPECT_NE(text.find("\"b\": false"), std::string::npos);
     int files = 0;
@@ -82,7 +76,7 @@ TEST_F(SettingsStoreTest, DamagedFileIsCopiedAsideOnceAndDefaultsApply)
         std::vector<std::string> found;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             if (entry.path().filename().string().rfind("settings.json.unreadable-", 0) == 0)
-                found.push_back(readFile(entry.path().string()));
+                found.push_back(readFileBytes(entry.path().string()));
         return found;
     };
     for (const std::string damaged : {"{\"isLandscape\": tru", "[true]", "\xFF\xFE garbage"}) {

@@ -20,12 +20,13 @@
 #include "tests/game/board/TileTokens.h"
 #include "tests/game/board/BoardSceneTest.h"
 #include "tests/game/visual/SkinArtFixture.h"
+#include "tests/support/FrameStep.h"
 #include "tests/support/TempDir.h"
 
 namespace engine::test {
 namespace {
 
-constexpr float kDt = 1.0f / 64.0f;
+using tilvan::test::kFrameStep;
 using Board = std::vector<std::string>;
 
 // F3: squares along the bottom row and up the left column, sharing the corner.
@@ -148,7 +149,7 @@ protected:
         for (int frame = 0; frame < 600 && (board->isBusy() || !board->_tileSweeps.empty() ||
                                                !board->_clearEffects.empty());
              ++frame)
-            board->update(kDt);
+            board->update(kFrameStep);
     }
 
 };
@@ -348,7 +349,7 @@ TEST_F(BaseGameSceneMatchingTest, TheRefillKeepsItsCadence)
     std::vector<ArtifactTile*> before{board->getTile(3, 0), board->getTile(3, 1), board->getTile(3, 2)};
     int filledAt = -1;
     for (int frame = 1; frame <= 200 && filledAt < 0; ++frame) {
-        board->update(kDt);
+        board->update(kFrameStep);
         for (int column = 0; column < 3; ++column)
             if (before[static_cast<std::size_t>(column)] != nullptr && board->getTile(3, column) != before[static_cast<std::size_t>(column)]) {
                 before[static_cast<std::size_t>(column)] = nullptr;
@@ -411,7 +412,7 @@ TEST_F(BaseGameSceneMatchingTest, SweepsWaitInTurnAndLiftTheirTiles)
     int maxCurves = 0;
     bool fullLifted = false;
     for (int frame = 0; frame < 200 && !board->_tileSweeps.empty(); ++frame) {
-        board->update(kDt);
+        board->update(kFrameStep);
         maxCurves = std::max(maxCurves, board->countCurves());
         if (!fullLifted && lifted(full)) {
             fullLifted = true;
@@ -479,7 +480,7 @@ TEST_F(BaseGameSceneMatchingTest, ARemadeTileKeepsItsSweep)
     EXPECT_EQ(board->_tileSweeps[0].tile, remade);
     const int before = remade->getNumber();
     for (int frame = 0; frame < 100 && !board->_tileSweeps.empty(); ++frame)
-        board->update(kDt);
+        board->update(kFrameStep);
     EXPECT_EQ(remade->getNumber(), before + 1);
 }
 

@@ -27,12 +27,13 @@
 #include "game/visual/TileEffectNode.h"
 #include "tests/game/board/BoardSceneTest.h"
 #include "tests/game/visual/SkinArtFixture.h"
+#include "tests/support/FrameStep.h"
 #include "tests/support/TempDir.h"
 
 namespace engine::test {
 namespace {
 
-constexpr float kDt = 1.0f / 64.0f;
+using tilvan::test::kFrameStep;
 // Top row first, as the files are written; row 0 is the last line.
 constexpr const char* kF1 = "0,1,2,3\n1,2,3,0\n2,3,0,1\n3,0,1,2\n";
 
@@ -171,7 +172,7 @@ protected:
     {
         int frames = 0;
         while (!board->_snapTimer.isDone() && frames < 200) {
-            board->update(kDt);
+            board->update(kFrameStep);
             ++frames;
         }
         return frames;
@@ -192,7 +193,7 @@ protected:
         board->undoBySlide();
         int sliding = 0;
         while (!board->_undoSlideTimer.isDone() && sliding < 200) {
-            board->update(kDt);
+            board->update(kFrameStep);
             ++sliding;
         }
         return {sliding, framesToSettle(board)};

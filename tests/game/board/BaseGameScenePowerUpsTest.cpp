@@ -29,12 +29,13 @@
 #include "game/visual/PowerUpSwapAll.h"
 #include "game/visual/SkinPalette.h"
 #include "tests/game/visual/SkinArtFixture.h"
+#include "tests/support/FrameStep.h"
 #include "tests/support/TempDir.h"
 
 namespace engine::test {
 namespace {
 
-constexpr float kDt = 1.0f / 64.0f;
+using tilvan::test::kFrameStep;
 // Top row first, as the files are written; row 0 is the last line. Cell (1, 1) is a 3.
 constexpr const char* kLatin = "0,1,2,3\n1,2,3,0\n2,3,0,1\n3,0,1,2\n";
 // The Latin square with (1, 1) linked to a 1 on its left and (2, 3) linked down to (1, 3).
@@ -454,7 +455,7 @@ TEST_F(BaseGameScenePowerUpsTest, UndoingAShapeGivesTheBoxBackAfterTheBoxesWereR
     board->createPowerUps(PowerUpType::none, PowerUpType::circle, PowerUpType::none, 0, false);
     ASSERT_TRUE(dropSlot(board, 1, 1, 1));
     for (int frame = 0; frame < 120 && board->isBusy(); ++frame)
-        board->update(kDt);
+        board->update(kFrameStep);
     ASSERT_TRUE(board->isUndoAvailable());
     // A skin change rebuilds the boxes: the record names its box by position.
     board->createPowerUps(PowerUpType::none, PowerUpType::none, PowerUpType::none, 1, true);
@@ -462,7 +463,7 @@ TEST_F(BaseGameScenePowerUpsTest, UndoingAShapeGivesTheBoxBackAfterTheBoxesWereR
 
     board->undoBySlide();
     for (int frame = 0; frame < 120 && board->isBusy(); ++frame)
-        board->update(kDt);
+        board->update(kFrameStep);
     EXPECT_EQ(board->getTile(1, 1)->getType(), TileType::hexagon);
     // The partner takes the aimed tile's previous type too.
     EXPECT_EQ(board->getTile(1, 0)->getType(), TileType::hexagon);
@@ -503,19 +504,19 @@ TEST_F(BaseGameScenePowerUpsTest, TheChargingBoxFillsOnFromWhereItStood)
     board->addPowerUpProgress(2);
     board->useSuperPower();
     // A quarter of a second, eased in and out.
-    board->update(kDt);
+    board->update(kFrameStep);
     EXPECT_GT(fill->getScaleY(), 0.0f);
     EXPECT_LT(fill->getScaleY(), 0.4f * rest);
     for (int frame = 1; frame < 16; ++frame)
-        board->update(kDt);
+        board->update(kFrameStep);
     EXPECT_NEAR(fill->getScaleY(), 0.4f * rest, 1e-5f);
 
     board->addPowerUpProgress(1);
     board->useSuperPower();
-    board->update(kDt);
+    board->update(kFrameStep);
     EXPECT_GT(fill->getScaleY(), 0.4f * rest) << "grows on from two fifths, not from empty";
     for (int frame = 1; frame < 16; ++frame)
-        board->update(kDt);
+        board->update(kFrameStep);
     EXPECT_NEAR(fill->getScaleY(), 0.6f * rest, 1e-5f);
 
     // The box that charges empties its fill, and the next box starts.
@@ -535,7 +536,7 @@ TEST_F(BaseGameScenePowerUpsTest, ChargedBoxesPopInOneAfterAnotherAndHideTogethe
     std::vector<int> appearFrames;
     forgetSounds();
     for (int frame = 1; frame <= 200 && board->_powerUpsAnimatingIn > 0; ++frame) {
-        board->update(kDt);
+        board->update(kFrameStep);
         if (played({81}).count(81) != 0)
             appearFrames.push_back(frame);
     }
@@ -561,14 +562,14 @@ TEST_F(BaseGameScenePowerUpsTest, ThePulseSwellsEachChargedBoxInTurn)
     board->_powerUpPulseTimer.restart(1.0f);
     // Two fifths of the way up after 0.22 s of a 0.55 s swell to twice the size.
     for (int frame = 0; frame < 14; ++frame)
-        board->update(kDt);
+        board->update(kFrameStep);
     PowerUp* left = board->getPowerUpSlot(0);
     EXPECT_GT(left->getScale(), 1.5f * rest);
     EXPECT_EQ(left->getZOrder(), zOrder::powerUpsTemp);
     EXPECT_NEAR(board->getPowerUpSlot(2)->getScale(), rest, 1e-6f);
     // The empty middle box is passed over: the right box swells next.
     for (int frame = 14; frame < 64 + 14; ++frame)
-        board->update(kDt);
+        board->update(kFrameStep);
     EXPECT_GT(board->getPowerUpSlot(2)->getScale(), 1.5f * rest);
     EXPECT_EQ(board->getPowerUpSlot(2)->getZOrder(), zOrder::powerUpsTemp);
 }

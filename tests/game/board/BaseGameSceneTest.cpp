@@ -30,12 +30,13 @@
 #include "game/visual/SkinPalette.h"
 #include "game/visual/TileSkin.h"
 #include "tests/game/visual/SkinArtFixture.h"
+#include "tests/support/FrameStep.h"
 #include "tests/support/TempDir.h"
 
 namespace engine::test {
 namespace {
 
-constexpr float kDt = 1.0f / 64.0f;
+using tilvan::test::kFrameStep;
 constexpr const char* kLatinSquare = "0,1,2,3\n1,2,3,0\n2,3,0,1\n3,0,1,2\n";
 
 class PlainPopUp : public PopUp {
@@ -176,7 +177,7 @@ protected:
     static void step(BaseGameScene* board, int frames)
     {
         for (int i = 0; i < frames; ++i)
-            board->update(kDt);
+            board->update(kFrameStep);
     }
 
     tilvan::test::TempDir dir;
@@ -223,7 +224,7 @@ TEST_F(BaseGameSceneTest, OpeningTilesDropInOneByOneAndSettle)
     int snapshotFrame = -1;
     BaseGameScene::_snapshotIndex = 0;
     for (int frame = 1; frame <= 48; ++frame) {
-        board->update(kDt);
+        board->update(kFrameStep);
         for (int k = 0; k < 16; ++k) {
             if (shownAt[k] < 0 && order[k]->isVisible()) {
                 shownAt[k] = frame;
@@ -239,10 +240,12 @@ TEST_F(BaseGameSceneTest, OpeningTilesDropInOneByOneAndSettle)
         }
         if (snapshotFrame < 0 && BaseGameScene::_snapshotIndex == 1)
             snapshotFrame = frame;
-        if (frame == 46)
+        if (frame == 46) {
             EXPECT_EQ(board->dropFinishes, 0);
-        if (frame == 47)
+        }
+        if (frame == 47) {
             EXPECT_EQ(board->dropFinishes, 1);
+        }
     }
     for (int k = 1; k <= 16; ++k) {
         EXPECT_EQ(shownAt[k - 1], 2 * k) << "tile " << k;
@@ -517,7 +520,7 @@ TEST_F(BaseGameSceneTest, AnOpenPopUpFreezesTheBoardButNotTheShakeOrTheShade)
     EXPECT_TRUE(board->isBusy());
     board->shakeScreen(2);
     for (int frame = 0; frame < 64; ++frame) {
-        board->update(kDt);
+        board->update(kFrameStep);
         const int o = board->_popUpManager->getBackdrop()->getOpacity();
         EXPECT_EQ(board->_gameOverShade->getOpacity(), static_cast<int>((1.0f - o / 255.0f) * 191.25f)) << frame;
     }
@@ -530,7 +533,7 @@ TEST_F(BaseGameSceneTest, AnOpenPopUpFreezesTheBoardButNotTheShakeOrTheShade)
 
     board->_popUpManager->popAllPopUps();
     for (int frame = 0; frame < 120 && board->_popUpManager->hasPopUps(); ++frame)
-        board->update(kDt);
+        board->update(kFrameStep);
     ASSERT_FALSE(board->_popUpManager->hasPopUps());
     step(board, 2);
     EXPECT_EQ(calls, 1);
@@ -555,7 +558,7 @@ TEST_F(BaseGameSceneTest, AnEmptiedCellRefillsDropsAndReportsTheFill)
 
     int replacedAt = -1, landedAt = -1, completeAt = -1;
     for (int frame = 1; frame <= 60; ++frame) {
-        board->update(kDt);
+        board->update(kFrameStep);
         ArtifactTile* now = board->getTile(0, 2);
         if (replacedAt < 0 && now != old)
             replacedAt = frame;
@@ -634,7 +637,7 @@ TEST_F(BaseGameSceneTest, AFallingTileLandsAndSettlesItsBlockedCheck)
     int frames = 0;
     while (!board->_clearEffects.empty() && frames < 200) {
         EXPECT_EQ(board->getTile(3, 1), cleared);
-        board->update(kDt);
+        board->update(kFrameStep);
         ++frames;
     }
     EXPECT_TRUE(board->_clearEffects.empty());

@@ -46,12 +46,13 @@
 #include "game/visual/SkinPalette.h"
 #include "tests/game/visual/SkinArtFixture.h"
 #include "tests/support/FrameCapture.h"
+#include "tests/support/FrameStep.h"
 #include "tests/support/TempDir.h"
 
 namespace engine::test {
 namespace {
 
-constexpr float kDt = 1.0f / 64.0f;
+using tilvan::test::kFrameStep;
 
 class QuietPopUp : public PopUp {
 public:
@@ -164,13 +165,13 @@ protected:
     void step(int frames)
     {
         for (int i = 0; i < frames; ++i)
-            board->update(kDt);
+            board->update(kFrameStep);
     }
 
     void stepUntilPopUpsGone()
     {
         for (int frame = 0; frame < 200 && board->_popUpManager->hasPopUps(); ++frame)
-            board->update(kDt);
+            board->update(kFrameStep);
         ASSERT_FALSE(board->_popUpManager->hasPopUps());
     }
 
@@ -197,7 +198,7 @@ protected:
         for (int page = 0; page < pages; ++page) {
             carousel->showNextPage();
             for (int frame = 0; frame < 60 && !carousel->getSlideTimer().isDone(); ++frame)
-                carousel->update(kDt);
+                carousel->update(kFrameStep);
         }
         return carousel;
     }
@@ -300,7 +301,7 @@ TEST_F(BoardHostingTest, AnotherSkinFromTheCornerMenuWipesInAfterTheMenuHasGoneT
         step(1);
         ++busyFrames;
     }
-    EXPECT_NEAR(busyFrames * kDt, ScreenWipe::kWipeDuration * ScreenWipe::kRevealProgress, 2 * kDt);
+    EXPECT_NEAR(busyFrames * kFrameStep, ScreenWipe::kWipeDuration * ScreenWipe::kRevealProgress, 2 * kFrameStep);
     LayoutMetrics::getInstance()->setCurrentSkin(SkinType::tilvan1, false);
 }
 
@@ -330,7 +331,7 @@ TEST_F(BoardHostingTest, DownloadingAllBanksVeilsTheBoardUntilTheDownloadComplet
     board->downloadAllBanks();
     EXPECT_EQ(board->_audioPanelVeil, veil);
 
-    Director::getInstance()->getScheduler()->update(kDt);
+    Director::getInstance()->getScheduler()->update(kFrameStep);
     EXPECT_EQ(board->_audioPanelVeil, nullptr);
     for (Node* child : board->getChildren())
         EXPECT_NE(child->getZOrder(), 9999997);
@@ -370,7 +371,7 @@ TEST_F(BoardHostingTest, TheSoundBankPanelsDownloadBlocksTouchesForOneFrameAndRe
     const int beforeDownload = reached;
     tap(corner);
     EXPECT_EQ(reached, beforeDownload) << "the veil's frame swallows every touch";
-    Director::getInstance()->getScheduler()->update(kDt);
+    Director::getInstance()->getScheduler()->update(kFrameStep);
     EXPECT_EQ(board->_audioPanelVeil, nullptr);
     tap(corner);
     EXPECT_EQ(reached, beforeDownload + 1);
@@ -505,7 +506,7 @@ TEST_F(BoardHostingTest, TheMascotCastsItsShadowRightAndDownAndLeavesOnceIdleWhe
     // mascot's head and body animate through the scheduler's actions, which run on a running node.
     snake->onEnter();
     auto frameWithActions = [this] {
-        Director::getInstance()->getScheduler()->update(kDt);
+        Director::getInstance()->getScheduler()->update(kFrameStep);
         step(1);
     };
     board->_removeSnakeWhenIdle = true;

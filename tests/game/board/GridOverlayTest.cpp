@@ -27,7 +27,7 @@ public:
 
 constexpr float kOrigin = 8.0f;
 constexpr float kCell = 12.0f;
-constexpr float kInset = 2.0f;
+constexpr float kOverlayInset = 2.0f;
 
 Color4B cellColour(int row, int column)
 {
@@ -49,7 +49,7 @@ protected:
                 columns[row][column]->retain();
             }
         }
-        overlay = GridOverlay::create(Vec2(kOrigin, kOrigin), 4 * kCell + 2 * kInset, kInset);
+        overlay = GridOverlay::create(Vec2(kOrigin, kOrigin), 4 * kCell + 2 * kOverlayInset, kOverlayInset);
         ASSERT_NE(overlay, nullptr);
     }
 

@@ -13,11 +13,12 @@
 #include "game/visual/PowerUpSwapAll.h"
 #include "game/visual/SkinPalette.h"
 #include "tests/game/visual/SkinArtFixture.h"
+#include "tests/support/FrameStep.h"
 
 namespace engine::test {
 namespace {
 
-constexpr float kDt = 1.0f / 64.0f;
+using tilvan::test::kFrameStep;
 
 class PowerUpTest : public SkinArtTest<750, 1334> {
 protected:
@@ -232,7 +233,7 @@ TEST_F(PowerUpTest, ASpinTicksPerItemAndLandsOnce)
     const float h = spinner->getItemHeight();
     for (int frame = 0; frame < 400 && landedFrame < 0; ++frame) {
         const bool wasSpinning = spinner->isSpinning();
-        const bool landed = spinner->updateSpin(kDt);
+        const bool landed = spinner->updateSpin(kFrameStep);
         const std::set<int> heard = played({79, 80});
         if (spinner->isSpinning()) {
             const float p = spinner->getSpinTimer().getProgress();
@@ -257,7 +258,7 @@ TEST_F(PowerUpTest, ASpinTicksPerItemAndLandsOnce)
     // The landing lasts 0.75 s: 48 frames, the first one on the frame the spin stops.
     EXPECT_EQ(landedFrame - stopFrame, 47);
     EXPECT_EQ(trueFrames, 1);
-    EXPECT_FALSE(spinner->updateSpin(kDt));
+    EXPECT_FALSE(spinner->updateSpin(kFrameStep));
     EXPECT_NEAR(spinner->getWindow()->getScale(), spinner->getFrontBox()->getScale(), 1e-6f);
     EXPECT_NEAR(spinner->getReel()->getPositionY(), spinner->getTargetIndex() * h, 1e-3f);
 }

@@ -2,17 +2,25 @@
 
 #include "game/app/SettingsStore.h"
 #include "game/data/GameDataManager.h"
+#include "game/data/Rank.h"
 #include "tests/support/FileUtilsFixture.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace tilvan::test {
+
+// The rank a stored number names.
+inline Rank rankOf(std::int32_t value)
+{
+    return static_cast<Rank>(value);
+}
 
 // A fresh save-data manager whose writable directory is an empty temporary folder.
 class GameDataFixture : public FileUtilsFixture {

@@ -1,5 +1,7 @@
 #include "game/data/RankRewards.h"
 
+#include "tests/game/data/GameDataFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,11 +12,6 @@ namespace tilvan::test {
 namespace {
 
 using W = WhatsNew;
-
-Rank rankOf(std::int32_t value)
-{
-    return static_cast<Rank>(value);
-}
 
 std::set<PowerUpType> drawnKinds(Rank rank)
 {

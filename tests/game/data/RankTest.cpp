@@ -15,11 +15,6 @@ namespace {
 
 using json = nlohmann::json;
 
-Rank rankOf(std::int32_t value)
-{
-    return static_cast<Rank>(value);
-}
-
 class RankTest : public GameDataFixture {
 protected:
     void SetUp() override

@@ -7,11 +7,11 @@
 #include "game/visual/AttentionLineEffect.h"
 #include "tests/engine/content/gl/DirectorFrameFixture.h"
 #include "tests/game/visual/DrawnShapes.h"
+#include "tests/support/FrameStep.h"
 
 namespace tilvan::test {
 namespace {
 
-constexpr float kDt = 1.0f / 64;
 constexpr float kPi = std::numbers::pi_v<float>;
 const engine::Color4F kInk{1, 1, 0, 1};
 const engine::Vec2 kCentre{200, 100};
@@ -31,7 +31,7 @@ protected:
     static std::vector<DrawnSegment> wholeStrokes(AttentionLineEffect* effect)
     {
         for (int i = 0; i < 32; ++i)
-            effect->update(kDt);
+            effect->update(kFrameStep);
         return drawnSegments(effect->getDrawNode());
     }
 };
@@ -99,15 +99,15 @@ TEST_F(AttentionLineEffectTest, ALoopLimitFinishesTheRingButTheStrokesGoOn)
     int loops = 0;
     ring->setOnLoop([&loops] { ++loops; });
     for (int i = 0; i < 127; ++i)
-        ring->update(kDt);
+        ring->update(kFrameStep);
     EXPECT_EQ(ring->getLoopCount(), 1);
     EXPECT_FALSE(ring->isFinished());
-    ring->update(kDt);
+    ring->update(kFrameStep);
     EXPECT_EQ(ring->getLoopCount(), 2);
     EXPECT_TRUE(ring->isFinished());
     EXPECT_EQ(loops, 2) << "one call per loop of the ring, not per stroke";
     for (int i = 0; i < 20; ++i)
-        ring->update(kDt);
+        ring->update(kFrameStep);
     EXPECT_EQ(ring->getDrawNode()->getTriangleCount(), 4 * kSegmentVertices) << "one shape per stroke, still drawn";
 
     ring->clear();

@@ -10,19 +10,21 @@
 #include "game/visual/Easing.h"
 #include "game/visual/GameOverOverlay.h"
 #include "game/visual/RectangleSprite.h"
+#include "tests/engine/content/gl/DirectorFrameFixture.h"
 #include "tests/game/ui/ButtonFixture.h"
 #include "tests/game/visual/DrawnShapes.h"
 #include "tests/support/BuiltArtFrame.h"
+#include "tests/support/FrameStep.h"
 
 namespace tilvan::test {
 namespace {
 
 using Lines = std::vector<std::string>;
 using engine::test::Pixel;
-constexpr float kDt = 1.0f / 64;  // a stage is exactly 16 steps
+// Frames of kFrameStep: a stage is exactly 16 steps.
 const Pixel kSky{0, 0, 255, 255};
-const Pixel kWhite{255, 255, 255, 255};
-const Pixel kBlack{0, 0, 0, 255};
+using engine::test::kBlack;
+using engine::test::kWhite;
 const Pixel kScoreRed{255, 0, 0, 255};
 
 class GameOverOverlayTest : public ButtonFixtureOn<engine::test::BuiltArtFrameTest<360, 640>> {
@@ -78,11 +80,11 @@ TEST_F(GameOverOverlayTest, ThreeStagesWithTheirSoundsThenNothingMoves)
     std::vector<Lines> stageEnds;
     for (int stage = 0; stage < 3; ++stage) {
         for (int step = 0; step < 15; ++step)
-            overlay->update(kDt);
+            overlay->update(kFrameStep);
         EXPECT_EQ(overlay->getStage(), stage) << "the stage lasts its whole 0.25 s";
         EXPECT_FALSE(overlay->isFinished());
         EXPECT_TRUE(take().empty());
-        overlay->update(kDt);
+        overlay->update(kFrameStep);
         stageEnds.push_back(take());
     }
     EXPECT_EQ(stageEnds, (std::vector<Lines>{{"sound 24"}, {"sound 24"}, {"sound 23", "sound 24"}}));
@@ -196,7 +198,7 @@ TEST_F(GameOverOverlayTest, AfterItsStagesThreeRulesAreBrokenAroundTheRankTheSco
 {
     GameOverOverlay* overlay = make(GameMode::classic, TempoMode::infinite, "Level 4");
     for (int step = 0; step < 48; ++step)
-        overlay->update(kDt);
+        overlay->update(kFrameStep);
     ASSERT_TRUE(overlay->isFinished());
     const engine::test::Frame frame = draw({scene});
     ASSERT_EQ(frame.width, 360);

@@ -14,13 +14,13 @@
 #include "game/visual/RectangleSprite.h"
 #include "tests/game/ui/ButtonFixture.h"
 #include "tests/support/BuiltArtFrame.h"
+#include "tests/support/FrameStep.h"
 
 namespace tilvan::test {
 namespace {
 
 using Lines = std::vector<std::string>;
 using engine::test::Pixel;
-constexpr float kDt = 1.0f / 64;
 const engine::Color3B kFront{255, 0, 0};
 const engine::Color3B kBack{0, 255, 0};
 const engine::Color3B kText{255, 255, 255};
@@ -56,10 +56,10 @@ protected:
     // Steps until `seconds` have passed, noting each logged line with the time of its frame.
     void run(LevelClearedEffect* effect, float seconds)
     {
-        for (; clock < seconds - kDt / 2; clock += kDt) {
-            effect->update(kDt);
+        for (; clock < seconds - kFrameStep / 2; clock += kFrameStep) {
+            effect->update(kFrameStep);
             for (const std::string& line : take())
-                timed.push_back({clock + kDt, line});
+                timed.push_back({clock + kFrameStep, line});
             strokesDrawn.push_back(effect->getDrawNode()->getTriangleCount() > 0);
         }
     }
@@ -102,24 +102,24 @@ TEST_F(LevelClearedEffectTest, GrowsAfterItsDelayStrokesOnceAndShrinksAfterItsHo
     ASSERT_NE(effect->getBackBand(), nullptr);
 
     run(effect, kDelay + 0.5f);
-    EXPECT_NEAR(timeOf("sound 98"), kDelay, kDt / 2);
+    EXPECT_NEAR(timeOf("sound 98"), kDelay, kFrameStep / 2);
     // The frame the delay ends on already counts towards the growth.
-    EXPECT_NEAR(timeOf("sound 99"), kDelay + 0.2f, kDt);
+    EXPECT_NEAR(timeOf("sound 99"), kDelay + 0.2f, kFrameStep);
     EXPECT_NEAR(timeOf("shown"), timeOf("sound 99"), 1e-6f);
     EXPECT_EQ(effect->getFrontBand()->getScaleX(), 1.0f);
     EXPECT_EQ(effect->getBackBand()->getScaleX(), 1.0f);
     EXPECT_NEAR(effect->getLabel()->getScale(), 1.0f, 1e-6f);
 
-    run(effect, kDelay + kHold - kDt);
+    run(effect, kDelay + kHold - kFrameStep);
     EXPECT_EQ(effect->getFrontBand()->getScaleX(), 1.0f) << "held until hold + delay";
     run(effect, kDelay + kHold);
     EXPECT_LT(effect->getFrontBand()->getScaleX(), 1.0f);
     // Strokes ran from the band's full width for at most half a second, then were gone.
     const auto firstStroke = std::find(strokesDrawn.begin(), strokesDrawn.end(), true) - strokesDrawn.begin();
     const auto lastStroke = strokesDrawn.rend() - std::find(strokesDrawn.rbegin(), strokesDrawn.rend(), true) - 1;
-    EXPECT_NEAR((firstStroke + 1) * kDt, timeOf("shown"), 1e-6f);
-    EXPECT_LE((lastStroke + 1) * kDt, kDelay + 0.7f + kDt);
-    EXPECT_GT((lastStroke + 1) * kDt, kDelay + 0.5f);
+    EXPECT_NEAR((firstStroke + 1) * kFrameStep, timeOf("shown"), 1e-6f);
+    EXPECT_LE((lastStroke + 1) * kFrameStep, kDelay + 0.7f + kFrameStep);
+    EXPECT_GT((lastStroke + 1) * kFrameStep, kDelay + 0.5f);
     EXPECT_EQ(countOf("shown"), 1);
     EXPECT_EQ(countOf("sound 99"), 1);
 
@@ -128,8 +128,8 @@ TEST_F(LevelClearedEffectTest, GrowsAfterItsDelayStrokesOnceAndShrinksAfterItsHo
     EXPECT_EQ(effect->getBackBand()->getScaleX(), effect->getFrontBand()->getScaleX());
     EXPECT_FALSE(effect->isFinished());
     while (!effect->isFinished() && clock < 3.0f)
-        run(effect, clock + kDt);
-    EXPECT_NEAR(clock, kDelay + kHold + 0.2f, kDt);
+        run(effect, clock + kFrameStep);
+    EXPECT_NEAR(clock, kDelay + kHold + 0.2f, kFrameStep);
     EXPECT_EQ(timed.back(), std::make_pair(clock, std::string("finished")));
     EXPECT_EQ(timed[timed.size() - 2], std::make_pair(clock, std::string("sound 100")));
     EXPECT_EQ(effect->getFrontBand()->getScaleX(), 0.0f);

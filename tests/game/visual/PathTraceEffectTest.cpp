@@ -6,12 +6,13 @@
 #include "game/visual/PathTraceEffect.h"
 #include "tests/engine/content/gl/DirectorFrameFixture.h"
 #include "tests/game/visual/DrawnShapes.h"
+#include "tests/support/FrameStep.h"
 
 namespace tilvan::test {
 namespace {
 
-constexpr float kDt = 1.0f / 64;  // one-second loops: 16 frames a phase
-const engine::Color4F kInk{0, 1, 0, 1};
+// Frames of kFrameStep: one-second loops: 16 frames a phase.
+const engine::Color4F kTraceInk{0, 1, 0, 1};
 const std::vector<engine::Vec2> kPath{{0, 0}, {100, 0}, {100, 100}};
 
 // On the frame fixture, although nothing is drawn: the renderer's programs must be made for
@@ -32,13 +33,13 @@ protected:
 
     std::unique_ptr<PathTraceEffect> make(float pause = 0.0f, float delay = 0.0f)
     {
-        return std::make_unique<PathTraceEffect>(node, kPath, 5.0f, kInk, 1.0f, pause, delay);
+        return std::make_unique<PathTraceEffect>(node, kPath, 5.0f, kTraceInk, 1.0f, pause, delay);
     }
     void frames(PathTraceEffect& trace, int count)
     {
         for (int i = 0; i < count; ++i) {
             node->clear();
-            trace.update(kDt);
+            trace.update(kFrameStep);
         }
     }
     const engine::V2F_C4B_T2F* vertex(int i) const { return node->getTriangleVertices() + i; }
@@ -133,11 +134,11 @@ TEST_F(PathTraceEffectTest, HoldingAfterTheLineKeepsTheWholePathUntilTheHoldIsCl
 
 TEST_F(PathTraceEffectTest, AOnePointPathDrawsOnlyItsDotsInTheColourLastSet)
 {
-    PathTraceEffect trace(node, {{30, 40}}, 5.0f, kInk, 1.0f, 0.0f, 0.0f);
+    PathTraceEffect trace(node, {{30, 40}}, 5.0f, kTraceInk, 1.0f, 0.0f, 0.0f);
     trace.setColor({255, 0, 0});
     for (int i = 0; i < 64; ++i) {
         node->clear();
-        trace.update(kDt);
+        trace.update(kFrameStep);
         const int count = node->getTriangleCount();
         ASSERT_TRUE(count == 0 || count == kCircleVertices) << "frame " << i;
         if (count > 0) {

@@ -7,15 +7,12 @@
 
 #include "game/visual/GradientRect.h"
 #include "game/visual/RectangleSprite.h"
+#include "tests/engine/content/gl/DirectorFrameFixture.h"
 #include "tests/support/BuiltArtFrame.h"
 #include "tests/support/TempDir.h"
 
 namespace engine::test {
 namespace {
-
-const Pixel kWhite{255, 255, 255, 255};
-const Pixel kBlack{0, 0, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
 
 // An uncompressed 32-bit TGA, top row first.
 void writeTga(const std::string& path, int width, int height, const std::function<Pixel(int, int)>& at)

@@ -4,13 +4,14 @@
 
 #include "game/visual/RectsFillSpecialEffect.h"
 #include "tests/support/BuiltArtFrame.h"
+#include "tests/support/FrameStep.h"
 
 namespace engine::test {
 namespace {
 
 class RectsFillSpecialEffectTest : public BuiltArtFrameTest<64, 64> {};
 
-constexpr float kFrame = 1.0f / 64.0f;
+using tilvan::test::kFrameStep;
 
 TEST_F(RectsFillSpecialEffectTest, FillSwellSettleAndCloseInTheirPhases)
 {
@@ -31,10 +32,10 @@ TEST_F(RectsFillSpecialEffectTest, FillSwellSettleAndCloseInTheirPhases)
 
     // Fill: 0.25 s, 16 frames. The frame that completes it only switches and calls back.
     for (int i = 0; i < 15; ++i)
-        effect->update(kFrame);
+        effect->update(kFrameStep);
     EXPECT_TRUE(calls.empty());
     EXPECT_LT(left->getScaleX(), 1.0f);
-    effect->update(kFrame);
+    effect->update(kFrameStep);
     EXPECT_EQ(calls, std::vector<std::string>{"filled"});
     EXPECT_TRUE(whole->isVisible());
     EXPECT_FALSE(left->isVisible());
@@ -42,21 +43,21 @@ TEST_F(RectsFillSpecialEffectTest, FillSwellSettleAndCloseInTheirPhases)
     EXPECT_FLOAT_EQ(whole->getScaleY(), 1.0f);
     // Swell: 0.125 s up to 1.25 times the height.
     for (int i = 0; i < 8; ++i)
-        effect->update(kFrame);
+        effect->update(kFrameStep);
     EXPECT_FLOAT_EQ(whole->getScaleY(), 1.25f);
     // Settle: 0.25 s down to the target height of 80, twice the rectangle's.
     for (int i = 0; i < 16; ++i)
-        effect->update(kFrame);
+        effect->update(kFrameStep);
     EXPECT_FLOAT_EQ(whole->getScaleY(), 2.0f);
     // Close: 0.25 s into the centre line.
     for (int i = 0; i < 15; ++i)
-        effect->update(kFrame);
+        effect->update(kFrameStep);
     EXPECT_FALSE(effect->isFinished());
-    effect->update(kFrame);
+    effect->update(kFrameStep);
     EXPECT_FLOAT_EQ(whole->getScaleX(), 0.0f);
     EXPECT_TRUE(effect->isFinished());
     EXPECT_EQ(calls, (std::vector<std::string>{"filled", "finished"}));
-    effect->update(kFrame);
+    effect->update(kFrameStep);
     EXPECT_EQ(calls.size(), 2u);
 }
 
@@ -67,7 +68,7 @@ TEST_F(RectsFillSpecialEffectTest, WithoutCallbacksItStillRunsToItsEnd)
     ASSERT_TRUE(effect->init(Size(100, 50), Color3B(3, 4, 5), nullptr, nullptr, Vec2(0, 0), 50));
     int frames = 0;
     while (!effect->isFinished() && frames < 1000) {
-        effect->update(kFrame);
+        effect->update(kFrameStep);
         ++frames;
     }
     EXPECT_EQ(frames, 16 + 8 + 16 + 16);

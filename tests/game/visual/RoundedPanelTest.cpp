@@ -4,13 +4,11 @@
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/RoundedRectangleShadowSprite.h"
 #include "game/visual/RoundedRectangleSprite.h"
+#include "tests/engine/content/gl/DirectorFrameFixture.h"
 #include "tests/support/BuiltArtFrame.h"
 
 namespace engine::test {
 namespace {
-
-const Pixel kWhite{255, 255, 255, 255};
-const Pixel kBlue{0, 0, 255, 255};
 
 // A 640-pixel-wide window: the corners are capped at half the art's size times the factor.
 class RoundedPanelTest : public BuiltArtFrameTest<640, 320> {

@@ -18,9 +18,6 @@ TileType kind(int value)
     return static_cast<TileType>(value);
 }
 
-const Color3B kBlack(0, 0, 0);
-const Color3B kWhite(255, 255, 255);
-
 TEST(SkinPaletteTest, TileColorsWithTheirBlanksAndTheSkinsThatAreNone)
 {
     struct Case {
@@ -28,9 +25,9 @@ TEST(SkinPaletteTest, TileColorsWithTheirBlanksAndTheSkinsThatAreNone)
         Color3B expected;
     };
     const Case cases[] = {
-        {10, 0, kBlack},          {13, 2, kBlack},          {-1, 0, kBlack},          {2, 4, kWhite},
-        {0, 15, kWhite},          {0, -1, kWhite},          {0, 2, {0, 105, 146}},    {12, 0, {210, 57, 48}},
-        {1, 10, kWhite},          {9, 6, {114, 82, 83}},    {5, 10, {45, 41, 42}},    {11, 7, {236, 203, 217}},
+        {10, 0, Color3B::BLACK},          {13, 2, Color3B::BLACK},          {-1, 0, Color3B::BLACK},          {2, 4, Color3B::WHITE},
+        {0, 15, Color3B::WHITE},          {0, -1, Color3B::WHITE},          {0, 2, {0, 105, 146}},    {12, 0, {210, 57, 48}},
+        {1, 10, Color3B::WHITE},          {9, 6, {114, 82, 83}},    {5, 10, {45, 41, 42}},    {11, 7, {236, 203, 217}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(getSkinTileColor(skin(c.skin), kind(c.kind)), c.expected) << c.skin << "," << c.kind;
@@ -45,7 +42,7 @@ TEST(SkinPaletteTest, BoardColorsAndTheDarkerOfThem)
     EXPECT_EQ(getSkinBackgroundColor(skin(12)), Color3B(61, 70, 53));
     EXPECT_EQ(getSkinAltForegroundColor(skin(1)), Color3B(239, 239, 239));
     for (int unknown : {10, 13, -4}) {
-        EXPECT_EQ(getSkinBackgroundColor(skin(unknown)), kWhite);
+        EXPECT_EQ(getSkinBackgroundColor(skin(unknown)), Color3B::WHITE);
         EXPECT_EQ(getSkinForegroundColor(skin(unknown)), Color3B(51, 56, 56));
         EXPECT_EQ(getSkinAltForegroundColor(skin(unknown)), Color3B(51, 56, 56));
     }
@@ -81,10 +78,10 @@ TEST(SkinPaletteTest, PreviewGeometry)
 
 TEST(SkinPaletteTest, ContrastPickersPreferTheCircleOnWhite)
 {
-    EXPECT_EQ(mostContrastingTileColor(SkinType::tilvan1, kWhite), Color3B(0, 105, 146));
-    EXPECT_EQ(highestContrastTileColor(SkinType::tilvan1, kWhite), Color3B(0, 105, 146));
-    EXPECT_EQ(secondMostContrastingTileColor(SkinType::tilvan1, kWhite), Color3B(235, 70, 105));
-    const auto byContrast = tileColorsByContrast(SkinType::tilvan1, kWhite);
+    EXPECT_EQ(mostContrastingTileColor(SkinType::tilvan1, Color3B::WHITE), Color3B(0, 105, 146));
+    EXPECT_EQ(highestContrastTileColor(SkinType::tilvan1, Color3B::WHITE), Color3B(0, 105, 146));
+    EXPECT_EQ(secondMostContrastingTileColor(SkinType::tilvan1, Color3B::WHITE), Color3B(235, 70, 105));
+    const auto byContrast = tileColorsByContrast(SkinType::tilvan1, Color3B::WHITE);
     ASSERT_EQ(byContrast.size(), 4u);
     EXPECT_NEAR(byContrast.rbegin()->first, 169.4f, 0.1f);
 }
@@ -92,10 +89,10 @@ TEST(SkinPaletteTest, ContrastPickersPreferTheCircleOnWhite)
 TEST(SkinPaletteTest, ASkinWithoutColoursGivesBlackFromEveryPicker)
 {
     // All four keys are equal, so one entry is left and it answers for first and second place.
-    EXPECT_EQ(tileColorsByContrast(skin(10), kWhite).size(), 1u);
-    EXPECT_EQ(mostContrastingTileColor(skin(10), kWhite), kBlack);
-    EXPECT_EQ(secondMostContrastingTileColor(skin(10), kWhite), kBlack);
-    EXPECT_EQ(highestContrastTileColor(skin(10), kWhite), kBlack);
+    EXPECT_EQ(tileColorsByContrast(skin(10), Color3B::WHITE).size(), 1u);
+    EXPECT_EQ(mostContrastingTileColor(skin(10), Color3B::WHITE), Color3B::BLACK);
+    EXPECT_EQ(secondMostContrastingTileColor(skin(10), Color3B::WHITE), Color3B::BLACK);
+    EXPECT_EQ(highestContrastTileColor(skin(10), Color3B::WHITE), Color3B::BLACK);
     EXPECT_FALSE(isFullLockEnabled());
 }
 

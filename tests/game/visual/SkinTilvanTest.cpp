@@ -59,8 +59,9 @@ TEST_F(SkinTilvanTest, DigitsAndMarksFollowTheMovesLeft)
         EXPECT_EQ(skin->blockedColumnSprite->isVisible(), c.column);
         EXPECT_EQ(skin->outlineSprite->isVisible(), c.outline);
         EXPECT_EQ(skin->dashedOutlineSprite->isVisible(), c.dashed);
-        if (c.dashed)
+        if (c.dashed) {
             EXPECT_EQ(skin->dashedOutlineSprite->getOpacity(), 191);
+        }
     }
 }
 

@@ -13,11 +13,11 @@
 #include "game/visual/SpeedChangeEffect.h"
 #include "game/visual/SpeedLine.h"
 #include "tests/support/BuiltArtFrame.h"
+#include "tests/support/FrameStep.h"
 
 namespace tilvan::test {
 namespace {
 
-constexpr float kDt = 1.0f / 64;
 constexpr float kUnit = 4.0f;
 // Opening: 12 frames wide, 6 tall; the stripe passes 0.325 on its 4th frame.
 constexpr int kStreakFrame = 12 + 6 + 4;
@@ -50,7 +50,7 @@ protected:
     static void frames(SpeedChangeEffect* banner, int count)
     {
         for (int i = 0; i < count; ++i)
-            banner->update(kDt);
+            banner->update(kFrameStep);
     }
 
     std::vector<SpeedChangeEffect*> made;
@@ -125,14 +125,14 @@ TEST_F(SpeedChangeEffectTest, EndsAtTwoThirdsOfTheShowAndClosesAfterIt)
     int endingFrame = 0;
     int finishedFrame = 0;
     for (int frame = 1; frame <= 128 && finishedFrame == 0; ++frame) {
-        banner->update(kDt);
-        EXPECT_NEAR(banner->getProgress(), std::fmin(frame * kDt / kShow, 1.0f), 1e-5f);
+        banner->update(kFrameStep);
+        EXPECT_NEAR(banner->getProgress(), std::fmin(frame * kFrameStep / kShow, 1.0f), 1e-5f);
         if (banner->isEnding() && endingFrame == 0)
             endingFrame = frame;
         if (banner->isFinished())
             finishedFrame = frame;
     }
-    EXPECT_EQ(endingFrame, static_cast<int>(std::ceil(0.65f * kShow / kDt)));
+    EXPECT_EQ(endingFrame, static_cast<int>(std::ceil(0.65f * kShow / kFrameStep)));
     EXPECT_FALSE(banner->getLabel()->isVisible()) << "hidden once the show is over";
     // The band closes in 0.09375 s, from the update the show ends on, then narrows in 0.1875 s.
     EXPECT_EQ(finishedFrame, 63 + 6 + 12);

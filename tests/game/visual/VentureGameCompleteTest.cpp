@@ -13,11 +13,11 @@
 #include "game/visual/VentureGameComplete.h"
 #include "tests/game/visual/DrawnShapes.h"
 #include "tests/support/BuiltArtFrame.h"
+#include "tests/support/FrameStep.h"
 
 namespace tilvan::test {
 namespace {
 
-constexpr float kDt = 1.0f / 64;
 constexpr float kScoreScale = 1.5f;
 const engine::Color3B kMessageColour{200, 0, 0};
 
@@ -56,9 +56,9 @@ protected:
 
     void runUntil(float seconds)
     {
-        while (clock < seconds - kDt / 2) {
-            clock += kDt;
-            banner->update(kDt);
+        while (clock < seconds - kFrameStep / 2) {
+            clock += kFrameStep;
+            banner->update(kFrameStep);
         }
     }
 
@@ -72,7 +72,7 @@ protected:
 
 TEST_F(VentureGameCompleteTest, SuccessThenTwoShakesThenFinished)
 {
-    runUntil(0.5f - kDt);
+    runUntil(0.5f - kFrameStep);
     EXPECT_FALSE(message->isVisible());
     EXPECT_EQ(message->getString(), "");
     runUntil(0.5f);
@@ -86,8 +86,8 @@ TEST_F(VentureGameCompleteTest, SuccessThenTwoShakesThenFinished)
     // Each stage's last frame may run over by less than a frame, which is dropped.
     runUntil(2.0f);
     ASSERT_EQ(shakes.size(), 2u);
-    EXPECT_NEAR(shakes[0].first, 0.7f, 2 * kDt);
-    EXPECT_NEAR(shakes[1].first, 1.15f, 3 * kDt);
+    EXPECT_NEAR(shakes[0].first, 0.7f, 2 * kFrameStep);
+    EXPECT_NEAR(shakes[1].first, 1.15f, 3 * kFrameStep);
     EXPECT_EQ(shakes[0].second, 2);
     EXPECT_EQ(shakes[1].second, 2);
     EXPECT_TRUE(banner->isFinished());
@@ -101,16 +101,16 @@ TEST_F(VentureGameCompleteTest, TheScoreKeepsItsScaleUntilItsRuleIsHalfGrownAndT
     float finishedAt = 0.0f;
     float scaleMovedAt = 0.0f;
     while (clock < 2.0f) {
-        clock += kDt;
-        banner->update(kDt);
+        clock += kFrameStep;
+        banner->update(kFrameStep);
         if (scaleMovedAt == 0.0f && score->getScale() != 0.7f)
             scaleMovedAt = clock;
         if (finishedAt == 0.0f && banner->isFinished())
             finishedAt = clock;
     }
     // The score's stage runs from 0.95 s to 1.15 s.
-    EXPECT_NEAR(scaleMovedAt, 1.05f, 3 * kDt);
-    EXPECT_NEAR(finishedAt, 1.4f, 4 * kDt);
+    EXPECT_NEAR(scaleMovedAt, 1.05f, 3 * kFrameStep);
+    EXPECT_NEAR(finishedAt, 1.4f, 4 * kFrameStep);
     const float scale = score->getScale();
     banner->update(1.0f);
     EXPECT_EQ(score->getScale(), scale);

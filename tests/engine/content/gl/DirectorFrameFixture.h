@@ -29,6 +29,8 @@ namespace engine::test {
 inline const Pixel kRed{255, 0, 0, 255};
 inline const Pixel kGreen{0, 255, 0, 255};
 inline const Pixel kBlue{0, 0, 255, 255};
+inline const Pixel kWhite{255, 255, 255, 255};
+inline const Pixel kBlack{0, 0, 0, 255};
 
 // Solid colours side by side, each `side` pixels square.
 inline Texture2D* solidTexture(const std::vector<Pixel>& colours, int side)

@@ -85,11 +85,11 @@ struct Gate {
     }
 };
 
-std::atomic<int> counted{0};
+std::atomic<int> callbacksCounted{0};
 
 void count(audio::CallbackType, audio::EventInstance, const void*)
 {
-    ++counted;
+    ++callbacksCounted;
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ TEST(AudioCallbackThread, MixingAllocatesNothingWhileBanksComeAndGo)
     audio::EventInstance track = system->getEvent("event:/track-infinite").createInstance();
     track.setCallback(&count, audio::CallbackTimelineMarker | audio::CallbackTimelineBeat);
     track.start();
-    counted = 0;
+    callbacksCounted = 0;
 
     std::atomic<bool> done{false};
     long mixAllocations = -1;
@@ -172,7 +172,7 @@ TEST(AudioCallbackThread, MixingAllocatesNothingWhileBanksComeAndGo)
     done = true;
     flood.join();
     mixer.join();
-    EXPECT_GT(counted.load(), 0);
+    EXPECT_GT(callbacksCounted.load(), 0);
     EXPECT_EQ(system->getBankCount(), 2);
     if (!AllocationWatch::available())
         GTEST_SKIP() << "allocations are only counted under the sanitizers";

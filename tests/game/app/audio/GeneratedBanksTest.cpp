@@ -126,8 +126,9 @@ TEST(AudioGeneratedBanks, SoundsFitTheirRoles)
             if (id == 134)
                 continue;
             EXPECT_EQ(event.isLooping(), loops || id == 54) << path;
-            if (!music && !loops)
+            if (!music && !loops) {
                 EXPECT_LT(event.getLengthMs(), id == 18 ? 4000 : 2000) << path;
+            }
             // Every sound peaks at -1 dBFS or below, the music with all its layers on.
             const double seconds = music ? 12 : std::max(0.2, event.getLengthMs() / 1000.0);
             const float peak = peakOf(*system, path, seconds, 3);
