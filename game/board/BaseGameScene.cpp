@@ -517,20 +517,24 @@ void BaseGameScene::onOrientationChanged() {}
 
 nlohmann::json BaseGameScene::createSnapshot()
 {
-    return BoardSnapshot::create(
-        [this](int row, int column) {
-            const TileState& state = getTile(row, column)->getState();
-            TileSaveRecord record;
-            record.type = static_cast<std::int32_t>(state.type);
-            record.splitType = static_cast<std::int32_t>(state.splitType);
-            record.splitLayout = state.splitLayout;
-            record.number = state.number;
-            record.firstBlockedDirection = static_cast<std::int32_t>(state.firstBlockedDirection);
-            record.specialType = state.specialType;
-            record.connectionDirection = state.connectionDirection;
-            return record;
-        },
-        _rows, _columns);
+    return BoardSnapshot::create([this](int row, int column) { return getTileRecord(row, column); }, _rows, _columns);
+}
+
+TileSaveRecord BaseGameScene::getTileRecord(int row, int column) const
+{
+    TileSaveRecord record;
+    const ArtifactTile* tile = getTile(row, column);
+    if (tile == nullptr)
+        return record;
+    const TileState& state = tile->getState();
+    record.type = static_cast<std::int32_t>(state.type);
+    record.splitType = static_cast<std::int32_t>(state.splitType);
+    record.splitLayout = state.splitLayout;
+    record.number = state.number;
+    record.firstBlockedDirection = static_cast<std::int32_t>(state.firstBlockedDirection);
+    record.specialType = state.specialType;
+    record.connectionDirection = state.connectionDirection;
+    return record;
 }
 
 // An index outside the history leaves the board as it is.
@@ -659,7 +663,7 @@ void BaseGameScene::resetControllerFocus()
     }
 }
 
-void BaseGameScene::createRectLineEffect() {}
+void BaseGameScene::createRectLineEffect(const RectLineInfo&) {}
 
 bool BaseGameScene::checkAfterRunsCleared()
 {
@@ -1207,6 +1211,7 @@ void BaseGameScene::update(float dt)
     stepOpeningDrop(dt);
     stepTiles(dt);
     stepSnap(dt);
+    stepRectLineRecords(dt);
     stepSweeps(dt);
     stepEffectNodes(dt);
     stepClearEffects(dt);
@@ -1241,6 +1246,25 @@ void BaseGameScene::update(float dt)
         _promptAge += dt;
     stepSnake(dt);
     stepTileRewrites(dt);
+}
+
+void BaseGameScene::stepRectLineRecords(float dt)
+{
+    if (_rectLineRecords.empty())
+        return;
+    // Due records leave the list before the mode draws them: drawing may queue or drop records.
+    std::vector<RectLineInfo> due;
+    for (auto it = _rectLineRecords.begin(); it != _rectLineRecords.end();) {
+        it->timer.update(dt);
+        if (it->timer.isDone()) {
+            due.push_back(it->info);
+            it = _rectLineRecords.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const RectLineInfo& info : due)
+        createRectLineEffect(info);
 }
 
 void BaseGameScene::stepUndoSlide(float dt)
