@@ -42,6 +42,7 @@ public:
     void onEnter() override;
     void update(float dt) override;
     void onMatchesResolved(bool force, bool afterFall, bool hadPendingTiles) override;
+    void onMoveCounted() override;
     bool isBusy() override;
     void applySkinToTiles(SkinType skin) override;
     void applySkinBackground() override;
@@ -62,6 +63,7 @@ public:
     void onClearRuns(const std::vector<std::vector<ClearTile>>& runs, int secondCounter, int afterFall,
         bool notForced, int diagonalUnsplits, int straightUnsplits) override;
     void onFillNewTilesComplete() override;
+    void onTileUnsplit(ArtifactTile* tile) override;
     void createRectLineEffect(const RectLineInfo& info) override;
     bool checkAfterRunsCleared() override;
     bool canRefillCells() override;

@@ -34,6 +34,24 @@ void ClassicGameScene::onMatchesResolved(bool force, bool afterFall, bool hadPen
         LeaderboardManager::instance()->reportAchievement("clearWholeBoard", 100, true);
 }
 
+void ClassicGameScene::onMoveCounted()
+{
+    BaseGameScene::onMoveCounted();
+    if (classicTutorialStep != 0)
+        ++tutorialMoveCount;
+}
+
+// The unsplit lesson counts the halves the player removes; its prompts alternate between two
+// steps.
+void ClassicGameScene::onTileUnsplit(ArtifactTile* tile)
+{
+    BaseGameScene::onTileUnsplit(tile);
+    if ((classicTutorialStep == 26 || classicTutorialStep == 27) &&
+        (tutorialUnsplitCount == 0 || tutorialUnsplitCount == 2))
+        showTutorialStep(classicTutorialStep == 26 ? 27 : 26);
+    ++tutorialUnsplitCount;
+}
+
 bool ClassicGameScene::isBusy()
 {
     return BaseGameScene::isBusy() || !pendingPowerUpGrants.empty() || rankedUp || rankUpInProgress || levelUpPending;

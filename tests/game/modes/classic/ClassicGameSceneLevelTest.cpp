@@ -11,6 +11,7 @@
 #include "game/board/ArtifactTile.h"
 #include "game/data/RankData.h"
 #include "game/data/SaveKeys.h"
+#include "game/scenes/SceneRoutes.h"
 #include "game/modes/classic/ClassicLevelGeometry.h"
 #include "game/visual/FillRect.h"
 #include "tests/game/modes/classic/ClassicSceneFixture.h"
@@ -360,6 +361,32 @@ TEST_F(LevelTest, TheTutorialsBoxesCarryOverFromItsOwnRun)
     EXPECT_TRUE(slots[0].charged);
     EXPECT_EQ(slots[0].type, PowerUpType::triangle);
     EXPECT_FALSE(slots[2].charged);
+}
+
+// The rank's last level hands the run to the next rank, saved first even though a rank-up
+// refuses ordinary saves.
+TEST_F(LevelTest, TheRanksLastLevelStartsTheNextRank)
+{
+    std::vector<nlohmann::json> started;
+    SceneRoutes::Table routes;
+    routes.classicGame = [&started](GameMode mode, const nlohmann::json& settings) {
+        EXPECT_EQ(mode, GameMode::classic);
+        started.push_back(settings);
+        return static_cast<Scene*>(nullptr);
+    };
+    SceneRoutes::Substitution substitution(routes);
+    ProbeClassicScene* board = makeScene(GameMode::classic, rankSettings(Rank::BronzeI, true));
+    board->realRankUp = true;
+    settle(board);
+    board->onMatched(TileType::cross, bottomRun(board), 0);
+    board->onClearRuns({bottomRun(board)}, 0, 0, true, 0, 0);
+    settle(board);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].value(SaveKeys::configRank, -1), 1);
+    EXPECT_TRUE(started[0].value(SaveKeys::newGame, false));
+    EXPECT_TRUE(started[0].value(SaveKeys::rankedUp, false));
+    EXPECT_EQ(slot()[SaveKeys::classicRun].value(SaveKeys::score, -1), board->getScore());
+    EXPECT_EQ(slot()[SaveKeys::classicRun].value(SaveKeys::specialsCompleted, -1), 1);
 }
 
 } // namespace

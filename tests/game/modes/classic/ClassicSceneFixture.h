@@ -96,13 +96,19 @@ public:
         ClassicGameScene::saveGameState();
     }
 
-    // Stands for the rank-up celebration: the test only needs to know it began.
-    void startRankUp() override { ++rankUps; }
+    // Stands for the rank-up celebration unless a test asks for the real one.
+    void startRankUp() override
+    {
+        ++rankUps;
+        if (realRankUp)
+            ClassicGameScene::startRankUp();
+    }
 
     bool isPowerUpFrameShown() const { return _powerUpFrameContainer != nullptr && _powerUpFrameContainer->isVisible(); }
 
     int saves = 0;
     int rankUps = 0;
+    bool realRankUp = false;
 };
 
 // A level played on the classic board that is not the player's run.
