@@ -389,5 +389,35 @@ TEST_F(LevelTest, TheRanksLastLevelStartsTheNextRank)
     EXPECT_EQ(slot()[SaveKeys::classicRun].value(SaveKeys::specialsCompleted, -1), 1);
 }
 
+// A full level line opens the second phase; a full row of rects then turns a refilled tile
+// into the cross that completes the level.
+TEST_F(LevelTest, AFullRowOfRectsBringsTheLevelsCross)
+{
+    ProbeClassicScene* board = makeScene(GameMode::classic, rankSettings(Rank::BronzeII, true));
+    settle(board);
+    board->clearCounter = board->getClearsToNextSpecial() - 1;
+    const auto clearBottomRow = [board] {
+        for (int column = 0; column < 3; ++column)
+            board->recreateTile(TileType::square, 0, column, 0, false, false, true);
+        board->resolveMatchesNow(0);
+        settle(board);
+    };
+    clearBottomRow();
+    EXPECT_TRUE(board->specialReady);
+    EXPECT_TRUE(board->fillRectsShown);
+    for (FillRect* rect : board->fillRects)
+        EXPECT_TRUE(rect->isVisible());
+    // Level 2: two clears of the second phase fill the row.
+    for (int clear = 0; clear < 2 && !board->levelUpPending; ++clear)
+        clearBottomRow();
+    int crosses = 0;
+    for (ArtifactTile* tile : tilesOf(board))
+        crosses += tile->getType() == TileType::cross ? 1 : 0;
+    EXPECT_GE(crosses, 1);
+    EXPECT_EQ(board->rectsFillRequests, 0);
+    EXPECT_EQ(board->rectSpecialTile, nullptr);
+    EXPECT_FALSE(board->isBusy());
+}
+
 } // namespace
 } // namespace engine::test

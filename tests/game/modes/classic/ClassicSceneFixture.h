@@ -16,6 +16,7 @@
 #include "game/data/GameDataManager.h"
 #include "game/data/RankData.h"
 #include "game/modes/classic/ClassicGameScene.h"
+#include "game/visual/FillRect.h"
 #include "tests/game/board/BoardSceneTest.h"
 
 namespace engine::test {
@@ -104,6 +105,15 @@ public:
             ClassicGameScene::startRankUp();
     }
 
+    // The scene is not on a running director here, so the rects' own updates are stepped by hand.
+    void stepFrame(float dt)
+    {
+        update(dt);
+        for (FillRect* rect : fillRects)
+            rect->update(dt);
+    }
+    bool isRefillDone() const { return _refillDoneTimer.isDone(); }
+
     bool isPowerUpFrameShown() const { return _powerUpFrameContainer != nullptr && _powerUpFrameContainer->isVisible(); }
 
     int saves = 0;
@@ -178,9 +188,10 @@ protected:
     static void settle(ProbeClassicScene* board)
     {
         for (int frame = 0; frame < 900 && (board->isBusy() || !board->_tileSweeps.empty() ||
-                                               !board->_clearEffects.empty() || !board->_rectLineRecords.empty());
+                                               !board->_clearEffects.empty() || !board->_rectLineRecords.empty() ||
+                                               !board->isRefillDone() || board->rectsFillRequests > 0);
              ++frame)
-            board->update(1.0f / 64.0f);
+            board->stepFrame(1.0f / 64.0f);
     }
 
     std::shared_ptr<RecordingGameCenter> gameCenter;
