@@ -278,9 +278,10 @@ void ClassicGameScene::onRankButtonReleased()
     auto* info = new RankInfoPopUp();
     const bool built = info->init(gameMode, rank, false, specialsCompleted, specialsCompleted + 1, highest,
         levelProgress(), nullptr);
-    info->autorelease();
     if (_popUpManager != nullptr)
         _popUpManager->pushIfBuilt(info, built, 15);
+    else
+        info->release();
 }
 
 // A new run's boxes are drawn by the board; the middle one starts with the rank's power.

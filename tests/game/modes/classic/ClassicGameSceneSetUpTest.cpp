@@ -216,5 +216,45 @@ TEST_F(SetUpTest, ARotationRebuildsFromTheSavedRunOnceSavingIsAllowed)
     EXPECT_EQ(rebuilt.size(), 1u);
 }
 
+TEST_F(SetUpTest, TheRankButtonOpensTheRanksInformation)
+{
+    ProbeClassicScene* board = makeScene(GameMode::classic, rankSettings(Rank::SilverI, true));
+    ASSERT_NE(board->popUps(), nullptr);
+    EXPECT_FALSE(board->popUps()->hasPopUps());
+    board->onRankButtonReleased();
+    EXPECT_TRUE(board->popUps()->hasPopUps());
+}
+
+TEST_F(SetUpTest, ClearingEveryTileAtOnceReportsTheWholeBoardAchievement)
+{
+    ProbeClassicScene* board = makeScene(GameMode::classic, rankSettings(Rank::BronzeIII, true));
+    settle(board);
+    board->getTile(0, 0)->startClear(0.2f);
+    board->onMatchesResolved(false, false, true);
+    EXPECT_FALSE(gameCenter->reported("clearWholeBoard"));
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            if (!board->getTile(row, column)->isClearing())
+                board->getTile(row, column)->startClear(0.2f);
+    board->onMatchesResolved(false, false, true);
+    EXPECT_TRUE(gameCenter->reported("clearWholeBoard"));
+}
+
+TEST_F(SetUpTest, ANewRunCountsInItsRankRecordAndARestoredOneDoesNot)
+{
+    ProbeClassicScene* board = makeScene(GameMode::classic, rankSettings(Rank::SilverI, true));
+    settle(board);
+    const nlohmann::json& record = *GameDataManager::getInstance()->getClassicRankRecord(Rank::SilverI);
+    EXPECT_EQ(record.value("runs", 0), 1);
+    board->saveGameState();
+    ProbeClassicScene* continued = makeScene(GameMode::classic, rankSettings(Rank::SilverI, false));
+    settle(continued);
+    EXPECT_EQ(GameDataManager::getInstance()->getClassicRankRecord(Rank::SilverI)->value("runs", 0), 1);
+    ProbeClassicScene* casual = makeScene(GameMode::casual, rankSettings(Rank::SilverI, true));
+    settle(casual);
+    EXPECT_EQ(GameDataManager::getInstance()->getCasualRankRecord(Rank::SilverI)->value("runs", 0), 1);
+    EXPECT_EQ(GameDataManager::getInstance()->getClassicRankRecord(Rank::SilverI)->value("runs", 0), 1);
+}
+
 } // namespace
 } // namespace engine::test

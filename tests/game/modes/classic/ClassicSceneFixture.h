@@ -16,6 +16,7 @@
 #include "game/data/GameDataManager.h"
 #include "game/data/RankData.h"
 #include "game/modes/classic/ClassicGameScene.h"
+#include "game/ui/PopUpManager.h"
 #include "game/visual/FillRect.h"
 #include "tests/game/board/BoardSceneTest.h"
 
@@ -76,6 +77,7 @@ public:
     using ClassicGameScene::levelLabel;
     using ClassicGameScene::levelUpPending;
     using ClassicGameScene::nextFillRect;
+    using ClassicGameScene::onRankButtonReleased;
     using ClassicGameScene::onRectLineSpecialReachedGoal;
     using ClassicGameScene::pendingPowerUpGrants;
     using ClassicGameScene::placeRectLineFill;
@@ -112,7 +114,8 @@ public:
         for (FillRect* rect : fillRects)
             rect->update(dt);
     }
-    bool isRefillDone() const { return _refillDoneTimer.isDone(); }
+    PopUpManager* popUps() const { return _popUpManager; }
+    bool isRefillDone() const { return _refillDoneTimer.isDone() && _openingDoneTimer.isDone(); }
 
     bool isPowerUpFrameShown() const { return _powerUpFrameContainer != nullptr && _powerUpFrameContainer->isVisible(); }
 
