@@ -44,6 +44,7 @@ public:
     void onMatchesResolved(bool force, bool afterFall, bool hadPendingTiles) override;
     void onMoveCounted() override;
     bool isBusy() override;
+    void restart() override;
     void applySkinToTiles(SkinType skin) override;
     void applySkinBackground() override;
     void onTileBroken(int row, int column) override;

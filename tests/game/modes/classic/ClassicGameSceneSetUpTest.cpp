@@ -256,5 +256,30 @@ TEST_F(SetUpTest, ANewRunCountsInItsRankRecordAndARestoredOneDoesNot)
     EXPECT_EQ(GameDataManager::getInstance()->getClassicRankRecord(Rank::SilverI)->value("runs", 0), 1);
 }
 
+// The corner menu's restart starts a new classic run, not a plain board.
+TEST_F(SetUpTest, RestartingStartsANewRunAtTheSavedOrChosenRank)
+{
+    std::vector<std::pair<GameMode, nlohmann::json>> started;
+    SceneRoutes::Table routes;
+    routes.classicGame = [&started](GameMode mode, const nlohmann::json& settings) {
+        started.emplace_back(mode, settings);
+        return static_cast<Scene*>(nullptr);
+    };
+    SceneRoutes::Substitution substitution(routes);
+    RankData::setSavedRank(4);
+    ProbeClassicScene* board = makeScene(GameMode::classic, rankSettings(Rank::SilverII, true));
+    board->restart();
+    board->restart();
+    ProbeClassicScene* casual = makeScene(GameMode::casual, rankSettings(Rank::BronzeIII, true));
+    casual->restart();
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0].first, GameMode::classic);
+    EXPECT_EQ(started[0].second.value(SaveKeys::configRank, -1), 4);
+    EXPECT_TRUE(started[0].second.value(SaveKeys::newGame, false));
+    EXPECT_FALSE(started[0].second.value(SaveKeys::rankedUp, true));
+    EXPECT_EQ(started[1].first, GameMode::casual);
+    EXPECT_EQ(started[1].second.value(SaveKeys::configRank, -1), 2);
+}
+
 } // namespace
 } // namespace engine::test
