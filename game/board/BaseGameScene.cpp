@@ -515,12 +515,7 @@ void BaseGameScene::playMoveSound()
 
 void BaseGameScene::onOrientationChanged() {}
 
-nlohmann::json BaseGameScene::createSnapshot()
-{
-    return BoardSnapshot::create([this](int row, int column) { return getTileRecord(row, column); }, _rows, _columns);
-}
-
-TileSaveRecord BaseGameScene::getTileRecord(int row, int column) const
+TileSaveRecord BaseGameScene::tileSaveRecord(int row, int column) const
 {
     TileSaveRecord record;
     const ArtifactTile* tile = getTile(row, column);
@@ -535,6 +530,11 @@ TileSaveRecord BaseGameScene::getTileRecord(int row, int column) const
     record.specialType = state.specialType;
     record.connectionDirection = state.connectionDirection;
     return record;
+}
+
+nlohmann::json BaseGameScene::createSnapshot()
+{
+    return BoardSnapshot::create([this](int row, int column) { return tileSaveRecord(row, column); }, _rows, _columns);
 }
 
 // An index outside the history leaves the board as it is.
@@ -598,17 +598,21 @@ void BaseGameScene::createInitialTiles()
     for (int row = 0; row < _rows; ++row) {
         _grid[row] = new ArtifactTile*[_columns];
         for (int column = 0; column < _columns; ++column) {
-            ArtifactTile* tile = ArtifactTile::createWhole(skin, TileType::square, 0,
-                engine::Size(_tileSize, _tileSize), _startingMoveNumber, MoveDirection::none, _unit, zOrder::tile,
-                tileCallbacks());
-            tile->setAnchorPoint(engine::Vec2(0, 0));
-            tile->setPosition(engine::Vec2(cellX(column), cellY(row)));
-            tile->setVisible(false);
-            _openingDropQueue.push_back(tile);
-            addChild(tile, zOrder::tile);
-            _grid[row][column] = tile;
+            placeOpeningTile(ArtifactTile::createWhole(skin, TileType::square, 0, engine::Size(_tileSize, _tileSize),
+                                 _startingMoveNumber, MoveDirection::none, _unit, zOrder::tile, tileCallbacks()),
+                row, column);
         }
     }
+}
+
+void BaseGameScene::placeOpeningTile(ArtifactTile* tile, int row, int column)
+{
+    tile->setAnchorPoint(engine::Vec2(0, 0));
+    tile->setPosition(engine::Vec2(cellX(column), cellY(row)));
+    tile->setVisible(false);
+    _openingDropQueue.push_back(tile);
+    addChild(tile, zOrder::tile);
+    _grid[row][column] = tile;
 }
 
 

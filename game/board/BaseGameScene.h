@@ -41,6 +41,7 @@ class GCTouchManager;
 class PopUpManager;
 class RectangleSprite;
 class ScreenWipe;
+class Snake;
 class SimpleButton;
 class TileEffectNode;
 struct MiddlePopRecord;
@@ -293,8 +294,8 @@ public:
     void playUndoButtonEffect(int loops);
 
     ArtifactTile* getTile(int row, int column) const;
-    // The cell's tile as a saved board stores it; the absent record for an empty cell.
-    TileSaveRecord getTileRecord(int row, int column) const;
+    // The cell's tile as snapshots and saved runs store it; a default record for an empty cell.
+    TileSaveRecord tileSaveRecord(int row, int column) const;
     int getRows() const { return _rows; }
     int getColumns() const { return _columns; }
     const nlohmann::json& getConfig() const { return *_config; }
@@ -307,6 +308,8 @@ protected:
     float cellY(int row) const { return _gridRect.origin.y + row * _tileSize; }
     float dropHeightFor(const ArtifactTile* tile) const;
 
+    // An opening tile at its cell, hidden until the opening drop shows it; the row's array exists.
+    void placeOpeningTile(ArtifactTile* tile, int row, int column);
     // Set-up steps of init.
     void createBackgroundLayers();
     void createButtons();
@@ -338,6 +341,9 @@ protected:
     void stepTimedCalls(float dt);
     void stepAttentionEffects(float dt);
     void stepSnake(float dt);
+    // The mascot and the render texture its shadow is drawn into each frame, both added to the
+    // scene and remembered as the board's; null when the mascot cannot be made.
+    Snake* addSnakeWithShadow();
     void revealMysteryTile(int row, int column);
     void updateLineIndicators();
     void pressFocusedPointWhenIdle();

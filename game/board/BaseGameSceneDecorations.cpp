@@ -256,25 +256,9 @@ void BaseGameScene::createSnake()
     if (_snake != nullptr)
         return;
     const engine::Size screen = screenInPixels();
-    Snake* snake = Snake::create();
+    Snake* snake = addSnakeWithShadow();
     if (snake == nullptr)
         return;
-    _snake = snake;
-    engine::RenderTexture* backdrop =
-        engine::RenderTexture::create(static_cast<int>(screen.width), static_cast<int>(screen.height));
-    _snakeBackdrop = backdrop;
-    const engine::Vec2 centre(screen.width / 2, screen.height / 2);
-    if (backdrop != nullptr) {
-        backdrop->setPosition(centre);
-        backdrop->setPropagatesOpacity(true);
-        backdrop->setPropagatesColor(true);
-        backdrop->setOpacity(50);
-        backdrop->setColor(engine::Color3B(0, 0, 0));
-        backdrop->setPosition(centre);
-        addChild(backdrop, zOrder::snake);
-    }
-    addChild(snake, zOrder::snake);
-    snake->setPropagatesOpacity(true);
 
     const engine::Size playable = LayoutMetrics::getInstance()->getPlayableSize();
     const float m = (screen.width - playable.width) / 2;
@@ -282,6 +266,29 @@ void BaseGameScene::createSnake()
                                   : screen.width / 2 - 0.43f * playable.width - 0.2f * m;
     const float y = _snakeAtTop ? screen.height - 4 * _unit : _gridTop + 1.5f * _tileSize;
     snake->slideInFromTop(engine::Vec2(x, y), !_snakeOnRight, _prompt);
+}
+
+Snake* BaseGameScene::addSnakeWithShadow()
+{
+    const engine::Size screen = screenInPixels();
+    Snake* snake = Snake::create();
+    if (snake == nullptr)
+        return nullptr;
+    _snake = snake;
+    engine::RenderTexture* backdrop =
+        engine::RenderTexture::create(static_cast<int>(screen.width), static_cast<int>(screen.height));
+    _snakeBackdrop = backdrop;
+    if (backdrop != nullptr) {
+        backdrop->setPosition(engine::Vec2(screen.width / 2, screen.height / 2));
+        backdrop->setPropagatesOpacity(true);
+        backdrop->setPropagatesColor(true);
+        backdrop->setOpacity(50);
+        backdrop->setColor(engine::Color3B(0, 0, 0));
+        addChild(backdrop, zOrder::snake);
+    }
+    addChild(snake, zOrder::snake);
+    snake->setPropagatesOpacity(true);
+    return snake;
 }
 
 // The backdrop holds the mascot's shadow: the mascot drawn again a little right and down.

@@ -8,6 +8,10 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "game/modes/classic/ClassicGameScene.h"
+#include "game/modes/tempo/TimeAttackGameScene.h"
+#include "game/modes/tutorial/TutorialSceneP.h"
+#include "game/modes/venture/ScoreLimitGameScene.h"
+#include "game/modes/venture/VentureSelectScene.h"
 #include "game/scenes/IntroScene.h"
 #include "game/scenes/MenuScene.h"
 
@@ -75,7 +79,7 @@ engine::Scene* SceneRoutes::ventureSelect(int episode, int pack, GameMode mode)
 {
     if (substitutes().ventureSelect)
         return checked(substitutes().ventureSelect(episode, pack, mode), "mode selection");
-    return missing("mode selection");
+    return VentureSelectScene::createScene(episode, pack, mode);
 }
 
 engine::Scene* SceneRoutes::classicGame(GameMode mode, const nlohmann::json& settings)
@@ -89,7 +93,7 @@ engine::Scene* SceneRoutes::tutorial(int stage, bool fromMenu)
 {
     if (substitutes().tutorial)
         return checked(substitutes().tutorial(stage, fromMenu), "tutorial");
-    return missing("tutorial");
+    return TutorialSceneP::createScene(stage, fromMenu);
 }
 
 engine::Scene* SceneRoutes::intro(bool showLogos, bool secondFlag)
@@ -103,14 +107,14 @@ engine::Scene* SceneRoutes::tempoGame(TempoMode mode, TempoTrackType track)
 {
     if (substitutes().tempoGame)
         return checked(substitutes().tempoGame(mode, track), "tempo board");
-    return missing("tempo board");
+    return TimeAttackGameScene::createScene(mode, track);
 }
 
 engine::Scene* SceneRoutes::scoreLimitGame(int episode, int level, const nlohmann::json& levelObject)
 {
     if (substitutes().scoreLimitGame)
         return checked(substitutes().scoreLimitGame(episode, level, levelObject), "explore board");
-    return missing("explore board");
+    return ScoreLimitGameScene::createScene(episode, level, levelObject);
 }
 
 engine::Scene* SceneRoutes::puzzleGame(int pack, int puzzle)

@@ -27,6 +27,7 @@ FillUpBarNode::FillUpBarNode(engine::Color3B fillColorIn, engine::Color3B target
     appearTimer.reset();
     hideTimer.setDuration(0.5f);
     hideTimer.finish();
+    delayTimer.setIdle(0.5f);
     scaleTween = tweeny::from(0.0f)
                      .to(1.1f)
                      .during(500)
@@ -69,6 +70,12 @@ void FillUpBarNode::disappear(std::function<void()> onDone)
     hideTimer.reset();
 }
 
+void FillUpBarNode::startTimer(std::function<void()> onDone)
+{
+    delayTimer.onComplete = std::move(onDone);
+    delayTimer.reset();
+}
+
 float FillUpBarNode::scaleFactor(float dt)
 {
     float k = 1.0f;
@@ -104,6 +111,8 @@ void FillUpBarNode::stepFill(float dt)
 
 void FillUpBarNode::update(float dt)
 {
+    if (!delayTimer.isDone())
+        delayTimer.update(dt);
     const float k = scaleFactor(dt);
     stepFill(dt);
     const float fill = seekTween(fillTween, clamped(fillTimer.getProgress()));

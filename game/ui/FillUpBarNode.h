@@ -35,6 +35,8 @@ public:
     // An empty callback keeps the one given before.
     void appear(std::function<void()> onDone);
     void disappear(std::function<void()> onDone);
+    // Calls onDone once, from update, half a second from now; a later call restarts the wait.
+    void startTimer(std::function<void()> onDone);
     void update(float dt) override;
 
     float getTargetFill() const { return targetFill; }
@@ -50,6 +52,7 @@ private:
     FloatTween scaleTween;
     Timer appearTimer;
     Timer hideTimer;
+    Timer delayTimer;
     float width = 0.0f;
     FloatTween fillTween;
     Timer fillTimer;

@@ -323,7 +323,9 @@ void PopUpManager::popPopUp()
     }
     if (n == 1) {
         dimOutTimer.reset();
-        dimFrom = dimDelta = backdrop != nullptr ? static_cast<float>(backdrop->getOpacity()) : 0.0f;
+        // Down to the level the scene shows without pop-ups, not past it.
+        dimFrom = backdrop != nullptr ? static_cast<float>(backdrop->getOpacity()) : 0.0f;
+        dimDelta = std::max(0.0f, dimFrom - dimMinOpacity);
     }
     if (backButton != nullptr && (n == 1 || below->isModal)) {
         backAlphaFrom = backButton->getAlpha();
@@ -482,7 +484,8 @@ void PopUpManager::removeAt(std::size_t index)
     container->removeChild(leaving, true);
     popUps.erase(popUps.begin() + static_cast<std::ptrdiff_t>(index));
     if (popUps.empty()) {
-        if (backdrop != nullptr)
+        // A scene that asked for a backdrop without pop-ups keeps it.
+        if (backdrop != nullptr && dimMinOpacity <= 0.0f)
             backdrop->setVisible(false);
         if (pattern != nullptr)
             pattern->setVisible(false);

@@ -30,6 +30,7 @@ enum class GameMode : std::int32_t;
 enum class Rank : std::int32_t;
 enum class TempoMode : std::int32_t;
 enum class TempoTrackType : std::int32_t;
+enum class TileType : std::int32_t;
 
 // The stack of pop-ups a scene owns. Pop-up k (0 = bottom) rests in the container at
 // (w / 2, (k + 1) h + 0.45 h) and the container at -n h, so the top's centre rests at 0.45 h
@@ -125,6 +126,9 @@ public:
     // The board's corner menu: home, options, skins and restart. onSkinChanged becomes
     // skinSelectedCallback first, so the skin carousel the skins row opens reports to it.
     void pushMenu(std::function<void()> onRestart, std::function<void(SkinType)> onSkinChanged);
+    // The tutorial's corner menu: home (only for a player who has finished the tutorial once),
+    // options and retry; it asks for no access point.
+    void pushTutorialMenu(std::function<void()> onRetry, bool showHome);
     // The skin carousel on the skin in use; its choices go to skinSelectedCallback.
     void pushSkinSelect(GameMode mode);
     // Hands a chosen skin to skinSelectedCallback; nothing while that is empty.
@@ -135,6 +139,8 @@ public:
     void openLevelSelect();
     // How goHome makes the menu scene; the menu scene's code registers it.
     static void setHomeSceneFactory(std::function<engine::Scene*()> factory);
+    // The explore level's menu: home, options, the level row (levelSelectCallback) and retry.
+    void pushLevelMenu(std::function<void()> onRetry);
 
     // --- main-menu pushes ---
     // The menu scene's panel: skins (the skin chooser, whose pick reaches onSkinChanged),
@@ -176,6 +182,37 @@ public:
                       int modeBest, int allTimeBest, int weeklyBest, int extraInt, float rankProgress,
                       float extraFloat, std::function<void()> onPlayAgain, int levelsCleared,
                       std::vector<std::string> statLines, bool celebrate);
+
+    // --- venture selection pushes ---
+    // The starting-rank carousel on the rank picked last ("casual"."lastRankSelected", 2 when
+    // unset). A pick is remembered for the next casual run; with a rank handler it is also
+    // written to the slot and handed on; with thenSkins the skin carousel opens above it.
+    void pushRankSelect(GameMode mode, bool thenSkins);
+    // The selection scene's menus: home, options and a row that opens the mode's chooser again
+    // (the skin carousel, the rank carousel leading on to the skins, the track carousel), or,
+    // for the explore menu, the level row.
+    void pushSkinSelectMenu(GameMode mode);
+    void pushRankSelectMenu(GameMode mode);
+    void pushTrackSelectMenu(GameMode mode);
+    void pushVentureMenu();
+    // --- explore and puzzle pushes ---
+    // The puzzle mode's menu: retry, the puzzle pack selector, the developer's test puzzle and
+    // download, options (openOptions) and home (goHome). Modal keeps it from being dismissed.
+    // Nothing is pushed when its panel cannot be built.
+    void pushPuzzleMenu(std::function<void()> onRetry, std::function<void()> onDownload,
+                        std::function<void()> onTempPuzzle, bool modal);
+    // The puzzle menu's pack row: the puzzle pack selector.
+    void openPuzzlePackSelect();
+    // The pack selector, puzzle packs or explore episodes, on the page the slot remembers
+    // ("lastPuzzlePack" or "selectedExplorePack"; the first when absent or no number).
+    void pushPackSelect(bool isPuzzle);
+    // The card of a won explore level (counting from 1), always modal; a flag other than 0 makes
+    // its button read as the way home. onContinue is the button's action and should pop it.
+    // Nothing is pushed when its panel cannot be built.
+    void pushVentureCompleted(int levelNumber, std::function<void()> onContinue, int flag);
+    // The levels of an explore episode, opened on startLevel; onStart hears the level played and
+    // its two tile types. Nothing is pushed for an episode without levels.
+    void pushVentureSelect(int episode, int startLevel, std::function<void(int, TileType, TileType)> onStart);
 
     // While set every touch is claimed and swallowed: nothing below the manager sees one.
     void setSwallowTouches(bool swallow);

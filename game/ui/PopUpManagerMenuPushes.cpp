@@ -7,6 +7,7 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "game/app/LayoutMetrics.h"
+#include "game/app/LocManager.h"
 #include "game/board/GameMode.h"
 #include "game/popups/SkinSelectPopUp.h"
 #include "game/ui/MenuPopUp.h"
@@ -77,4 +78,30 @@ void PopUpManager::onSkinSelected(SkinType skin)
 {
     if (skinSelectedCallback)
         skinSelectedCallback(skin);
+}
+
+void PopUpManager::pushTutorialMenu(std::function<void()> onRetry, bool showHome)
+{
+    const LocManager* texts = LocManager::getInstance();
+    MenuPopUp::Row home;
+    if (showHome)
+        home = MenuPopUp::Row{texts->getText("menu_home", ""), "ui_icon_home", [this] { goHome(); }};
+    auto* menu = new MenuPopUp();
+    menu->setHideAccessPoint(true);
+    const bool built = menu->initWithRows(LayoutMetrics::getInstance()->getCurrentSkin(), texts->getText("menu", ""),
+        std::move(home), MenuPopUp::Row{texts->getText("menu_options", ""), "ui_icon_settings", [this] { openOptions(); }},
+        MenuPopUp::Row{texts->getText("menu_retry", ""), "ui_icon_retry", std::move(onRetry)}, MenuPopUp::Row{});
+    pushIfBuilt(menu, built, kMenuTag);
+void PopUpManager::pushLevelMenu(std::function<void()> onRetry)
+{
+    LocManager* texts = LocManager::getInstance();
+    auto* menu = new MenuPopUp();
+    const bool built = menu->initWithRows(LayoutMetrics::getInstance()->getCurrentSkin(), texts->getText("menu", ""),
+        MenuPopUp::Row{texts->getText("menu_home", ""), "ui_icon_home", [this] { goHome(); }},
+        MenuPopUp::Row{texts->getText("menu_options", ""), "ui_icon_settings", [this] { openOptions(); }},
+        MenuPopUp::Row{texts->getText("menu_level", ""), "ui_icon_skins", [this] { openLevelSelect(); }},
+        MenuPopUp::Row{texts->getText("menu_retry", ""), "ui_icon_retry", std::move(onRetry)});
+    menu->autorelease();
+    if (built)
+        pushPopUp(menu, kMenuTag);
 }

@@ -35,6 +35,8 @@ public:
     RectangleSprite* addRule(engine::Node* node);
 
     bool isFinished() const { return finished; }
+    // 0 the wait, 1 the message's rule, 2 the settle, 3 the score's rule, 4 the last settle.
+    int getStage() const { return stage; }
     engine::DrawNode* getStencil() const { return stencil; }
     RectangleSprite* getMessageRule() const { return messageRule; }
     RectangleSprite* getScoreRule() const { return scoreRule; }

@@ -16,6 +16,9 @@ TEST(TextDataCheck, NamesTheLineOfABadFile)
     const Case cases[] = {
         {"tempo/vesk1-infinite.tempo", "{\n  \"levels\": [[0, 4]],\n  \"speedZones\": [1.0]\n}\n", true, 0},
         {"tempo/vesk1-finite.tempo", "{\n  \"levels\": [[0, 4]],\n  \"speedZones\": [1.0,]\n}\n", false, 3},
+        // The tempo loader's corrections refuse a shipped file: a goal of 0, a zone of 0.
+        {"tempo/vesk2-finite.tempo", "{\"levels\": [{\"speed\": 0, \"matches\": 0}]}", false, 1},
+        {"tempo/vesk2-infinite.tempo", "{\"levels\": [{\"matches\": 4}], \"speedZones\": [0]}", false, 1},
         {"en.lproj/localization.json", "{\n  \"menu_home\": \"Home\"\n  \"menu_options\": \"Options\"\n}", false, 3},
         {"de.lproj/localization.json", "{\"menu_home\": \"Start\"", false, 1},
         {"empty.json", "", false, 1},

@@ -7,6 +7,7 @@
 #include "CoverPainters.h"
 #include "EffectPainters.h"
 #include "GlyphOutlines.h"
+#include "HeartPainters.h"
 #include "LogoPainters.h"
 #include "Manifest.h"
 #include "PaintMath.h"
@@ -392,6 +393,8 @@ const std::map<std::string, Painter>& painters()
         {"kelvor-mark", paintMakerMark},
         {"audio-credit", paintAudioCredit},
         {"loading-snake", paintLoadingSnake},
+
+        {"heart", paintHeart},
     };
     return table;
 }

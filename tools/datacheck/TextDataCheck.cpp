@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/modes/tempo/TempoFile.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -43,6 +45,19 @@ bool checkBoard(const std::string&, int*, std::string*)
     return true;
 }
 
+// Read as the game reads it: a shipped file must need no correction.
+bool checkTempo(const std::string& text, int* line, std::string* problem)
+{
+    if (!checkJson(text, line, problem))
+        return false;
+    const TempoFile file = TempoFile::fromText(text, "tempo file");
+    if (file.getCorrections().empty())
+        return true;
+    *line = 1;
+    *problem = file.getCorrections().front();
+    return false;
+}
+
 using Check = std::function<bool(const std::string& text, int* line, std::string* problem)>;
 
 struct Kind {
@@ -50,11 +65,11 @@ struct Kind {
     Check check;
 };
 
-// One row per kind of text resource: the tempo files and localisation tables are JSON, read
-// by their own parsers once those exist; their syntax is checked from the start.
+// One row per kind of text resource: the tempo files go through the game's tempo loader; the
+// localisation tables are JSON, read by their own parser once it exists.
 const Kind kKinds[] = {
     {".json", checkJson},
-    {".tempo", checkJson},
+    {".tempo", checkTempo},
     {".tilvan", checkBoard},
 };
 

@@ -156,7 +156,7 @@ void ClassicGameScene::saveGameState()
         data->slotSave[SaveKeys::isGameOver] = _runEnded;
         data->slotSave.erase(SaveKeys::tutorialRun);
     }
-    data->saveRunGrid([this](int row, int column) { return getTileRecord(row, column); }, _rows, _columns, gameMode);
+    data->saveRunGrid([this](int row, int column) { return tileSaveRecord(row, column); }, _rows, _columns, gameMode);
     if (gameMode == GameMode::classic)
         RankData::getInstance()->save();
 }

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Color3B.h"
+#include "game/app/TempoTrackType.h"
+#include "game/board/BaseGameScene.h"
+#include "game/modes/tempo/LevelEntry.h"
+#include "game/modes/tempo/TempoMode.h"
+#include "game/visual/PhaseTimer.h"
+#include "game/visual/Timer.h"
+
+class ClipSprite;
+class RectangleSprite;
+class TempoFile;
+
+namespace engine {
+class Label;
+class Scene;
+class Sprite;
+} // namespace engine
+
+// The board of a tempo run: one music track in one mode (infinite, finite, zen). The run is
+// paced by a tempo timer whose fill creeps down the screen in the target type's colour, and by
+// a queue of levels read from the track's tempo file. Set-up, the level queue and the heads-up
+// display live here; the split by concern is over TimeAttackGameScene*.cpp.
+class TimeAttackGameScene : public BaseGameScene {
+public:
+    // A scene without the layer when the board cannot be built.
+    static engine::Scene* createScene(TempoMode mode, TempoTrackType track);
+
+    TimeAttackGameScene();
+    ~TimeAttackGameScene() override;
+
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+    bool isFullClearCheckEnabled() override;
+    bool isBusy() override;
+    void restart() override;
+    void applySkinSounds(SkinType skin) override;
+    int getPowerUpChargeGoal() override;
+    void setGridSize() override;
+    void createInitialTiles() override;
+    void onGridInitialDropFinish() override;
+    int getBackgroundMatrixKind(const engine::Rect& rect) override;
+    using BaseGameScene::init;
+    virtual bool init(TempoMode mode, TempoTrackType track);
+
+    // Leaves the run for a new run of that mode and track (the track's skin and banks first).
+    void switchTrack(TempoMode mode, TempoTrackType track);
+    void loadBestScore();
+    void saveBestScore();
+
+    // The tempo file and the level queue (TimeAttackGameSceneLevels.cpp).
+    void loadTempoFile();
+    void buildLevelQueue();
+    // Puts the front of the queue in force: goal, timer length and the level and speed texts.
+    void applyCurrentLevel();
+    float getSpeedZoneSeconds(int speed) const;
+    // The share of the track done, counting the current level's progress: at most 99 until the
+    // track completes, never above 100; 0 without levels.
+    static int completionPercent(int levelIndex, float levelProgressPct, int levelCount, bool completing);
+    std::string getCompletionText() const;
+
+    // The heads-up display (TimeAttackGameSceneHud.cpp).
+    void createScoreLabels();
+    void setUpScoreReadout();
+    void createLevelLabel();
+    void createTimerBar();
+    void createSpeedLabel();
+    void createGameModeLabel();
+    void createHearts();
+    void placePercentSign();
+    void updateHudAnimations(float dt);
+
+    // The target type: the type most tiles with moves left show (exclude never counts), or a
+    // random other type when none does. The mood colour tints the backdrops and the pop-up dim.
+    TileType pickTargetType(TileType exclude);
+    engine::Color3B applyMoodColor();
+
+    TempoMode getTempoMode() const { return _tempoMode; }
+    TempoTrackType getTrack() const { return _track; }
+    const std::deque<LevelEntry>& getLevelQueue() const { return _levelQueue; }
+    int getLevelMatchGoal() const { return _levelMatchGoal; }
+    const Timer& getTempoTimer() const { return _tempoTimer; }
+    int getLevelCount() const { return _levelCount; }
+    TileType getTargetType() const { return _targetType; }
+    int getHeartChargeGoal(int heart) const;
+
+protected:
+    // The tempo file's path for this run; the fallback file when the track's own is missing.
+    std::string chooseTempoFilePath() const;
+    engine::Label* createBottomLabel(const std::string& text);
+    void swapModeAndSpeedLabels();
+
+    TempoMode _tempoMode = TempoMode::infinite;
+    TempoTrackType _track = TempoTrackType::vesk1;
+
+    // The score readout.
+    float _scoreLabelScale = 1.0f;
+    engine::Label* _scoreLabel = nullptr;
+    engine::Label* _trackCompleteLabel = nullptr;
+    engine::Label* _plusSign = nullptr;
+    engine::Label* _percentSign = nullptr;
+    float _scoreLabelBaseSize[2] = {0.0f, 0.0f};
+    bool _scoreLabelMoved = false;
+    PhaseTimer _readoutPopIn;
+    Timer _readoutGrow;
+    Timer _readoutShrink;
+    Timer _readoutSettle;
+    Timer _plusShrink;
+    PhaseTimer _readoutBounceA;
+    PhaseTimer _readoutPopBack;
+    PhaseTimer _readoutBounceB;
+    Timer _plusDelay;
+
+    LevelEntry _currentLevel;
+    int _score = 0;
+    int _bestScore = 0;
+    bool _trackCompleting = false;
+    bool _completedRunEnding = false;
+
+    // The timer bar and the target.
+    RectangleSprite* _timerFill = nullptr;
+    RectangleSprite* _timerEdge = nullptr;
+    Timer _tempoTimer;
+    Timer _targetPause;
+    RectangleSprite* _flashOverlay = nullptr;
+    Timer _flashTimer;
+    TileType _previousTargetType = TileType::none;
+    TileType _targetType = TileType::none;
+    engine::Color3B _targetColor{0, 0, 0};
+
+    // Labels and levels.
+    engine::Label* _speedLabel = nullptr;
+    engine::Label* _modeLabel = nullptr;
+    engine::Label* _levelLabel = nullptr;
+    float _levelLabelFontSize = 100.0f;
+    int _levelMatches = 0;
+    int _levelMatchGoal = 0;
+    float _progression = 0.0f;
+    float _levelProgressPct = 0.0f;
+    int _audioLevel = 1;
+    int _audioLevel1 = 1;
+    int _levelIndex = 0;
+    int _levelCount = 0;
+    std::deque<LevelEntry> _levelQueue;
+    Timer _levelChangeTimer;
+    Timer _slowStartTimer;
+    Timer _moveSlowTimer;
+    Timer _beatPulseTimer;
+    Timer _filterTimer;
+
+    // The hearts.
+    float _heartScale = 1.0f;
+    std::vector<ClipSprite*> _heartFills;
+    std::vector<engine::Sprite*> _heartOutlines;
+    std::vector<int> _heartCharge;
+    std::vector<int> _heartChargeGoal;
+    int _heartIndex = 0;
+    Timer _heartPulseTimer;
+
+    std::unique_ptr<TempoFile> _tempoData;
+};

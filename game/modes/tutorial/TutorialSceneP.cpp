@@ -1,0 +1,139 @@
+// The tutorial scene's making, its step table and its entrance.
+#include "game/modes/tutorial/TutorialSceneP.h"
+
+#include "engine/content/RenderTexture.h"
+#include "engine/content/Sprite.h"
+#include "engine/core/Action.h"
+#include "engine/scene/Scene.h"
+#include "game/app/LayoutMetrics.h"
+#include "game/app/LocManager.h"
+#include "game/board/ZOrder.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/JsonMembers.h"
+#include "game/data/SaveKeys.h"
+#include "game/scenes/SceneRoutes.h"
+#include "game/scenes/SpriteSheets.h"
+#include "game/ui/PopUpManager.h"
+#include "game/visual/SkinPalette.h"
+
+namespace {
+
+constexpr const char* kLogoMarker = "[logoFirst]";
+constexpr const char* kLogoSheets = "tilvan-logo/tilvanLogoAnim-";
+constexpr int kLogoSheetCount = 2;
+constexpr float kPromptHeightFactor = 6.5f;
+
+// The file name of a step board, which startStep looks up under "tutorial/".
+// resource: tutorial/tut%d.tilvan 1-2
+std::string boardFile(int number)
+{
+    return "tut" + std::to_string(number) + ".tilvan";
+}
+
+} // namespace
+
+engine::Scene* TutorialSceneP::createScene(int startStep, bool classicScript)
+{
+    engine::Scene* scene = engine::Scene::create();
+    auto* layer = new TutorialSceneP();
+    if (!layer->init(startStep, classicScript)) {
+        delete layer;
+        return scene;
+    }
+    layer->autorelease();
+    scene->addChild(layer);
+    return scene;
+}
+
+TutorialSceneP::TutorialSceneP()
+{
+    praiseFadeTimer.setIdle(0.85f);
+    wipeTimer.setIdle(1.0f);
+}
+
+TutorialSceneP::~TutorialSceneP()
+{
+    if (logoAnimation != nullptr) {
+        // resource: tilvan-logo/tilvanLogoAnim-0.plist tilvan-logo/tilvanLogoAnim-1.plist
+        unloadNumberedSpriteSheets(kLogoSheets, kLogoSheetCount);
+        logoAnimation->release();
+        if (logoDotAnimation != nullptr)
+            logoDotAnimation->release();
+    }
+}
+
+bool TutorialSceneP::init(int startStep, bool)
+{
+    LocManager* loc = LocManager::getInstance();
+    // A plain substring search: a text shorter than the marker never holds it.
+    logoFirst = loc->getText("tut_0_welcomeTo", "").find(kLogoMarker) != std::string::npos;
+    stepIndex = startStep;
+    const nlohmann::json config = {{"numberOfTypes", 3}, {"startingMoveNumber", 3}, {"fourInARowEnabled", false}};
+    if (!BaseGameScene::init(config))
+        return false;
+
+    _tapToContinueText = loc->getText("game_tapToRetry", "");
+    const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
+    _promptColour = getSkinBackgroundColor(skin);
+    _promptZOrder = zOrder::gamePrompt;
+    _promptHeightFactor = kPromptHeightFactor;
+    if (skin == SkinType::tilvan5)
+        accentTileTypeA = 3;
+    else if (skin == SkinType::tilvan3)
+        backdropTileType = 3;
+    accentColourA = getSkinTileColor(skin, static_cast<TileType>(accentTileTypeA));
+    accentColourB = getSkinTileColor(skin, static_cast<TileType>(accentTileTypeB));
+    accentColourC = accentColourA;
+    accentColourD = engine::Color3B::WHITE;
+    if (skin == SkinType::tilvan5) {
+        accentColourC = getSkinTileColor(skin, TileType::square);
+        _promptColour = engine::Color3B::WHITE;
+    }
+
+    // The texts are taken once, in the language of this moment: a language change rebuilds the
+    // scene at its step.
+    auto text = [loc](const char* key) { return loc->getText(key, ""); };
+    auto instruction = [&](const char* key) { return wrapInFontColor(text(key), accentColourA); };
+    steps = {
+        {"", boardFile(1), "", engine::Color3B::WHITE},
+        {instruction("tut_1_match3"), boardFile(2), text("tut_greatJob"), accentColourB},
+        {instruction("tut_2_clearLockedTile"), boardFile(2), text("tut_niceWork"), accentColourA},
+        {instruction("tut_3_tilesLockInOneDirection"), boardFile(2), text("tut_greatJob"), accentColourB},
+        {instruction("tut_4_tilesOneMove"), boardFile(2), text("tut_thatsIt"), accentColourA},
+    };
+    setPowerUpCharge(_powerUpSlots.progress, getPowerUpChargeGoal());
+    return true;
+}
+
+void TutorialSceneP::onEnter()
+{
+    BaseGameScene::onEnter();
+    if (_popUpManager != nullptr)
+        _popUpManager->setHomeCallback([] {
+            GameDataManager::getInstance()->slotSave[SaveKeys::tutorialComplete] = true;
+            SceneRoutes::replaceWith(SceneRoutes::menu(false, false));
+        });
+    readTutorialCompletedBefore();
+    // The sleeping mascot's intro is not part of the game yet: a scene made for it plays from
+    // the first guided step, as it would if the intro's art were missing.
+    if (stepIndex == 0)
+        stepIndex = 1;
+    startStep(stepIndex);
+}
+
+bool TutorialSceneP::slotTutorialComplete() const
+{
+    return jsonMemberBool(GameDataManager::getInstance()->slotSave, SaveKeys::tutorialComplete, false);
+}
+
+void TutorialSceneP::readTutorialCompletedBefore()
+{
+    tutorialCompletedBefore = slotTutorialComplete();
+    GameDataManager* data = GameDataManager::getInstance();
+    for (int slot = 0; slot < 3 && !tutorialCompletedBefore; ++slot) {
+        if (slot == data->activeSlot)
+            continue;
+        const nlohmann::json other = GameDataManager::loadJsonFromWritablePath(GameDataManager::getSlotFileName(slot));
+        tutorialCompletedBefore = jsonMemberBool(other, SaveKeys::tutorialComplete, false);
+    }
+}

@@ -1,0 +1,105 @@
+// The manager's pushes of the selection scene: its menus and the starting-rank carousel.
+#include "game/ui/PopUpManager.h"
+
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "game/app/LayoutMetrics.h"
+#include "game/app/LocManager.h"
+#include "game/board/GameMode.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/JsonIntegers.h"
+#include "game/data/Rank.h"
+#include "game/data/SaveKeys.h"
+#include "game/popups/RankPopUp.h"
+#include "game/popups/RankSelectPopUp.h"
+#include "game/ui/MenuPopUp.h"
+
+namespace {
+
+constexpr int kMenuTag = 1;
+constexpr int kRankSelectTag = 0;
+constexpr int kDefaultStartRank = 2;
+
+int lastRankSelected()
+{
+    const nlohmann::json* casual = GameDataManager::getInstance()->getCasual();
+    if (casual == nullptr || !casual->is_object())
+        return kDefaultStartRank;
+    return jsonMemberInt(*casual, SaveKeys::lastRankSelected, kDefaultStartRank);
+}
+
+} // namespace
+
+void PopUpManager::pushRankSelect(GameMode mode, bool thenSkins)
+{
+    auto onRank = [this, mode, thenSkins](Rank rank) {
+        setLastSelectedRank(valueOf(rank));
+        if (rankSelectedCallback) {
+            if (nlohmann::json* casual = GameDataManager::getInstance()->getCasual();
+                casual != nullptr && casual->is_object())
+                (*casual)[SaveKeys::lastRankSelected] = valueOf(rank);
+            rankSelectedCallback(rank);
+        }
+        if (thenSkins)
+            pushSkinSelect(mode);
+    };
+    const LayoutMetrics* layout = LayoutMetrics::getInstance();
+    auto* selector = new RankSelectPopUp();
+    const bool built = selector->init(static_cast<Rank>(lastRankSelected()), std::move(onRank), mode,
+                                      layout->gridUnit, layout->getTileSize(4));
+    pushIfBuilt(selector, built, kRankSelectTag);
+}
+
+namespace {
+
+// Home and options above the row that carries the player on.
+bool initSelectionMenu(MenuPopUp* menu, PopUpManager* manager, MenuPopUp::Row onward)
+{
+    const LocManager* loc = LocManager::getInstance();
+    return menu->initWithRows(
+        LayoutMetrics::getInstance()->getCurrentSkin(), loc->getText("menu"),
+        {loc->getText("menu_home"), "ui_icon_home", [manager] { manager->goHome(); }},
+        {loc->getText("menu_options"), "ui_icon_settings", [manager] { manager->openOptions(); }}, std::move(onward),
+        {});
+}
+
+MenuPopUp::Row continueRow(std::function<void()> action)
+{
+    return {LocManager::getInstance()->getText("menu_continue"), "ui_icon_next", std::move(action)};
+}
+
+} // namespace
+
+void PopUpManager::pushSkinSelectMenu(GameMode mode)
+{
+    auto* menu = new MenuPopUp();
+    const bool built = initSelectionMenu(menu, this, continueRow([this, mode] { pushSkinSelect(mode); }));
+    pushIfBuilt(menu, built, kMenuTag);
+}
+
+void PopUpManager::pushRankSelectMenu(GameMode mode)
+{
+    // Continue leads on to the skins, as the scene's own opening does, so a casual run can
+    // still be started after the player has backed out of the carousels.
+    auto* menu = new MenuPopUp();
+    const bool built = initSelectionMenu(menu, this, continueRow([this, mode] { pushRankSelect(mode, true); }));
+    pushIfBuilt(menu, built, kMenuTag);
+}
+
+void PopUpManager::pushTrackSelectMenu(GameMode)
+{
+    auto* menu = new MenuPopUp();
+    const bool built = initSelectionMenu(menu, this, continueRow([this] { pushTrackSelect(); }));
+    pushIfBuilt(menu, built, kMenuTag);
+}
+
+void PopUpManager::pushVentureMenu()
+{
+    auto* menu = new MenuPopUp();
+    const bool built = initSelectionMenu(
+        menu, this,
+        {LocManager::getInstance()->getText("menu_level"), "ui_icon_skins", [this] { openLevelSelect(); }});
+    pushIfBuilt(menu, built, kMenuTag);
+}

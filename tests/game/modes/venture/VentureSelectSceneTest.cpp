@@ -1,0 +1,366 @@
+// The selection scene on the pop-up test window: which menu and chooser each mode stacks, the
+// opaque backdrop, what a final choice starts (the run scenes written down through the scene
+// routes instead of built), the first-visit explanations, and the way back to the menu.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/EventCustom.h"
+#include "engine/core/Scheduler.h"
+#include "engine/scene/Scene.h"
+#include "game/app/TrackInfo.h"
+#include "game/board/GameMode.h"
+#include "game/data/Rank.h"
+#include "game/data/SaveKeys.h"
+#include "game/modes/tempo/TempoModeSelectPopUp.h"
+#include "game/modes/tempo/TrackSelectPopUp.h"
+#include "game/modes/venture/VentureSelectScene.h"
+#include "game/popups/CasualModeInfoPopUp.h"
+#include "game/popups/RankPopUp.h"
+#include "game/popups/RankSelectPopUp.h"
+#include "game/popups/SkinPopUp.h"
+#include "game/popups/SkinSelectPopUp.h"
+#include "game/popups/TempoModeInfoPopUp.h"
+#include "game/scenes/SceneRoutes.h"
+#include "game/ui/MenuPopUp.h"
+#include "game/visual/SkinCatalogue.h"
+#include "game/visual/SkinInfo.h"
+#include "tests/game/modes/tempo/TempoCardFixture.h"
+
+namespace tilvan::test {
+namespace {
+
+class VentureSelectSceneTest : public TempoCardFixture {
+protected:
+    void SetUp() override
+    {
+        TempoCardFixture::SetUp();
+        if (IsSkipped())
+            return;
+        std::filesystem::remove(engine::FileUtils::getInstance()->getWritablePath() +
+                                data->getCurrentSlotFileName());
+        data->loadSlotSave();
+        (*data->getPlayerStats())[SaveKeys::seenSkinSelect] = 1;
+        (*data->getPlayerStats())[SaveKeys::seenCasualInfo] = 1;
+        (*data->getPlayerStats())[SaveKeys::seenTempoInfo] = 1;
+        LayoutMetrics::getInstance()->setCurrentSkin(SkinType::tilvan3, true);
+        SceneRoutes::Table table;
+        table.menu = [this](bool fromLaunch, bool showLogos) {
+            return noted("menu " + std::to_string(fromLaunch) + " " + std::to_string(showLogos));
+        };
+        table.ventureSelect = [this](int episode, int pack, GameMode mode) {
+            return noted("select " + std::to_string(episode) + " " + std::to_string(pack) + " " +
+                         std::to_string(static_cast<int>(mode)));
+        };
+        table.classicGame = [this](GameMode mode, const nlohmann::json& settings) {
+            return noted("classic " + std::to_string(static_cast<int>(mode)) + " " + settings.dump());
+        };
+        table.tempoGame = [this](TempoMode mode, TempoTrackType track) {
+            return noted("tempo " + std::to_string(static_cast<int>(mode)) + " " +
+                         std::to_string(static_cast<int>(track)));
+        };
+        routes = std::make_unique<SceneRoutes::Substitution>(std::move(table));
+        PopUpManager::setHomeSceneFactory([this] { return noted("home"); });
+    }
+
+    void TearDown() override
+    {
+        leave();
+        routes.reset();
+        PopUpManager::setHomeSceneFactory(nullptr);
+        TempoCardFixture::TearDown();
+    }
+
+    // The route is written down; the scene stays.
+    engine::Scene* noted(const std::string& route)
+    {
+        log.push_back("route " + route);
+        return nullptr;
+    }
+
+    // The scene as the director runs it.
+    VentureSelectScene* open(GameMode mode, int episode = 0, int pack = 0)
+    {
+        leave();
+        scene = VentureSelectScene::createScene(episode, pack, mode);
+        scene->retain();
+        director->setRunningScene(scene);
+        scene->onEnter();
+        for (engine::Node* each : scene->getChildren())
+            if (auto* layer = dynamic_cast<VentureSelectScene*>(each))
+                venture = layer;
+        return venture;
+    }
+
+    void leave()
+    {
+        if (scene == nullptr)
+            return;
+        scene->onExit();
+        scene->cleanup();
+        director->setRunningScene(nullptr);
+        scene->release();
+        scene = nullptr;
+        venture = nullptr;
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    void step(float duration)
+    {
+        for (int i = 0; i < static_cast<int>(duration * 60.0f + 0.5f); ++i)
+            director->getScheduler()->update(kFrame);
+    }
+
+    PopUpManager* stack() const { return venture->getPopUpManager(); }
+    PopUp* top() const { return stack()->getTopPopUp(); }
+
+    std::vector<std::string> kinds() const
+    {
+        std::vector<std::string> names;
+        for (PopUp* each : stack()->getPopUps()) {
+            if (dynamic_cast<MenuPopUp*>(each))
+                names.push_back("menu");
+            else if (dynamic_cast<SkinSelectPopUp*>(each))
+                names.push_back("skins");
+            else if (dynamic_cast<RankSelectPopUp*>(each))
+                names.push_back("ranks");
+            else if (dynamic_cast<CasualModeInfoPopUp*>(each))
+                names.push_back("casual info");
+            else if (dynamic_cast<TrackSelectPopUp*>(each))
+                names.push_back("tracks");
+            else if (dynamic_cast<TempoModeSelectPopUp*>(each))
+                names.push_back("tempo modes");
+            else if (dynamic_cast<TempoModeInfoPopUp*>(each))
+                names.push_back("tempo info");
+            else
+                names.push_back(typeid(*each).name());
+        }
+        return names;
+    }
+
+    // The labels of the menu at the bottom of the stack, top row first.
+    std::vector<std::string> menuRows() const
+    {
+        std::vector<std::string> rows;
+        auto* menu = dynamic_cast<MenuPopUp*>(stack()->getPopUps().front());
+        if (menu != nullptr)
+            for (auto it = menu->getButtons().rbegin(); it != menu->getButtons().rend(); ++it)
+                rows.push_back((*it)->getLabel()->getString());
+        return rows;
+    }
+
+    static void press(RoundedButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        button->press(false);
+        button->release(false, button->getParent()->localToWorld(button->getPosition()));
+    }
+
+    static RoundedButton* buttonLabelled(const PopUp* popUp, const std::string& key)
+    {
+        if (const auto* panel = dynamic_cast<const BasicPopUp*>(popUp))
+            for (RoundedButton* button : panel->getButtons())
+                if (button->getLabel()->getString() == LocManager::getInstance()->getText(key))
+                    return button;
+        return nullptr;
+    }
+
+    std::string savedSkin() const { return data->slotSave.value(SaveKeys::selectedSkin, std::string()); }
+
+    std::unique_ptr<SceneRoutes::Substitution> routes;
+    engine::Scene* scene = nullptr;
+    VentureSelectScene* venture = nullptr;
+};
+
+TEST_F(VentureSelectSceneTest, EachModeStacksItsMenuAndChooserOverAnOpaqueBackdrop)
+{
+    const LocManager* loc = LocManager::getInstance();
+    struct Case {
+        GameMode mode;
+        int seenCasualInfo;
+        std::vector<std::string> stack;
+        std::string onwardRow;
+        std::string slot;
+        SkinType skin;
+    };
+    const std::vector<Case> cases{
+        {GameMode::classic, 1, {"menu", "skins"}, "menu_continue", "skin", SkinType::tilvan3},
+        {GameMode::casual, 1, {"menu", "ranks"}, "menu_continue", "skin", SkinType::tilvan3},
+        {GameMode::casual, 0, {"menu", "casual info"}, "menu_continue", "skin", SkinType::tilvan3},
+        {GameMode::tempo, 1, {"menu", "tracks"}, "menu_continue", "tempo", SkinType::tilvan3},
+        {GameMode::explore, 1, {"menu"}, "menu_level", "level", SkinType::tilvan1},
+        {static_cast<GameMode>(9), 1, {"menu"}, "menu_level", "level", SkinType::tilvan3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + " " + std::to_string(c.seenCasualInfo));
+        LayoutMetrics::getInstance()->setCurrentSkin(SkinType::tilvan3, true);
+        (*data->getPlayerStats())[SaveKeys::seenCasualInfo] = c.seenCasualInfo;
+        ASSERT_NE(open(c.mode), nullptr);
+        EXPECT_EQ(venture->getMode(), c.mode);
+        EXPECT_EQ(kinds(), c.stack);
+        EXPECT_EQ(menuRows(), (std::vector<std::string>{loc->getText("menu_home"), loc->getText("menu_options"),
+                                                        loc->getText(c.onwardRow)}));
+        EXPECT_EQ(static_cast<bool>(stack()->skinSelectedCallback), c.slot == "skin");
+        EXPECT_EQ(static_cast<bool>(stack()->tempoModeSelectedCallback), c.slot == "tempo");
+        EXPECT_EQ(static_cast<bool>(stack()->levelSelectCallback), c.slot == "level");
+        EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), c.skin);
+        EXPECT_EQ(savedSkin(), getSkinInfo(c.skin).id) << "explore's base skin is saved";
+
+        // The backdrop hides the board completely, from the skin's circle colour on.
+        EXPECT_EQ(stack()->getBackdrop()->getColor(), getSkinTileColor(c.skin, TileType::circle));
+        EXPECT_EQ(stack()->getBackdrop()->getOpacity(), 255);
+        step(1.0f);
+        EXPECT_EQ(stack()->getBackdrop()->getOpacity(), 255);
+        stack()->popPopUp();
+        step(0.1f);
+        EXPECT_EQ(stack()->getBackdrop()->getOpacity(), 255) << "while the top leaves too";
+        step(1.0f);
+        EXPECT_EQ(stack()->getBackdrop()->getOpacity(), 255);
+        takeLines("route");
+        takeLines("sound");
+    }
+}
+
+TEST_F(VentureSelectSceneTest, TheTwoNumbersChangeNothing)
+{
+    open(GameMode::classic, 5, 9);
+    const std::vector<std::string> odd = kinds();
+    const std::vector<std::string> oddRows = menuRows();
+    open(GameMode::classic, 0, 0);
+    EXPECT_EQ(kinds(), odd);
+    EXPECT_EQ(menuRows(), oddRows);
+}
+
+TEST_F(VentureSelectSceneTest, DismissingEveryPopUpReturnsToTheMenuOnceTheLastHasSlidOff)
+{
+    open(GameMode::classic);
+    step(1.0f);
+    stack()->popPopUp();
+    step(1.0f);
+    EXPECT_TRUE(takeLines("route").empty()) << "the menu is still there";
+    stack()->popPopUp();
+    EXPECT_TRUE(takeLines("route").empty()) << "not while it slides";
+    step(1.0f);
+    EXPECT_EQ(takeLines("route"), Lines{"route menu 0 0"});
+
+    // The menu's home row leaves for the menu scene too.
+    open(GameMode::tempo);
+    step(1.0f);
+    stack()->popPopUp();
+    step(1.0f);
+    press(buttonLabelled(top(), "menu_home"));
+    EXPECT_EQ(takeLines("route"), Lines{"route home"});
+}
+
+TEST_F(VentureSelectSceneTest, ClassicAndCasualStartANewRankedRunInTheChosenSkin)
+{
+    (*data->getSkinRecord(getSkinInfo(SkinType::tilvan2).id))[SaveKeys::unlocked] = true;
+    data->slotSave[SaveKeys::rank] = 3;
+    LayoutMetrics::getInstance()->setCurrentSkin(SkinType::tilvan2, true);
+    open(GameMode::classic);
+    step(1.0f);
+    auto* skins = dynamic_cast<SkinSelectPopUp*>(top());
+    ASSERT_NE(skins, nullptr);
+    ASSERT_EQ(skins->getCurrentSkin(), SkinType::tilvan2);
+    LayoutMetrics::getInstance()->setCurrentSkin(SkinType::tilvan1, true);
+    press(dynamic_cast<SkinPopUp*>(skins->getCurrentPage())->getButtons().front());
+    EXPECT_EQ(takeLines("route"),
+              Lines{"route classic 0 " + makeRankGameSettings(static_cast<Rank>(3), true).dump()});
+    EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), SkinType::tilvan2);
+    EXPECT_EQ(savedSkin(), getSkinInfo(SkinType::tilvan2).id);
+
+    // Casual starts at the rank picked in the carousel, not the saved one.
+    open(GameMode::casual);
+    step(1.0f);
+    setLastSelectedRank(4);
+    stack()->skinSelectedCallback(SkinType::tilvan1);
+    EXPECT_EQ(takeLines("route"),
+              Lines{"route classic 3 " + makeRankGameSettings(static_cast<Rank>(4), true).dump()});
+    EXPECT_EQ(savedSkin(), getSkinInfo(SkinType::tilvan1).id);
+}
+
+TEST_F(VentureSelectSceneTest, TempoStartsOnTheTrackInItsSkinAndTheFirstTimeExplainsFirst)
+{
+    const auto track = static_cast<TempoTrackType>(3);
+    const SkinType trackSkin = getTrackInfo(track).skin;
+    open(GameMode::tempo);
+    step(1.0f);
+    stack()->tempoModeSelectedCallback(TempoMode::zen, track);
+    EXPECT_EQ(takeLines("route"), Lines{"route tempo 2 3"});
+    EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), trackSkin);
+    EXPECT_EQ(savedSkin(), getSkinInfo(trackSkin).id);
+
+    // The first time: track, mode, then the explanation; play starts the choice made before it.
+    LayoutMetrics::getInstance()->setCurrentSkin(SkinType::tilvan3, true);
+    (*data->getPlayerStats())[SaveKeys::seenTempoInfo] = 0;
+    open(GameMode::tempo);
+    step(1.0f);
+    takeLines("sound");
+    stack()->pushTempoModeSelect(track);
+    step(1.0f);
+    stack()->tempoModeSelectedCallback(TempoMode::finite, track);
+    step(1.0f);
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"menu", "tracks", "tempo modes", "tempo info"}));
+    EXPECT_EQ(top()->getSkinType(), trackSkin) << "in the track's colours";
+    EXPECT_EQ(takeLines("sound 124"), Lines{"sound 124"});
+    EXPECT_TRUE(takeLines("route").empty());
+    press(buttonLabelled(top(), "button_play"));
+    EXPECT_EQ(data->getPlayerStat(SaveKeys::seenTempoInfo), 1);
+    EXPECT_EQ(takeLines("route"), Lines{"route tempo 1 3"});
+}
+
+TEST_F(VentureSelectSceneTest, TheFirstCasualVisitExplainsAndEachContinueOpensTheRanks)
+{
+    (*data->getPlayerStats())[SaveKeys::seenCasualInfo] = 0;
+    data->slotSave[SaveKeys::rank] = 6;
+    LayoutMetrics::getInstance()->setCurrentSkin(SkinType::tilvan1, true);
+    open(GameMode::casual);
+    step(1.0f);
+    EXPECT_EQ(takeLines("sound 124"), Lines{"sound 124"});
+    PopUp* info = top();
+    for (int visit = 1; visit <= 2; ++visit) {
+        SCOPED_TRACE(visit);
+        press(buttonLabelled(info, "menu_continue"));
+        EXPECT_EQ(data->getPlayerStat(SaveKeys::seenCasualInfo), visit);
+        EXPECT_EQ(kinds(), (std::vector<std::string>{"menu", "casual info", "ranks"}));
+        step(1.0f);
+        if (visit == 2)
+            break;
+        stack()->popPopUp();
+        step(1.0f);
+        EXPECT_EQ(top(), info) << "the explanation is still under the carousel";
+        EXPECT_TRUE(takeLines("sound 124").empty()) << "and stays quiet";
+    }
+
+    // The rank leads on to the skins, and the skin to a casual run at that rank.
+    auto* ranks = dynamic_cast<RankSelectPopUp*>(top());
+    ASSERT_NE(ranks, nullptr);
+    press(buttonLabelled(dynamic_cast<RankPopUp*>(ranks->getCurrentPage()), "button_next"));
+    EXPECT_EQ(getLastSelectedRank(), valueOf(ranks->getCurrentRank()));
+    step(1.0f);
+    ASSERT_NE(dynamic_cast<SkinSelectPopUp*>(top()), nullptr);
+    auto* skins = dynamic_cast<SkinSelectPopUp*>(top());
+    press(dynamic_cast<SkinPopUp*>(skins->getCurrentPage())->getButtons().front());
+    EXPECT_EQ(takeLines("route"),
+              Lines{"route classic 3 " + makeRankGameSettings(ranks->getCurrentRank(), true).dump()});
+}
+
+TEST_F(VentureSelectSceneTest, ATurnedWindowLaysTheSameModeOutAgain)
+{
+    for (GameMode mode : {GameMode::classic, GameMode::tempo}) {
+        open(mode);
+        engine::EventCustom turned(SaveKeys::changedOrientation);
+        director->getEventDispatcher()->dispatchEvent(&turned);
+        EXPECT_EQ(takeLines("route"), Lines{"route select 0 0 " + std::to_string(static_cast<int>(mode))});
+    }
+}
+
+}  // namespace
+}  // namespace tilvan::test
