@@ -100,10 +100,12 @@ TEST_F(LevelTest, SilverRanksAddTheirFeatureTileOnceIntroduced)
         int row = 0, column = 0;
         ASSERT_TRUE(board->findTile(splits[0], row, column));
         EXPECT_EQ(splits[0]->getState().splitLayout, 0);
-        if (const ArtifactTile* right = board->getTile(row, column + 1))
+        if (const ArtifactTile* right = board->getTile(row, column + 1)) {
             EXPECT_NE(splits[0]->getTypeOnSide(2), right->getTypeOnSide(1));
-        if (const ArtifactTile* below = board->getTile(row - 1, column))
+        }
+        if (const ArtifactTile* below = board->getTile(row - 1, column)) {
             EXPECT_NE(splits[0]->getTypeOnSide(4), below->getTypeOnSide(3));
+        }
     }
 
     // Silver III: the mystery tile waits for its tutorial; below the top row it has two covers.
