@@ -667,7 +667,7 @@ void BaseGameScene::resetControllerFocus()
     }
 }
 
-void BaseGameScene::createRectLineEffect() {}
+void BaseGameScene::createRectLineEffect(const RectLineInfo&) {}
 
 bool BaseGameScene::checkAfterRunsCleared()
 {
@@ -1215,6 +1215,7 @@ void BaseGameScene::update(float dt)
     stepOpeningDrop(dt);
     stepTiles(dt);
     stepSnap(dt);
+    stepRectLineRecords(dt);
     stepSweeps(dt);
     stepEffectNodes(dt);
     stepClearEffects(dt);
@@ -1249,6 +1250,25 @@ void BaseGameScene::update(float dt)
         _promptAge += dt;
     stepSnake(dt);
     stepTileRewrites(dt);
+}
+
+void BaseGameScene::stepRectLineRecords(float dt)
+{
+    if (_rectLineRecords.empty())
+        return;
+    // Due records leave the list before the mode draws them: drawing may queue or drop records.
+    std::vector<RectLineInfo> due;
+    for (auto it = _rectLineRecords.begin(); it != _rectLineRecords.end();) {
+        it->timer.update(dt);
+        if (it->timer.isDone()) {
+            due.push_back(it->info);
+            it = _rectLineRecords.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const RectLineInfo& info : due)
+        createRectLineEffect(info);
 }
 
 void BaseGameScene::stepUndoSlide(float dt)

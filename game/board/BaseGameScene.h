@@ -11,6 +11,7 @@
 #include "game/board/MoveRecord.h"
 #include "game/board/PowerUpSlots.h"
 #include "game/board/PowerUpType.h"
+#include "game/board/RectLineInfo.h"
 #include "game/board/SceneAnimation.h"
 #include "game/board/TileFall.h"
 #include "game/board/TileRewrite.h"
@@ -164,7 +165,7 @@ public:
     virtual void onTileUnsplit(ArtifactTile* tile);
     virtual void createPopUpManager();
     virtual void resetControllerFocus();
-    virtual void createRectLineEffect();
+    virtual void createRectLineEffect(const RectLineInfo& info);
     virtual bool checkAfterRunsCleared();
     virtual bool canRefillCells();
     virtual float getMiddlePopValue(TileType type);
@@ -301,6 +302,8 @@ public:
 
 protected:
     bool popUpOpen() const;
+    // The background's flash for a run, in the given shade, from the run's middle.
+    void flashRunOnMatrix(engine::Node* matrix, const engine::Color3B& shade, const std::vector<ClearTile>& cells);
     float cellX(int column) const { return _gridRect.origin.x + column * _tileSize; }
     float cellY(int row) const { return _gridRect.origin.y + row * _tileSize; }
     float dropHeightFor(const ArtifactTile* tile) const;
@@ -325,6 +328,7 @@ protected:
     void stepTiles(float dt);
     void onTileLanded(int row, int column);
     void stepSnap(float dt);
+    void stepRectLineRecords(float dt);
     void stepEffectNodes(float dt);
     void stepClearEffects(float dt);
     void stepFalls(float dt);
@@ -401,6 +405,8 @@ protected:
     };
     std::list<FrameCall> _frameCalls;
     std::list<AttentionLineEffect*> _attentionEffects;
+    // The mode's queued lines to its level display, released in order as their timers run out.
+    std::list<RectLineRecord> _rectLineRecords;
 
     ArtifactTile* _selectedTile = nullptr;
     int _selectedRow = -1;

@@ -89,6 +89,12 @@ void BaseGameScene::onMatched(TileType, const std::vector<ClearTile>& run, int)
 void BaseGameScene::flashBackgroundForMatch(engine::Node* matrix, const engine::Color3B& colour,
     std::vector<ClearTile> cells)
 {
+    flashRunOnMatrix(matrix, darkenColor(colour), cells);
+}
+
+void BaseGameScene::flashRunOnMatrix(engine::Node* matrix, const engine::Color3B& shade,
+    const std::vector<ClearTile>& cells)
+{
     auto* vfx = dynamic_cast<BackgroundVFX*>(matrix);
     if (vfx == nullptr || cells.empty())
         return;
@@ -98,7 +104,7 @@ void BaseGameScene::flashBackgroundForMatch(engine::Node* matrix, const engine::
     if (tile == nullptr)
         return;
     const int kind = shortRun ? 2 : static_cast<int>(tile->getType());
-    vfx->flash(kind, darkenColor(colour), tile->getPosition().x, tile->getPosition().y);
+    vfx->flash(kind, shade, tile->getPosition().x, tile->getPosition().y);
 }
 
 void BaseGameScene::onFillNewTilesComplete()

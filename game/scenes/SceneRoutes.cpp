@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
+#include "game/modes/classic/ClassicGameScene.h"
 #include "game/modes/tempo/TimeAttackGameScene.h"
 #include "game/modes/tutorial/TutorialSceneP.h"
 #include "game/modes/venture/ScoreLimitGameScene.h"
@@ -85,7 +86,7 @@ engine::Scene* SceneRoutes::classicGame(GameMode mode, const nlohmann::json& set
 {
     if (substitutes().classicGame)
         return checked(substitutes().classicGame(mode, settings), "classic board");
-    return missing("classic board");
+    return ClassicGameScene::createScene(mode, settings);
 }
 
 engine::Scene* SceneRoutes::tutorial(int stage, bool fromMenu)

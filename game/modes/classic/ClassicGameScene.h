@@ -1,0 +1,283 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/Color3B.h"
+#include "engine/base/Vec2.h"
+#include "game/board/BaseGameScene.h"
+#include "game/board/GameMode.h"
+#include "game/data/Rank.h"
+#include "game/visual/Timer.h"
+
+class FillRect;
+class FillToggle;
+class RectangleSprite;
+class SimpleButton;
+struct ClassicPass;
+struct TileSaveRecord;
+
+namespace engine {
+class Label;
+class Node;
+class Scene;
+class Sprite;
+} // namespace engine
+
+// The board of the two ranked runs: classic runs, which climb the rank ladder, and casual runs
+// played at a rank the player picked. A level has two phases: clears fill the level line, then
+// each clear lights a fill rect until a full row turns a new tile into a cross, whose match
+// completes the level. Split over ClassicGameScene*.cpp by concern.
+class ClassicGameScene : public BaseGameScene {
+public:
+    static engine::Scene* createScene(GameMode mode, const nlohmann::json& config);
+
+    ClassicGameScene();
+    ~ClassicGameScene() override;
+
+    virtual bool init(GameMode mode, const nlohmann::json& config);
+    using BaseGameScene::init;
+
+    void onEnter() override;
+    void update(float dt) override;
+    void onMatchesResolved(bool force, bool afterFall, bool hadPendingTiles) override;
+    void onMoveCounted() override;
+    bool isBusy() override;
+    void restart() override;
+    void applySkinToTiles(SkinType skin) override;
+    void applySkinBackground() override;
+    void onTileBroken(int row, int column) override;
+    void onOrientationChanged() override;
+    void earnPowerUp(PowerUpType type) override;
+    void rebuildPowerUpBag(const std::set<PowerUpType>& excluded) override;
+    void onUndoApplied(MoveRecord& record) override;
+    void onPowerUpDragged(PowerUpType type) override;
+    int getPowerUpChargeGoal() override;
+    void setGridSize() override;
+    void createInitialTiles() override;
+    void onGridInitialDropFinish() override;
+    ArtifactTile* createTileForCell(const ClearTile& cell) override;
+    void onMatched(TileType type, const std::vector<ClearTile>& run, int swipeDirection) override;
+    void flashBackgroundForMatch(engine::Node* matrix, const engine::Color3B& colour,
+        std::vector<ClearTile> cells) override;
+    void onClearRuns(const std::vector<std::vector<ClearTile>>& runs, int secondCounter, int afterFall,
+        bool notForced, int diagonalUnsplits, int straightUnsplits) override;
+    void onFillNewTilesComplete() override;
+    void onTileUnsplit(ArtifactTile* tile) override;
+    void createRectLineEffect(const RectLineInfo& info) override;
+    bool checkAfterRunsCleared() override;
+    bool canRefillCells() override;
+    float getMiddlePopValue(TileType type) override;
+    bool canSaveGame() override;
+    void saveGameState() override;
+    void beforeTileTouch(ArtifactTile* tile, engine::Touch* touch) override;
+    int getBackgroundMatrixKind(const engine::Rect& rect) override;
+
+    virtual void applyClearTypeBackground();
+    virtual int getLevel() const { return startingLevel + specialsCompleted; }
+    virtual void setUpNewRunDefaults();
+
+    // The rank every rank-dependent rule of the run uses: a casual run's chosen rank, the rank
+    // of the ladder for the classic run, and the configured rank for a scene that does not own
+    // the run record.
+    Rank getRunRank() const;
+    // Whether this scene's run is the slot's classic or casual run: only then may it erase or
+    // write the run record and move the ladder's rank. A guided level built on this scene
+    // answers false.
+    virtual bool ownsRunRecord() const { return true; }
+
+    // The level length of the first phase for the run's mode after `levels` levels.
+    static int getBaseClearsToNextSpecial() { return 35; }
+    bool needsMysteryTileTutorial() const;
+    bool isSpecialReady() const { return specialReady; }
+    void setFillRectsVisible(bool show);
+    // The developer panel's requests (also reached through its custom events).
+    void debugGetPowers(bool super);
+    void debugFillUpMatches();
+
+    // Read by tests and the run's displays.
+    int getScore() const { return score; }
+    int getSpecialsCompleted() const { return specialsCompleted; }
+    int getClearCounter() const { return clearCounter; }
+    int getClearsToNextSpecial() const { return clearsToNextSpecial; }
+    int getClearRectCounter() const { return clearRectCounter; }
+    int getRectsFillRequests() const { return rectsFillRequests; }
+    GameMode getGameMode() const { return gameMode; }
+
+protected:
+    // -- set-up (ClassicGameScene.cpp) --
+    void readConfiguration(const nlohmann::json& config);
+    void startNewRunRecord();
+    void registerEventListeners();
+    void onStatusBarUpdated();
+    void rebuildForOrientationWhenSaved();
+    void onRankButtonReleased();
+    // The slot types of step "power-ups" of init and the middle slot's starting power.
+    void createRunPowerUps();
+    void createRankDisplay();
+    void refreshLevelCircles(bool all);
+    float levelProgress() const;
+    std::string getLevelText() const;
+
+    // -- hooks that the HUD and the run record complete (ClassicGameSceneRecord.cpp) --
+    // The score label, level line, pattern and mode label; here only a score label.
+    virtual void createHud();
+    void refreshScoreLabel();
+    // Restores the saved run into the members; false when the slot holds no saved run, which
+    // makes init start a new one. Reads the members the rules need.
+    virtual bool restoreRun();
+    void readPowerUpState(const nlohmann::json& run);
+    // The rank's best score (read once at the start of the run).
+    void loadRankHighScore();
+
+    // -- opening board (ClassicGameSceneOpening.cpp) --
+    ArtifactTile* makeOpeningTile(int row, int column, const TileSaveRecord& record);
+    void addFeatureTile();
+    ArtifactTile* replaceTileAt(int row, int column, TileType type, TileType splitType, int splitLayout);
+
+    // -- scoring (ClassicGameSceneScoring.cpp) --
+    void completeLevel(const std::vector<ClearTile>& run, int swipeDirection);
+    float levelClearedBannerDelay();
+    void sweepBoardFromRun(const std::vector<ClearTile>& run, int swipeDirection);
+    void tintFillRects();
+    void advanceTutorialOnMatch(TileType type);
+    void countTutorialMatch();
+    // The prompts of each step come with the classic tutorial; here the step is only recorded.
+    virtual void showTutorialStep(int step);
+    void animateInRankButton();
+    ClassicPass makePass(const std::vector<std::vector<ClearTile>>& runs, int diagonalUnsplits,
+        int straightUnsplits) const;
+    void reportTutorialAchievements();
+
+    // -- fill rects and the rect-line special (ClassicGameSceneFillRects.cpp) --
+    void placeRectLineFill();
+    void buildFillRects(int level, SkinType skin, float y);
+    void clearInSecondPhase(const std::vector<ClearTile>& run, int swipeDirection);
+    void queueRectLine(const std::vector<ClearTile>& run, int swipeDirection, const engine::Vec2& goal,
+        const engine::Size& size, int index, bool toRankLevel, const engine::Color3B& colour);
+    void refreshRectsLeftLabel();
+    void restartFillRectCascade();
+    void popInFillRects();
+    void placeSpecialOnTile(ArtifactTile* tile);
+    void onRectLineSpecialReachedGoal(int index);
+    void onLevelLineReachedGoal(int index);
+    void onRankLevelLineReachedGoal(int index);
+    void onRectLineEffectFinished(int index);
+    void hideFillRects();
+    void markSpecialCell();
+    void pickSpecialCell(const std::vector<ClearTile>& cells);
+    void liftSpecialTile(ArtifactTile* tile);
+    void startRectsFillEffect();
+    float fillRectsY() const;
+    // A point of a node below this scene, in the scene's space.
+    engine::Vec2 toSceneSpace(const engine::Node* parent, const engine::Vec2& point) const;
+
+    // -- callbacks the level display installs; their bodies are the display's own --
+    void onFillRectExitStarted(int index);
+    void onLevelClearedBannerShown();
+    void onLevelClearedBannerFinished();
+    void onLevelCircleRing(FillToggle* circle, const engine::Vec2& at);
+    void onLevelCircleFillDone(engine::Node* fill);
+
+    // -- tile creation (ClassicGameSceneTiles.cpp) --
+    int refillTileBags();
+    void refreshBoardCensus();
+    bool splitsAllowed(Rank rank, bool special) const;
+    int takeTileKind(bool splitAllowed, bool connectionAllowed, Rank rank);
+
+    // -- the frame (ClassicGameSceneRecord.cpp) --
+    bool boardSettled() const;
+    void stepRectsFill();
+    void stepLevelUp();
+    void stepPowerUpGrants();
+    void stepPeriodicSave();
+    // The rank's last level is done; the rank-up celebration replaces this.
+    virtual void startRankUp();
+    // The level line is full: the second phase of the level begins.
+    void beginSecondPhase();
+    float percentFor(int index) const;
+    void playSoundWithPercent(int id, int index);
+
+    // Run and save state.
+    GameMode gameMode = GameMode::classic;
+    bool newGame = true;
+    bool fromTutorial = false;
+    bool forceSave = false;
+    int saveCooldown = 0;
+    int newTileMode = 1;
+    int changeToSkin = 10;
+    bool orientationRebuildPending = false;
+
+    // Score and progress.
+    int score = 0;
+    int submittedScore = 0;
+    int rankHighScore = 0;
+    int specialsCompleted = 0;
+    int clearCounter = 0;
+    int clearsToNextSpecial = 35;
+    int clearRectCounter = 0;
+    int totalMatches = 0;
+    int startingLevel = 2;
+    bool specialReady = false;
+    bool specialBackground = false;
+    bool levelUpPending = false;
+    bool levelClearBonusPending = false;
+    bool superPowerPending = false;
+    bool autoChecksEnabled = true;
+    float levelClearedDelay = 1.0f;
+    std::vector<int> bag;
+    std::vector<int> breatherBag;
+    int crossCount = 0;
+    engine::Color3B lastClearColour{0, 0, 0};
+    TileType lastClearType = TileType::none;
+    TileType tutorialBackgroundType = TileType::none;
+
+    // Rank.
+    Rank casualRank = Rank::BronzeIII;
+    Rank nextCasualRank = static_cast<Rank>(7);
+    bool rankUpInProgress = false;
+    bool rankedUp = false;
+    bool playRankUpEffects = false;
+    SimpleButton* rankButton = nullptr;
+    engine::Vec2 rankPosition;
+    engine::Node* levelCirclesNode = nullptr;
+    std::vector<FillToggle*> levelCircles;
+    engine::Label* levelLabel = nullptr;
+    engine::Label* scoreLabel = nullptr;
+
+    // Tutorial state the rules read; the prompts themselves come with the tutorial.
+    int classicTutorialStep = 0;
+    bool advancedTutorialForMatch = false;
+    int tutorialStepMatches = 0;
+    int tutorialUnsplitCount = 0;
+    int tutorialMoveCount = 0;
+    bool tutorialAchievementPending = false;
+    bool step31Pending = false;
+    std::vector<int> levelUpTutorialsCompleted;
+
+    // Fill rects and the level line.
+    std::vector<FillRect*> fillRects;
+    int nextFillRect = 0;
+    bool fillRectsTwoRows = false;
+    engine::Vec2 fillRectsAnchor;
+    engine::Label* specialMarkers[2] = {nullptr, nullptr};
+    bool fillRectsShown = false;
+    int rectsFillRequests = 0;
+    std::vector<ClearTile> specialCells;
+    int specialCellPicks = 0;
+    ArtifactTile* rectSpecialTile = nullptr;
+
+    // Power-ups.
+    PowerUpType powerUpLeftType = PowerUpType::none;
+    PowerUpType powerUpMiddleType = PowerUpType::none;
+    PowerUpType powerUpRightType = PowerUpType::none;
+    bool powerUpLeftEnabled = false;
+    bool powerUpMiddleEnabled = false;
+    bool powerUpRightEnabled = false;
+    int powerUpSelected = 0;
+    bool powerUpsRestored = false;
+    int restoredPowerUpProgress = 0;
+    int restoredPowerUpGoal = 0;
+    std::vector<PowerUpType> pendingPowerUpGrants;
+};

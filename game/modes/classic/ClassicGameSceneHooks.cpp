@@ -1,0 +1,305 @@
+#include "game/modes/classic/ClassicGameScene.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/Label.h"
+
+#include "game/app/LayoutMetrics.h"
+#include "game/app/LeaderboardManager.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/JsonIntegers.h"
+#include "game/data/RankData.h"
+#include "game/data/RankRewards.h"
+#include "game/data/SaveKeys.h"
+#include "game/modes/classic/ClassicScoring.h"
+#include "game/ui/PopUpManager.h"
+#include "game/visual/ColorMath.h"
+#include "game/visual/FillRect.h"
+#include "game/visual/RectangleSprite.h"
+#include "game/visual/SkinPalette.h"
+
+void ClassicGameScene::onMatchesResolved(bool force, bool afterFall, bool hadPendingTiles)
+{
+    BaseGameScene::onMatchesResolved(force, afterFall, hadPendingTiles);
+    if (!force && !afterFall)
+        --saveCooldown;
+    bool allClearing = _rows > 0;
+    for (int row = 0; row < _rows && allClearing; ++row)
+        for (int column = 0; column < _columns && allClearing; ++column)
+            allClearing = getTile(row, column) != nullptr && getTile(row, column)->isClearing();
+    if (allClearing)
+        LeaderboardManager::instance()->reportAchievement("clearWholeBoard", 100, true);
+}
+
+void ClassicGameScene::onMoveCounted()
+{
+    BaseGameScene::onMoveCounted();
+    if (classicTutorialStep != 0)
+        ++tutorialMoveCount;
+}
+
+// The unsplit lesson counts the halves the player removes; its prompts alternate between two
+// steps.
+void ClassicGameScene::onTileUnsplit(ArtifactTile* tile)
+{
+    BaseGameScene::onTileUnsplit(tile);
+    if ((classicTutorialStep == 26 || classicTutorialStep == 27) &&
+        (tutorialUnsplitCount == 0 || tutorialUnsplitCount == 2))
+        showTutorialStep(classicTutorialStep == 26 ? 27 : 26);
+    ++tutorialUnsplitCount;
+}
+
+bool ClassicGameScene::isBusy()
+{
+    return BaseGameScene::isBusy() || !pendingPowerUpGrants.empty() || rankedUp || rankUpInProgress || levelUpPending;
+}
+
+void ClassicGameScene::applySkinBackground()
+{
+    BaseGameScene::applySkinBackground();
+    if (scoreLabel == nullptr)
+        return;
+    scoreLabel->setColor(getSkinForegroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
+    for (FillRect* rect : fillRects)
+        rect->setScale(1.0f);
+    const bool shown = !fillRects.empty() && fillRects.front()->isVisible();
+    placeRectLineFill();
+    for (FillRect* rect : fillRects)
+        rect->setScale(1.0f);
+    setFillRectsVisible(shown);
+}
+
+// A broken mystery tile scores as a run of one.
+void ClassicGameScene::onTileBroken(int row, int column)
+{
+    BaseGameScene::onTileBroken(row, column);
+    if (classicTutorialStep == 43 || classicTutorialStep == 44)
+        showTutorialStep(45);
+    GameDataManager::getInstance()->incrementPlayerStat(SaveKeys::brokeMysteryTile);
+    ClearTile cell;
+    cell.tile = getTile(row, column);
+    cell.row = row;
+    cell.column = column;
+    cell.direction = -1;
+    onClearRuns({{cell}}, 0, 0, true, 0, 0);
+}
+
+// Earned power-ups wait for the spinner that reveals them; the progress starts again from
+// nothing, so a long chain does not pay for the next box as well.
+void ClassicGameScene::earnPowerUp(PowerUpType type)
+{
+    pendingPowerUpGrants.push_back(type);
+    _powerUpSlots.progress = 0;
+    _powerUpSlots.goal = getPowerUpChargeGoal();
+}
+
+void ClassicGameScene::rebuildPowerUpBag(const std::set<PowerUpType>& excluded)
+{
+    std::set<PowerUpType> kinds = excluded;
+    const Rank rank = getRunRank();
+    for (int type = 0; type <= 7; ++type)
+        if (!isPowerUpAllowedAtRank(rank, static_cast<PowerUpType>(type)))
+            kinds.insert(static_cast<PowerUpType>(type));
+    BaseGameScene::rebuildPowerUpBag(kinds);
+}
+
+void ClassicGameScene::onUndoApplied(MoveRecord& record)
+{
+    BaseGameScene::onUndoApplied(record);
+    if (record.kind != 0)
+        return;
+    if (_matchCounters.mysteryUncovered)
+        LeaderboardManager::instance()->reportAchievement("undoMysteryMatch", 100, true);
+    if (classicTutorialStep == 54)
+        showTutorialStep(55);
+}
+
+void ClassicGameScene::onPowerUpDragged(PowerUpType type)
+{
+    BaseGameScene::onPowerUpDragged(type);
+    if (classicTutorialStep == 0)
+        _powerUpPulseCycling = false;
+}
+
+// The first rank plays without power-ups: its goal is never reached.
+int ClassicGameScene::getPowerUpChargeGoal()
+{
+    const Rank rank = getRunRank();
+    if (rank == Rank::BronzeI)
+        return std::numeric_limits<std::int32_t>::max();
+    return gameMode == GameMode::casual ? 12 : 2 * specialsCompleted + 17;
+}
+
+void ClassicGameScene::onGridInitialDropFinish()
+{
+    BaseGameScene::onGridInitialDropFinish();
+    if (playRankUpEffects) {
+        shakeScreen(2);
+        playRankUpEffects = false;
+        saveGameState();
+    }
+    if (newGame && ownsRunRecord()) {
+        GameDataManager* data = GameDataManager::getInstance();
+        nlohmann::json* record = nullptr;
+        if (gameMode == GameMode::casual)
+            record = data->getCasualRankRecord(getRunRank());
+        else if (gameMode == GameMode::classic)
+            record = data->getClassicRankRecord(getRunRank());
+        if (record != nullptr)
+            (*record)[SaveKeys::runs] = jsonMemberInt(*record, SaveKeys::runs, 0) + 1;
+    }
+    refreshBoardCensus();
+}
+
+// Placed as the board places it; while the special is ready the flash takes the shape colour
+// that stands out most.
+void ClassicGameScene::flashBackgroundForMatch(engine::Node* matrix, const engine::Color3B& colour,
+    std::vector<ClearTile> cells)
+{
+    const engine::Color3B shade = specialReady
+        ? mostContrastingTileColor(LayoutMetrics::getInstance()->getCurrentSkin(), colour)
+        : darkenColor(colour);
+    flashRunOnMatrix(matrix, shade, cells);
+}
+
+void ClassicGameScene::onFillNewTilesComplete()
+{
+    BaseGameScene::onFillNewTilesComplete();
+    advancedTutorialForMatch = false;
+    // The level line fills up by itself here: the level line display is not drawn yet, so the
+    // second phase starts when its first phase is full.
+    if (!specialReady && !levelUpPending && clearsToNextSpecial > 0 && clearCounter >= clearsToNextSpecial)
+        beginSecondPhase();
+}
+
+// The level line is full: the fill rects become the goal display.
+void ClassicGameScene::beginSecondPhase()
+{
+    specialReady = true;
+    specialBackground = true;
+    applyClearTypeBackground();
+    fillRectsShown = false;
+    if (getLevel() <= 10 || getLevel() - clearRectCounter <= 5) {
+        for (FillRect* rect : fillRects) {
+            rect->setScale(0.0f);
+            rect->setVisible(true);
+        }
+        popInFillRects();
+    } else {
+        float delay = 0.0f;
+        for (engine::Label* marker : specialMarkers) {
+            if (marker != nullptr)
+                animateInNode(marker, delay, 1.0f, [marker] { marker->setVisible(true); }, nullptr, "");
+            delay += 0.5f;
+        }
+    }
+    tintFillRects();
+}
+
+bool ClassicGameScene::checkAfterRunsCleared()
+{
+    return specialReady;
+}
+
+bool ClassicGameScene::canRefillCells()
+{
+    return rectsFillRequests < 1;
+}
+
+// A cross run's middle pop waits for the level-cleared banner.
+float ClassicGameScene::getMiddlePopValue(TileType type)
+{
+    if (type == TileType::cross)
+        return levelClearedDelay + 1.0f - getDefaultMiddlePopValue();
+    return BaseGameScene::getMiddlePopValue(type);
+}
+
+bool ClassicGameScene::canSaveGame()
+{
+    return BaseGameScene::canSaveGame() && (forceSave || !(levelUpPending || rankUpInProgress || rankedUp));
+}
+
+void ClassicGameScene::beforeTileTouch(ArtifactTile*, engine::Touch*) {}
+
+int ClassicGameScene::getBackgroundMatrixKind(const engine::Rect&)
+{
+    return 0;
+}
+
+void ClassicGameScene::applyClearTypeBackground()
+{
+    const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
+    TileType kind = lastClearType;
+    if (specialBackground)
+        kind = TileType::cross;
+    else if (tutorialBackgroundType != TileType::none)
+        kind = tutorialBackgroundType;
+    const engine::Color3B colour = getSkinTileColor(skin, kind);
+    if (_topBand != nullptr)
+        _topBand->setVisible(false);
+    if (_screenFill != nullptr) {
+        const engine::Color3B current = _screenFill->getColor();
+        if (current.r != colour.r || current.g != colour.g || current.b != colour.b) {
+            _screenFill->setColor(colour);
+            recolourPrompt();
+        }
+    }
+    if (_popUpManager != nullptr)
+        _popUpManager->setDimColor(colour);
+}
+
+void ClassicGameScene::setUpNewRunDefaults()
+{
+    if (newGame) {
+        lastClearType = static_cast<TileType>(jsonMemberInt(getConfig(), SaveKeys::lastClearType, 15));
+        if (lastClearType == TileType::none)
+            lastClearType = static_cast<TileType>(randomUInt() & 3u);
+        clearsToNextSpecial = getBaseClearsToNextSpecial();
+        _powerUpSlots.goal = getPowerUpChargeGoal();
+        const Rank rank = getRunRank();
+        if (gameMode == GameMode::classic && rank == Rank::BronzeI) {
+            levelUpTutorialsCompleted.clear();
+            classicTutorialStep = 1;
+        }
+        startingLevel = (rank == Rank::GoldI || gameMode == GameMode::casual) ? 3 : 2;
+        GameDataManager* data = GameDataManager::getInstance();
+        if (data->isDebugStartOnLastLevel()) {
+            clearCounter = clearsToNextSpecial - 3;
+            specialsCompleted = valueOf(rank) < 6 && ownsRunRecord() ? RankData::getInstance()->levelsToClear - 1
+                                                                      : data->debugGoldLevel;
+        }
+    }
+    saveCooldown = 10;
+    if (clearCounter >= clearsToNextSpecial && specialReady)
+        specialBackground = true;
+    if (classicTutorialStep >= 2 && classicTutorialStep <= 8)
+        tutorialBackgroundType = TileType::circle;
+    lastClearColour = getSkinTileColor(LayoutMetrics::getInstance()->getCurrentSkin(), lastClearType);
+}
+
+void ClassicGameScene::debugFillUpMatches()
+{
+    if (!specialReady) {
+        clearCounter = clearsToNextSpecial - 1;
+    } else {
+        while (nextFillRect < static_cast<int>(fillRects.size()) - 1) {
+            ++clearRectCounter;
+            FillRect* rect = fillRects[static_cast<std::size_t>(nextFillRect)];
+            rect->incrementCount();
+            rect->showFill();
+            ++nextFillRect;
+        }
+        float f = 1.0f;
+        if (clearCounter >= 1 && clearsToNextSpecial > 0)
+            f = std::max(0.0f, std::min(1.0f - static_cast<float>(clearCounter) / clearsToNextSpecial, 0.95f));
+        for (FillRect* rect : fillRects) {
+            rect->setLit(true);
+            rect->setFillAmount(1.0f - f);
+        }
+    }
+    if (_popUpManager != nullptr)
+        _popUpManager->popAllPopUps();
+}
