@@ -92,6 +92,8 @@ void PopUpManager::pushTutorialMenu(std::function<void()> onRetry, bool showHome
         std::move(home), MenuPopUp::Row{texts->getText("menu_options", ""), "ui_icon_settings", [this] { openOptions(); }},
         MenuPopUp::Row{texts->getText("menu_retry", ""), "ui_icon_retry", std::move(onRetry)}, MenuPopUp::Row{});
     pushIfBuilt(menu, built, kMenuTag);
+}
+
 void PopUpManager::pushLevelMenu(std::function<void()> onRetry)
 {
     LocManager* texts = LocManager::getInstance();
