@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
@@ -94,6 +93,7 @@ void VentureSelectScene::stackChoosers()
         // Any other mode is the explore entry.
         manager->levelSelectCallback = [this] { showExplorePacks(); };
         manager->pushVentureMenu();
+        manager->pushPackSelect(false);
         break;
     }
 }
@@ -153,7 +153,7 @@ void VentureSelectScene::startRankedRun(GameMode mode, SkinType skin, int rank)
 
 void VentureSelectScene::showExplorePacks()
 {
-    engine::printLog("explore: the pack selector is not in this build yet; the menu stays");
+    _popUpManager->pushPackSelect(false);
 }
 
 void VentureSelectScene::startTempoRun(TempoMode mode, TempoTrackType track)

@@ -21,6 +21,7 @@
 #include "game/data/SaveKeys.h"
 #include "game/modes/tempo/TempoModeSelectPopUp.h"
 #include "game/modes/tempo/TrackSelectPopUp.h"
+#include "game/modes/venture/VenturePackSelectPopUp.h"
 #include "game/modes/venture/VentureSelectScene.h"
 #include "game/popups/CasualModeInfoPopUp.h"
 #include "game/popups/RankPopUp.h"
@@ -139,6 +140,8 @@ protected:
                 names.push_back("tempo modes");
             else if (dynamic_cast<TempoModeInfoPopUp*>(each))
                 names.push_back("tempo info");
+            else if (dynamic_cast<VenturePackSelectPopUp*>(each))
+                names.push_back("packs");
             else
                 names.push_back(typeid(*each).name());
         }
@@ -195,8 +198,8 @@ TEST_F(VentureSelectSceneTest, EachModeStacksItsMenuAndChooserOverAnOpaqueBackdr
         {GameMode::casual, 1, {"menu", "ranks"}, "menu_continue", "skin", SkinType::tilvan3},
         {GameMode::casual, 0, {"menu", "casual info"}, "menu_continue", "skin", SkinType::tilvan3},
         {GameMode::tempo, 1, {"menu", "tracks"}, "menu_continue", "tempo", SkinType::tilvan3},
-        {GameMode::explore, 1, {"menu"}, "menu_level", "level", SkinType::tilvan1},
-        {static_cast<GameMode>(9), 1, {"menu"}, "menu_level", "level", SkinType::tilvan3},
+        {GameMode::explore, 1, {"menu", "packs"}, "menu_level", "level", SkinType::tilvan1},
+        {static_cast<GameMode>(9), 1, {"menu", "packs"}, "menu_level", "level", SkinType::tilvan3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + " " + std::to_string(c.seenCasualInfo));
@@ -226,6 +229,20 @@ TEST_F(VentureSelectSceneTest, EachModeStacksItsMenuAndChooserOverAnOpaqueBackdr
         takeLines("route");
         takeLines("sound");
     }
+}
+
+TEST_F(VentureSelectSceneTest, TheExploreMenusLevelRowOpensThePacksAgain)
+{
+    open(GameMode::explore);
+    step(1.0f);
+    stack()->popPopUp();
+    step(1.0f);
+    ASSERT_EQ(kinds(), std::vector<std::string>{"menu"});
+    press(buttonLabelled(top(), "menu_level"));
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"menu", "packs"}));
+    auto* packs = dynamic_cast<VenturePackSelectPopUp*>(top());
+    ASSERT_NE(packs, nullptr);
+    EXPECT_EQ(packs->getName(), "VenturePackSelect") << "the explore episodes, not the puzzle packs";
 }
 
 TEST_F(VentureSelectSceneTest, TheTwoNumbersChangeNothing)
