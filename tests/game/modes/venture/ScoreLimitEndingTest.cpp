@@ -8,6 +8,7 @@
 #include "engine/content/Label.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveKeys.h"
+#include "game/modes/venture/VentureCompletedPopUp.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/ui/PopUpManager.h"
 #include "game/visual/RectangleSprite.h"
@@ -152,11 +153,18 @@ TEST_F(ScoreLimitEndingTest, CompletingALevelRecordsItAndOpensTheNext)
         if (c.nextEpisode >= 0)
             EXPECT_EQ(ventureStatus(c.nextEpisode, c.nextLevel), 1);
         EXPECT_EQ(ventureStatus(2, 0), 0);
+        // The card of the won level waits for its button, which leads on.
+        ASSERT_NE(dynamic_cast<VentureCompletedPopUp*>(board->_popUpManager->getTopPopUp()), nullptr);
+        EXPECT_TRUE(board->_popUpManager->getTopPopUp()->isModalPopUp());
+        EXPECT_TRUE(routes.asked.empty());
+        board->onVentureCompletedClosed();
         ASSERT_EQ(routes.asked.size(), 1u);
         EXPECT_EQ(routes.asked[0], c.route);
         EXPECT_EQ(GameDataManager::getInstance()->slotSave.value(SaveKeys::currentVentureEpisode, -1), c.stored);
-        board->update(kEndingDt);
+        for (int i = 0; i < 64; ++i)
+            board->update(kEndingDt);
         EXPECT_EQ(routes.asked.size(), 1u) << "recorded once";
+        EXPECT_FALSE(board->_popUpManager->hasPopUps());
     }
 }
 
@@ -249,6 +257,11 @@ TEST_F(ScoreLimitEndingTest, TheMenusOfferRetryWhichStartsTheLevelAfresh)
     EXPECT_EQ(board->_popUpManager->getPopUps().size(), open) << "nothing while a pop-up is open";
     board->pushGameOverPopUp();
     EXPECT_EQ(board->_popUpManager->getPopUps().size(), open + 1);
+
+    // The level row opens the explore pack selector.
+    board->_popUpManager->openLevelSelect();
+    ASSERT_EQ(board->_popUpManager->getPopUps().size(), open + 2);
+    EXPECT_EQ(board->_popUpManager->getTopPopUp()->getName(), "VenturePackSelect");
 
     board->restart();
     ASSERT_EQ(routes.asked.size(), 1u);
