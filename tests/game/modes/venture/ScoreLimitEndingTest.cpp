@@ -41,13 +41,6 @@ struct EndingRoutes {
         {}, {}}};
 };
 
-int venturePrevious(int episode, int level)
-{
-    int previous = 0, status = 0;
-    GameDataManager::getInstance()->getVentureStatus(episode, level, previous, status);
-    return previous;
-}
-
 int ventureStatus(int episode, int level)
 {
     int previous = 0, status = 0;
@@ -65,6 +58,9 @@ protected:
             board->update(kEndingDt);
         GameDataManager::getInstance()->setVentureStatus(episode, level, 1);
         board->_score = board->getTargetScore();
+        for (int i = 0; i < 8; ++i)
+            board->update(kEndingDt);
+        EXPECT_FALSE(board->isLevelWon()) << "won only once a refill has landed";
         board->onFillNewTilesComplete();
         return board;
     }
@@ -150,8 +146,9 @@ TEST_F(ScoreLimitEndingTest, CompletingALevelRecordsItAndOpensTheNext)
         ASSERT_GT(framesUntilReady(board, 400), 0);
         board->update(kEndingDt);
         EXPECT_EQ(ventureStatus(c.episode, c.level), 2);
-        if (c.nextEpisode >= 0)
+        if (c.nextEpisode >= 0) {
             EXPECT_EQ(ventureStatus(c.nextEpisode, c.nextLevel), 1);
+        }
         EXPECT_EQ(ventureStatus(2, 0), 0);
         // The card of the won level waits for its button, which leads on.
         ASSERT_NE(dynamic_cast<VentureCompletedPopUp*>(board->_popUpManager->getTopPopUp()), nullptr);
