@@ -1,6 +1,5 @@
 #include "game/modes/venture/ScoreLimitGameScene.h"
 
-#include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "game/app/AudioManager.h"
 #include "game/board/PowerUp.h"
@@ -103,7 +102,8 @@ void ScoreLimitGameScene::setGridSize()
 
 void ScoreLimitGameScene::openPackSelect()
 {
-    engine::printLog("ScoreLimitGameScene: the explore pack selection is not in this build yet");
+    if (_popUpManager != nullptr)
+        _popUpManager->pushPackSelect(false);
 }
 
 void ScoreLimitGameScene::cornerPressed()

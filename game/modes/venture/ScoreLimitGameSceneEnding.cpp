@@ -161,10 +161,12 @@ bool ScoreLimitGameScene::isFinale() const
 
 void ScoreLimitGameScene::pushVentureCompletedPopUp(int finale)
 {
-    // The announcement is not part of this build yet: the level goes straight on to where
-    // the announcement's button leads.
-    (void)finale;
-    onVentureCompletedClosed();
+    if (_popUpManager != nullptr)
+        _popUpManager->pushVentureCompleted(_level + 1, [this] { onVentureCompletedClosed(); }, finale);
+    // A card that could not be built leaves the player nothing to press: the level goes on
+    // to where its button leads.
+    if (!popUpOpen())
+        onVentureCompletedClosed();
 }
 
 void ScoreLimitGameScene::onVentureCompletedClosed()

@@ -8,6 +8,7 @@
 #include "engine/content/Label.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveKeys.h"
+#include "game/modes/venture/VentureCompletedPopUp.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/ui/PopUpManager.h"
 #include "game/visual/RectangleSprite.h"
@@ -40,13 +41,6 @@ struct EndingRoutes {
         {}, {}}};
 };
 
-int venturePrevious(int episode, int level)
-{
-    int previous = 0, status = 0;
-    GameDataManager::getInstance()->getVentureStatus(episode, level, previous, status);
-    return previous;
-}
-
 int ventureStatus(int episode, int level)
 {
     int previous = 0, status = 0;
@@ -64,6 +58,9 @@ protected:
             board->update(kEndingDt);
         GameDataManager::getInstance()->setVentureStatus(episode, level, 1);
         board->_score = board->getTargetScore();
+        for (int i = 0; i < 8; ++i)
+            board->update(kEndingDt);
+        EXPECT_FALSE(board->isLevelWon()) << "won only once a refill has landed";
         board->onFillNewTilesComplete();
         return board;
     }
@@ -149,14 +146,22 @@ TEST_F(ScoreLimitEndingTest, CompletingALevelRecordsItAndOpensTheNext)
         ASSERT_GT(framesUntilReady(board, 400), 0);
         board->update(kEndingDt);
         EXPECT_EQ(ventureStatus(c.episode, c.level), 2);
-        if (c.nextEpisode >= 0)
+        if (c.nextEpisode >= 0) {
             EXPECT_EQ(ventureStatus(c.nextEpisode, c.nextLevel), 1);
+        }
         EXPECT_EQ(ventureStatus(2, 0), 0);
+        // The card of the won level waits for its button, which leads on.
+        ASSERT_NE(dynamic_cast<VentureCompletedPopUp*>(board->_popUpManager->getTopPopUp()), nullptr);
+        EXPECT_TRUE(board->_popUpManager->getTopPopUp()->isModalPopUp());
+        EXPECT_TRUE(routes.asked.empty());
+        board->onVentureCompletedClosed();
         ASSERT_EQ(routes.asked.size(), 1u);
         EXPECT_EQ(routes.asked[0], c.route);
         EXPECT_EQ(GameDataManager::getInstance()->slotSave.value(SaveKeys::currentVentureEpisode, -1), c.stored);
-        board->update(kEndingDt);
+        for (int i = 0; i < 64; ++i)
+            board->update(kEndingDt);
         EXPECT_EQ(routes.asked.size(), 1u) << "recorded once";
+        EXPECT_FALSE(board->_popUpManager->hasPopUps());
     }
 }
 
@@ -249,6 +254,11 @@ TEST_F(ScoreLimitEndingTest, TheMenusOfferRetryWhichStartsTheLevelAfresh)
     EXPECT_EQ(board->_popUpManager->getPopUps().size(), open) << "nothing while a pop-up is open";
     board->pushGameOverPopUp();
     EXPECT_EQ(board->_popUpManager->getPopUps().size(), open + 1);
+
+    // The level row opens the explore pack selector.
+    board->_popUpManager->openLevelSelect();
+    ASSERT_EQ(board->_popUpManager->getPopUps().size(), open + 2);
+    EXPECT_EQ(board->_popUpManager->getTopPopUp()->getName(), "VenturePackSelect");
 
     board->restart();
     ASSERT_EQ(routes.asked.size(), 1u);

@@ -64,8 +64,9 @@ TEST_F(ScoreLimitSceneTest, LevelsSetTheirChargeGoalsAndStartingPowerUps)
         EXPECT_EQ(board->_powerUpSlots.progress, c.progress);
         for (const PowerUpSlot& slot : board->_powerUpSlots.slots) {
             EXPECT_EQ(slot.charged, c.destroyers);
-            if (c.destroyers)
+            if (c.destroyers) {
                 EXPECT_EQ(slot.type, PowerUpType::destroy);
+            }
         }
         EXPECT_FLOAT_EQ(board->_tilePulseClock.duration, 0.375f);
     }
@@ -256,6 +257,38 @@ TEST_F(ScoreLimitSceneTest, ACrossRunClearsTheWholeBoard)
     EXPECT_GT(board->getScore(), 0);
     for (ArtifactTile* tile : opening)
         tile->release();
+}
+
+TEST_F(ScoreLimitSceneTest, AnEarnedPowerUpSpinsWhileEverythingElseWaits)
+{
+    ScoreLimitProbe* board = makeTableLevel(0, 1);
+    limitOpen(board);
+    board->_powerUpSlots.progress = 10;
+    board->_superPowerCheckPending = true;
+    board->update(kLimitDt);
+    ASSERT_NE(board->getSpinner(), nullptr);
+    EXPECT_TRUE(board->isBusy());
+    EXPECT_EQ(board->_powerUpSlots.progress, 0);
+    EXPECT_EQ(board->_powerUpSlots.goal, 10);
+    EXPECT_FALSE(board->_powerUpSlots.slots[0].charged) << "granted only when the reel lands";
+    const float pulse = board->_tilePulseClock.elapsed;
+    int frames = 0;
+    while (board->getSpinner() != nullptr && frames < 64 * 20) {
+        EXPECT_FLOAT_EQ(board->_tilePulseClock.elapsed, pulse) << "the board is frozen";
+        board->update(kLimitDt);
+        ++frames;
+    }
+    EXPECT_EQ(board->getSpinner(), nullptr);
+    EXPECT_TRUE(board->_powerUpSlots.slots[0].charged);
+    EXPECT_EQ(board->_powerUpSlots.slots[0].type, board->_pendingPowerUpType);
+    EXPECT_FALSE(board->isBusy());
+
+    ScoreLimitProbe* never = makeTableLevel(0, 0);
+    limitOpen(never);
+    never->_powerUpSlots.progress = 1000;
+    never->_superPowerCheckPending = true;
+    never->update(kLimitDt);
+    EXPECT_EQ(never->getSpinner(), nullptr) << "the first level never earns one";
 }
 
 TEST_F(ScoreLimitSceneTest, TheFillOfColourBDrainsTowardsTheGoal)

@@ -38,6 +38,8 @@ public:
     using ScoreLimitGameScene::_plusLabel;
     using ScoreLimitGameScene::_rowClearIndex;
     using ScoreLimitGameScene::_score;
+    using ScoreLimitGameScene::_superPowerCheckPending;
+    using ScoreLimitGameScene::_pendingPowerUpType;
     using ScoreLimitGameScene::_scoreHighlight;
     using ScoreLimitGameScene::_goalHighlight;
     using ScoreLimitGameScene::_totalPop;
