@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
+#include "game/modes/venture/PuzzleGameScene.h"
 #include "game/scenes/IntroScene.h"
 #include "game/scenes/MenuScene.h"
 
@@ -116,7 +117,7 @@ engine::Scene* SceneRoutes::puzzleGame(int pack, int puzzle)
 {
     if (substitutes().puzzleGame)
         return checked(substitutes().puzzleGame(pack, puzzle), "puzzle board");
-    return missing("puzzle board");
+    return PuzzleGameScene::createScene(pack, puzzle, false, false, false, false);
 }
 
 engine::Scene* SceneRoutes::classicTutorialLevel(int pack, int level)

@@ -176,6 +176,10 @@ public:
                       int modeBest, int allTimeBest, int weeklyBest, int extraInt, float rankProgress,
                       float extraFloat, std::function<void()> onPlayAgain, int levelsCleared,
                       std::vector<std::string> statLines, bool celebrate);
+    // The result card of a solved puzzle (in the current skin): the moves used against the two
+    // limits, next and retry. Nothing is pushed when its card cannot be built.
+    void pushPuzzleCompleted(int moves, int twoStarLimit, int threeStarLimit, std::function<void()> onNext,
+                             std::function<void()> onRetry);
 
     // While set every touch is claimed and swallowed: nothing below the manager sees one.
     void setSwallowTouches(bool swallow);
