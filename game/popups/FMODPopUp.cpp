@@ -5,17 +5,9 @@
 #include "engine/content/Label.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/board/TileType.h"
-#include "game/ui/GCTouchManager.h"
+#include "game/ui/RibbonPanel.h"
 #include "game/ui/RoundedButton.h"
-#include "game/visual/RectangleSprite.h"
-#include "game/visual/RoundedRectangleShadowSprite.h"
 #include "game/visual/SkinPalette.h"
-
-namespace {
-
-constexpr int kButtonPriority = 10;
-
-}  // namespace
 
 bool FMODPopUp::init(SkinType skin, std::function<void()> onBank, std::function<void()> onStrings,
                      std::function<void()> onDownload, std::function<void()> onReload, float gridUnit,
@@ -30,16 +22,13 @@ bool FMODPopUp::init(SkinType skin, std::function<void()> onBank, std::function<
     const engine::Size size(3.0f * t + 10.0f * g, 4.5f * w + 25.0f * g);
 
     // The body follows the skin on screen; the rest wears the skin the opener chose.
-    panel = new RoundedRectangleShadowSprite(size, 1.0f);
-    panel->init();
-    panel->autorelease();
-    panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    panel->setPosition(size.width / 2.0f, size.height / 2.0f);
-    panel->setColor(getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
-    addChild(panel, 0);
-    setContentSize(size);
-
-    buildRibbon(size, w, g);
+    const RibbonPanel::Parts parts =
+        RibbonPanel::build(this, size, getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()), g,
+                           0.5f * w, getSkinTileColor(skinType, TileType::circle));
+    panel = parts.body;
+    ribbonBorder = parts.back;
+    ribbonBand = parts.front;
+    addTitle(size, w, g);
 
     const engine::Size buttonSize(size.width - 14.0f * g, w - 2.0f * g);
     const float x = size.width / 2.0f;
@@ -54,29 +43,13 @@ bool FMODPopUp::init(SkinType skin, std::function<void()> onBank, std::function<
     return true;
 }
 
-void FMODPopUp::buildRibbon(const engine::Size& size, float w, float g)
+void FMODPopUp::addTitle(const engine::Size& size, float w, float g)
 {
-    const engine::Color3B accent = getSkinTileColor(skinType, TileType::circle);
-    ribbonBorder = RectangleSprite::create(engine::Size(size.width + 9.0f * g, 0.5f * w + 4.0f * g));
-    if (ribbonBorder != nullptr) {
-        ribbonBorder->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
-        ribbonBorder->setPosition(-9.0f * g, size.height - 11.0f * g);
-        ribbonBorder->setColor(RoundedButton::lighten(accent));
-        addChild(ribbonBorder, 1);
-    }
-    const float bandHeight = 0.5f * w;
-    ribbonBand = RectangleSprite::create(engine::Size(size.width + 7.0f * g, bandHeight));
-    if (ribbonBand != nullptr) {
-        ribbonBand->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
-        ribbonBand->setPosition(-7.0f * g, size.height - 13.0f * g);
-        ribbonBand->setColor(accent);
-        addChild(ribbonBand, 1);
-    }
-    titleLabel = engine::Label::createWithTTF("fmod", "Ubuntu-Bold.ttf", 0.8f * bandHeight);
+    titleLabel = engine::Label::createWithTTF("fmod", "Ubuntu-Bold.ttf", 0.4f * w);
     if (titleLabel != nullptr) {
         titleLabel->setColor(engine::Color3B::WHITE);
         titleLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        titleLabel->setPosition(size.width / 2.0f, size.height - 13.0f * g - bandHeight / 2.0f);
+        titleLabel->setPosition(RibbonPanel::titlePosition(size, g, 0.5f * w));
         addChild(titleLabel, 2);
     }
 }
@@ -84,15 +57,9 @@ void FMODPopUp::buildRibbon(const engine::Size& size, float w, float g)
 RoundedButton* FMODPopUp::addBankButton(const char* label, int accent, const char* icon, std::function<void()> action,
                                         const engine::Size& size, float x, float y, float g)
 {
-    auto* button = new RoundedButton();
-    button->init(size, label, icon, getSkinTileColor(skinType, static_cast<TileType>(accent)),
-                 getSkinBackgroundColor(skinType), getSkinForegroundColor(skinType), kButtonPriority, 4.0f * g, false,
-                 nullptr, std::move(action));
-    button->autorelease();
-    button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    button->setPosition(x, y);
-    touchManager->addTouchPoint(0, x, y);
-    addChild(button, 1);
+    RoundedButton* button = RibbonPanel::addButton(
+        this, {label, icon, getSkinTileColor(skinType, static_cast<TileType>(accent)), false, std::move(action)},
+        skinType, size, engine::Vec2(x, y), g);
     buttons.push_back(button);
     return button;
 }

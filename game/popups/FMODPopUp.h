@@ -36,7 +36,7 @@ public:
     engine::Label* getTitleLabel() const { return titleLabel; }
 
 private:
-    void buildRibbon(const engine::Size& size, float w, float g);
+    void addTitle(const engine::Size& size, float w, float g);
     RoundedButton* addBankButton(const char* label, int accent, const char* icon,
                                  std::function<void()> action, const engine::Size& size, float x, float y, float g);
 

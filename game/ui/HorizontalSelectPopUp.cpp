@@ -154,7 +154,7 @@ void HorizontalSelectPopUp::createPips(bool screenAnchored)
     const engine::Size window = engine::Director::getInstance()->getWinSizeInPixels();
     for (int i = 0; i < pipCount; ++i) {
         const int index = wrapped(i - currentIndex, pipCount);
-        engine::Sprite* outline = createPipOutline(index);
+        engine::Node* outline = createPipOutline(index);
         engine::Sprite* fill = createPipFill(index);
         if (outline == nullptr || fill == nullptr)
             continue;
@@ -163,7 +163,7 @@ void HorizontalSelectPopUp::createPips(bool screenAnchored)
         engine::Vec2 place(x, -0.45f * window.height + p + tile / 2.0f);
         if (screenAnchored)
             place = worldToLocalAnchored(engine::Vec2(0.5f * window.width + x, tile / 2.0f + p));
-        for (engine::Sprite* pip : {outline, fill}) {
+        for (engine::Node* pip : {outline, static_cast<engine::Node*>(fill)}) {
             pip->setPosition(place);
             pip->setScale(scale);
             pip->setColor(colour);
@@ -178,7 +178,7 @@ void HorizontalSelectPopUp::createPips(bool screenAnchored)
 
 void HorizontalSelectPopUp::rebuildPips(bool screenAnchored)
 {
-    for (engine::Sprite* pip : pipOutlines)
+    for (engine::Node* pip : pipOutlines)
         pip->removeFromParent(true);
     for (engine::Sprite* pip : pipFills)
         pip->removeFromParent(true);
@@ -201,7 +201,7 @@ engine::Sprite* HorizontalSelectPopUp::createPipFill(int)
     return engine::Sprite::createWithFile("pipFill.png");
 }
 
-engine::Sprite* HorizontalSelectPopUp::createPipOutline(int)
+engine::Node* HorizontalSelectPopUp::createPipOutline(int)
 {
     return engine::Sprite::createWithFile("pipOutline.png");
 }
@@ -306,7 +306,7 @@ void HorizontalSelectPopUp::onPageChanged(engine::Node* page)
                 manager->applySkin(popUp->getSkinType());
             for (engine::Sprite* pip : pipFills)
                 pip->setColor(colour);
-            for (engine::Sprite* pip : pipOutlines)
+            for (engine::Node* pip : pipOutlines)
                 pip->setColor(colour);
         }
         popUp->setActive(each == page);
@@ -432,7 +432,7 @@ void HorizontalSelectPopUp::setAlpha(float alphaIn)
 {
     alpha = alphaIn;
     const auto opacity = static_cast<std::uint8_t>(std::clamp(static_cast<int>(alphaIn * 255.0f), 0, 255));
-    for (engine::Sprite* pip : pipOutlines)
+    for (engine::Node* pip : pipOutlines)
         pip->setOpacity(opacity);
     for (engine::Sprite* pip : pipFills)
         pip->setOpacity(opacity);

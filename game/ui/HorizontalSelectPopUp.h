@@ -52,7 +52,8 @@ public:
     virtual void onPageChanged(engine::Node* page);
     virtual void releasePage(engine::Node* page);
     virtual engine::Sprite* createPipFill(int index);
-    virtual engine::Sprite* createPipOutline(int index);
+    // A node, so a pip can stack pictures that keep their own colours.
+    virtual engine::Node* createPipOutline(int index);
 
     void showNextPage();
     void showPreviousPage();
@@ -70,7 +71,7 @@ public:
     const std::vector<engine::Node*>& getPages() const { return pages; }
     engine::Node* getContainer() const { return container; }
     const std::vector<engine::Sprite*>& getPipFills() const { return pipFills; }
-    const std::vector<engine::Sprite*>& getPipOutlines() const { return pipOutlines; }
+    const std::vector<engine::Node*>& getPipOutlines() const { return pipOutlines; }
     const Timer& getSlideTimer() const { return slideTimer; }
     float getSpacing() const { return spacing; }
     bool isEnabled() const { return enabled; }
@@ -102,7 +103,7 @@ protected:
     bool enabled = true;
     float spacing = 0.0f;
     std::vector<engine::Sprite*> pipFills;
-    std::vector<engine::Sprite*> pipOutlines;
+    std::vector<engine::Node*> pipOutlines;
     engine::Color3B currentColor = engine::Color3B::BLACK;
     engine::Color3B targetColor = engine::Color3B::BLACK;
     int currentIndex = 0;

@@ -30,6 +30,7 @@ enum class GameMode : std::int32_t;
 enum class Rank : std::int32_t;
 enum class TempoMode : std::int32_t;
 enum class TempoTrackType : std::int32_t;
+enum class TileType : std::int32_t;
 
 // The stack of pop-ups a scene owns. Pop-up k (0 = bottom) rests in the container at
 // (w / 2, (k + 1) h + 0.45 h) and the container at -n h, so the top's centre rests at 0.45 h
@@ -180,6 +181,25 @@ public:
     // limits, next and retry. Nothing is pushed when its card cannot be built.
     void pushPuzzleCompleted(int moves, int twoStarLimit, int threeStarLimit, std::function<void()> onNext,
                              std::function<void()> onRetry);
+
+    // --- explore and puzzle pushes ---
+    // The puzzle mode's menu: retry, the puzzle pack selector, the developer's test puzzle and
+    // download, options (openOptions) and home (goHome). Modal keeps it from being dismissed.
+    // Nothing is pushed when its panel cannot be built.
+    void pushPuzzleMenu(std::function<void()> onRetry, std::function<void()> onDownload,
+                        std::function<void()> onTempPuzzle, bool modal);
+    // The puzzle menu's pack row: the puzzle pack selector.
+    void openPuzzlePackSelect();
+    // The pack selector, puzzle packs or explore episodes, on the page the slot remembers
+    // ("lastPuzzlePack" or "selectedExplorePack"; the first when absent or no number).
+    void pushPackSelect(bool isPuzzle);
+    // The card of a won explore level (counting from 1), always modal; a flag other than 0 makes
+    // its button read as the way home. onContinue is the button's action and should pop it.
+    // Nothing is pushed when its panel cannot be built.
+    void pushVentureCompleted(int levelNumber, std::function<void()> onContinue, int flag);
+    // The levels of an explore episode, opened on startLevel; onStart hears the level played and
+    // its two tile types. Nothing is pushed for an episode without levels.
+    void pushVentureSelect(int episode, int startLevel, std::function<void(int, TileType, TileType)> onStart);
 
     // While set every touch is claimed and swallowed: nothing below the manager sees one.
     void setSwallowTouches(bool swallow);

@@ -283,9 +283,10 @@ TEST_F(HorizontalSelectPopUpTest, PipsFadeWithTheAlphaAndTakeTheCurrentPagesSkin
     EXPECT_EQ(manager->getBackdrop()->getColor(), (engine::Color3B{10, 0, 0}));
 
     carousel->setAlpha(0.5f);
-    for (auto* pips : {&carousel->getPipFills(), &carousel->getPipOutlines()})
-        for (engine::Sprite* pip : *pips)
-            EXPECT_EQ(pip->getOpacity(), 127);
+    for (engine::Sprite* pip : carousel->getPipFills())
+        EXPECT_EQ(pip->getOpacity(), 127);
+    for (engine::Node* pip : carousel->getPipOutlines())
+        EXPECT_EQ(pip->getOpacity(), 127);
     EXPECT_FLOAT_EQ(carousel->getAlpha(), 0.5f);
 }
 
@@ -308,7 +309,7 @@ TEST_F(HorizontalSelectPopUpTest, ThePipsAreDrawnAtTheFootOfTheScreenWithTheCurr
         return frame.fromBottom(static_cast<int>(centre.x), static_cast<int>(centre.y));
     };
     for (int i = 0; i < 3; ++i) {
-        engine::Sprite* outline = carousel->getPipOutlines()[static_cast<std::size_t>(i)];
+        engine::Node* outline = carousel->getPipOutlines()[static_cast<std::size_t>(i)];
         const engine::Vec2 centre = outline->getParent()->localToWorld(outline->getPosition());
         const float p = outline->getScale() * outline->getContentSize().width;
         EXPECT_NEAR(centre.x, kWidth / 2 + p * (1 - 3) + 2 * p * static_cast<float>(i), 0.5f);
