@@ -229,7 +229,9 @@ void PuzzleGameScene::cornerPressed()
 
 void PuzzleGameScene::pushPuzzleMenu(bool modal)
 {
-    (void)modal;
+    if (_popUpManager != nullptr)
+        _popUpManager->pushPuzzleMenu([this] { retryReleased(); }, [this] { downloadPuzzleReleased(); },
+            [this] { testPuzzleReleased(); }, modal);
 }
 
 void PuzzleGameScene::restart()
@@ -251,4 +253,6 @@ void PuzzleGameScene::testPuzzleReleased()
 
 void PuzzleGameScene::nextReleased()
 {
+    if (_popUpManager != nullptr)
+        _popUpManager->pushPackSelect(true);
 }

@@ -9,7 +9,9 @@
 #include "engine/content/Sprite.h"
 #include "game/data/GameDataManager.h"
 #include "game/modes/venture/PuzzleGameScene.h"
+#include "game/modes/venture/VenturePackSelectPopUp.h"
 #include "game/popups/PuzzleCompletedPopUp.h"
+#include "game/popups/PuzzleMenuPopUp.h"
 #include "game/ui/InfoPopUp.h"
 #include "game/visual/RectangleSprite.h"
 #include "tests/game/modes/venture/PuzzleSceneFixture.h"
@@ -149,6 +151,11 @@ TEST_F(PuzzleGameSceneTest, ASolveStoresABetterResultOpensTheNextPuzzleAndShowsT
         auto* card = puzzleTopPopUp<PuzzleCompletedPopUp>(puzzle);
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(card->getMovesLabel()->getString(), std::to_string(c.detours + 1));
+        const std::vector<PopUp*>& stack = puzzle->getPopUpManager()->getPopUps();
+        ASSERT_EQ(stack.size(), 2u);
+        EXPECT_NE(dynamic_cast<PuzzleMenuPopUp*>(stack[0]), nullptr);
+        EXPECT_TRUE(stack[0]->isModalPopUp());
+        EXPECT_FALSE(card->isModalPopUp());
     }
 }
 
@@ -239,6 +246,35 @@ TEST_F(PuzzleGameSceneTest, AStuckBoardShadesUnderAFingerOnTheGridAndATapThereRe
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, puzzle);
     EXPECT_EQ(again->getPuzzleIndex(), 5);
+}
+
+// After a download the mode reopens on an empty board: the modal menu with the pack pager
+// over it, nothing to read.
+TEST_F(PuzzleGameSceneTest, ThePackSelectionFormOpensTheMenuAndThePagerAtOnce)
+{
+    slot()["lastPuzzlePack"] = 1;
+    PuzzleGameScene* puzzle = start(0, 0, true, false, false, true);
+    ASSERT_NE(puzzle, nullptr);
+    EXPECT_TRUE(puzzle->isPuzzleLoaded());
+    EXPECT_EQ(slot()["lastPuzzlePack"], 1);
+    EXPECT_EQ(puzzle->getTitleLabel()->getString(), "1-1");
+    const std::vector<PopUp*>& stack = puzzle->getPopUpManager()->getPopUps();
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_NE(dynamic_cast<PuzzleMenuPopUp*>(stack[0]), nullptr);
+    EXPECT_TRUE(stack[0]->isModalPopUp());
+    EXPECT_NE(dynamic_cast<VenturePackSelectPopUp*>(stack[1]), nullptr);
+    frames(60);
+    EXPECT_EQ(presentTiles(puzzle), 0);
+    EXPECT_TRUE(puzzle->getPuzzleFile().empty());
+
+    // The corner opens the same menu, which a back gesture may close.
+    PuzzleGameScene* playing = start(0, 0);
+    settle(playing);
+    playing->cornerPressed();
+    auto* menu = puzzleTopPopUp<PuzzleMenuPopUp>(playing);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->isModalPopUp());
+    EXPECT_EQ(playing->getTitleLabel()->getString(), "1-1");
 }
 
 TEST_F(PuzzleGameSceneTest, TheIntroShowsOncePerSlot)
