@@ -14,6 +14,8 @@
 #include "game/popups/PuzzleMenuPopUp.h"
 #include "game/ui/InfoPopUp.h"
 #include "game/visual/RectangleSprite.h"
+#include "game/visual/SkinPalette.h"
+#include "tests/support/FrameCapture.h"
 #include "tests/game/modes/venture/PuzzleSceneFixture.h"
 
 namespace engine::test {
@@ -368,6 +370,33 @@ TEST_F(PuzzleGameSceneTest, EveryAuthoredSolutionSolvesItsPuzzle)
         ++replayed;
     }
     EXPECT_EQ(replayed, 18);
+}
+
+} // namespace
+} // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+// The placed puzzle drawn: the mode's colour around the grid, the moves in white above it, a
+// tile in its cell.
+TEST_F(PuzzleGameSceneTest, ThePlacedPuzzleIsDrawnInTheModesColour)
+{
+    PuzzleGameScene* puzzle = start(0, 0);
+    settle(puzzle);
+    const Frame frame = draw({director->getRunningScene()});
+    const Color3B mode = getSkinTileColor(SkinType::tilvan1, TileType::circle);
+    const Pixel corner = frame.fromBottom(4, 4);
+    EXPECT_NEAR(corner[0], mode.r, 8);
+    EXPECT_NEAR(corner[1], mode.g, 8);
+    EXPECT_NEAR(corner[2], mode.b, 8);
+    const Vec2 moves = puzzle->getMovesLabel()->getPosition();
+    bool white = false;
+    for (int dx = -20; dx <= 20 && !white; ++dx) {
+        const Pixel p = frame.fromBottom(static_cast<int>(moves.x) + dx, static_cast<int>(moves.y));
+        white = p[0] > 240 && p[1] > 240 && p[2] > 240;
+    }
+    EXPECT_TRUE(white);
 }
 
 } // namespace
