@@ -182,6 +182,8 @@ public:
     // last of this batch's files has finished, whatever became of each. An empty catalogue
     // starts nothing and never calls it.
     void downloadPuzzles(std::function<void()> done);
+    // Whether a batch of downloadPuzzles still has files to finish.
+    bool isDownloadingPuzzles() const;
     // Files of the latest batch that have finished.
     static std::int32_t downloadedPuzzles;
 

@@ -23,6 +23,8 @@ const std::string puzzlePath = "/tilvan/puzzles/";
 
 // Which batch downloadedPuzzles follows: only the latest one reports there.
 std::uint64_t latestBatch = 0;
+// Batches with files still to finish.
+int runningBatches = 0;
 
 struct Batch {
     std::uint64_t id = 0;
@@ -77,6 +79,11 @@ bool isAllowedUrl(const std::string& url)
 }
 
 } // namespace
+
+bool GameDataManager::isDownloadingPuzzles() const
+{
+    return runningBatches > 0;
+}
 
 void GameDataManager::setPuzzleCatalogue(PuzzleCatalogue catalogue)
 {
@@ -144,6 +151,9 @@ void GameDataManager::downloadPuzzles(std::function<void()> done)
         counts.push_back(std::max(0, puzzleCatalogue.puzzleCount ? puzzleCatalogue.puzzleCount(pack) : 0));
         batch->total += counts.back();
     }
+    if (batch->total == 0)
+        return;
+    ++runningBatches;
     const std::string server = getPuzzleServerUrl() + puzzlePath;
     for (int pack = 0; pack < packs; ++pack) {
         for (int puzzle = 0; puzzle < counts[static_cast<std::size_t>(pack)]; ++puzzle) {
@@ -152,7 +162,10 @@ void GameDataManager::downloadPuzzles(std::function<void()> done)
                 ++batch->finished;
                 if (batch->id == latestBatch)
                     downloadedPuzzles = batch->finished;
-                if (batch->finished == batch->total && batch->done)
+                if (batch->finished != batch->total)
+                    return;
+                --runningBatches;
+                if (batch->done)
                     batch->done();
             });
         }

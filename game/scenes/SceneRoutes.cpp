@@ -10,6 +10,7 @@
 #include "game/modes/classic/ClassicGameScene.h"
 #include "game/modes/tempo/TimeAttackGameScene.h"
 #include "game/modes/tutorial/TutorialSceneP.h"
+#include "game/modes/venture/PuzzleGameScene.h"
 #include "game/modes/venture/ScoreLimitGameScene.h"
 #include "game/modes/venture/VentureSelectScene.h"
 #include "game/scenes/IntroScene.h"
@@ -121,7 +122,7 @@ engine::Scene* SceneRoutes::puzzleGame(int pack, int puzzle)
 {
     if (substitutes().puzzleGame)
         return checked(substitutes().puzzleGame(pack, puzzle), "puzzle board");
-    return missing("puzzle board");
+    return PuzzleGameScene::createScene(pack, puzzle, false, false, false, false);
 }
 
 engine::Scene* SceneRoutes::classicTutorialLevel(int pack, int level)

@@ -182,6 +182,10 @@ public:
                       int modeBest, int allTimeBest, int weeklyBest, int extraInt, float rankProgress,
                       float extraFloat, std::function<void()> onPlayAgain, int levelsCleared,
                       std::vector<std::string> statLines, bool celebrate);
+    // The result card of a solved puzzle (in the current skin): the moves used against the two
+    // limits, next and retry. Nothing is pushed when its card cannot be built.
+    void pushPuzzleCompleted(int moves, int twoStarLimit, int threeStarLimit, std::function<void()> onNext,
+                             std::function<void()> onRetry);
 
     // --- venture selection pushes ---
     // The starting-rank carousel on the rank picked last ("casual"."lastRankSelected", 2 when

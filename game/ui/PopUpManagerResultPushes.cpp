@@ -5,6 +5,7 @@
 
 #include "game/app/LayoutMetrics.h"
 #include "game/popups/GameOverPopUp2.h"
+#include "game/popups/PuzzleCompletedPopUp.h"
 
 void PopUpManager::pushGameOver(GameMode mode, TempoMode tempoMode, TempoTrackType track, int score, int rankBest,
                                 int modeBest, int allTimeBest, int weeklyBest, int extraInt, float rankProgress,
@@ -20,4 +21,15 @@ void PopUpManager::pushGameOver(GameMode mode, TempoMode tempoMode, TempoTrackTy
                   extraFloat, levelsCleared, std::move(statLines), celebrate);
     results->autorelease();
     pushPopUp(results, kRunPopUpTag);
+}
+
+void PopUpManager::pushPuzzleCompleted(int moves, int twoStarLimit, int threeStarLimit, std::function<void()> onNext,
+                                       std::function<void()> onRetry)
+{
+    constexpr int kPuzzleCompletedTag = 5;
+    const LayoutMetrics* layout = LayoutMetrics::getInstance();
+    auto* card = new PuzzleCompletedPopUp();
+    const bool built = card->init(layout->getCurrentSkin(), moves, twoStarLimit, threeStarLimit, std::move(onNext),
+                                  std::move(onRetry), layout->gridUnit, layout->getTileSize(4));
+    pushIfBuilt(card, built, kPuzzleCompletedTag);
 }

@@ -46,6 +46,8 @@ const VentureEpisodeCatalog* VentureEpisodeCatalog::getInstance()
 
 VentureEpisodeCatalog::VentureEpisodeCatalog(int lastPuzzleVersion, int downloadedPuzzlePackCount)
 {
+    // resource: puzzle/pz-0-%d.tilvan 0-8
+    // resource: puzzle/pz-1-%d.tilvan 0-8
     episodes.push_back(builtInPack(0, 0));
     episodes.push_back(builtInPack(1, 2));
     if (lastPuzzleVersion <= 0)

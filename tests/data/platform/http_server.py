@@ -14,6 +14,7 @@ Bodies are a fixed pattern: the byte at offset i is i % 251, so any slice can be
   /release/<group>?n=K                           lets K held requests of <group> go
   /stats/<group>                                 "arrived=A in_flight=I max=M"
   /log                                           one line per request: "<path> <range>"
+  /body/<hex>/<anything>                         the bytes the hex digits spell
   /puzzles/<missing>/<path>/<name>               "board <name>", or 404 when <name> is one of the
                                                  comma-separated <missing> names
 """
@@ -152,6 +153,13 @@ class Handler(BaseHTTPRequestHandler):
             self.send_text(404, "no such puzzle\n")
         else:
             self.send_text(200, "board %s\n" % name)
+
+    def route_body(self, parts, query):
+        body = bytes.fromhex(parts[0]) if parts else b""
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
 
     def route_log(self, parts, query):
         with lock:
