@@ -137,6 +137,10 @@ TEST_F(TimeAttackSceneTest, SetUpByMode)
                 EXPECT_EQ(tile->getState().specialType, c.special);
                 EXPECT_LT(static_cast<int>(tile->getType()), c.types);
             }
+        // Three empty boxes that the time charge fills every 14 s.
+        EXPECT_EQ(run->getPowerUpSlots().goal, 14);
+        for (int slot = 0; slot < 3; ++slot)
+            EXPECT_FALSE(run->getPowerUpSlots().slots[slot].charged);
         // The board core is told nothing but these two settings.
         ASSERT_EQ(run->configs.size(), 1u);
         EXPECT_EQ(run->configs.front(), (nlohmann::json{{"newGame", false}, {"numberOfTypes", 4}}));
