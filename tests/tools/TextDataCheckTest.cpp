@@ -19,6 +19,7 @@ TEST(TextDataCheck, NamesTheLineOfABadFile)
         // The tempo loader's corrections refuse a shipped file: a goal of 0, a zone of 0.
         {"tempo/vesk2-finite.tempo", "{\"levels\": [{\"speed\": 0, \"matches\": 0}]}", false, 1},
         {"tempo/vesk2-infinite.tempo", "{\"levels\": [{\"matches\": 4}], \"speedZones\": [0]}", false, 1},
+        {"tempo/vesk3-finite.tempo", "{}", false, 1},
         {"en.lproj/localization.json", "{\n  \"menu_home\": \"Home\"\n  \"menu_options\": \"Options\"\n}", false, 3},
         {"de.lproj/localization.json", "{\"menu_home\": \"Start\"", false, 1},
         {"empty.json", "", false, 1},

@@ -51,10 +51,12 @@ bool checkTempo(const std::string& text, int* line, std::string* problem)
     if (!checkJson(text, line, problem))
         return false;
     const TempoFile file = TempoFile::fromText(text, "tempo file");
-    if (file.getCorrections().empty())
+    if (file.getCorrections().empty() && !file.usesBuiltInDefaults())
         return true;
     *line = 1;
-    *problem = file.getCorrections().front();
+    // An empty document is read as the built-in levels without a correction; shipped, it is a slip.
+    *problem = file.getCorrections().empty() ? "tempo file: empty; the run would play the built-in levels"
+                                             : file.getCorrections().front();
     return false;
 }
 

@@ -20,6 +20,7 @@
 #include "game/modes/tempo/TimeAttackGameScene.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/ui/ClipSprite.h"
+#include "game/ui/PopUpManager.h"
 #include "game/ui/SimpleButton.h"
 #include "game/visual/Easing.h"
 #include "game/visual/RectangleSprite.h"
@@ -136,6 +137,10 @@ TEST_F(TimeAttackSceneTest, SetUpByMode)
                 EXPECT_EQ(tile->getState().specialType, c.special);
                 EXPECT_LT(static_cast<int>(tile->getType()), c.types);
             }
+        // Three empty boxes that the time charge fills every 14 s.
+        EXPECT_EQ(run->getPowerUpSlots().goal, 14);
+        for (int slot = 0; slot < 3; ++slot)
+            EXPECT_FALSE(run->getPowerUpSlots().slots[slot].charged);
         // The board core is told nothing but these two settings.
         ASSERT_EQ(run->configs.size(), 1u);
         EXPECT_EQ(run->configs.front(), (nlohmann::json{{"newGame", false}, {"numberOfTypes", 4}}));
@@ -353,7 +358,7 @@ TEST_F(TimeAttackSceneTest, ReadoutPopsInThenTheBeatPulsesTheEdge)
     EXPECT_NEAR(run->readout()->getScale(), base, 1e-4);
 }
 
-TEST_F(TimeAttackSceneTest, RestartKeepsModeAndTrackOnTheTracksBanks)
+TEST_F(TimeAttackSceneTest, RestartKeepsTheRunAndATrackPickSwitchesIt)
 {
     engine::Director* director = engine::Director::getInstance();
     AudioManager* audio = AudioManager::getInstance();
@@ -377,6 +382,24 @@ TEST_F(TimeAttackSceneTest, RestartKeepsModeAndTrackOnTheTracksBanks)
     EXPECT_EQ(second->getTempoMode(), TempoMode::finite);
     EXPECT_EQ(second->getTrack(), TempoTrackType::tandril1);
     EXPECT_EQ(audio->getGameBankName().rfind(getTrackInfo(TempoTrackType::tandril1).bankName, 0), 0u)
+        << audio->getGameBankName();
+
+    // A pick in the track pager leaves for a run on that track, in its skin.
+    PopUpManager* popUps = nullptr;
+    for (engine::Node* child : second->getChildren())
+        if (auto* manager = dynamic_cast<PopUpManager*>(child))
+            popUps = manager;
+    ASSERT_NE(popUps, nullptr);
+    ASSERT_TRUE(popUps->tempoModeSelectedCallback);
+    popUps->tempoModeSelectedCallback(TempoMode::zen, TempoTrackType::vesk3);
+    director->mainLoopWithDelta(1.0f / 64.0f);
+    TimeAttackGameScene* third = running();
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(third, second);
+    EXPECT_EQ(third->getTempoMode(), TempoMode::zen);
+    EXPECT_EQ(third->getTrack(), TempoTrackType::vesk3);
+    EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), getTrackInfo(TempoTrackType::vesk3).skin);
+    EXPECT_EQ(audio->getGameBankName().rfind(getTrackInfo(TempoTrackType::vesk3).bankName, 0), 0u)
         << audio->getGameBankName();
     audio->setTempoMode(false);
     director->restartDirector();
