@@ -66,8 +66,6 @@ RoundedButton* FMODPopUp::addBankButton(const char* label, int accent, const cha
 
 void FMODPopUp::setOnTop(bool onTop)
 {
-    if (onTop)
-        return;
-    for (RoundedButton* button : cancelledOnCover)
-        button->cancelPress();
+    if (!onTop)
+        RibbonPanel::cancelPresses(cancelledOnCover);
 }

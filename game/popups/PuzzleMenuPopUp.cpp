@@ -66,8 +66,6 @@ bool PuzzleMenuPopUp::init(SkinType skin, std::function<void()> onHome, std::fun
 
 void PuzzleMenuPopUp::setOnTop(bool onTop)
 {
-    if (onTop)
-        return;
-    for (RoundedButton* button : buttons)
-        button->cancelPress();
+    if (!onTop)
+        RibbonPanel::cancelPresses(buttons);
 }

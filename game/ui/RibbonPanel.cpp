@@ -69,4 +69,10 @@ RoundedButton* addButton(PopUp* popUp, Row row, SkinType skin, const engine::Siz
     return button;
 }
 
+void cancelPresses(const std::vector<RoundedButton*>& buttons)
+{
+    for (RoundedButton* button : buttons)
+        button->cancelPress();
+}
+
 }  // namespace RibbonPanel

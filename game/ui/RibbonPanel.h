@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Color3B.h"
 #include "engine/base/Size.h"
@@ -48,5 +49,9 @@ struct Row {
 };
 RoundedButton* addButton(PopUp* popUp, Row row, SkinType skin, const engine::Size& size, const engine::Vec2& at,
                          float g);
+
+// Lets go of any held press among the buttons without firing it: a covered or dragged panel
+// must not act on a finger that is still down.
+void cancelPresses(const std::vector<RoundedButton*>& buttons);
 
 }  // namespace RibbonPanel

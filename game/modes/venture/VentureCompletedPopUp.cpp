@@ -120,8 +120,6 @@ void VentureCompletedPopUp::addCompleteWord(SkinType skin, const engine::Vec2& c
 
 void VentureCompletedPopUp::setOnTop(bool onTop)
 {
-    if (onTop)
-        return;
-    for (RoundedButton* button : buttons)
-        button->cancelPress();
+    if (!onTop)
+        RibbonPanel::cancelPresses(buttons);
 }

@@ -119,6 +119,5 @@ void VenturePopUp::setOnTop(bool)
 
 void VenturePopUp::releaseButtons()
 {
-    for (RoundedButton* button : buttons)
-        button->cancelPress();
+    RibbonPanel::cancelPresses(buttons);
 }

@@ -153,6 +153,32 @@ TEST_F(VenturePackPopUpTest, NineLevelsReadAsASnakeJoinedLevelToLevel)
     EXPECT_EQ(shown->getTouchManager()->getTouchPointCount(), 2u);
 }
 
+TEST_F(VenturePackPopUpTest, TheLastPlayedPuzzleIsSelectedAndFocusedOnlyWhenOpen)
+{
+    setPuzzle(1, 4, 1, 1);
+    setVenture(1, 2, 1, 1);
+    // The same two keys mark a box of an explore episode too.
+    const struct {
+        int pack;
+        int index;
+        bool puzzle;
+        bool focused;
+    } cases[] = {{1, 4, true, true}, {1, 5, true, false}, {0, 4, true, false}, {1, 2, false, true},
+                 {1, 4, false, false}};
+    for (const auto& c : cases) {
+        data->slotSave[SaveKeys::lastPuzzlePack] = c.pack;
+        data->slotSave[SaveKeys::lastPuzzleIndex] = c.index;
+        VenturePackPopUp* shown = page(1, c.puzzle);
+        const GCTouchManager* focus = shown->getTouchManager();
+        EXPECT_EQ(focus->isFocusPlaced(), c.focused) << c.pack << " " << c.index << " " << c.puzzle;
+        if (c.focused) {
+            const auto box = std::find_if(shown->getButtons().begin(), shown->getButtons().end(),
+                                          [&c](const PuzzleSelectButton* each) { return each->getIndex() == c.index; });
+            EXPECT_EQ(focus->getFocusPosition(), (*box)->getPosition());
+        }
+    }
+}
+
 TEST_F(VenturePackPopUpTest, TheSkinAndColourFollowThePack)
 {
     const struct {
