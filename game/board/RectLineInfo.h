@@ -19,7 +19,6 @@ struct RectLineInfo {
     int column = 0;
     int length = 0;
     bool alongRow = true;
-    float duration = 0.625f;
     bool toRankLevel = false;
 };
 

@@ -27,9 +27,7 @@ std::string highlighted(const std::string& text)
 
 int RankSelectPopUp::highestReachedRank()
 {
-    const nlohmann::json* casual = GameDataManager::getInstance()->getCasual();
-    const int casualBest =
-        casual != nullptr && casual->is_object() ? jsonMemberInt(*casual, SaveKeys::highestRank, 0) : 0;
+    const int casualBest = jsonMemberInt(*GameDataManager::getInstance()->getCasual(), SaveKeys::highestRank, 0);
     return std::max(casualBest, static_cast<int>(RankData::getSavedRank()));
 }
 

@@ -98,9 +98,6 @@ bool VenturePackPopUp::init(int packIn, int, std::function<void()>, std::functio
         }
         changesUpTo.push_back(changeCount);
     }
-    advanceTimer.setDuration(packJustCompleted ? kStepSeconds * static_cast<float>(changeCount + 2) : 0.0f);
-    advanceTimer.finish();
-    congratulationsTimer.finish();
 
     addBoxes(RibbonPanel::titlePosition(size, u, ribbonHeight).y, u, boxSize, rows, changesUpTo);
     scheduleUpdate();

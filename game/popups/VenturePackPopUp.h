@@ -58,8 +58,6 @@ public:
     // The strips between boxes, in the order they were made.
     const std::vector<engine::Node*>& getConnectors() const { return connectors; }
     engine::Label* getTitleLabel() const { return titleLabel; }
-    const Timer& getAdvanceTimer() const { return advanceTimer; }
-    const Timer& getCongratulationsTimer() const { return congratulationsTimer; }
 
 private:
     struct Cell {

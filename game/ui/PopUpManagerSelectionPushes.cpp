@@ -24,10 +24,7 @@ constexpr int kDefaultStartRank = 2;
 
 int lastRankSelected()
 {
-    const nlohmann::json* casual = GameDataManager::getInstance()->getCasual();
-    if (casual == nullptr || !casual->is_object())
-        return kDefaultStartRank;
-    return jsonMemberInt(*casual, SaveKeys::lastRankSelected, kDefaultStartRank);
+    return jsonMemberInt(*GameDataManager::getInstance()->getCasual(), SaveKeys::lastRankSelected, kDefaultStartRank);
 }
 
 } // namespace
@@ -37,9 +34,7 @@ void PopUpManager::pushRankSelect(GameMode mode, bool thenSkins)
     auto onRank = [this, mode, thenSkins](Rank rank) {
         setLastSelectedRank(valueOf(rank));
         if (rankSelectedCallback) {
-            if (nlohmann::json* casual = GameDataManager::getInstance()->getCasual();
-                casual != nullptr && casual->is_object())
-                (*casual)[SaveKeys::lastRankSelected] = valueOf(rank);
+            (*GameDataManager::getInstance()->getCasual())[SaveKeys::lastRankSelected] = valueOf(rank);
             rankSelectedCallback(rank);
         }
         if (thenSkins)

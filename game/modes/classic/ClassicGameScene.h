@@ -157,13 +157,11 @@ protected:
     void queueRectLine(const std::vector<ClearTile>& run, int swipeDirection, const engine::Vec2& goal,
         const engine::Size& size, int index, bool toRankLevel, const engine::Color3B& colour);
     void refreshRectsLeftLabel();
-    void restartFillRectCascade();
     void popInFillRects();
     void placeSpecialOnTile(ArtifactTile* tile);
     void onRectLineSpecialReachedGoal(int index);
     void onLevelLineReachedGoal(int index);
     void onRankLevelLineReachedGoal(int index);
-    void onRectLineEffectFinished(int index);
     void hideFillRects();
     void markSpecialCell();
     void pickSpecialCell(const std::vector<ClearTile>& cells);

@@ -34,11 +34,6 @@ float windowWidth()
     return engine::Director::getInstance()->getWinSizeInPixels().width;
 }
 
-engine::Color4F opaque(const engine::Color3B& colour)
-{
-    return engine::Color4F(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1.0f);
-}
-
 } // namespace
 
 float ClassicGameScene::percentFor(int index) const
@@ -171,7 +166,7 @@ void ClassicGameScene::clearInSecondPhase(const std::vector<ClearTile>& run, int
         for (engine::Label* marker : specialMarkers)
             if (marker != nullptr)
                 marker->setVisible(false);
-        restartFillRectCascade();
+        popInFillRects();
     }
     if (!lights || fillRects.empty())
         return;
@@ -207,16 +202,9 @@ void ClassicGameScene::queueRectLine(const std::vector<ClearTile>& run, int swip
     record.info.column = run.front().column;
     record.info.length = static_cast<int>(run.size());
     record.info.alongRow = swipeDirection == 0;
-    record.info.duration = 0.625f;
     record.info.toRankLevel = toRankLevel;
     record.timer.restart(0.625f);
     _rectLineRecords.push_back(record);
-}
-
-// The five rects take over from the count labels, popping in one after another.
-void ClassicGameScene::restartFillRectCascade()
-{
-    popInFillRects();
 }
 
 void ClassicGameScene::popInFillRects()
@@ -346,7 +334,7 @@ void ClassicGameScene::createRectLineEffect(const RectLineInfo& info)
     else
         arrived = [this](int index) { onLevelLineReachedGoal(index); };
     auto* line = new RectLineFillEffect(info.colour, info.index, arrived,
-        [this](int index) { onRectLineEffectFinished(index); }, false, start.x, start.y, goal.x, goal.y, w, 1.0f, seconds);
+        nullptr, false, start.x, start.y, goal.x, goal.y, w, 1.0f, seconds);
     auto* shadow = new RectLineFillEffect(engine::Color3B(0, 0, 0), info.index, nullptr, nullptr, true, shadowStart.x,
         shadowStart.y, goal.x + dx, goal.y, w, 0.25f, seconds);
     for (RectLineFillEffect* effect : {line, shadow}) {
@@ -392,8 +380,6 @@ void ClassicGameScene::onRankLevelLineReachedGoal(int index)
     addTimedCall(0.25f, [this, circle, at] { onLevelCircleRing(circle, at); });
     addTimedCall(1.0f, [this, fill] { onLevelCircleFillDone(fill); });
 }
-
-void ClassicGameScene::onRectLineEffectFinished(int) {}
 
 void ClassicGameScene::hideFillRects()
 {
@@ -516,7 +502,7 @@ void ClassicGameScene::onLevelCircleRing(FillToggle* circle, const engine::Vec2&
 {
     const float inner = circle->getContentSize().width + 2 * _unit;
     auto* ring = new AttentionLineEffect(8, 1, at, inner, inner * 1.5f, 0.5f * _unit, 0.75f,
-        opaque(getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin())), 0.0f);
+        engine::Color4F(getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()), 1.0f), 0.0f);
     ring->autorelease();
     addChild(ring, zOrder::powerUpsTemp);
     _attentionEffects.push_back(ring);

@@ -38,7 +38,7 @@ void ClassicGameScene::createInitialTiles()
     const nlohmann::json& document = GameDataManager::getInstance()->slotSave;
     if (fromTutorial && document.is_object() && document.contains(SaveKeys::tutorialRun))
         source = GameMode::tutorial;
-    const int number = jsonMemberInt(getConfig(), SaveKeys::startingMoveNumber, 2);
+    const int number = _startingMoveNumber;
     ClassicOpeningBoard::Types fresh;
     if (!saved)
         fresh = ClassicOpeningBoard::freshTypes(_rows, _columns, _numberOfTypes, [this] { return randomUInt(); });
@@ -142,7 +142,7 @@ ArtifactTile* ClassicGameScene::replaceTileAt(int row, int column, TileType type
     if (old == nullptr)
         return nullptr;
     ArtifactTile* tile = ArtifactTile::create(LayoutMetrics::getInstance()->getCurrentSkin(), type, splitType,
-        splitLayout, 0, engine::Size(_tileSize, _tileSize), jsonMemberInt(getConfig(), SaveKeys::startingMoveNumber, 2),
+        splitLayout, 0, engine::Size(_tileSize, _tileSize), _startingMoveNumber,
         MoveDirection::none, _unit, zOrder::tile, tileCallbacks());
     std::replace(_openingDropQueue.begin(), _openingDropQueue.end(), old, tile);
     addChild(tile, zOrder::tile);

@@ -94,7 +94,7 @@ ArtifactTile* ClassicGameScene::createTileForCell(const ClearTile& cell)
     const std::vector<int> counts = countFacingTypes(makeScanGrid(), row, column);
     const std::vector<int> pool = refillPool(counts, _numberOfTypes, static_cast<int>(rowType),
         static_cast<int>(columnType), _rows + _columns - 4);
-    const int number = jsonMemberInt(getConfig(), SaveKeys::startingMoveNumber, 2);
+    const int number = _startingMoveNumber;
     TileType shape = pool.empty() ? static_cast<TileType>(_numberOfTypes)
                                   : static_cast<TileType>(pool[randomUInt() % static_cast<std::uint32_t>(pool.size())]);
 

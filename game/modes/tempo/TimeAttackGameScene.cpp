@@ -56,7 +56,7 @@ TimeAttackGameScene::TimeAttackGameScene()
     _moveSlowTimer.setIdle(0.25f);
     _beatPulseTimer.restart(0.25f);
     _filterTimer.setIdle(1.0f);
-    _heartPulseTimer.restart(0.75f);
+    _heartPulseTimer.setIdle(0.75f);
 }
 
 TimeAttackGameScene::~TimeAttackGameScene() = default;
@@ -101,21 +101,14 @@ bool TimeAttackGameScene::init(TempoMode mode, TempoTrackType track)
         _flashOverlay->setVisible(false);
         addChild(_flashOverlay, 99999);
     }
-    _flashTimer.setIdle(0.25f);
 
     buildLevelQueue();
     applyCurrentLevel();
 
-    _levelChangeTimer.setIdle(1.5f);
-    _slowStartTimer.setIdle(3.0f);
-    _moveSlowTimer.setIdle(0.25f);
     _progression = 0.5f;
     _audioLevel = _audioLevel1 = 1;
     audio->setProgression(_progression);
     audio->setProgressionParameter("GameFilterPct", 0.0f);
-    _beatPulseTimer.restart(0.25f);
-    _heartPulseTimer.setIdle(0.75f);
-    _filterTimer.setIdle(1.0f);
     return true;
 }
 
@@ -145,11 +138,6 @@ void TimeAttackGameScene::createInitialTiles()
                 row, column);
         }
     }
-}
-
-void TimeAttackGameScene::onGridInitialDropFinish()
-{
-    BaseGameScene::onGridInitialDropFinish();
 }
 
 // ---------------------------------------------------------------------------------------------

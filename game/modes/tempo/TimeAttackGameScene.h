@@ -45,7 +45,6 @@ public:
     int getPowerUpChargeGoal() override;
     void setGridSize() override;
     void createInitialTiles() override;
-    void onGridInitialDropFinish() override;
     int getBackgroundMatrixKind(const engine::Rect& rect) override;
     using BaseGameScene::init;
     virtual bool init(TempoMode mode, TempoTrackType track);
@@ -70,6 +69,7 @@ public:
     void createScoreLabels();
     void setUpScoreReadout();
     void createLevelLabel();
+    std::string getLevelText() const;
     void createTimerBar();
     void createSpeedLabel();
     void createGameModeLabel();

@@ -130,10 +130,7 @@ void TimeAttackGameScene::placePercentSign()
 void TimeAttackGameScene::createLevelLabel()
 {
     _levelLabelFontSize = _gridRect.size.width * 0.065f;
-    std::string text = LocManager::getInstance()->getText("game_lvlX");
-    replaceAll(text, "[x]", std::to_string(_levelIndex + 1));
-    replaceAll(text, "[X]", std::to_string(_levelIndex + 1));
-    _levelLabel = LocManager::getInstance()->createLabelWithText(text, 0, _levelLabelFontSize);
+    _levelLabel = LocManager::getInstance()->createLabelWithText(getLevelText(), 0, _levelLabelFontSize);
     if (_levelLabel == nullptr)
         return;
     const engine::Vec2 readout = _scoreLabel->getPosition();
@@ -178,8 +175,6 @@ void TimeAttackGameScene::createTimerBar()
         _timerEdge->setOpacity(127);
         parent->addChild(_timerEdge, 1002);
     }
-    _tempoTimer.restart(15.0f);
-    _targetPause.setIdle(0.125f);
     // Zen has no tempo timer on screen.
     if (_tempoMode == TempoMode::zen) {
         if (_timerFill != nullptr)

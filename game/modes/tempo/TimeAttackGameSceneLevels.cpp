@@ -7,6 +7,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextPlaceholders.h"
 #include "game/app/TrackInfo.h"
 #include "game/data/GameDataManager.h"
 #include "game/modes/tempo/TempoFile.h"
@@ -60,12 +61,15 @@ void TimeAttackGameScene::applyCurrentLevel()
         replaceAll(text, "[x]", std::to_string(front.speed + 1));
         _speedLabel->setString(text);
     }
-    if (_levelLabel != nullptr) {
-        std::string text = loc->getText("game_lvlX");
-        replaceAll(text, "[x]", std::to_string(_levelIndex + 1));
-        replaceAll(text, "[X]", std::to_string(_levelIndex + 1));
-        _levelLabel->setString(text);
-    }
+    if (_levelLabel != nullptr)
+        _levelLabel->setString(getLevelText());
+}
+
+std::string TimeAttackGameScene::getLevelText() const
+{
+    const std::string level = std::to_string(_levelIndex + 1);
+    const std::string text = LocManager::getInstance()->getText("game_lvlX");
+    return replacePlaceholder(replacePlaceholder(text, "[x]", level), "[X]", level);
 }
 
 float TimeAttackGameScene::getSpeedZoneSeconds(int speed) const

@@ -83,16 +83,6 @@ bool PuzzleGameScene::init(int packIn, int puzzleIndexIn, bool showPackSelectIn,
     return true;
 }
 
-void PuzzleGameScene::onEnter()
-{
-    BaseGameScene::onEnter();
-}
-
-void PuzzleGameScene::onExit()
-{
-    BaseGameScene::onExit();
-}
-
 void PuzzleGameScene::createHeadsUpDisplay()
 {
     const engine::Size window = windowInPixels();

@@ -32,8 +32,6 @@ public:
     virtual bool init(int pack, int puzzleIndex, bool showPackSelect, bool testPuzzle, bool downloadTestPuzzle,
         bool preferDownloaded);
 
-    void onEnter() override;
-    void onExit() override;
     void update(float dt) override;
     void countMove(bool counted, bool undo) override;
     void cornerPressed() override;

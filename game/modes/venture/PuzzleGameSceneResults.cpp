@@ -65,11 +65,7 @@ void PuzzleGameScene::updateStarDisplay(int moves)
 
 bool PuzzleGameScene::isBoardCleared() const
 {
-    for (int row = 0; row < _rows; ++row)
-        for (int column = 0; column < _columns; ++column)
-            if (const ArtifactTile* tile = getTile(row, column); tile != nullptr && tile->getTypeOnSide(0) != TileType::empty)
-                return false;
-    return true;
+    return countPresentTiles() == 0;
 }
 
 // The last refill has landed. A board emptied while a pop-up is open is completed once the

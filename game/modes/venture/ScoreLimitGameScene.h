@@ -105,6 +105,7 @@ protected:
     void createProgressFill();
     void updateProgressDisplay();
     void applyBackgroundSplit();
+    void setLevelControlsShown(bool shown);
     void updateScoreDisplay(float dt);
     void startScorePop(int gained);
 

@@ -27,7 +27,6 @@ namespace {
 constexpr int kOverlayZ = 1002;
 constexpr int kGoodTryZ = 1001;
 constexpr std::uint8_t kGoodTryOpacity = 178;
-constexpr float kRowClearSeconds = 0.125f;
 constexpr float kRowTileClearSeconds = 0.25f;
 constexpr float kFinalWaitSeconds = 0.5f;
 constexpr float kGoalPopSeconds = 0.25f;
@@ -48,11 +47,7 @@ void ScoreLimitGameScene::onFillNewTilesComplete()
     if (_levelWon || _score < _targetScore)
         return;
     _levelWon = true;
-    setPowerUpsVisible(false);
-    if (_cornerButton != nullptr) {
-        _cornerButton->setEnabled(false);
-        _cornerButton->setVisible(false);
-    }
+    setLevelControlsShown(false);
     _completionStep = celebrating;
     auto* completion = new VentureGameComplete();
     if (!completion->init(this, _scoreLabel, _goalLabel, _labelScale)) {
@@ -219,11 +214,7 @@ bool ScoreLimitGameScene::showGameOverOverlay()
 {
     if (!BaseGameScene::showGameOverOverlay())
         return false;
-    setPowerUpsVisible(false);
-    if (_cornerButton != nullptr) {
-        _cornerButton->setEnabled(false);
-        _cornerButton->setVisible(false);
-    }
+    setLevelControlsShown(false);
     _overlayNode = engine::Node::create();
     addChild(_overlayNode, kOverlayZ);
     _labelClip = new VentureGameComplete();
@@ -285,12 +276,8 @@ void ScoreLimitGameScene::hideGameOverOverlay()
     _scoreHighlight = nullptr;
     _goalHighlight = nullptr;
     _goodTryLabel = nullptr;
-    setPowerUpsVisible(true);
+    setLevelControlsShown(true);
     useSuperPower();
-    if (_cornerButton != nullptr) {
-        _cornerButton->setEnabled(true);
-        _cornerButton->setVisible(true);
-    }
     if (_undoButton != nullptr)
         _undoButton->setAlpha(0.75f);
     _goalScale = 1.0f;
@@ -355,4 +342,14 @@ void ScoreLimitGameScene::endRevealStep()
     }
     ++_revealStep;
     _revealTimer.restart(kRevealWaits[_revealStep]);
+}
+
+// The power-ups and the corner menu leave together while an ending covers the board.
+void ScoreLimitGameScene::setLevelControlsShown(bool shown)
+{
+    setPowerUpsVisible(shown);
+    if (_cornerButton != nullptr) {
+        _cornerButton->setEnabled(shown);
+        _cornerButton->setVisible(shown);
+    }
 }

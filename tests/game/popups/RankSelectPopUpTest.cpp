@@ -214,8 +214,9 @@ TEST_F(RankSelectTest, APickIsRememberedHandedToTheSceneAndLeadsOnToTheSkins)
         }
         auto* skins = dynamic_cast<SkinSelectPopUp*>(manager->getTopPopUp());
         EXPECT_EQ(skins != nullptr, c.thenSkins);
-        if (skins != nullptr)
+        if (skins != nullptr) {
             EXPECT_EQ(skins->getGameMode(), GameMode::casual);
+        }
         EXPECT_NE(std::find(manager->getPopUps().begin(), manager->getPopUps().end(), pager),
                   manager->getPopUps().end())
             << "the carousel stays";

@@ -159,13 +159,15 @@ TEST_F(RankUpProgressPopUpTest, CirclesThenBarFillWithTheirSoundsAndCallbacks)
             EXPECT_FLOAT_EQ(popUp->getFillBar()->getScaleX(), 1.0f) << c.name;
             EXPECT_EQ(popUp->getContentNode(), content) << c.name;
         }
-        if (c.fraction >= 1.0f)
+        if (c.fraction >= 1.0f) {
             EXPECT_NE(popUp->getContentNode(), content) << c.name << ": rebuilt after the rank completed";
+        }
         popUp->onShown();
-        if (c.fraction >= 1.0f)
+        if (c.fraction >= 1.0f) {
             EXPECT_EQ(take(), Lines{"sound 115"}) << c.name << ": the rebuilt card may be shown again";
-        else
+        } else {
             EXPECT_TRUE(take().empty()) << c.name << ": a second showing of one build is silent";
+        }
     }
 }
 

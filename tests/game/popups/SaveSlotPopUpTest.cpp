@@ -317,13 +317,15 @@ TEST_F(SaveSlotPopUpTest, EveryActionLeavesTheSlotFilesWhole)
         EXPECT_EQ(data->activeSlot, c.activeAfter);
         EXPECT_EQ(takeLines("restart").size(), c.restart ? 1u : 0u);
         EXPECT_EQ(takeLines("deleted").size(), c.deletedEvent ? 1u : 0u);
-        if (!c.restart)
+        if (!c.restart) {
             EXPECT_FALSE(manager->hasPopUps());
+        }
         const nlohmann::json slot1 = slotFile(1);
-        if (c.activeSavedFirst)
+        if (c.activeSavedFirst) {
             EXPECT_EQ(slot1.value(SaveKeys::sfxEnabled, true), false);
-        else if (c.freshSlot != 1)
+        } else if (c.freshSlot != 1) {
             EXPECT_EQ(bytesOf(1), slot1Before);
+        }
         if (c.freshSlot >= 0) {
             const nlohmann::json fresh = slotFile(c.freshSlot);
             EXPECT_FALSE(fresh.value("tutorialComplete", false));

@@ -231,7 +231,7 @@ TEST_F(SkinCardsTest, ALockedCardShowsTheConditionUnderTheLockAndOffersNothing)
     }
     EXPECT_TRUE(titleSeen);
 
-    std::vector<Run> unnamed = runsOf(card(SkinType::figura1, false, "<b><c>???</c></b>")->getChildByName("lockReason"));
+    std::vector<Run> unnamed = runsOf(card(SkinType::figura1, false, "<b><c>??" "?</c></b>")->getChildByName("lockReason"));
     ASSERT_EQ(unnamed.size(), 1u);
     EXPECT_EQ(unnamed[0].text, "???");
     EXPECT_TRUE(unnamed[0].bold);

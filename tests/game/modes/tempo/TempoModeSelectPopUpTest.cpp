@@ -94,8 +94,9 @@ TEST_F(TempoModeChooserTest, ZenOnTrackThreeIsSavedBeforeItIsReportedHandlerOrNo
         ASSERT_EQ(zen->getMode(), TempoMode::zen);
         pressPlay(zen);
         EXPECT_EQ(takeLines("tempo"), handler ? Lines{"tempo 2 3"} : Lines{});
-        if (handler)
+        if (handler) {
             EXPECT_NE(seenOnReport.find(key), std::string::npos) << "written before the report";
+        }
         manager->popAllPopUps();
         seconds(1.0f);
 

@@ -81,8 +81,9 @@ TEST_F(PuzzleGameSceneTest, TheStarsAndTheLimitFollowTheCountedMoves)
         EXPECT_EQ(puzzle->getStarFill(1)->isVisible(), c.secondStar);
         EXPECT_EQ(puzzle->getStarFill(2)->isVisible(), c.thirdStar);
         EXPECT_EQ(puzzle->getStarLimitLabel()->isVisible(), c.limitShown);
-        if (c.limit != nullptr)
+        if (c.limit != nullptr) {
             EXPECT_EQ(puzzle->getStarLimitLabel()->getString(), c.limit);
+        }
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(puzzle->getStarOutline(i)->isVisible());
     }
