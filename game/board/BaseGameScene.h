@@ -310,6 +310,7 @@ protected:
 
     // An opening tile at its cell, hidden until the opening drop shows it; the row's array exists.
     void placeOpeningTile(ArtifactTile* tile, int row, int column);
+    void liftTileWithMoves(ArtifactTile* tile, int moves);
     // Set-up steps of init.
     void createBackgroundLayers();
     void createButtons();

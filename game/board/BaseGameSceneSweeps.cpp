@@ -127,17 +127,13 @@ void BaseGameScene::startSweepTrail(const SweepGeometry& geometry)
 }
 
 // The tile gains its move and is lifted over the dimmed board for a moment.
-void BaseGameScene::finishSweepAddMove(ArtifactTile* tile)
+// The tile takes its moves and rises over a backing square in the screen's colour, which hides
+// the cell under it until the lift is released.
+void BaseGameScene::liftTileWithMoves(ArtifactTile* tile, int moves)
 {
-    if (tile == nullptr || tile->isClearing())
-        return;
-    tile->addMove(3, true, true);
+    tile->addMove(moves, true, true);
     tile->startScaleIn(_liftReleaseTimer.duration);
     _liftReleaseTimer.reset();
-    if (GridOverlay* overlay = getGridOverlay()) {
-        overlay->clear();
-        overlay->retainShown();
-    }
     RectangleSprite* backing = RectangleSprite::create(engine::Size(_tileSize + 2 * _unit, _tileSize + 2 * _unit));
     if (backing != nullptr) {
         backing->setAnchorPoint(engine::Vec2(0, 0));
@@ -147,6 +143,17 @@ void BaseGameScene::finishSweepAddMove(ArtifactTile* tile)
     }
     tile->setZOrderRequest(1, zOrder::tilePop);
     _liftedTiles.push_back(LiftedTile{tile, backing});
+}
+
+void BaseGameScene::finishSweepAddMove(ArtifactTile* tile)
+{
+    if (tile == nullptr || tile->isClearing())
+        return;
+    if (GridOverlay* overlay = getGridOverlay()) {
+        overlay->clear();
+        overlay->retainShown();
+    }
+    liftTileWithMoves(tile, 3);
     if (_shakeLevel <= 2)
         shakeScreen(2);
     updateLineIndicators();

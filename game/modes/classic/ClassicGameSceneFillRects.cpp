@@ -433,23 +433,11 @@ void ClassicGameScene::liftSpecialTile(ArtifactTile* tile)
 {
     if (tile == nullptr || tile->isClearing())
         return;
-    tile->addMove(jsonMemberInt(getConfig(), SaveKeys::specialMoveNumber, 3), true, true);
-    tile->startScaleIn(_liftReleaseTimer.duration);
-    _liftReleaseTimer.reset();
     if (_gridOverlay != nullptr) {
         _gridOverlay->clear();
         _gridOverlay->retainShown();
     }
-    const float side = _tileSize + 2 * _unit;
-    RectangleSprite* backing = RectangleSprite::create(engine::Size(side, side));
-    if (backing != nullptr) {
-        backing->setAnchorPoint(engine::Vec2(0, 0));
-        backing->setPosition(tile->getPosition() - engine::Vec2(_unit, _unit));
-        backing->setColor(getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
-        addChild(backing, zOrder::tilePopUnder);
-    }
-    tile->setZOrderRequest(1, zOrder::tilePop);
-    _liftedTiles.push_back({tile, backing});
+    liftTileWithMoves(tile, jsonMemberInt(getConfig(), SaveKeys::specialMoveNumber, 3));
     shakeScreen(2);
 }
 
