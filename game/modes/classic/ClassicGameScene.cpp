@@ -15,6 +15,7 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
+#include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
 #include "game/data/JsonMembers.h"
@@ -24,11 +25,10 @@
 #include "game/popups/ClassicDebugPopUp.h"
 #include "game/popups/RankInfoPopUp.h"
 #include "game/popups/RankUpProgressPopUp.h"
+#include "game/scenes/SceneRoutes.h"
 #include "game/ui/FillToggle.h"
 #include "game/ui/PopUpManager.h"
 #include "game/ui/SimpleButton.h"
-#include "game/board/ZOrder.h"
-#include "game/scenes/SceneRoutes.h"
 
 namespace {
 

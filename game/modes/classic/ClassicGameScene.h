@@ -120,10 +120,25 @@ protected:
     float levelProgress() const;
     std::string getLevelText() const;
 
-    // -- hooks that the HUD and the run record complete (ClassicGameSceneRecord.cpp) --
+    // -- the HUD (ClassicGameSceneHud.cpp) --
     // The score label, level line, pattern and mode label; here only a score label.
     virtual void createHud();
     void refreshScoreLabel();
+    void updateScoreVisuals(float dt);
+    void updateFillRectCascade(float dt);
+    void updateLevelLine(float dt);
+    void refreshLevelDisplay();
+    void refreshFillRects();
+
+    // -- the classic tutorial's prompts (ClassicGameSceneTutorialPrompts.cpp) --
+    // The prompts of each step come with the classic tutorial; here the step is only recorded.
+    virtual void showTutorialStep(int step);
+    // Starts a pending feature tutorial once the board is idle.
+    void applyTutorialStartRules();
+    // Counts down to a step shown after a delay.
+    void updatePendingTutorialStep(float dt);
+
+    // -- the run record (ClassicGameSceneRecord.cpp) --
     // Restores the saved run into the members; false when the slot holds no saved run, which
     // makes init start a new one. Reads the members the rules need.
     virtual bool restoreRun();
@@ -143,8 +158,6 @@ protected:
     void tintFillRects();
     void advanceTutorialOnMatch(TileType type);
     void countTutorialMatch();
-    // The prompts of each step come with the classic tutorial; here the step is only recorded.
-    virtual void showTutorialStep(int step);
     void animateInRankButton();
     ClassicPass makePass(const std::vector<std::vector<ClearTile>>& runs, int diagonalUnsplits,
         int straightUnsplits) const;
@@ -171,7 +184,7 @@ protected:
     // A point of a node below this scene, in the scene's space.
     engine::Vec2 toSceneSpace(const engine::Node* parent, const engine::Vec2& point) const;
 
-    // -- callbacks the level display installs; their bodies are the display's own --
+    // -- callbacks the level display installs (ClassicGameSceneLevelProgress.cpp) --
     void onFillRectExitStarted(int index);
     void onLevelClearedBannerShown();
     void onLevelClearedBannerFinished();
@@ -184,7 +197,7 @@ protected:
     bool splitsAllowed(Rank rank, bool special) const;
     int takeTileKind(bool splitAllowed, bool connectionAllowed, Rank rank);
 
-    // -- the frame (ClassicGameSceneRecord.cpp) --
+    // -- the frame (ClassicGameSceneFrame.cpp) --
     bool boardSettled() const;
     void stepRectsFill();
     void stepLevelUp();
@@ -196,6 +209,12 @@ protected:
     void beginSecondPhase();
     float percentFor(int index) const;
     void playSoundWithPercent(int id, int index);
+
+    // -- the end of the run (ClassicGameSceneEndOfRun.cpp) --
+    void recordRankBests();
+
+    // -- a newer copy in the cloud (ClassicGameSceneCloudSave.cpp) --
+    void offerNewerCloudSave();
 
     // Run and save state.
     GameMode gameMode = GameMode::classic;

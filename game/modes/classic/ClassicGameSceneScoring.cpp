@@ -299,8 +299,3 @@ void ClassicGameScene::countTutorialMatch()
     if (next != 0)
         showTutorialStep(next);
 }
-
-void ClassicGameScene::showTutorialStep(int step)
-{
-    classicTutorialStep = step;
-}
