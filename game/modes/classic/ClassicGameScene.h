@@ -210,8 +210,12 @@ protected:
     float percentFor(int index) const;
     void playSoundWithPercent(int id, int index);
 
+    // Reports the run's score to the mode's leaderboard when it beats the last one reported.
+    void submitScore(float value);
+
     // -- the end of the run (ClassicGameSceneEndOfRun.cpp) --
     void recordRankBests();
+    void updateGameOverOverlay(float dt);
 
     // -- a newer copy in the cloud (ClassicGameSceneCloudSave.cpp) --
     void offerNewerCloudSave();

@@ -34,3 +34,5 @@ void ClassicGameScene::restart()
 
 // The rank's bests are written by the end of the run.
 void ClassicGameScene::recordRankBests() {}
+
+void ClassicGameScene::updateGameOverOverlay(float /*dt*/) {}

@@ -20,6 +20,7 @@ void ClassicGameScene::update(float dt)
     updateScoreVisuals(dt);
     updateFillRectCascade(dt);
     updateLevelLine(dt);
+    updateGameOverOverlay(dt);
     if (superPowerPending && autoChecksEnabled) {
         useSuperPower();
         superPowerPending = false;
@@ -120,3 +121,5 @@ void ClassicGameScene::stepPeriodicSave()
     GameDataManager::getInstance()->save();
     saveCooldown = 10;
 }
+
+void ClassicGameScene::submitScore(float /*value*/) {}

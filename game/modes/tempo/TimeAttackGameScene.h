@@ -91,6 +91,10 @@ public:
     TileType getTargetType() const { return _targetType; }
     int getHeartChargeGoal(int heart) const;
 
+    // Spends the last full heart, whose effect gives the tiles their moves back
+    // (TimeAttackGameSceneHearts.cpp).
+    void removeHeart();
+
 protected:
     // The tempo file's path for this run; the fallback file when the track's own is missing.
     std::string chooseTempoFilePath() const;
@@ -162,6 +166,8 @@ protected:
     std::vector<int> _heartCharge;
     std::vector<int> _heartChargeGoal;
     int _heartIndex = 0;
+    // From a heart's spend until its effect has given the tiles their moves back.
+    bool _heartBusy = false;
     Timer _heartPulseTimer;
 
     std::unique_ptr<TempoFile> _tempoData;
