@@ -221,6 +221,9 @@ void ClassicGameScene::applyClearTypeBackground()
             recolourPrompt();
         }
     }
+    for (RectangleSprite* flash : {scoreFlashRect, scoreFlashRect2})
+        if (flash != nullptr)
+            flash->setVisible(false);
     if (_popUpManager != nullptr)
         _popUpManager->setDimColor(colour);
 }

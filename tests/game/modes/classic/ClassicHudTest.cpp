@@ -55,6 +55,7 @@ public:
     using ClassicGameScene::levelText;
     using ClassicGameScene::levelUpTutorialsCompleted;
     using ClassicGameScene::modeLabel;
+    using ClassicGameScene::onFillRectExitStarted;
     using ClassicGameScene::onLevelUpFlash;
     using ClassicGameScene::pathTrace;
     using ClassicGameScene::patternSprite;
@@ -331,6 +332,24 @@ TEST_F(ClassicHudTest, TheCascadePopsTheRectsInTurn)
         EXPECT_NEAR(rect->getScale(), 1.0f, 1e-4f);
 }
 
+// A rect's exit sound rises with its place in the row: 100 for the last of the level's goal.
+TEST_F(ClassicHudTest, TheRectsLeaveWithRisingSounds)
+{
+    const struct {
+        int specials, index;
+        float percent;
+    } cases[]{{0, 0, 62.5f}, {0, 1, 100.0f}, {7, 0, 25.0f + 75.0f / 9.0f}, {7, 8, 100.0f}};
+    HudProbe* board = makeHud();
+    for (const auto& c : cases) {
+        board->specialsCompleted = c.specials;
+        board->counterSounds.clear();
+        board->onFillRectExitStarted(c.index);
+        ASSERT_EQ(board->counterSounds.size(), 1u);
+        EXPECT_EQ(board->counterSounds[0].first, 104);
+        EXPECT_NEAR(board->counterSounds[0].second, c.percent, 1e-4f) << c.specials << "/" << c.index;
+    }
+}
+
 // Long levels show two markers until their last five clears.
 TEST_F(ClassicHudTest, TheSpecialGoalTakesItsFormFromTheLevel)
 {
@@ -432,6 +451,31 @@ TEST_F(ClassicHudTest, TheFilledLineReadsBackAtItsFraction)
     const float radius = 2.0f * board->_unit;
     EXPECT_NEAR(static_cast<float>(first), x0 - radius, 2.0f);
     EXPECT_NEAR(static_cast<float>(last + 1), x0 + 10.0f / 35.0f * length + radius, 2.0f);
+}
+
+// The line grows past its length as the draw-in ends and reads its plain length after.
+TEST_F(ClassicHudTest, TheLineDrawsInPastItsLengthAndSettles)
+{
+    HudProbe* board = makeHud();
+    const float length = 3.0f * 132.7587f;
+    const float ends = 4.0f * board->_unit;
+    const auto drawnWidth = [board] {
+        DrawNode* node = board->levelLineNode;
+        float low = 1e9f, high = -1e9f;
+        for (int i = 0; i < node->getTriangleCount(); ++i) {
+            low = std::min(low, node->getTriangleVertices()[i].vertices.x);
+            high = std::max(high, node->getTriangleVertices()[i].vertices.x);
+        }
+        return high - low;
+    };
+    board->refreshLevelDisplay();
+    float widest = 0.0f;
+    for (int frame = 0; frame < 40; ++frame) {
+        board->stepFrame(kHudStep);
+        widest = std::max(widest, drawnWidth());
+    }
+    EXPECT_NEAR(widest, 1.1f * length + ends, 0.5f);
+    EXPECT_NEAR(drawnWidth(), length + ends, 0.5f);
 }
 
 class ClassicPromptTest : public ClassicHudTest {};
