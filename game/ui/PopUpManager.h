@@ -141,6 +141,10 @@ public:
     static void setHomeSceneFactory(std::function<engine::Scene*()> factory);
     // The explore level's menu: home, options, the level row (levelSelectCallback) and retry.
     void pushLevelMenu(std::function<void()> onRetry);
+    // The classic run's menu: home, options, skins and the run's row under the caller's label
+    // (left out when empty). onSkinChanged becomes skinSelectedCallback first. The flag is unused.
+    void pushClassicMenu(const std::string& label, std::function<void()> onRetry,
+                         std::function<void(SkinType)> onSkinChanged, bool flag);
 
     // --- main-menu pushes ---
     // The menu scene's panel: skins (the skin chooser, whose pick reaches onSkinChanged),

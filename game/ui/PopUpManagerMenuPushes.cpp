@@ -105,3 +105,17 @@ void PopUpManager::pushLevelMenu(std::function<void()> onRetry)
         MenuPopUp::Row{texts->getText("menu_retry", ""), "ui_icon_retry", std::move(onRetry)});
     pushIfBuilt(menu, built, kMenuTag);
 }
+
+void PopUpManager::pushClassicMenu(const std::string& label, std::function<void()> onRetry,
+                                   std::function<void(SkinType)> onSkinChanged, bool /*flag*/)
+{
+    skinSelectedCallback = std::move(onSkinChanged);
+    const LocManager* texts = LocManager::getInstance();
+    auto* menu = new MenuPopUp();
+    const bool built = menu->initWithRows(LayoutMetrics::getInstance()->getCurrentSkin(), texts->getText("menu", ""),
+        MenuPopUp::Row{texts->getText("menu_home", ""), "ui_icon_home", [this] { goHome(); }},
+        MenuPopUp::Row{texts->getText("menu_options", ""), "ui_icon_settings", [this] { openOptions(); }},
+        MenuPopUp::Row{texts->getText("menu_skins", ""), "ui_icon_skins", [this] { pushSkinSelect(GameMode::classic); }},
+        MenuPopUp::Row{label, "ui_icon_retry", std::move(onRetry)});
+    pushIfBuilt(menu, built, kMenuTag);
+}
