@@ -142,6 +142,7 @@ bool ClassicGameScene::init(GameMode mode, const nlohmann::json& config)
     createHud();
     createRunPowerUps();
     placeRectLineFill();
+    createLevelLine();
     applyClearTypeBackground();
     _tilePulseClock.restart(0.6f);
     createRankDisplay();
@@ -153,6 +154,7 @@ bool ClassicGameScene::init(GameMode mode, const nlohmann::json& config)
     }
     if (getRunRank() == Rank::BronzeI)
         setPowerUpsVisible(false);
+    createGameModeLabel();
     if (leaderboard->isAuthenticated())
         leaderboard->fetchLeaderboard(static_cast<int>(gameMode), static_cast<TempoTrackType>(0));
     registerEventListeners();
