@@ -340,6 +340,7 @@ protected:
     void setLevelLineVisible(bool show);
     // The rank's progress with the level under way counted as at most nine tenths of a level.
     float runRankProgress(float levelFraction) const;
+    void armGameOverTutorial(int lockedLines, bool charged);
     // A run saved as ended comes back ended: the first check after the opening shows the end again.
     void resumeEndedRun();
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/Label.h"
+#include "engine/content/DrawNode.h"
 #include "game/app/IOSUtilities.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
@@ -60,7 +61,7 @@ bool ClassicGameScene::checkGameOver()
         _gameOverCheckRequested = false;
         return true;
     }
-    if (!autoChecksEnabled) {
+    if (!autoChecksEnabled || (scorePlusLabel != nullptr && scorePlusLabel->isVisible()) || !gainBump.isDone()) {
         _gameOverCheckRequested = true;
         return false;
     }
@@ -79,7 +80,27 @@ bool ClassicGameScene::checkGameOver()
     } else if (classicTutorialStep == 0) {
         _powerUpPulseCycling = false;
     }
+    if (getRunRank() != Rank::BronzeI)
+        armGameOverTutorial(columns + rows, charged);
     return false;
+}
+
+// A board closing in on the player earns the lesson on locked lines, once, and once more for
+// a player with a power-up to spare; a board that opens up again hands the lesson on.
+void ClassicGameScene::armGameOverTutorial(int lockedLines, bool charged)
+{
+    GameDataManager* data = GameDataManager::getInstance();
+    const bool firstLesson = data->getPlayerStat(SaveKeys::didGameOverTutorial) < 1;
+    const bool powerLesson = data->getPlayerStat(SaveKeys::didGameOverTutorialWithPowers) < 1;
+    const bool closingIn = lockedLines >= 7 || ((lockedLines == 5 || lockedLines == 6) && _blockedAttempts > 0) ||
+        (lockedLines == 4 && _blockedAttempts >= 5);
+    if (!_runEnded && (firstLesson || (powerLesson && charged)) && closingIn) {
+        tutorialIntroPending = true;
+        return;
+    }
+    tutorialIntroPending = false;
+    if (classicTutorialStep >= 9 && classicTutorialStep <= 15 && lockedLines <= 3)
+        showTutorialStep(16);
 }
 
 // The run's score is reported, its rank progress stored, and the HUD makes way for the overlay;
@@ -88,17 +109,19 @@ bool ClassicGameScene::showGameOverOverlay()
 {
     if (!BaseGameScene::showGameOverOverlay())
         return false;
-    refreshScoreLabel();
+    if (scoreLabel != nullptr) {
+        scoreLabel->setString(std::to_string(score));
+        fitScoreLabel();
+    }
     submitScore(static_cast<float>(score));
     if (gameMode == GameMode::classic && ownsRunRecord())
         RankData::getInstance()->setRankProgress(runRankProgress(levelProgress()));
 
     const Rank rank = getRunRank();
-    const std::string levelText = replacePlaceholder(
+    const std::string levelCaption = replacePlaceholder(
         LocManager::getInstance()->getText("game_levelX", ""), "[x]", std::to_string(specialsCompleted + 1));
     auto* overlay = new GameOverOverlay();
-    const float scoreScale = scoreLabel != nullptr ? scoreLabel->getScale() : 1.0f;
-    if (overlay->init(gameMode, static_cast<TempoMode>(0), scoreLabel, scoreScale, _topBandHeight, 0.0f, levelText,
+    if (overlay->init(gameMode, static_cast<TempoMode>(0), scoreLabel, scoreLabelScale, _topBandHeight, 0.0f, levelCaption,
             getRankTitle(rank), _undoButton, _undoAvailable, _topBand, rankButton, levelCirclesNode)) {
         overlay->autorelease();
         addChild(overlay, 109);
@@ -109,13 +132,16 @@ bool ClassicGameScene::showGameOverOverlay()
 
     _undoSuppressed = !GameDataManager::getInstance()->isDeveloperMode();
     updateUndoButton();
+    if (patternSprite != nullptr)
+        patternSprite->setVisible(false);
     saveGameState();
 
     setFillRectsVisible(false);
     setPowerUpsVisible(false);
-    setLevelLineVisible(false);
-    if (levelLabel != nullptr)
-        levelLabel->setVisible(false);
+    for (engine::Node* node : {static_cast<engine::Node*>(levelLineNode), static_cast<engine::Node*>(levelText),
+             static_cast<engine::Node*>(levelLabel)})
+        if (node != nullptr)
+            node->setVisible(false);
     if (_cornerButton != nullptr) {
         _cornerButton->setVisible(false);
         _cornerButton->setEnabled(false);
@@ -141,7 +167,7 @@ void ClassicGameScene::hideGameOverOverlay()
     setLevelLineVisible(true);
     if (levelLabel != nullptr)
         levelLabel->setVisible(true);
-    tintFillRects();
+    refreshFillRects();
     useSuperPower();
     if (_cornerButton != nullptr) {
         _cornerButton->setEnabled(true);
@@ -159,7 +185,15 @@ void ClassicGameScene::hideGameOverOverlay()
     }
 }
 
-void ClassicGameScene::setLevelLineVisible(bool /*show*/) {}
+// The line gives way to the rects in the level's second phase; its text shows only where the
+// level counts towards a rank-up.
+void ClassicGameScene::setLevelLineVisible(bool show)
+{
+    if (levelLineNode != nullptr)
+        levelLineNode->setVisible(show && !specialReady);
+    if (levelText != nullptr)
+        levelText->setVisible(show && levelTextAllowed());
+}
 
 float ClassicGameScene::runRankProgress(float levelFraction) const
 {

@@ -28,12 +28,18 @@ TEST_F(EndOfRunTest, ALockedBoardEndsTheRunOnlyWhenNothingCanStillFreeIt)
     EndOfRunScene* board = settledRun(GameMode::classic, Rank::SilverI);
     board->lockBoard();
 
-    // The rect cascade still popping: asked again later.
+    // The rect cascade still popping, or the points of the last pass still showing: asked again later.
     board->autoChecksEnabled = false;
     board->_gameOverCheckRequested = false;
     EXPECT_FALSE(board->checkGameOver());
     EXPECT_TRUE(board->_gameOverCheckRequested);
     board->autoChecksEnabled = true;
+    ASSERT_NE(board->scorePlusLabel, nullptr);
+    board->scorePlusLabel->setVisible(true);
+    board->_gameOverCheckRequested = false;
+    EXPECT_FALSE(board->checkGameOver());
+    EXPECT_TRUE(board->_gameOverCheckRequested);
+    board->scorePlusLabel->setVisible(false);
 
     // A charged power-up can still free it: the slots pulse again, at most once a second.
     board->chargeSlot(2);
@@ -54,6 +60,50 @@ TEST_F(EndOfRunTest, ALockedBoardEndsTheRunOnlyWhenNothingCanStillFreeIt)
     open->_powerUpPulseCycling = true;
     EXPECT_FALSE(open->checkGameOver());
     EXPECT_FALSE(open->_powerUpPulseCycling);
+}
+
+TEST_F(EndOfRunTest, ABoardClosingInArmsTheLockedLinesLessonOnceAndOnceMoreWithPowers)
+{
+    const struct {
+        int didLesson, didPowerLesson;
+        int lockedLines, blockedAttempts;
+        bool charged;
+        bool armed;
+    } cases[]{
+        {0, 0, 7, 0, false, true},
+        {0, 0, 6, 0, false, false},
+        {0, 0, 5, 1, false, true},
+        {0, 0, 4, 4, false, false},
+        {0, 0, 4, 5, false, true},
+        {1, 0, 8, 0, false, false},
+        {1, 0, 8, 0, true, true},
+        {1, 1, 8, 0, true, false},
+    };
+    EndOfRunScene* board = settledRun(GameMode::classic, Rank::SilverI);
+    for (const auto& c : cases) {
+        setStat(SaveKeys::didGameOverTutorial, c.didLesson);
+        setStat(SaveKeys::didGameOverTutorialWithPowers, c.didPowerLesson);
+        board->_blockedAttempts = c.blockedAttempts;
+        board->tutorialIntroPending = !c.armed;
+        board->armGameOverTutorial(c.lockedLines, c.charged);
+        EXPECT_EQ(board->tutorialIntroPending, c.armed)
+            << c.didLesson << c.didPowerLesson << " lines " << c.lockedLines << " attempts " << c.blockedAttempts;
+    }
+
+    // An opened board hands the tutorial's lock lesson on.
+    board->classicTutorialStep = 12;
+    board->armGameOverTutorial(3, false);
+    ASSERT_FALSE(board->levelUpTutorialsCompleted.empty());
+    EXPECT_EQ(board->levelUpTutorialsCompleted.back(), 16);
+
+    // Never at the first rank.
+    setStat(SaveKeys::didGameOverTutorial, 0);
+    EndOfRunScene* first = settledRun(GameMode::classic, Rank::BronzeI);
+    first->lockBoard();
+    first->chargeSlot(0);
+    first->tutorialIntroPending = false;
+    EXPECT_FALSE(first->checkGameOver());
+    EXPECT_FALSE(first->tutorialIntroPending);
 }
 
 TEST_F(EndOfRunTest, ALockUpDuringTheCascadeEndsTheRunOnceTheCascadeHasFinished)

@@ -27,6 +27,7 @@ namespace engine::test {
 
 class EndOfRunScene : public ProbeClassicScene {
 public:
+    using BaseGameScene::_blockedAttempts;
     using BaseGameScene::_cornerButton;
     using BaseGameScene::_gameOverCheckRequested;
     using BaseGameScene::_matchCounters;
@@ -42,6 +43,7 @@ public:
     using BaseGameScene::_unsplitCount;
     using BaseGameScene::_fourCount;
     using BaseGameScene::updateLineIndicators;
+    using ClassicGameScene::armGameOverTutorial;
     using ClassicGameScene::autoChecksEnabled;
     using ClassicGameScene::buildStatLines;
     using ClassicGameScene::classicTutorialStep;
@@ -51,6 +53,7 @@ public:
     using ClassicGameScene::endRunRequested;
     using ClassicGameScene::gameOverOverlay;
     using ClassicGameScene::lastClearType;
+    using ClassicGameScene::levelUpTutorialsCompleted;
     using ClassicGameScene::nextCasualRank;
     using ClassicGameScene::offerNewerCloudSave;
     using ClassicGameScene::onCloudSaveChosen;
@@ -65,7 +68,9 @@ public:
     using ClassicGameScene::rankPosition;
     using ClassicGameScene::recordRankBests;
     using ClassicGameScene::skinUnlockShown;
+    using ClassicGameScene::scorePlusLabel;
     using ClassicGameScene::totalMatches;
+    using ClassicGameScene::tutorialIntroPending;
     using ClassicGameScene::tutorialUnsplitCount;
 
     // Every cell a tile of no moves, blocked both ways: every row and column shows its lock.
