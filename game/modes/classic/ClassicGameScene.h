@@ -330,6 +330,24 @@ protected:
     // Reports the run's score to the mode's leaderboard when it beats the last one reported.
     void submitScore(float value);
 
+    // -- the run's record, frame steps, snapshots, opening and refill hooks and the rank-up
+    //    celebration (ClassicGameSceneRecord.cpp, ClassicGameSceneFrame.cpp,
+    //    ClassicGameSceneSnapshots.cpp, ClassicGameSceneHooks.cpp, ClassicGameSceneRankUp.cpp) --
+    void readRunRecord(const nlohmann::json& run);
+    // The one move a continued run may undo, when the record could have come from this board.
+    void readUndoRecord(const nlohmann::json& run);
+    void applySavedSkin(const nlohmann::json& run);
+    // The classic tutorial's progress from the player's statistics.
+    void readTutorialProgress();
+    // The tutorial's board, score and boxes carried into the first classic run.
+    void loadTutorialRun();
+    void writeRunRecord(nlohmann::json& run) const;
+    void writeUndoRecord(nlohmann::json& run) const;
+    void writeTutorialProgress() const;
+    // The tutorial's board is on screen already: its run goes on here and the opening ends
+    // without a drop.
+    void takeOverTutorialBoard();
+
     // -- the end of the run (ClassicGameSceneEndOfRun.cpp) --
     void recordRankBests();
     void updateGameOverOverlay(float dt);

@@ -271,3 +271,9 @@ void ClassicGameScene::debugFillUpMatches()
     if (_popUpManager != nullptr)
         _popUpManager->popAllPopUps();
 }
+
+void ClassicGameScene::takeOverTutorialBoard()
+{
+    loadTutorialRun();
+    _openingDoneTimer.reset();
+}
