@@ -38,7 +38,11 @@ void ClassicGameScene::cornerPressed()
     std::function<void()> runRow = endsRun ? std::function<void()>([this] { endRunReleased(); })
                                            : std::function<void()>([this] { restart(); });
     auto onSkin = [this](SkinType skin) { chooseSkin(skin); };
-    _popUpManager->pushClassicMenu(label, std::move(runRow), onSkin, false);
+    if (gameMode == GameMode::casual)
+        _popUpManager->pushCasualMenu(label, std::move(runRow), onSkin, [this](Rank rank) { onCornerRankChosen(rank); },
+            false);
+    else
+        _popUpManager->pushClassicMenu(label, std::move(runRow), onSkin, false);
 }
 
 void ClassicGameScene::saveAndPushToCloud()

@@ -18,6 +18,7 @@
 #include "game/data/RankRewards.h"
 #include "game/data/SaveKeys.h"
 #include "game/modes/tempo/TempoMode.h"
+#include "game/popups/CasualModeUnlockedPopUp.h"
 #include "game/popups/SkinUnlockedPopUp.h"
 #include "game/ui/PopUpManager.h"
 
@@ -91,13 +92,31 @@ void ClassicGameScene::pushGameOverPopUp()
     lastResultsScore = score;
 }
 
-// The casual mode is only suggested to a classic player who has just been given a skin by
-// this scene; a casual run announces neither it nor a skin.
+// Tempo first, from Bronze III on. The casual mode is only suggested to a classic player who
+// has already been given a skin by this scene; a casual run announces neither it nor a skin.
 void ClassicGameScene::pushResultsAnnouncement()
 {
-    if (skinUnlockShown)
+    GameDataManager* data = GameDataManager::getInstance();
+    const int rank = valueOf(getRunRank());
+    if (rank >= 2 && data->getPlayerStat(SaveKeys::seenTempoUnlocked) <= 0 &&
+        data->getPlayerStat(SaveKeys::seenTempoTrackSelect) <= 0) {
+        _popUpManager->pushTempoModeUnlocked(static_cast<TempoTrackType>(0),
+            [this] { onModeAnnouncementAnswered(SaveKeys::seenTempoUnlocked, true); },
+            [this] { onModeAnnouncementAnswered(SaveKeys::seenTempoUnlocked, false); }, true);
         return;
-    pushLevelSkinAnnouncement();
+    }
+    if (!skinUnlockShown) {
+        pushLevelSkinAnnouncement();
+        return;
+    }
+    if (gameMode != GameMode::classic || rank < 3 || data->getPlayerStat(SaveKeys::playedCasualMode) > 0 ||
+        data->getPlayerStat(SaveKeys::seenCasualMode) > 0)
+        return;
+    auto* announcement = new CasualModeUnlockedPopUp();
+    const bool built = announcement->init([this] { onModeAnnouncementAnswered(SaveKeys::seenCasualMode, true); },
+        [this] { onModeAnnouncementAnswered(SaveKeys::seenCasualMode, false); });
+    announcement->setModal(true);
+    _popUpManager->pushIfBuilt(announcement, built, 0);
 }
 
 // The first skin the rank's levels have earned and the player does not have yet; a scene

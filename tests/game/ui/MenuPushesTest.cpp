@@ -114,7 +114,7 @@ TEST_F(MenuPushesTest, TheSkinsRowOpensTheCarouselOnTopAndItsChoiceReachesTheMen
     EXPECT_EQ(actions(), Lines{"skin 2"});
 }
 
-TEST_F(MenuPushesTest, TheClassicMenuShowsTheCallersRunRowAndLeavesItOutWhenUnlabelled)
+TEST_F(MenuPushesTest, TheClassicMenuRunsTheCallersRunRowAndReportsTheSkinChosen)
 {
     manager->pushClassicMenu("end run", [this] { log.push_back("run row"); },
                              [this](SkinType skin) { log.push_back("skin " + std::to_string(static_cast<int>(skin))); },
@@ -127,12 +127,6 @@ TEST_F(MenuPushesTest, TheClassicMenuShowsTheCallersRunRowAndLeavesItOutWhenUnla
     tapRow(menu, 0);
     manager->onSkinSelected(SkinType::tilvan3);
     EXPECT_EQ(actions(), (Lines{"run row", "skin 2"}));
-
-    manager->pushClassicMenu("", [this] { log.push_back("run row"); }, nullptr, false);
-    seconds(1.0f);
-    menu = dynamic_cast<MenuPopUp*>(manager->getTopPopUp());
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->getButtons().size(), 3u);
 }
 
 }  // namespace

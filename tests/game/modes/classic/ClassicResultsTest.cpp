@@ -8,9 +8,11 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveKeys.h"
+#include "game/popups/CasualModeUnlockedPopUp.h"
 #include "game/popups/GameOverPopUp2.h"
 #include "game/popups/RankSelectPopUp.h"
 #include "game/popups/SkinUnlockedPopUp.h"
+#include "game/popups/TempoModeUnlockedPopUp.h"
 #include "game/visual/SkinCatalogue.h"
 #include "tests/game/modes/classic/EndOfRunFixture.h"
 
@@ -60,21 +62,29 @@ TEST_F(ResultsTest, TheResultsComeOnceWithAtMostOneAnnouncement)
         const char* what;
         GameMode mode;
         Rank rank;
-        int seenTempo;
+        int seenTempo, seenCasual;
         int levelsCleared;
         bool skinShownBefore;
         const char* announcement;
     } cases[]{
-        {"bronze: nothing", GameMode::classic, Rank::BronzeII, 0, 0, false, ""},
-        {"gold, skin 6 locked", GameMode::classic, Rank::GoldI, 1, 3, false, "skin"},
-        {"gold, too few levels", GameMode::classic, Rank::GoldI, 1, 1, false, ""},
-        {"silver III at six levels", GameMode::classic, Rank::SilverIII, 1, 6, false, "skin"},
-        {"a casual run announces no skin", GameMode::casual, Rank::GoldI, 1, 3, false, ""},
-        {"a skin only once per scene", GameMode::classic, Rank::GoldI, 1, 3, true, ""},
+        {"bronze II: nothing", GameMode::classic, Rank::BronzeII, 0, 0, 0, false, ""},
+        {"bronze III: tempo", GameMode::classic, Rank::BronzeIII, 0, 0, 0, false, "tempo"},
+        {"tempo before a skin", GameMode::classic, Rank::GoldI, 0, 0, 3, false, "tempo"},
+        {"a casual run still hears of tempo", GameMode::casual, Rank::SilverI, 0, 0, 0, false, "tempo"},
+        {"gold, skin 6 locked", GameMode::classic, Rank::GoldI, 1, 0, 3, false, "skin"},
+        {"gold, too few levels", GameMode::classic, Rank::GoldI, 1, 0, 1, false, ""},
+        {"silver III at six levels", GameMode::classic, Rank::SilverIII, 1, 0, 6, false, "skin"},
+        {"a casual run announces no skin", GameMode::casual, Rank::GoldI, 1, 0, 3, false, ""},
+        {"casual after this scene's skin", GameMode::classic, Rank::GoldI, 1, 0, 3, true, "casual"},
+        {"casual already seen", GameMode::classic, Rank::GoldI, 1, 1, 3, true, ""},
+        {"casual not at bronze", GameMode::classic, Rank::BronzeIII, 1, 0, 3, true, ""},
+        {"a casual run announces no casual mode", GameMode::casual, Rank::GoldI, 1, 0, 3, true, ""},
     };
     for (const auto& c : cases) {
         EndOfRunScene* board = settledRun(c.mode, c.rank);
-        (*GameDataManager::getInstance()->getPlayerStats())[SaveKeys::seenTempoUnlocked] = c.seenTempo;
+        setStat(SaveKeys::seenTempoUnlocked, c.seenTempo);
+        setStat(SaveKeys::seenCasualMode, c.seenCasual);
+        setStat(SaveKeys::playedCasualMode, 0);
         GameDataManager::getInstance()->setSkinUnlocked(static_cast<SkinType>(6), false);
         board->specialsCompleted = c.levelsCleared;
         board->skinUnlockShown = c.skinShownBefore;
@@ -82,11 +92,36 @@ TEST_F(ResultsTest, TheResultsComeOnceWithAtMostOneAnnouncement)
         const std::string expected = c.announcement;
         ASSERT_EQ(board->popUpCount(), expected.empty() ? 1 : 2) << c.what;
         EXPECT_NE(dynamic_cast<GameOverPopUp2*>(board->popUps()->getPopUps().front()), nullptr) << c.what;
+        if (expected.empty())
+            continue;
+        PopUp* top = board->popUps()->getTopPopUp();
+        EXPECT_TRUE(top->isModalPopUp()) << c.what;
+        if (expected == "tempo")
+            EXPECT_NE(dynamic_cast<TempoModeUnlockedPopUp*>(top), nullptr) << c.what;
+        if (expected == "casual")
+            EXPECT_NE(dynamic_cast<CasualModeUnlockedPopUp*>(top), nullptr) << c.what;
         if (expected == "skin") {
-            EXPECT_NE(board->topAs<SkinUnlockedPopUp>(), nullptr) << c.what;
+            EXPECT_NE(dynamic_cast<SkinUnlockedPopUp*>(top), nullptr) << c.what;
             EXPECT_TRUE(board->skinUnlockShown) << c.what;
         }
     }
+}
+
+TEST_F(ResultsTest, ASecondResultsInTheSceneDoesNotAnnounceTheSkinAgain)
+{
+    EndOfRunScene* board = settledRun(GameMode::classic, Rank::GoldI);
+    tempoSeen();
+    setStat(SaveKeys::seenCasualMode, 1);
+    GameDataManager::getInstance()->setSkinUnlocked(static_cast<SkinType>(6), false);
+    board->specialsCompleted = 3;
+    board->score = 90;
+    board->pushGameOverPopUp();
+    ASSERT_EQ(board->popUpCount(), 2);
+    board->popUps()->popAllPopUps();
+    board->stepUntilPopUpsGone();
+    board->pushGameOverPopUp();
+    ASSERT_EQ(board->popUpCount(), 1) << "the skin is announced once";
+    EXPECT_NE(dynamic_cast<GameOverPopUp2*>(board->popUps()->getTopPopUp()), nullptr);
 }
 
 TEST_F(ResultsTest, ApplyingTheAnnouncedSkinUnlocksItForTheMenuWithoutWearingIt)
