@@ -190,6 +190,9 @@ public:
     void pushTryZen(TempoTrackType track);
     // The mode chooser of a track; a choice goes to tempoModeSelectedCallback when it is set.
     void pushTempoModeSelect(TempoTrackType track);
+    // The end of a finite or zen run of the track, modal; onGreat is its one button's action and
+    // should pop it. Nothing is pushed when its panel cannot be built.
+    void pushTrackCompleted(TempoTrackType track, TempoMode mode, std::function<void()> onGreat);
 
     // --- result pushes ---
     // The results of a run (GameOverPopUp2, in the current skin; its home button runs goHome).
