@@ -235,7 +235,9 @@ TEST_F(GuidedLevelTest, TheWinRecordsTheLevelOpensTheNextAndGoesHome)
         EXPECT_EQ(guidedStatus(1, 0), 0) << "the next pack stays as it was";
         auto* card = dynamic_cast<VentureCompletedPopUp*>(board->top());
         ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(card->isModalPopUp());
         ASSERT_EQ(card->getButtons().size(), 1u);
+        EXPECT_EQ(card->getButtons()[0]->getLabel()->getString(), LocManager::getInstance()->getText("menu_home"));
         tapRow(card->getButtons()[0]);
         EXPECT_EQ(routes.asked, std::vector<std::string>{"menu"});
         EXPECT_EQ(GameDataManager::getInstance()->slotSave[SaveKeys::currentVentureEpisode],
