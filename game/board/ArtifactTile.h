@@ -102,6 +102,8 @@ public:
     void decrementHits();
     int getCoverCount() const { return _state.coverCount; }
     void setCoverCount(int count) { _state.coverCount = count; }
+    // The rule only: the look follows when the tile is rebuilt.
+    void setSpecialType(int type) { _state.specialType = type; }
     void setVacated(bool vacated) { _vacated = vacated; }
     bool isVacated() const { return _vacated; }
     bool isClearing() const { return _clearing; }

@@ -620,6 +620,7 @@ public:
     PowerUp* getPowerUpSlot(int index) const;
     int getPowerUpSlotIndex(const PowerUp* slot) const;
     PowerUp* getChargingPowerUp() const;
+    bool isAnyPowerUpCharged() const;
     engine::Sprite* getChargingFill() const;
     PowerUp* getSelectedPowerUp() const { return _selectedPowerUp; }
     PowerUpSwapAll* getSwapAllPick() const { return _swapAllPick; }

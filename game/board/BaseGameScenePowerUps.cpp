@@ -196,6 +196,14 @@ PowerUp* BaseGameScene::getPowerUpSlot(int index) const
     return index >= 0 && index < PowerUpSlots::kCount ? _powerUps[index] : nullptr;
 }
 
+bool BaseGameScene::isAnyPowerUpCharged() const
+{
+    for (int index = 0; index < PowerUpSlots::kCount; ++index)
+        if (_powerUps[index] != nullptr && _powerUpSlots.slots[static_cast<std::size_t>(index)].charged)
+            return true;
+    return false;
+}
+
 int BaseGameScene::getPowerUpSlotIndex(const PowerUp* slot) const
 {
     if (slot == nullptr)

@@ -139,9 +139,12 @@ bool ClassicGameScene::init(GameMode mode, const nlohmann::json& config)
 
     AudioManager::getInstance()->setAmbientSession(true);
     setUpNewRunDefaults();
+    if (fromTutorial)
+        takeOverTutorialBoard();
     createHud();
     createRunPowerUps();
     placeRectLineFill();
+    createLevelLine();
     applyClearTypeBackground();
     _tilePulseClock.restart(0.6f);
     createRankDisplay();
@@ -153,6 +156,7 @@ bool ClassicGameScene::init(GameMode mode, const nlohmann::json& config)
     }
     if (getRunRank() == Rank::BronzeI)
         setPowerUpsVisible(false);
+    createGameModeLabel();
     if (leaderboard->isAuthenticated())
         leaderboard->fetchLeaderboard(static_cast<int>(gameMode), static_cast<TempoTrackType>(0));
     registerEventListeners();

@@ -9,20 +9,25 @@
 #include "game/board/BaseGameScene.h"
 #include "game/board/GameMode.h"
 #include "game/data/Rank.h"
+#include "game/visual/PhaseTimer.h"
 #include "game/visual/Timer.h"
 
 class FillRect;
 class FillToggle;
+class PathTraceEffect;
 class RectangleSprite;
 class SimpleButton;
 struct ClassicPass;
 struct TileSaveRecord;
 
 namespace engine {
+class DrawNode;
+class Event;
 class Label;
 class Node;
 class Scene;
 class Sprite;
+class Touch;
 } // namespace engine
 
 // The board of the two ranked runs: classic runs, which climb the rank ladder, and casual runs
@@ -121,9 +126,9 @@ protected:
     std::string getLevelText() const;
 
     // -- the HUD (ClassicGameSceneHud.cpp) --
-    // The score label, level line, pattern and mode label; here only a score label.
+    // The score display and the background pattern; the level line and the mode label follow
+    // once the fill rects and the rank display stand (createLevelLine, createGameModeLabel).
     virtual void createHud();
-    void refreshScoreLabel();
     void updateScoreVisuals(float dt);
     void updateFillRectCascade(float dt);
     void updateLevelLine(float dt);
@@ -131,12 +136,121 @@ protected:
     void refreshFillRects();
 
     // -- the classic tutorial's prompts (ClassicGameSceneTutorialPrompts.cpp) --
-    // The prompts of each step come with the classic tutorial; here the step is only recorded.
+    // Shows the step's prompt and arranges what follows it.
     virtual void showTutorialStep(int step);
     // Starts a pending feature tutorial once the board is idle.
     void applyTutorialStartRules();
     // Counts down to a step shown after a delay.
     void updatePendingTutorialStep(float dt);
+
+    // -- score display, level line, HUD labels and tutorial prompts (ClassicGameSceneHud*.cpp,
+    //    ClassicGameSceneTutorialPrompts.cpp) --
+public:
+    // A scoring pass's points: they pop in over the score, then give way to the new total.
+    void showScoreGain(int points);
+    // The line runs from what it shows to the level's fraction (after a refill, and when the
+    // split lesson's last tile is unsplit).
+    void startLevelLineFill();
+    // The power-up tutorial's request one second after the opening drop.
+    void checkPowerTutorialRequest();
+    bool sceneTouchBegan(engine::Touch* touch, engine::Event* event) override;
+
+protected:
+    void setUpScoreDisplay();
+    void buildScoreDisplay();
+    void createPatternSprite();
+    void createLevelLine();
+    void createGameModeLabel();
+    void fitScoreLabel();
+    void stepScorePop(float dt);
+    void placeScorePlus();
+    void stepScoreFlashRects(float dt);
+    void stepPlusSign(float dt);
+    void stepScoreLabel(float dt);
+    void restartFillRectCascade();
+    bool isRectFillLevel() const;
+    // The second phase's goal comes in: the cascade of rects, or from level 11 the two markers.
+    // True when the rects cascade.
+    bool bringInSpecialGoal(float secondMarkerDelay);
+    void resetLevelLineFill();
+    void onLevelLineFillDone();
+    void showLevelUpBanner();
+    void drawLevelLine(float drawn);
+    bool levelTextAllowed() const;
+    // Where the counter's sounds go; tests listen here.
+    virtual void playMatchCounterSound(int id, float percent);
+    virtual void playHudSound(int id);
+
+    void prepareForTutorial(int step);
+    void applyTutorialStepTable(int step, const engine::Color3B& highlight, bool& ended);
+    void waitForTutorialStep(int step, float seconds);
+    void endTutorial();
+    void moveHudAsideForTutorial(int step);
+    void startPathTrace(const engine::Color3B& colour);
+    void removePathTrace();
+    void ringUndoButton();
+    void ringRankButton();
+    void switchPowerUpPulse(bool on);
+    void queueFrozenTileRewrites();
+    void queueMoveNumberResets();
+    void queueEveryTileRewrite(int mode, int number);
+    void grantTutorialPowerUp();
+    static void deletePathTrace(PathTraceEffect* trace);
+
+    // The score: the label with its plus sign, gain label and the two panels behind them.
+    float scoreLabelScale = 0.6666667f;
+    float scoreFontSize = 0.0f;
+    engine::Label* scoreGainLabel = nullptr;
+    engine::Label* scorePlusLabel = nullptr;
+    RectangleSprite* scoreFlashRect = nullptr;
+    RectangleSprite* scoreFlashRect2 = nullptr;
+    float scoreLabelWidth = 0.0f;
+    float scorePlusWidth = 0.0f;
+    float scoreFlashTargetScale = 1.0f;
+    float scoreFlash2TargetScale = 1.0f;
+    PhaseTimer scorePopIn;
+    PhaseTimer scoreBump;
+    PhaseTimer gainBump;
+    PhaseTimer plusBump;
+    Timer scoreTimerB;
+    Timer scoreGainTimer;
+    Timer scoreTimerD;
+    RectangleSprite* patternSprite = nullptr;
+    engine::Label* modeLabel = nullptr;
+
+    // The fill-rect cascade and the level line.
+    PhaseTimer levelLinePopIn;
+    int fillRectsPopIndex = 0;
+    engine::DrawNode* levelLineNode = nullptr;
+    engine::Vec2 levelLineCentre;
+    float levelTextFontSize = 0.0f;
+    engine::Label* levelText = nullptr;
+    Timer levelLineDrawInTimer;
+    Timer levelLineEraseTimer;
+    Timer levelLineFillTimer;
+    // The fill's run from one fraction to another, eased out; a flat one holds its end.
+    struct LevelLineFill {
+        float from = 0.0f;
+        float to = 0.0f;
+        bool eased = false;
+        float at(float progress) const;
+    };
+    LevelLineFill levelLineFillTween;
+    float levelLineShownFraction = 0.0f;
+
+    // The tutorial's prompts: the shown and the waiting step, and the flags the start rules read.
+    int shownTutorialStep = 0;
+    int pendingTutorialStep = 0;
+    Timer pendingTutorialStepTimer;
+    bool tutorialIntroPending = false;
+    bool splitTutorialPending = false;
+    bool type7TutorialPending = false;
+    bool connectedTutorialPending = false;
+    bool step17Pending = false;
+    std::vector<PowerUpType> tutorialPowerUpTypes;
+    // A plain object the scene owns; the deleter lets this header do without its definition.
+    std::unique_ptr<PathTraceEffect, void (*)(PathTraceEffect*)> pathTrace{nullptr, &deletePathTrace};
+    engine::DrawNode* pathTraceNode = nullptr;
 
     // -- the run record (ClassicGameSceneRecord.cpp) --
     // Restores the saved run into the members; false when the slot holds no saved run, which
@@ -155,7 +269,6 @@ protected:
     void completeLevel(const std::vector<ClearTile>& run, int swipeDirection);
     float levelClearedBannerDelay();
     void sweepBoardFromRun(const std::vector<ClearTile>& run, int swipeDirection);
-    void tintFillRects();
     void advanceTutorialOnMatch(TileType type);
     void countTutorialMatch();
     void animateInRankButton();
@@ -190,6 +303,10 @@ protected:
     void onLevelClearedBannerFinished();
     void onLevelCircleRing(FillToggle* circle, const engine::Vec2& at);
     void onLevelCircleFillDone(engine::Node* fill);
+    // -- the level-up banner's callbacks (ClassicGameSceneLevelProgress.cpp) --
+    void onLevelUpBannerShown();
+    void onLevelUpFlash();
+    void onLevelUpFlashDone(RectangleSprite* flash);
 
     // -- tile creation (ClassicGameSceneTiles.cpp) --
     int refillTileBags();
@@ -205,13 +322,29 @@ protected:
     void stepPeriodicSave();
     // The rank's last level is done; the rank-up celebration replaces this.
     virtual void startRankUp();
-    // The level line is full: the second phase of the level begins.
-    void beginSecondPhase();
     float percentFor(int index) const;
     void playSoundWithPercent(int id, int index);
 
     // Reports the run's score to the mode's leaderboard when it beats the last one reported.
     void submitScore(float value);
+
+    // -- the run's record, frame steps, snapshots, opening and refill hooks and the rank-up
+    //    celebration (ClassicGameSceneRecord.cpp, ClassicGameSceneFrame.cpp,
+    //    ClassicGameSceneSnapshots.cpp, ClassicGameSceneHooks.cpp, ClassicGameSceneRankUp.cpp) --
+    void readRunRecord(const nlohmann::json& run);
+    // The one move a continued run may undo, when the record could have come from this board.
+    void readUndoRecord(const nlohmann::json& run);
+    void applySavedSkin(const nlohmann::json& run);
+    // The classic tutorial's progress from the player's statistics.
+    void readTutorialProgress();
+    // The tutorial's board, score and boxes carried into the first classic run.
+    void loadTutorialRun();
+    void writeRunRecord(nlohmann::json& run) const;
+    void writeUndoRecord(nlohmann::json& run) const;
+    void writeTutorialProgress() const;
+    // The tutorial's board is on screen already: its run goes on here and the opening ends
+    // without a drop.
+    void takeOverTutorialBoard();
 
     // -- the end of the run (ClassicGameSceneEndOfRun.cpp) --
     void recordRankBests();

@@ -146,7 +146,7 @@ void ClassicGameScene::buildFillRects(int level, SkinType skin, float y)
         nextFillRect = lit;
     if (nextFillRect >= static_cast<int>(fillRects.size()))
         nextFillRect = 0;
-    tintFillRects();
+    refreshFillRects();
     const bool visible = specialReady && (level <= 10 || getLevel() - clearRectCounter <= 5);
     for (FillRect* rect : fillRects)
         rect->setVisible(visible);

@@ -141,6 +141,7 @@ void ClassicGameScene::onGridInitialDropFinish()
         playRankUpEffects = false;
         saveGameState();
     }
+    addTimedCall(1.0f, [this] { checkPowerTutorialRequest(); });
     if (newGame && ownsRunRecord()) {
         GameDataManager* data = GameDataManager::getInstance();
         nlohmann::json* record = nullptr;
@@ -168,35 +169,8 @@ void ClassicGameScene::flashBackgroundForMatch(engine::Node* matrix, const engin
 void ClassicGameScene::onFillNewTilesComplete()
 {
     BaseGameScene::onFillNewTilesComplete();
+    startLevelLineFill();
     advancedTutorialForMatch = false;
-    // The level line fills up by itself here: the level line display is not drawn yet, so the
-    // second phase starts when its first phase is full.
-    if (!specialReady && !levelUpPending && clearsToNextSpecial > 0 && clearCounter >= clearsToNextSpecial)
-        beginSecondPhase();
-}
-
-// The level line is full: the fill rects become the goal display.
-void ClassicGameScene::beginSecondPhase()
-{
-    specialReady = true;
-    specialBackground = true;
-    applyClearTypeBackground();
-    fillRectsShown = false;
-    if (getLevel() <= 10 || getLevel() - clearRectCounter <= 5) {
-        for (FillRect* rect : fillRects) {
-            rect->setScale(0.0f);
-            rect->setVisible(true);
-        }
-        popInFillRects();
-    } else {
-        float delay = 0.0f;
-        for (engine::Label* marker : specialMarkers) {
-            if (marker != nullptr)
-                animateInNode(marker, delay, 1.0f, [marker] { marker->setVisible(true); }, nullptr, "");
-            delay += 0.5f;
-        }
-    }
-    tintFillRects();
 }
 
 bool ClassicGameScene::checkAfterRunsCleared()
@@ -292,14 +266,14 @@ void ClassicGameScene::debugFillUpMatches()
             rect->showFill();
             ++nextFillRect;
         }
-        float f = 1.0f;
-        if (clearCounter >= 1 && clearsToNextSpecial > 0)
-            f = std::max(0.0f, std::min(1.0f - static_cast<float>(clearCounter) / clearsToNextSpecial, 0.95f));
-        for (FillRect* rect : fillRects) {
-            rect->setLit(true);
-            rect->setFillAmount(1.0f - f);
-        }
+        refreshFillRects();
     }
     if (_popUpManager != nullptr)
         _popUpManager->popAllPopUps();
+}
+
+void ClassicGameScene::takeOverTutorialBoard()
+{
+    loadTutorialRun();
+    _openingDoneTimer.reset();
 }

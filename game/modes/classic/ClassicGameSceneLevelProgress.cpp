@@ -1,5 +1,6 @@
 #include "game/modes/classic/ClassicGameScene.h"
 
+#include "engine/core/Director.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/board/GridOverlay.h"
 #include "game/board/ZOrder.h"
@@ -7,6 +8,7 @@
 #include "game/data/SaveKeys.h"
 #include "game/ui/FillToggle.h"
 #include "game/visual/AttentionLineEffect.h"
+#include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
 
 // The callbacks below run from effects and timed calls the level display starts.
@@ -48,4 +50,40 @@ void ClassicGameScene::onLevelCircleFillDone(engine::Node* fill)
     if (fill == nullptr)
         return;
     fill->removeFromParent();
+}
+
+// The banner of a full level line: the step under way shows its prompt again.
+void ClassicGameScene::onLevelUpBannerShown()
+{
+    shakeScreen(2);
+    showTutorialStep(classicTutorialStep);
+}
+
+// The banner has gone: the special colour wipes in over the grid and the second phase's goal
+// comes in. The background takes the colour only when the wipe ends.
+void ClassicGameScene::onLevelUpFlash()
+{
+    shakeScreen(2);
+    const engine::Size window = engine::Director::getInstance()->getWinSizeInPixels();
+    RectangleSprite* flash = RectangleSprite::create(window);
+    if (flash != nullptr && _gridClip != nullptr) {
+        flash->setColor(getSkinTileColor(LayoutMetrics::getInstance()->getCurrentSkin(), TileType::cross));
+        flash->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+        flash->setPosition(engine::Vec2(0.0f, 0.0f));
+        _gridClip->addChild(flash);
+        animateWipe(flash, 0.0f, 1.0f, 0.75f, 0.0f, [this, flash] { onLevelUpFlashDone(flash); }, "");
+    }
+    playHudSound(106);
+    bringInSpecialGoal(0.5f);
+    playMatchCounterSound(105, percentFor(fillRectsPopIndex));
+    specialReady = true;
+}
+
+void ClassicGameScene::onLevelUpFlashDone(RectangleSprite* flash)
+{
+    specialBackground = true;
+    if (_screenFill != nullptr)
+        _screenFill->setColor(flash->getColor());
+    flash->removeFromParent();
+    recolourPrompt();
 }

@@ -55,7 +55,7 @@ void ClassicGameScene::onMatched(TileType type, const std::vector<ClearTile>& ru
         type != TileType::silentAlt && !run.empty())
         clearInSecondPhase(run, swipeDirection);
     applyClearTypeBackground();
-    tintFillRects();
+    refreshFillRects();
     superPowerPending = true;
     countTutorialMatch();
 }
@@ -153,17 +153,6 @@ void ClassicGameScene::sweepBoardFromRun(const std::vector<ClearTile>& run, int 
     queueRectLine(run, swipeDirection, goal, size, circle, true, colour);
 }
 
-void ClassicGameScene::tintFillRects()
-{
-    float fill = 0.0f;
-    if (clearCounter >= 1 && clearsToNextSpecial > 0)
-        fill = std::clamp(static_cast<float>(clearCounter) / static_cast<float>(clearsToNextSpecial), 0.05f, 1.0f);
-    for (FillRect* rect : fillRects) {
-        rect->setLit(specialReady || levelUpPending);
-        rect->setFillAmount(fill);
-    }
-}
-
 ClassicPass ClassicGameScene::makePass(const std::vector<std::vector<ClearTile>>& runs, int diagonalUnsplits,
     int straightUnsplits) const
 {
@@ -192,12 +181,16 @@ void ClassicGameScene::onClearRuns(const std::vector<std::vector<ClearTile>>& ru
         _chainPasses += 1;
         const ClassicPass pass = makePass(runs, diagonalUnsplits, straightUnsplits);
         levelClearBonusPending = false;
-        score += ClassicScoring::passPoints(pass);
-        refreshScoreLabel();
+        const int points = ClassicScoring::passPoints(pass);
+        score += points;
+        showScoreGain(points);
     }
     refreshBoardCensus();
-    if (classicTutorialStep >= 24 && classicTutorialStep <= 29 && tutorialUnsplitCount >= 4)
+    if (classicTutorialStep >= 24 && classicTutorialStep <= 29 && tutorialUnsplitCount >= 4) {
+        startLevelLineFill();
+        classicTutorialStep = 30;
         showTutorialStep(30);
+    }
     reportTutorialAchievements();
 }
 
@@ -270,8 +263,7 @@ void ClassicGameScene::advanceTutorialOnMatch(TileType type)
         showTutorialStep(step);
         advancedTutorialForMatch = true;
     };
-    if (classicTutorialStep == 1 && clearsToNextSpecial > 0 &&
-        static_cast<float>(clearCounter) / static_cast<float>(clearsToNextSpecial) > 0.65f) {
+    if (classicTutorialStep == 1 && levelProgress() > 0.65f) {
         tutorialBackgroundType = TileType::circle;
         show(2);
     } else if (classicTutorialStep == 2) {

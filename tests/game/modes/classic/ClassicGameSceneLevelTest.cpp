@@ -391,7 +391,7 @@ TEST_F(LevelTest, TheRanksLastLevelStartsTheNextRank)
     EXPECT_EQ(slot()[SaveKeys::classicRun].value(SaveKeys::specialsCompleted, -1), 1);
 }
 
-// A full level line opens the second phase; a full row of rects then turns a refilled tile
+// A full level line opens the second phase once its banner has gone; a full row of rects then turns a refilled tile
 // into the cross that completes the level.
 TEST_F(LevelTest, AFullRowOfRectsBringsTheLevelsCross)
 {
@@ -405,6 +405,9 @@ TEST_F(LevelTest, AFullRowOfRectsBringsTheLevelsCross)
         settle(board);
     };
     clearBottomRow();
+    // The full line erases and its banner opens the second phase.
+    for (int frame = 0; frame < 600 && !board->specialReady; ++frame)
+        board->stepFrame(1.0f / 64.0f);
     EXPECT_TRUE(board->specialReady);
     EXPECT_TRUE(board->fillRectsShown);
     for (FillRect* rect : board->fillRects)

@@ -72,6 +72,38 @@ public:
     using TutorialSceneP::isBoardEmpty;
 };
 
+// Blank files of those names stand in front of the built resources while it lives, so the art
+// they name cannot be read.
+class BlankResources {
+public:
+    BlankResources(const std::filesystem::path& folder, const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names) {
+            const std::filesystem::path file = folder / name;
+            std::filesystem::create_directories(file.parent_path());
+            std::ofstream(file) << "";
+        }
+        FileUtils* files = FileUtils::getInstance();
+        paths = files->getSearchPaths();
+        std::vector<std::string> shadowed = paths;
+        shadowed.insert(shadowed.begin(), folder.string() + "/");
+        files->setSearchPaths(shadowed);
+        files->purgeCachedEntries();
+    }
+
+    ~BlankResources()
+    {
+        FileUtils::getInstance()->setSearchPaths(paths);
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+
+    BlankResources(const BlankResources&) = delete;
+    BlankResources& operator=(const BlankResources&) = delete;
+
+private:
+    std::vector<std::string> paths;
+};
+
 class TutorialTest : public BoardSceneTest {
 protected:
     static constexpr float kDt = 1.0f / 64.0f;
@@ -112,8 +144,16 @@ protected:
         BoardSceneTest::TearDown();
     }
 
-    // A tutorial made at the step and entered; the scene is the fixture's.
+    // A tutorial made at the step and entered, its entrance over; the scene is the fixture's.
     TutorialProbe* make(int step)
+    {
+        TutorialProbe* tutorial = makeEntering(step);
+        tutorial->onTransitionInFinished();
+        return tutorial;
+    }
+
+    // The same with the entrance still running.
+    TutorialProbe* makeEntering(int step)
     {
         if (scene != nullptr) {
             scene->removeAllChildren();
