@@ -82,6 +82,7 @@ public:
     using TutorialSceneP::bandY;
     using TutorialSceneP::controllerPromptA;
     using TutorialSceneP::controllerPromptB;
+    using TutorialSceneP::controllerHints;
     using TutorialSceneP::hintArrowRow;
     using TutorialSceneP::introArtOffset;
     using TutorialSceneP::introBackdrop;

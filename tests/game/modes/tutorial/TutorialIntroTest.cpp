@@ -9,6 +9,7 @@
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/core/Director.h"
+#include "engine/core/Action.h"
 #include "engine/core/Touch.h"
 #include "engine/ui/RichText.h"
 #include "game/data/GameDataManager.h"
@@ -18,7 +19,16 @@
 #include "game/ui/PopUpManager.h"
 #include "game/ui/SimpleButton.h"
 #include "game/visual/RectangleSprite.h"
+#include "engine/core/Controller.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/renderer/Renderer.h"
+#include "game/app/LayoutMetrics.h"
+#include "game/ui/ControllerManager.h"
+#include "game/ui/GCGridTouchManager.h"
+#include "game/visual/SkinPalette.h"
 #include "tests/game/modes/tutorial/TutorialFixture.h"
+#include "tests/game/ui/ControllerFixture.h"
+#include "tests/support/FrameCapture.h"
 
 namespace engine::test {
 namespace {
@@ -392,6 +402,100 @@ TEST_F(TutorialIntroTest, TheHomeRowLeavesTheTutorialCompleteInTheSlot)
     tutorial->_popUpManager->goHome();
     EXPECT_EQ(GameDataManager::getInstance()->slotSave.value(SaveKeys::tutorialComplete, false), true);
     EXPECT_EQ(menuCalls, 1);
+}
+
+TEST_F(TutorialIntroTest, TheSleepingSnakeAndThenTheLogoAndTheWelcomeDrawInTheirPlaces)
+{
+    TutorialProbe* tutorial = asleep();
+    frames(tutorial, 64);
+    ASSERT_NE(tutorial->tapLabel, nullptr);
+    ASSERT_EQ(tutorial->tapLabel->getOpacity(), 255);
+    const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
+    const Color3B backdrop = getSkinTileColor(skin, TileType::circle);
+    auto near = [](const Pixel& p, const Color3B& c, int slack) {
+        return std::abs(p[0] - c.r) <= slack && std::abs(p[1] - c.g) <= slack && std::abs(p[2] - c.b) <= slack;
+    };
+    auto countIn = [](const Frame& frame, const Rect& box, auto&& test) {
+        int found = 0;
+        for (int y = std::max(0, static_cast<int>(box.getMinY())); y < std::min(kHeight, static_cast<int>(box.getMaxY())); ++y)
+            for (int x = std::max(0, static_cast<int>(box.getMinX())); x < std::min(kWidth, static_cast<int>(box.getMaxX())); ++x)
+                found += test(frame.fromBottom(x, y)) ? 1 : 0;
+        return found;
+    };
+    auto draw = [&] {
+        return drawFrame([&](Renderer* renderer) { scene->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY); });
+    };
+    {
+        const Frame frame = draw();
+        // The coil, white, around the middle of the screen, over the backdrop's colour.
+        const Vec2 middle = tutorial->introCentre;
+        const Rect around(middle.x - 150, middle.y - 50, 300, 250);
+        const int white = countIn(frame, around, [&](const Pixel& p) { return near(p, Color3B::WHITE, 12); });
+        const int coloured = countIn(frame, around, [&](const Pixel& p) { return near(p, backdrop, 3); });
+        EXPECT_GT(white, 3000) << "the snake";
+        EXPECT_GT(coloured, 20000) << "the backdrop";
+        const Rect label = tutorial->tapLabel->getBoundingBox();
+        EXPECT_GT(countIn(frame, label, [&](const Pixel& p) { return !near(p, backdrop, 3); }), 100) << "the tap label";
+    }
+    press(tutorial, screenMiddle());
+    ASSERT_TRUE(runUntil(tutorial, [&] { return tutorial->introState == 5 && tutorial->logoAnimation->isDone(); }, 1200));
+    ASSERT_NE(tutorial->welcomeText, nullptr);
+    const Frame frame = draw();
+    const Color3B logoColour = getSkinBackgroundColor(skin);
+    EXPECT_GT(countIn(frame, tutorial->logoSprite->getBoundingBox(), [&](const Pixel& p) { return near(p, logoColour, 6); }),
+        500) << "the logo's last frame";
+    EXPECT_GT(countIn(frame, tutorial->welcomeText->getBoundingBox(), [&](const Pixel& p) { return !near(p, backdrop, 3); }),
+        200) << "the welcome text";
+    EXPECT_LT(tutorial->welcomeText->getPosition().y, tutorial->logoSprite->getPosition().y) << "the logo above the words";
+}
+
+TEST_F(TutorialIntroTest, AnyControllerKeyWakesTheSnakeAndARemoteGetsItsOwnPrompts)
+{
+    Director* director = Director::getInstance();
+    director->getEventDispatcher()->setEnabled(true);
+    tilvan::test::NamedPadPlatform platform;
+    platform.names[501] = "siriSecondGen";
+    GameControllerPlatform* previous = GameControllerPlatform::setInstance(&platform);
+    ControllerManager::instance().updateControllerType(nullptr);
+
+    TutorialProbe* tutorial = asleep();
+    Controller::addConnectedController(501);
+    Controller* remote = Controller::allControllers.back();
+    remote->onButtonEvent(Controller::BUTTON_X, true, false, 1.0f);
+    remote->onButtonEvent(Controller::BUTTON_X, false, false, 0.0f);
+    EXPECT_EQ(tutorial->introState, 3) << "a key wakes it as a tap does";
+    EXPECT_EQ(count(tutorial, 9), 1);
+    ASSERT_TRUE(GCGridTouchManager::isControllerActive());
+    ASSERT_TRUE(ControllerManager::instance().isSiriRemote());
+
+    // Once the dim band has gone, the remote is shown the joystick on the left only.
+    ASSERT_TRUE(runUntil(tutorial, [&] { return tutorial->introState == 8 && tutorial->introDim == nullptr; }, 2500));
+    ASSERT_NE(tutorial->controllerPromptA, nullptr);
+    EXPECT_EQ(tutorial->controllerPromptB, nullptr);
+    // A tile touch on a remote asks for the trigger on the right and the swipe on the left.
+    ArtifactTile* tile = tutorial->getTile(1, 0);
+    Touch touch;
+    touch.setFakeTouch(true);
+    const Vec2 view = director->convertToUI(tile->getPosition());
+    touch.setTouchInfo(5, view.x, view.y);
+    tutorial->tileTouchBegan(tile, &touch);
+    ASSERT_NE(tutorial->controllerPromptB, nullptr);
+    tutorial->tileTouchEnded(tile, &touch);
+
+    // Other controllers get neither.
+    ControllerManager::instance().updateControllerType(nullptr);
+    TutorialProbe* plain = make(1);
+    plain->controllerHints = true;
+    ArtifactTile* other = plain->getTile(1, 1);
+    plain->tileTouchBegan(other, &touch);
+    EXPECT_EQ(plain->controllerPromptA, nullptr);
+    EXPECT_EQ(plain->controllerPromptB, nullptr);
+    plain->tileTouchEnded(other, &touch);
+
+    Controller::removeDisconnectedController(501);
+    GameControllerPlatform::setInstance(previous);
+    ControllerManager::instance().updateControllerType(nullptr);
+    director->getEventDispatcher()->setEnabled(false);
 }
 
 } // namespace
