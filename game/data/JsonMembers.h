@@ -8,5 +8,7 @@
 // a member of another type or a document that is not an object gives the fallback, never a
 // throw. Integers are read by JsonIntegers.h.
 bool jsonMemberBool(const nlohmann::json& object, const std::string& key, bool fallback);
+// A number a float can hold; anything past its range reads as unreadable.
+float jsonMemberFloat(const nlohmann::json& object, const std::string& key, float fallback);
 std::string jsonMemberString(const nlohmann::json& object, const std::string& key,
                              const std::string& fallback = "");

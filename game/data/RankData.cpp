@@ -2,13 +2,12 @@
 
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
+#include "game/data/JsonMembers.h"
 #include "game/data/SaveKeys.h"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -20,18 +19,6 @@ std::int32_t levelsToClearAt(Rank rank)
     // A negative rank counts as outside the table, like any rank past Gold I.
     const auto index = static_cast<std::uint32_t>(rank);
     return index < firstTier.size() ? firstTier[index] : 3;
-}
-
-float floatOf(const nlohmann::json& object, const std::string& key)
-{
-    if (!object.is_object())
-        return 0.f;
-    const auto member = object.find(key);
-    if (member == object.end() || !member->is_number())
-        return 0.f;
-    const double value = member->get<double>();
-    // A float cannot hold what lies beyond its range; such a value is as unreadable as a string.
-    return std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value) : 0.f;
 }
 
 nlohmann::json& slotDocument()
@@ -70,7 +57,7 @@ void RankData::load()
     rank = static_cast<Rank>(jsonMemberInt(run, SaveKeys::runRank));
     levelsCleared = jsonMemberInt(run, SaveKeys::levelsCleared);
     levelsToClear = jsonMemberInt(run, SaveKeys::levelsToClear);
-    rankProgress = floatOf(run, SaveKeys::rankProgress);
+    rankProgress = jsonMemberFloat(run, SaveKeys::rankProgress, 0.f);
 }
 
 void RankData::save()
@@ -126,7 +113,7 @@ float RankData::getHighestRankProgress()
     if (!document.is_object())
         return 0.f;
     const auto classic = document.find(SaveKeys::classic);
-    return classic == document.end() ? 0.f : floatOf(*classic, SaveKeys::highestRankProgress);
+    return classic == document.end() ? 0.f : jsonMemberFloat(*classic, SaveKeys::highestRankProgress, 0.f);
 }
 
 void RankData::resetSavedRank()

@@ -108,9 +108,13 @@ bool buildSheet(const art::SheetSpec& sheet, const art::Sources& sources, const 
             frames.push_back(std::move(frame));
         }
     }
+    // A frame that repeats an earlier one's pixels is an alias: it points at the same place
+    // in the texture, which stores the picture once.
+    const std::vector<size_t> original = art::findRepeatedFrames(frames);
     std::vector<art::PackItem> items;
-    for (const art::PlacedFrame& frame : frames)
-        items.push_back({frame.name, frame.trimmed.width, frame.trimmed.height, {}});
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (original[i] == i)
+            items.push_back({frames[i].name, frames[i].trimmed.width, frames[i].trimmed.height, {}});
     int width = 0;
     int height = 0;
     if (!art::pack(&items, sheet.padding, sheet.maxSize, &width, &height)) {
@@ -121,8 +125,8 @@ bool buildSheet(const art::SheetSpec& sheet, const art::Sources& sources, const 
     std::map<std::string, art::Box> placement;
     for (const art::PackItem& item : items)
         placement[item.name] = item.placed;
-    for (art::PlacedFrame& frame : frames)
-        frame.placed = placement[frame.name];
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i].placed = placement[frames[original[i]].name];
 
     const std::string texture = sheet.texturePath();
     const size_t slash = texture.rfind('/');

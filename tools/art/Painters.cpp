@@ -12,6 +12,7 @@
 #include "Manifest.h"
 #include "PaintMath.h"
 #include "ShapePaths.h"
+#include "SnakeIntroPainters.h"
 #include "SnakePainters.h"
 #include "SplashPainters.h"
 #include "TilePainters.h"
@@ -387,6 +388,7 @@ const std::map<std::string, Painter>& painters()
 
         {"snake-head", paintSnakeHead},
         {"snake-body", paintSnakeBody},
+        {"snake-intro", paintSnakeIntro},
 
         {"tilvan-logo", paintTilvanLogo},
 

@@ -3,6 +3,9 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 #include <sstream>
 
 namespace art {
@@ -71,6 +74,38 @@ std::string sheetPropertyList(const std::vector<PlacedFrame>& frames, const std:
         << "\t\t<key>textureFileName</key>\n\t\t<string>" << escaped(textureName) << "</string>\n"
         << "\t</dict>\n</dict>\n</plist>\n";
     return out.str();
+}
+
+std::vector<size_t> findRepeatedFrames(const std::vector<PlacedFrame>& frames)
+{
+    auto bytes = [](const Picture& picture) {
+        cairo_surface_t* surface = picture.surface();
+        cairo_surface_flush(surface);
+        const auto* data = reinterpret_cast<const char*>(cairo_image_surface_get_data(surface));
+        const size_t size = static_cast<size_t>(cairo_image_surface_get_stride(surface)) *
+                            static_cast<size_t>(picture.height());
+        return data == nullptr ? std::string_view() : std::string_view(data, size);
+    };
+    std::vector<size_t> original(frames.size());
+    std::unordered_multimap<size_t, size_t> seen;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        original[i] = i;
+        const Picture& picture = frames[i].picture;
+        const std::string_view pixels = bytes(picture);
+        const size_t hash = std::hash<std::string_view>()(pixels);
+        const auto range = seen.equal_range(hash);
+        for (auto it = range.first; it != range.second; ++it) {
+            const Picture& other = frames[it->second].picture;
+            if (other.width() == picture.width() && other.height() == picture.height() &&
+                bytes(other) == pixels) {
+                original[i] = it->second;
+                break;
+            }
+        }
+        if (original[i] == i)
+            seen.emplace(hash, i);
+    }
+    return original;
 }
 
 Picture composeTexture(const std::vector<PlacedFrame>& frames, int width, int height)

@@ -22,6 +22,10 @@ struct PlacedFrame {
 std::string sheetPropertyList(const std::vector<PlacedFrame>& frames, const std::string& textureName,
                               int textureWidth, int textureHeight);
 
+// For each frame, the index of the first frame with the same canvas and the same pixels (its
+// own index when it is the first).
+std::vector<size_t> findRepeatedFrames(const std::vector<PlacedFrame>& frames);
+
 // Copies every frame's kept part into one texture.
 Picture composeTexture(const std::vector<PlacedFrame>& frames, int width, int height);
 

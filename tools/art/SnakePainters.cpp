@@ -1,5 +1,7 @@
 #include "SnakePainters.h"
 
+#include "SnakeDrawing.h"
+
 #include "Manifest.h"
 #include "Painters.h"
 #include "ShapePaths.h"
@@ -57,17 +59,6 @@ int frameNumber(const Canvas& c)
 }
 
 // --- Head -----------------------------------------------------------------------------------
-
-struct HeadPose {
-    double size = 1.0;     // uniform scale about the head's centre (the pop-in)
-    double stretchX = 1.0; // squash and stretch about the neck's end
-    double stretchY = 1.0;
-    double drop = 1.0;     // how far down the neck the head hangs, 1 at rest
-    double lift = 0.0;     // pixels the head is raised (canvas heights / 320)
-    double mouth = 0.0;    // 0 closed .. 1 widest
-    double eyes = 1.0;     // 0 shut .. 1 open
-    bool happy = false;    // eyes squeezed into arcs
-};
 
 // The head's outline: an egg a little fuller above the mouth line, its jaw lower as the
 // mouth opens.
@@ -159,25 +150,14 @@ void drawMouth(cairo_t* cr, double x, double y, double u, double open)
     cairo_new_path(cr);
 }
 
-void drawHead(cairo_t* cr, const Canvas& c, const HeadPose& pose)
+} // namespace
+
+void drawSnakeFace(cairo_t* cr, double cx, double cy, double u, const HeadPose& pose)
 {
-    const double u = c.height / 320.0;  // the drawing's pixel unit
-    const double hangX = c.width * kHangX;
-    const double neck = c.params->number("body", c.width * 1.5) * kLineRadius;
     const double rx = 100 * u * pose.size * pose.stretchX;
     const double top = 86 * u * pose.size * pose.stretchY;
     const double bottom = (86 + 14 * pose.mouth) * u * pose.size * pose.stretchY;
-    const double cx = hangX;
-    const double cy = (40 + 150 * pose.drop) * u - pose.lift * u;
     const double scaled = u * pose.size;
-
-    // The neck runs flat from the edge, as the line it continues does.
-    cairo_rectangle(cr, hangX - neck, -1, 2 * neck, cy + 1);
-    grey(cr, 1.0);
-    cairo_fill(cr);
-    if (pose.size <= 0.0)
-        return;
-
     headPath(cr, cx, cy, rx, top, bottom);
     grey(cr, kShade);
     cairo_fill(cr);
@@ -206,9 +186,31 @@ void drawHead(cairo_t* cr, const Canvas& c, const HeadPose& pose)
     drawMouth(cr, cx, cy + 38 * scaled * pose.stretchY, scaled, pose.mouth);
 }
 
-// The talk loop's mouth, widest on frames 1, 5, 10 and 15; it wraps from 16 back to 0.
-constexpr std::array<double, 17> kTalkMouth = {0.5, 1.0, 0.62, 0.3, 0.55, 1.0, 0.6, 0.28, 0.14, 0.5,
-                                               1.0, 0.58, 0.3, 0.18, 0.56, 1.0, 0.62};
+namespace {
+
+void drawHead(cairo_t* cr, const Canvas& c, const HeadPose& pose)
+{
+    const double u = c.height / 320.0;  // the drawing's pixel unit
+    const double hangX = c.width * kHangX;
+    const double neck = c.params->number("body", c.width * 1.5) * kLineRadius;
+    const double cy = (40 + 150 * pose.drop) * u - pose.lift * u;
+
+    // The neck runs flat from the edge, as the line it continues does.
+    cairo_rectangle(cr, hangX - neck, -1, 2 * neck, cy + 1);
+    grey(cr, 1.0);
+    cairo_fill(cr);
+    if (pose.size <= 0.0)
+        return;
+    drawSnakeFace(cr, hangX, cy, u, pose);
+}
+
+} // namespace
+
+const std::array<double, 17> kSnakeTalkMouth = {0.5, 1.0, 0.62, 0.3, 0.55, 1.0, 0.6, 0.28, 0.14, 0.5,
+                                                1.0, 0.58, 0.3, 0.18, 0.56, 1.0, 0.62};
+
+namespace {
+
 constexpr std::array<double, 5> kIntroMouth = {0.0, 0.12, 0.25, 0.38, 0.48};
 constexpr std::array<double, 5> kOutroMouth = {0.4, 0.26, 0.14, 0.05, 0.0};
 
@@ -248,7 +250,7 @@ HeadPose headPose(const std::string& name, int frame)
 {
     HeadPose pose;
     if (name == "talk")
-        pose.mouth = kTalkMouth[static_cast<size_t>(std::clamp(frame, 0, 16))];
+        pose.mouth = kSnakeTalkMouth[static_cast<size_t>(std::clamp(frame, 0, 16))];
     else if (name == "talk-intro")
         pose.mouth = kIntroMouth[static_cast<size_t>(std::clamp(frame, 0, 4))];
     else if (name == "talk-outro")
@@ -261,11 +263,6 @@ HeadPose headPose(const std::string& name, int frame)
 }
 
 // --- Body -----------------------------------------------------------------------------------
-
-struct Point {
-    double x;
-    double y;
-};
 
 // The resting coil from the hanging point to the tail's end, laid out on a 480 x 440 canvas
 // and scaled to the real one: down behind the head, round to the right, back along the bottom
@@ -314,16 +311,11 @@ std::vector<Point> coilSamples(double w, double h)
     return even;
 }
 
-struct BodyDisc {
-    Point at;
-    double radius;
-    double shading;  // 0 flat like the line, 1 fully shaded
-    Point along;     // unit direction of travel towards the tail
-};
+} // namespace
 
 // Markings along the back every so many pixels of the body, so they travel with it.
-void drawMarkings(cairo_t* cr, const std::vector<BodyDisc>& discs, const std::vector<double>& sigma,
-                  double length)
+void drawBodyMarkings(cairo_t* cr, const std::vector<BodyDisc>& discs, const std::vector<double>& sigma,
+                      double length)
 {
     const double every = length / 10.0;
     for (size_t i = 1; i < discs.size(); ++i) {
@@ -347,7 +339,7 @@ void drawMarkings(cairo_t* cr, const std::vector<BodyDisc>& discs, const std::ve
     }
 }
 
-void drawDiscs(cairo_t* cr, const std::vector<BodyDisc>& discs)
+void drawBodyDiscs(cairo_t* cr, const std::vector<BodyDisc>& discs)
 {
     grey(cr, kShade);
     for (const BodyDisc& d : discs) {
@@ -365,7 +357,6 @@ void drawDiscs(cairo_t* cr, const std::vector<BodyDisc>& discs)
     cairo_fill(cr);
 }
 
-} // namespace
 
 void paintSnakeHead(cairo_t* cr, const Canvas& c)
 {
@@ -431,8 +422,8 @@ void paintSnakeBody(cairo_t* cr, const Canvas& c)
         discs.push_back({at, radius, shading, along});
         sigma.push_back(b);
     }
-    drawDiscs(cr, discs);
-    drawMarkings(cr, discs, sigma, length);
+    drawBodyDiscs(cr, discs);
+    drawBodyMarkings(cr, discs, sigma, length);
 }
 
 } // namespace art

@@ -139,6 +139,8 @@ bool ClassicGameScene::init(GameMode mode, const nlohmann::json& config)
 
     AudioManager::getInstance()->setAmbientSession(true);
     setUpNewRunDefaults();
+    if (fromTutorial)
+        takeOverTutorialBoard();
     createHud();
     createRunPowerUps();
     placeRectLineFill();

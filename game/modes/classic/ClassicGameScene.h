@@ -12,9 +12,12 @@
 #include "game/visual/PhaseTimer.h"
 #include "game/visual/Timer.h"
 
+class CloudSyncManager;
 class FillRect;
 class FillToggle;
+class GameOverOverlay;
 class PathTraceEffect;
+class PowerUpSpinner;
 class RectangleSprite;
 class SimpleButton;
 struct ClassicPass;
@@ -328,12 +331,131 @@ protected:
     // Reports the run's score to the mode's leaderboard when it beats the last one reported.
     void submitScore(float value);
 
+    // -- the run's record, frame steps, snapshots, opening and refill hooks and the rank-up
+    //    celebration (ClassicGameSceneRecord.cpp, ClassicGameSceneFrame.cpp,
+    //    ClassicGameSceneSnapshots.cpp, ClassicGameSceneHooks.cpp, ClassicGameSceneRankUp.cpp) --
+    void readRunRecord(const nlohmann::json& run);
+    // The one move a continued run may undo, when the record could have come from this board.
+    void readUndoRecord(const nlohmann::json& run);
+    void applySavedSkin(const nlohmann::json& run);
+    // The classic tutorial's progress from the player's statistics.
+    void readTutorialProgress();
+    // The tutorial's board, score and boxes carried into the first classic run.
+    void loadTutorialRun();
+    void writeRunRecord(nlohmann::json& run) const;
+    void writeUndoRecord(nlohmann::json& run) const;
+    void writeTutorialProgress() const;
+    // The tutorial's board is on screen already: its run goes on here and the opening ends
+    // without a drop.
+    void takeOverTutorialBoard();
+    void hideHudWhileDebugUiHidden();
+    // False while the spinner turns: the rest of the frame waits for its landing.
+    bool stepPowerUpSpinner(float dt);
+    // Dims the screen and spins the reel of the board's power-up bag onto the type.
+    void startPowerUpSpinner(PowerUpType type);
+    void stepBackgroundPattern(float dt);
+    void stepLeaderboardFlags();
+    void stepPathTrace(float dt);
+    void stepGridOverlayRelease(float dt);
+    void stepScoreRecheck(float dt);
+    // The rank-up celebration's schedule and the callbacks it installs.
+    float scheduleRankCircles(engine::Node* holder, const std::vector<FillToggle*>& circles);
+    int scheduleRankCellClears(float start);
+    void onRankButtonExited();
+    void onRankBadgeArrived();
+    void onRankCircleRing(engine::Node* holder, FillToggle* circle);
+    void onRankCellClear(int row, int column);
+    void handOverToRankUpPages();
+    void onRankProgressComplete();
+    void onRankUpSkinApplied(SkinType skin);
+    void onRankUpPagesFinished();
+    // The opening and refill hooks' tutorial checks.
+    void resumeTutorialAfterRestore();
+    void ringRankButtonAfterRankUp();
+    void countNewRunInRankRecord();
+    void checkCrossTutorial();
+    bool wantsConnectedTutorial() const;
+    bool wantsGoldRankTutorial() const;
+    bool wantsUndoTutorial() const;
+    void restoreSnapshotPowerUps(const nlohmann::json& snapshot);
+
+public:
+    nlohmann::json createSnapshot() override;
+    void restoreSnapshot(int index) override;
+
+protected:
+    PowerUpSpinner* powerUpSpinner = nullptr;
+    RectangleSprite* spinnerDim = nullptr;
+    PowerUpType spinnerPowerUpType = PowerUpType::none;
+    float patternPhase = 0.0f;
+    // The mode's leaderboard values read when a score is reported, shown by the results.
+    int allTimeScore = 0;
+    int weeklyScore = 0;
+    int dailyScore = 0;
+    Timer leaderboardRecheckTimer;
+    // Holds the cross tiles' outline after the cross lesson points at them.
+    Timer gridOverlayTimer;
+
     // -- the end of the run (ClassicGameSceneEndOfRun.cpp) --
     void recordRankBests();
     void updateGameOverOverlay(float dt);
+    // The corner menu's end-run row: a confirmation whose yes ends the run at the next check.
+    void endRunReleased();
+    // Gives the slot its identity once, then saves the run.
+    void ensureUuidAndSave();
+    void setLevelLineVisible(bool show);
+    // The rank's progress with the level under way counted as at most nine tenths of a level.
+    float runRankProgress(float levelFraction) const;
+    void armGameOverTutorial(int lockedLines, bool charged);
+    // A run saved as ended comes back ended: the first check after the opening shows the end again.
+    void resumeEndedRun();
+
+    // -- the results and what they announce (ClassicGameSceneResults.cpp) --
+    std::vector<std::string> buildStatLines() const;
+    int resultsBestScore() const;
+    // At most one announcement over the results: tempo, casual mode, or a skin the rank's levels earned.
+    void pushResultsAnnouncement();
+    bool pushLevelSkinAnnouncement();
+
+    // -- the corner menu (ClassicGameSceneCornerMenu.cpp) --
+    // Saves the run, writes the slot and pushes the slot document to the cloud copy.
+    void saveAndPushToCloud();
+
+    // -- the answers to the end-of-run and menu pop-ups (ClassicGameSceneActions.cpp) --
+    void onEndRunConfirmed();
+    void onPlayAgain();
+    void onSkinChosenAfterPlayAgain(SkinType skin);
+    void onRankChosenAfterPlayAgain(Rank rank);
+    // Either answer to a mode announcement counts it as seen; play now opens the menu on its mode.
+    void onModeAnnouncementAnswered(const std::string& seenCounter, bool playNow);
+    void onLevelSkinApplied(SkinType skin);
+    void onCornerRankChosen(Rank rank);
+    void onCornerRankConfirmed(Rank rank);
 
     // -- a newer copy in the cloud (ClassicGameSceneCloudSave.cpp) --
     void offerNewerCloudSave();
+    void openCloudSaveChooser();
+    void onCloudSaveChosen(bool useCloud);
+
+public:
+    // Where the run's cloud pushes go; null for the application's own sync. Tests use a store
+    // of their own.
+    static void setCloudSync(CloudSyncManager* sync);
+    bool checkGameOver() override;
+    bool showGameOverOverlay() override;
+    void hideGameOverOverlay() override;
+    void pushGameOverPopUp() override;
+    void cornerPressed() override;
+
+protected:
+    // The end of the run, its results and the cloud offer.
+    bool endRunRequested = false;
+    GameOverOverlay* gameOverOverlay = nullptr;
+    int lastResultsScore = 0;
+    bool skinUnlockShown = false;
+    bool cloudSavePromptShown = false;
+    bool cloudSaveDeclined = false;
+    bool endedRunChecked = false;
 
     // Run and save state.
     GameMode gameMode = GameMode::classic;

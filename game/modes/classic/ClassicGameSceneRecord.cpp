@@ -1,13 +1,15 @@
 #include "game/modes/classic/ClassicGameScene.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/content/Label.h"
 #include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
+#include "game/board/MoveRecord.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
 #include "game/data/JsonMembers.h"
@@ -16,22 +18,67 @@
 #include "game/data/SaveKeys.h"
 #include "game/data/TileSaveRecord.h"
 #include "game/modes/classic/ClassicScoring.h"
-#include "game/scenes/SceneRoutes.h"
-#include "game/ui/SimpleButton.h"
-#include "game/visual/FillRect.h"
+#include "game/modes/classic/ClassicTileBags.h"
+#include "game/visual/SkinCatalogue.h"
+#include "game/visual/SkinInfo.h"
 #include "game/visual/SkinPalette.h"
 
 namespace {
 
-std::vector<int> intArray(const nlohmann::json& run, const std::string& key)
+// Bounds a saved counter may take: far beyond any real run, low enough that the scoring and
+// level arithmetic built on them never overflows.
+constexpr int kMaxCount = 1000000000;
+constexpr int kMaxLevels = 9999;
+constexpr int kNoSkin = 10;
+
+int countMember(const nlohmann::json& run, const std::string& key, int fallback = 0, int most = kMaxCount)
+{
+    return std::clamp(jsonMemberInt(run, key, fallback), 0, most);
+}
+
+float secondsMember(const nlohmann::json& run, const std::string& key)
+{
+    return std::clamp(jsonMemberFloat(run, key, 0.0f), 0.0f, 1.0e9f);
+}
+
+// Only the kinds a bag deals; anything else would become a tile nobody can draw.
+std::vector<int> bagMember(const nlohmann::json& run, const std::string& key)
 {
     std::vector<int> values;
     const auto it = run.find(key);
     if (it == run.end() || !it->is_array())
         return values;
+    for (const nlohmann::json& value : *it) {
+        const int kind = jsonToInt(value, -1);
+        if (kind == ClassicTileBags::plain || kind == ClassicTileBags::diagonalSplit ||
+            kind == ClassicTileBags::connected || kind == ClassicTileBags::mystery ||
+            kind == ClassicTileBags::straightSplit)
+            values.push_back(kind);
+    }
+    return values;
+}
+
+std::vector<int> intArrayMember(const nlohmann::json& object, const std::string& key)
+{
+    std::vector<int> values;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_array())
+        return values;
     for (const nlohmann::json& value : *it)
         values.push_back(jsonToInt(value, 0));
     return values;
+}
+
+PowerUpType powerUpMember(const nlohmann::json& run, const std::string& key)
+{
+    const int value = jsonMemberInt(run, key, static_cast<int>(PowerUpType::none));
+    const bool known = (value >= 0 && value <= 8) || (value >= 10 && value <= 12) || (value >= 100 && value <= 103);
+    return known ? static_cast<PowerUpType>(value) : PowerUpType::none;
+}
+
+bool isKnownSkin(int value)
+{
+    return getSkinInfo(static_cast<SkinType>(value)).id != "unknown";
 }
 
 const nlohmann::json* slotMember(const std::string& key)
@@ -43,6 +90,27 @@ const nlohmann::json* slotMember(const std::string& key)
     return it != document.end() && it->is_object() ? &*it : nullptr;
 }
 
+// The one move a saved run can take back. A record that no move on this board could have left
+// (another axis, a line off the grid, a shift that moves nothing) restores none: sliding it back
+// would move the wrong line or reach past the grid. Whole turns of the line are dropped from the
+// shift, which leaves the same board.
+std::optional<MoveRecord> savedUndoMove(const nlohmann::json& run, int rows, int columns)
+{
+    MoveRecord record;
+    record.axis = jsonMemberInt(run, SaveKeys::undoMoveDirection, -1);
+    record.row = jsonMemberInt(run, SaveKeys::undoMoveI, 0);
+    record.column = jsonMemberInt(run, SaveKeys::undoMoveJ, 0);
+    if (record.axis != 0 && record.axis != 1)
+        return std::nullopt;
+    if (record.row < 0 || record.row >= rows || record.column < 0 || record.column >= columns)
+        return std::nullopt;
+    const int length = record.axis == 0 ? columns : rows;
+    record.shift = jsonMemberInt(run, SaveKeys::undoMoveAmount, 0) % length;
+    if (record.shift == 0)
+        return std::nullopt;
+    return record;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -50,46 +118,133 @@ const nlohmann::json* slotMember(const std::string& key)
 
 void ClassicGameScene::readPowerUpState(const nlohmann::json& run)
 {
-    powerUpLeftType = static_cast<PowerUpType>(jsonMemberInt(run, SaveKeys::powerUpLeftType, 8));
-    powerUpMiddleType = static_cast<PowerUpType>(jsonMemberInt(run, SaveKeys::powerUpMiddleType, 8));
-    powerUpRightType = static_cast<PowerUpType>(jsonMemberInt(run, SaveKeys::powerUpRightType, 8));
+    powerUpLeftType = powerUpMember(run, SaveKeys::powerUpLeftType);
+    powerUpMiddleType = powerUpMember(run, SaveKeys::powerUpMiddleType);
+    powerUpRightType = powerUpMember(run, SaveKeys::powerUpRightType);
     powerUpLeftEnabled = jsonMemberBool(run, SaveKeys::powerUpLeftEnabled, false);
     powerUpMiddleEnabled = jsonMemberBool(run, SaveKeys::powerUpMiddleEnabled, false);
     powerUpRightEnabled = jsonMemberBool(run, SaveKeys::powerUpRightEnabled, false);
-    powerUpSelected = std::max(0, jsonMemberInt(run, SaveKeys::powerUpSelected, 0));
-    restoredPowerUpProgress = jsonMemberInt(run, SaveKeys::powerUpToClear, 0);
-    restoredPowerUpGoal = jsonMemberInt(run, SaveKeys::powerUpToClearTotal, 0);
+    _rememberedSuper[PowerUpSlots::kLeft] = jsonMemberBool(run, SaveKeys::powerUpLeftSecond, false);
+    _rememberedSuper[PowerUpSlots::kMiddle] = jsonMemberBool(run, SaveKeys::powerUpMiddleSecond, false);
+    _rememberedSuper[PowerUpSlots::kRight] = jsonMemberBool(run, SaveKeys::powerUpRightSecond, false);
+    // -1 (no slot charging) and anything off the three boxes charge the left box.
+    const int selected = jsonMemberInt(run, SaveKeys::powerUpSelected, 0);
+    powerUpSelected = selected >= 0 && selected < PowerUpSlots::kCount ? selected : PowerUpSlots::kLeft;
+    // A goal of 0 or less (a tutorial hand-over saves 0 of 0) takes the mode's own goal when
+    // the boxes are built, with an empty box rather than a fraction of nothing.
+    restoredPowerUpGoal = std::max(0, jsonMemberInt(run, SaveKeys::powerUpToClearTotal, 0));
+    restoredPowerUpProgress = restoredPowerUpGoal > 0 ? countMember(run, SaveKeys::powerUpToClear) : 0;
 }
 
 bool ClassicGameScene::restoreRun()
 {
     const nlohmann::json* found = slotMember(gameMode == GameMode::casual ? SaveKeys::casualRun : SaveKeys::classicRun);
-    if (found == nullptr || !found->contains(SaveKeys::score))
-        return false;
-    const nlohmann::json& run = *found;
-    score = jsonMemberInt(run, SaveKeys::score, 0);
-    submittedScore = jsonMemberInt(run, SaveKeys::submittedScore, 0);
-    specialsCompleted = std::max(0, jsonMemberInt(run, SaveKeys::specialsCompleted, 0));
-    startingLevel = jsonMemberInt(run, SaveKeys::startingLevel, 2);
-    clearCounter = std::max(0, jsonMemberInt(run, SaveKeys::clearCounter, 0));
-    clearRectCounter = std::max(0, jsonMemberInt(run, SaveKeys::clearRectCounter, 0));
-    clearsToNextSpecial = jsonMemberInt(run, SaveKeys::clearsToNextSpecial, 0);
+    const bool restored = found != nullptr && found->contains(SaveKeys::score);
+    if (restored)
+        readRunRecord(*found);
+    readTutorialProgress();
+    return restored;
+}
+
+void ClassicGameScene::readRunRecord(const nlohmann::json& run)
+{
+    // The board's size is known before its set-up: the saved undo record is checked against it.
+    setGridSize();
+    score = countMember(run, SaveKeys::score);
+    submittedScore = countMember(run, SaveKeys::submittedScore);
+    specialsCompleted = countMember(run, SaveKeys::specialsCompleted, 0, kMaxLevels);
+    _moveCount = countMember(run, SaveKeys::movesCompleted);
+    clearCounter = countMember(run, SaveKeys::clearCounter);
+    clearRectCounter = countMember(run, SaveKeys::clearRectCounter);
+    clearsToNextSpecial = countMember(run, SaveKeys::clearsToNextSpecial);
     // A record without a usable length would divide by it; the level's own length stands in.
     if (clearsToNextSpecial <= 0)
         clearsToNextSpecial = ClassicScoring::levelLength(specialsCompleted, gameMode);
-    totalMatches = jsonMemberInt(run, SaveKeys::totalMatches, 0);
+    startingLevel = countMember(run, SaveKeys::startingLevel, 2, kMaxLevels);
+    _playTime = secondsMember(run, SaveKeys::timeSeconds);
+    playRankUpEffects = jsonMemberBool(run, SaveKeys::playRankUpEffects, false);
+    const int pendingSkin = jsonMemberInt(run, SaveKeys::changeToSkin, kNoSkin);
+    changeToSkin = isKnownSkin(pendingSkin) ? pendingSkin : kNoSkin;
+    totalMatches = countMember(run, SaveKeys::totalMatches);
+    _unsplitCount = countMember(run, SaveKeys::unsplitCount);
+    _fourCount = countMember(run, SaveKeys::fourInARowCount);
+    _matchCounters.uncovered = countMember(run, SaveKeys::uncoveredCount);
+    _matchCounters.disconnected = countMember(run, SaveKeys::disconnectedCount);
+    _matchCounters.lockedTiles = countMember(run, SaveKeys::lockedTileCount);
+    _matchCounters.rowLockedTiles = countMember(run, SaveKeys::hLockedTileCount);
+    _matchCounters.columnLockedTiles = countMember(run, SaveKeys::vLockedTileCount);
+    _matchCounters.anyLockedTiles = countMember(run, SaveKeys::anyLockedTileCount);
+    bag = bagMember(run, SaveKeys::bag);
+    breatherBag = bagMember(run, SaveKeys::breatherBag);
+    specialReady = clearCounter >= clearsToNextSpecial;
+    // The background and the special's colour take one of the four shapes.
     lastClearType = static_cast<TileType>(jsonMemberInt(run, SaveKeys::lastClearType, 15));
     if (static_cast<int>(lastClearType) < 0 || static_cast<int>(lastClearType) > 4)
         lastClearType = TileType::square;
-    bag = intArray(run, SaveKeys::bag);
-    breatherBag = intArray(run, SaveKeys::breatherBag);
-    playRankUpEffects = jsonMemberBool(run, SaveKeys::playRankUpEffects, false);
     if (gameMode == GameMode::casual)
-        casualRank = static_cast<Rank>(jsonMemberInt(run, SaveKeys::runRank, valueOf(casualRank)));
-    specialReady = clearCounter >= clearsToNextSpecial;
+        casualRank = static_cast<Rank>(std::clamp(jsonMemberInt(run, SaveKeys::runRank, valueOf(casualRank)), 0, 10));
+    readUndoRecord(run);
     readPowerUpState(run);
     powerUpsRestored = true;
-    return true;
+    applySavedSkin(run);
+    lastClearColour = getSkinTileColor(LayoutMetrics::getInstance()->getCurrentSkin(), lastClearType);
+}
+
+void ClassicGameScene::readUndoRecord(const nlohmann::json& run)
+{
+    _undoAvailable = false;
+    if (!jsonMemberBool(run, SaveKeys::undoOkay, false))
+        return;
+    if (const std::optional<MoveRecord> move = savedUndoMove(run, _rows, _columns)) {
+        _undoSlides.push_back(*move);
+        _undoAvailable = true;
+    }
+}
+
+// The run's skin becomes the slot's; the sounds follow a skin that changed.
+void ClassicGameScene::applySavedSkin(const nlohmann::json& run)
+{
+    LayoutMetrics* layout = LayoutMetrics::getInstance();
+    const SkinType before = layout->getCurrentSkin();
+    const int saved = jsonMemberInt(run, SaveKeys::runSelectedSkin, 0);
+    const SkinType skin = isKnownSkin(saved) ? static_cast<SkinType>(saved) : before;
+    layout->setCurrentSkin(skin, true);
+    if (skin != before)
+        AudioManager::getInstance()->reloadBanks(getSkinInfo(skin).family);
+}
+
+// The tutorial's progress lives in the player's statistics, read for new and continued runs
+// alike.
+void ClassicGameScene::readTutorialProgress()
+{
+    const nlohmann::json* stats = slotMember(SaveKeys::playerStats);
+    if (stats == nullptr)
+        return;
+    levelUpTutorialsCompleted = intArrayMember(*stats, SaveKeys::levelUpTutorialsCompleted);
+    if (gameMode != GameMode::classic)
+        return;
+    classicTutorialStep = std::max(0, jsonMemberInt(*stats, SaveKeys::classicTutorialStep, 0));
+    advancedTutorialForMatch = jsonMemberBool(*stats, SaveKeys::advancedTutorialForMatch, false);
+}
+
+// The first classic run goes on with the tutorial's board, its score and its boxes.
+void ClassicGameScene::loadTutorialRun()
+{
+    const nlohmann::json* run = slotMember(SaveKeys::tutorialRun);
+    if (run == nullptr || !run->contains(SaveKeys::score))
+        return;
+    setGridSize();
+    score = countMember(*run, SaveKeys::score);
+    _moveCount = countMember(*run, SaveKeys::movesCompleted);
+    clearCounter = countMember(*run, SaveKeys::clearCounter);
+    lastClearType = static_cast<TileType>(jsonMemberInt(*run, SaveKeys::lastClearType, 15));
+    if (static_cast<int>(lastClearType) < 0 || static_cast<int>(lastClearType) > 4)
+        lastClearType = TileType::square;
+    _undoSlides.clear();
+    readUndoRecord(*run);
+    readPowerUpState(*run);
+    powerUpsRestored = true;
+    applySavedSkin(*run);
 }
 
 void ClassicGameScene::loadRankHighScore()
@@ -108,10 +263,27 @@ void ClassicGameScene::loadRankHighScore()
 void ClassicGameScene::saveGameState()
 {
     BaseGameScene::saveGameState();
-    if (!canSaveGame() || !ownsRunRecord() || (gameMode != GameMode::classic && gameMode != GameMode::casual))
+    if (_savePending || !ownsRunRecord() || (gameMode != GameMode::classic && gameMode != GameMode::casual))
         return;
     GameDataManager* data = GameDataManager::getInstance();
     nlohmann::json& run = gameMode == GameMode::casual ? *data->getCasualRun() : *data->getClassicRun();
+    writeRunRecord(run);
+    for (SkinType skin : getRankSkinRewards(getRunRank()))
+        data->setSkinUnlocked(skin, true);
+    writePowerUpState(run);
+    run[SaveKeys::isGameOver] = _runEnded;
+    if (gameMode == GameMode::classic) {
+        data->slotSave[SaveKeys::isGameOver] = _runEnded;
+        writeTutorialProgress();
+        data->slotSave.erase(SaveKeys::tutorialRun);
+    }
+    data->saveRunGrid([this](int row, int column) { return tileSaveRecord(row, column); }, _rows, _columns, gameMode);
+    if (gameMode == GameMode::classic)
+        RankData::getInstance()->save();
+}
+
+void ClassicGameScene::writeRunRecord(nlohmann::json& run) const
+{
     run[SaveKeys::score] = score;
     run[SaveKeys::submittedScore] = submittedScore;
     run[SaveKeys::specialsCompleted] = specialsCompleted;
@@ -121,21 +293,49 @@ void ClassicGameScene::saveGameState()
     run[SaveKeys::clearsToNextSpecial] = clearsToNextSpecial;
     run[SaveKeys::movesCompleted] = _moveCount;
     run[SaveKeys::timeSeconds] = _playTime;
+    run[SaveKeys::runSelectedSkin] = static_cast<int>(LayoutMetrics::getInstance()->getCurrentSkin());
     run[SaveKeys::totalMatches] = totalMatches;
     run[SaveKeys::lastClearType] = static_cast<int>(lastClearType);
     run[SaveKeys::runRank] = valueOf(getRunRank());
     run[SaveKeys::bag] = bag;
     run[SaveKeys::breatherBag] = breatherBag;
+    writeUndoRecord(run);
+    run[SaveKeys::fourInARowCount] = _fourCount;
+    run[SaveKeys::unsplitCount] = _unsplitCount;
+    run[SaveKeys::uncoveredCount] = _matchCounters.uncovered;
+    run[SaveKeys::disconnectedCount] = _matchCounters.disconnected;
     run[SaveKeys::playRankUpEffects] = playRankUpEffects;
-    for (SkinType skin : getRankSkinRewards(getRunRank()))
-        data->setSkinUnlocked(skin, true);
-    writePowerUpState(run);
-    run[SaveKeys::isGameOver] = _runEnded;
-    if (gameMode == GameMode::classic) {
-        data->slotSave[SaveKeys::isGameOver] = _runEnded;
-        data->slotSave.erase(SaveKeys::tutorialRun);
+    run[SaveKeys::changeToSkin] = static_cast<int>(_pendingSkin);
+    run[SaveKeys::lockedTileCount] = _matchCounters.lockedTiles;
+    run[SaveKeys::hLockedTileCount] = _matchCounters.rowLockedTiles;
+    run[SaveKeys::vLockedTileCount] = _matchCounters.columnLockedTiles;
+    run[SaveKeys::anyLockedTileCount] = _matchCounters.anyLockedTiles;
+}
+
+// The newest slide-back record is the move a continued run can undo; a shape change made by a
+// power-up cannot be written as one, so none is offered after it. With no record the members
+// of the last save that had one stay.
+void ClassicGameScene::writeUndoRecord(nlohmann::json& run) const
+{
+    bool undoable = _undoAvailable;
+    if (!_undoSlides.empty()) {
+        const MoveRecord& last = _undoSlides.back();
+        if (last.kind == 0) {
+            run[SaveKeys::undoMoveI] = last.row;
+            run[SaveKeys::undoMoveJ] = last.column;
+            run[SaveKeys::undoMoveDirection] = last.axis;
+            run[SaveKeys::undoMoveAmount] = last.shift;
+        } else {
+            undoable = false;
+        }
     }
-    data->saveRunGrid([this](int row, int column) { return tileSaveRecord(row, column); }, _rows, _columns, gameMode);
-    if (gameMode == GameMode::classic)
-        RankData::getInstance()->save();
+    run[SaveKeys::undoOkay] = undoable;
+}
+
+void ClassicGameScene::writeTutorialProgress() const
+{
+    nlohmann::json& stats = *GameDataManager::getInstance()->getPlayerStats();
+    stats[SaveKeys::levelUpTutorialsCompleted] = levelUpTutorialsCompleted;
+    stats[SaveKeys::classicTutorialStep] = classicTutorialStep;
+    stats[SaveKeys::advancedTutorialForMatch] = advancedTutorialForMatch;
 }

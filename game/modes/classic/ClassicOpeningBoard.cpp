@@ -42,10 +42,22 @@ ClassicOpeningBoard::Types ClassicOpeningBoard::freshTypes(int rows, int columns
 
 TileSaveRecord ClassicOpeningBoard::sanitizeRestored(TileSaveRecord record)
 {
+    // A damaged record must still make a tile: kinds, layouts and directions outside what a
+    // tile can show fall back to an empty cell, a whole tile, no block and no partner.
+    if (record.type < 0 || record.type > 15)
+        record.type = 5;
+    if (record.splitType < 0 || record.splitType > 15)
+        record.splitType = 15;
+    if (record.splitLayout < -1 || record.splitLayout > 3)
+        record.splitLayout = -1;
+    if (record.firstBlockedDirection < -1 || record.firstBlockedDirection > 1)
+        record.firstBlockedDirection = -1;
+    if (record.connectionDirection < 0 || record.connectionDirection > 4)
+        record.connectionDirection = 0;
     record.number = std::min(record.number, 3);
     if (record.number < 0)
         record.number = -1;
-    if (record.specialType > 1)
+    if (record.specialType < 0 || record.specialType > 1)
         record.specialType = 0;
     return record;
 }

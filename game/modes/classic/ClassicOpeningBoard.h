@@ -23,8 +23,8 @@ public:
     // in row order.
     static Types freshTypes(int rows, int columns, int numberOfTypes, const Draw& draw);
 
-    // A saved tile as a new run may show it: at most 3 moves, any negative count as -1 and no
-    // special kind past 1.
+    // A saved tile as a new run may show it: at most 3 moves, any negative count as -1, no
+    // special kind past 1, and kinds, layouts, blocks and partners a tile can have.
     static TileSaveRecord sanitizeRestored(TileSaveRecord record);
 
     // The second type of the Silver I split: one of 0 to 3 that is neither the tile's own type

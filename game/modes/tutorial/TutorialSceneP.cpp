@@ -4,6 +4,7 @@
 #include "engine/content/RenderTexture.h"
 #include "engine/content/Sprite.h"
 #include "engine/core/Action.h"
+#include "engine/core/Touch.h"
 #include "engine/scene/Scene.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
@@ -13,7 +14,12 @@
 #include "game/data/SaveKeys.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/scenes/SpriteSheets.h"
+#include "game/ui/ControllerManager.h"
+#include "game/ui/ControllerPrompt.h"
+#include "game/ui/GCGridTouchManager.h"
 #include "game/ui/PopUpManager.h"
+#include "game/ui/SimpleButton.h"
+#include "game/visual/LightMatrix.h"
 #include "game/visual/SkinPalette.h"
 
 namespace {
@@ -53,6 +59,18 @@ TutorialSceneP::TutorialSceneP()
 
 TutorialSceneP::~TutorialSceneP()
 {
+    // The intro may be cut short by a scene change at any point: its touch, its animations and
+    // its sheets go with the scene.
+    if (introTouch != nullptr)
+        introTouch->release();
+    // A tile the intro's drag still holds may outlive the scene in the autorelease pool; its
+    // farewell must not reach back into a scene that has gone.
+    if (_selectedTile != nullptr)
+        _selectedTile->setDestructionCallback(nullptr);
+    if (sleepAnimation != nullptr)
+        sleepAnimation->release();
+    releaseIntroAnimations();
+    ControllerManager::instance().onTypeChanged = nullptr;
     if (logoAnimation != nullptr) {
         // resource: tilvan-logo/tilvanLogoAnim-0.plist tilvan-logo/tilvanLogoAnim-1.plist
         unloadNumberedSpriteSheets(kLogoSheets, kLogoSheetCount);
@@ -71,6 +89,15 @@ bool TutorialSceneP::init(int startStep, bool)
     const nlohmann::json config = {{"numberOfTypes", 3}, {"startingMoveNumber", 3}, {"fourInARowEnabled", false}};
     if (!BaseGameScene::init(config))
         return false;
+    if (startStep == 0 && _gridTouchManager != nullptr) {
+        _gridTouchManager->clearRow(0);
+        _gridTouchManager->setOnAnyKey([this] {
+            if (introState == 2)
+                doWakeUpSnake();
+            if (_gameOverShade != nullptr)
+                restart();
+        });
+    }
 
     _tapToContinueText = loc->getText("game_tapToRetry", "");
     const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
@@ -113,12 +140,44 @@ void TutorialSceneP::onEnter()
             GameDataManager::getInstance()->slotSave[SaveKeys::tutorialComplete] = true;
             SceneRoutes::replaceWith(SceneRoutes::menu(false, false));
         });
+    ControllerManager::instance().onTypeChanged = [this](ControllerType) {
+        for (ControllerPrompt** prompt : {&controllerPromptA, &controllerPromptB}) {
+            if (*prompt != nullptr)
+                (*prompt)->removeFromParent(true);
+            *prompt = nullptr;
+        }
+        if (lineGuidesShown)
+            showLineGuides();
+        else
+            hideLineGuides();
+    };
+    replaceLightMatrix();
     readTutorialCompletedBefore();
-    // The sleeping mascot's intro is not part of the game yet: a scene made for it plays from
-    // the first guided step, as it would if the intro's art were missing.
-    if (stepIndex == 0)
-        stepIndex = 1;
-    startStep(stepIndex);
+    if (stepIndex != 0) {
+        startStep(stepIndex);
+        return;
+    }
+    startIntro();
+    // The intro may already have been given up for want of its art.
+    if (stepIndex == 0) {
+        introBusy = true;
+        if (_cornerButton != nullptr)
+            _cornerButton->setEnabled(false);
+    }
+}
+
+// A plain matrix that leaves none of its lights out: the intro shows the board one row at a time.
+void TutorialSceneP::replaceLightMatrix()
+{
+    if (_backgroundMatrix == nullptr || _gridClip == nullptr)
+        return;
+    _backgroundMatrix->removeFromParent(true);
+    _backgroundMatrix = nullptr;
+    auto* matrix = new LightMatrix();
+    _backgroundMatrix = engine::autoreleaseIfInitialised(matrix, matrix->init(engine::Rect()));
+    if (_backgroundMatrix == nullptr)
+        return;
+    _gridClip->addChild(matrix, 2);
 }
 
 bool TutorialSceneP::slotTutorialComplete() const

@@ -9,18 +9,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+class ControllerPrompt;
 class FillUpBarNode;
 class Snake;
 
 namespace engine {
 class Action;
 class DrawNode;
+class Event;
+class Label;
 class RenderTexture;
 class Scene;
 class Sprite;
+class SpriteFrame;
+class Touch;
 namespace ui {
 class RichText;
 }
@@ -30,7 +36,8 @@ class RichText;
 // tiles that cannot move (2), tiles locked along one direction (3) and tiles with a few moves
 // left (4), each with a goal bar, the mascot's prompts and scripted tile changes, and then
 // hands over to the classic game with the tutorial recorded as done. Step 0 is the sleeping
-// mascot's intro; a scene made at step 0 starts at step 1 until that intro is part of the game.
+// mascot's intro: a tap wakes it, it greets the player beside the logo and drags the one row
+// shown a full turn, and the player's first match sends it away into step 1.
 class TutorialSceneP : public BaseGameScene {
 public:
     // One row of the step table.
@@ -57,6 +64,8 @@ public:
     using BaseGameScene::init;
 
     void onEnter() override;
+    // Only marks the entrance as over: the frame loop waits for it.
+    void onTransitionInFinished() override;
     void update(float dt) override;
     bool isBusy() override;
     void restart() override;
@@ -78,6 +87,12 @@ public:
         bool notForced, int diagonalUnsplits, int straightUnsplits) override;
     void onFillNewTilesComplete() override;
     void resetControllerFocus() override;
+    void tileTouchBegan(ArtifactTile* tile, engine::Touch* touch) override;
+    void tileTouchMoved(ArtifactTile* tile, engine::Touch* touch) override;
+    void tileTouchEnded(ArtifactTile* tile, engine::Touch* touch) override;
+    bool sceneTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void sceneTouchMoved(engine::Touch* touch, engine::Event* event) override;
+    void sceneTouchEnded(engine::Touch* touch, engine::Event* event) override;
     // Writes the "tutorialRun" object into the slot document only; the file itself is written
     // by the base and by the scenes that follow.
     void saveGameState() override;
@@ -112,6 +127,30 @@ public:
     void createTilvanLogo();
     void playLogo();
 
+    // The sleeping mascot's intro (TutorialScenePIntro.cpp, TutorialScenePIntroStates.cpp).
+    void startIntro();
+    void loadIntro();
+    void showWelcomeText();
+    // False ends the frame there: before the entrance is over, and while the intro drives the
+    // board itself.
+    bool updateIntro(float dt);
+    // Wakes the sleeping snake; nothing once it is awake (TutorialScenePTouches.cpp).
+    void doWakeUpSnake();
+
+    // Controller prompts beside the board (TutorialScenePPrompts.cpp). Side "left" exactly
+    // names the left prompt; anything else the right one.
+    void showControllerPrompt(const std::string& text, const std::string& action, const std::string& side,
+        float otherOpacity);
+    void placeLeftControllerPrompt();
+    void placeRightControllerPrompt();
+    void promptStartDragging(const std::string& side, float otherOpacity);
+    void promptSelectTile(const std::string& side, float otherOpacity);
+    void promptFinishMove(const std::string& side, float otherOpacity);
+    void promptHoldToDrag(const std::string& side, float otherOpacity);
+    void promptSlideTiles(const std::string& side, float otherOpacity);
+    void promptSiriSlideTiles(const std::string& side, float otherOpacity);
+    void promptSiriSlideTilesJoystick(const std::string& side, float otherOpacity);
+
     // What the scene is doing, for its owners' and the tests' eyes.
     int getStepIndex() const { return stepIndex; }
     const std::vector<TutorialStep>& getSteps() const { return steps; }
@@ -128,6 +167,33 @@ public:
     const BoardCellGrid& getStepBoardCells() const { return stepBoardCells; }
 
 protected:
+    // A frame animation of the frames at 1/60 s a frame: once, or forever, inside a speed;
+    // retained for the caller. The frame callback gets the index within the animation.
+    static engine::Action* makeFrameAnimation(const std::vector<engine::SpriteFrame*>& frames, float delay,
+        bool forever, float speed, std::function<void(int)> onFrame);
+
+    // The intro's pieces.
+    bool buildIntroAnimations();
+    void runIntroAnimation(engine::Action* action);
+    void releaseIntroAnimations();
+    // Without the intro's art the intro is given up: step 0 ends and step 1 starts.
+    void skipIntro(const std::string& missing);
+    void finishIntroStep();
+    void stepTapLabel(float dt);
+    void makeTapLabel();
+    void stepIntroState(float dt);
+    void stepWelcome(float dt);
+    void startRollUp();
+    void startIntroSpin();
+    void stepIntroSpin(float dt);
+    void fadeIntroDim();
+    void onIntroDimGone();
+    void stepIntroReveal(float dt);
+    void setIntroPrompt(const std::string& key);
+    void dropIntroTouch();
+    void wakeUpAfterSquash();
+    bool isInsideGrid(const engine::Vec2& location) const;
+
     // Rows, then the per-step branches of the clear hook.
     void growBoard();
     bool isQueued(const ArtifactTile* tile) const;
@@ -153,6 +219,7 @@ protected:
     bool readyToHandOver() const;
     bool slotTutorialComplete() const;
     void readTutorialCompletedBefore();
+    void replaceLightMatrix();
     float bandY(float fraction) const;
     float bandCentreX() const;
 
@@ -162,6 +229,48 @@ protected:
     bool introBusy = false;
     int introState = 0;
     engine::Sprite* introSnake = nullptr;
+    Timer introTimer;
+    bool transitionFinished = false;
+    engine::Action* sleepAnimation = nullptr;
+    engine::Action* wakeUpAnimation = nullptr;
+    engine::Action* wakeUpShadowAnimation = nullptr;
+    engine::Action* wakeUpTalkAnimation = nullptr;
+    engine::Action* rollUpStartAnimation = nullptr;
+    engine::Action* rollUpAnimation = nullptr;
+    engine::Action* rollUpTalkAnimation = nullptr;
+    engine::Action* rollUpTalkEndAnimation = nullptr;
+    engine::Action* rollUpTalkEndSecondAnimation = nullptr;
+    engine::Action* rollOutAnimation = nullptr;
+    engine::Action* rollOutShadowAnimation = nullptr;
+    engine::Action* currentIntroAction = nullptr;
+    // Every intro animation but the sleep, released when step 0 ends.
+    std::vector<engine::Action*> introActions;
+    bool introSheetsLoaded = false;
+    FloatTween introRotationTween;
+    Timer introRotationTimer;
+    float introSnakeRotation = 0.0f;
+    engine::Touch* introTouch = nullptr;
+    ArtifactTile* introDragTile = nullptr;
+    RectangleSprite* introDim = nullptr;
+    Timer textDelayTimer;
+    Timer bandDelayTimer;
+    RectangleSprite* introBackdrop = nullptr;
+    engine::ui::RichText* welcomeText = nullptr;
+    engine::Label* tapLabel = nullptr;
+    Timer tapDelayTimer;
+    Timer tapFadeInTimer;
+    Timer tapFadeOutTimer;
+    int tapOpacity = 255;
+    int introDrawOrder = 0;
+    engine::Sprite* introShadow = nullptr;
+    float introSnakeScale = 1.0f;
+    // The sleeping pose's resting point and the coil's turning centre, in the art's pixels.
+    engine::Vec2 introArtOffset;
+    engine::Vec2 introTurnOffset;
+    engine::Vec2 introCentre;
+    ControllerPrompt* controllerPromptA = nullptr;
+    ControllerPrompt* controllerPromptB = nullptr;
+    float stepTime = 0.0f;
 
     engine::Action* logoAnimation = nullptr;
     engine::Sprite* logoSprite = nullptr;

@@ -18,11 +18,14 @@
 #include "game/data/TileSaveRecord.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/scenes/Snake.h"
+#include "game/ui/ControllerPrompt.h"
 #include "game/ui/FillUpBarNode.h"
 #include "game/ui/GCGridTouchManager.h"
 #include "game/ui/SimpleButton.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
+
+#include <cmath>
 
 namespace {
 
@@ -64,11 +67,15 @@ void TutorialSceneP::update(float dt)
     if (snakeHidden && stepRequest && !introRunning && boardReady && _refillQueue.empty())
         completeTutorialStep();
     if (GameDataManager::getInstance()->isDebugUiHidden()) {
-        for (engine::Node* node : {static_cast<engine::Node*>(_prompt), static_cast<engine::Node*>(praiseNode),
-                 static_cast<engine::Node*>(_cornerButton), static_cast<engine::Node*>(_undoButton)})
+        for (engine::Node* node : {static_cast<engine::Node*>(welcomeText), static_cast<engine::Node*>(_prompt),
+                 static_cast<engine::Node*>(praiseNode), static_cast<engine::Node*>(controllerPromptA),
+                 static_cast<engine::Node*>(controllerPromptB), static_cast<engine::Node*>(_cornerButton),
+                 static_cast<engine::Node*>(_undoButton)})
             if (node != nullptr)
                 node->setVisible(false);
     }
+    if (!updateIntro(dt))
+        return;
     BaseGameScene::update(dt);
     snakeBusy = snake != nullptr && snake->getState() != Snake::kHidden;
     if (!stepDelayTimer.isDone())
@@ -76,6 +83,11 @@ void TutorialSceneP::update(float dt)
     if (hintArrowRow != nullptr && _selectedTile != nullptr && _selectedRow == 1 && _movingLineLayer != nullptr) {
         const float u = _movingLineLayer->getPosition().x / (_gridRect.size.width - 2 * _unit);
         hintArrowRow->setPosition(arrowBasePosition + engine::Vec2(windowPixels().width * u, 0));
+        // The coiled snake turns with the row the player drags, within one turn either way.
+        if (introState == 8 && introSnake != nullptr) {
+            const float a = introSnakeRotation + 360.0f * u;
+            introSnake->setRotation(a >= 0 ? std::fmod(a, 720.0f) - 360.0f : std::fmod(a, 720.0f) + 360.0f);
+        }
     }
     if (!wipeTimer.isDone()) {
         wipeTimer.update(dt);

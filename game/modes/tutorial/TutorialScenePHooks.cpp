@@ -5,6 +5,7 @@
 #include "engine/content/ClippingNode.h"
 #include "engine/content/DrawNode.h"
 #include "engine/content/RenderTexture.h"
+#include "engine/content/Sprite.h"
 #include "engine/core/Director.h"
 #include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
@@ -22,6 +23,7 @@
 #include "game/visual/SkinInfo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -71,15 +73,7 @@ ArtifactTile* TutorialSceneP::createTileForCell(const ClearTile& cell)
 
 bool TutorialSceneP::checkGameOver()
 {
-    if (stepIndex == 0)
-        return false;
-    for (int row = 0; row < _rows; ++row)
-        if (canMoveLine(MoveDirection::row, row))
-            return false;
-    for (int column = 0; column < _columns; ++column)
-        if (canMoveLine(MoveDirection::column, column))
-            return false;
-    return true;
+    return stepIndex != 0 && !canMoveAnyLine();
 }
 
 void TutorialSceneP::restart()
@@ -102,6 +96,17 @@ void TutorialSceneP::onMatched(TileType type, const std::vector<ClearTile>& run,
         showPraise("");
     useSuperPower();
     lastClearType = static_cast<int>(type);
+    if (stepIndex == 0 && introState == 8 && introSnake != nullptr) {
+        // The snake turns back upright, the further it stands from upright the longer.
+        const float r = introSnake->getRotation();
+        introRotationTimer.restart(2.0f * std::fabs(r) / 360.0f);
+        introRotationTween = tweeny::from(r).to(0.0f).during(1000).via(tweeny::easing::quadraticOut);
+        introState = 9;
+        if (hintArrowRow != nullptr) {
+            hintArrowRow->removeFromParent(true);
+            hintArrowRow = nullptr;
+        }
+    }
     if (stepIndex == 1)
         setBarTarget(static_cast<float>(clearCounter) / 10.0f);
 }

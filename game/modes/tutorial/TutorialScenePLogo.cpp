@@ -8,8 +8,8 @@
 #include "engine/core/Animation.h"
 #include "engine/core/Director.h"
 #include "engine/core/Repeat.h"
+#include "engine/core/RepeatForever.h"
 #include "engine/core/Speed.h"
-#include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/scenes/SpriteSheets.h"
 #include "game/visual/SkinPalette.h"
@@ -26,21 +26,23 @@ constexpr float kFrameTime = 1.0f / 60.0f;
 constexpr float kLogoWidthInTiles = 3.25f;
 constexpr int kLogoOrder = 1000;
 
-// Played once at full speed; retained for the caller.
-engine::Action* makeLogoAnimation(std::vector<engine::SpriteFrame*>& frames, std::function<void(int)> onFrame)
+} // namespace
+
+engine::Action* TutorialSceneP::makeFrameAnimation(const std::vector<engine::SpriteFrame*>& frames, float delay,
+    bool forever, float speed, std::function<void(int)> onFrame)
 {
     engine::RefVector<engine::SpriteFrame> list;
     for (engine::SpriteFrame* frame : frames)
         list.pushBack(frame);
-    engine::Animate* animate = engine::Animate::create(engine::Animation::createWithSpriteFrames(list, kFrameTime, 1));
+    engine::Animate* animate = engine::Animate::create(engine::Animation::createWithSpriteFrames(list, delay, 1));
     if (onFrame)
         animate->setFrameCallback(std::move(onFrame));
-    engine::Action* action = engine::Speed::create(engine::Repeat::create(animate, 1), 1.0f);
+    engine::ActionInterval* repeated = forever ? static_cast<engine::ActionInterval*>(engine::RepeatForever::create(animate))
+                                               : engine::Repeat::create(animate, 1);
+    engine::Action* action = engine::Speed::create(repeated, speed);
     action->retain();
     return action;
 }
-
-} // namespace
 
 // Without the sheets or any of their frames the logo is left out: the finale then goes on
 // without it.
@@ -58,15 +60,15 @@ void TutorialSceneP::createTilvanLogo()
         unloadNumberedSpriteSheets(kLogoSheets, kLogoSheetCount);
         return;
     }
-    logoAnimation = makeLogoAnimation(word, [this](int frame) {
+    logoAnimation = makeFrameAnimation(word, kFrameTime, false, 1.0f, [this](int frame) {
         if (frame == 50)
             logoRevealed = true;
         else if (frame == 70 || frame == 80)
-            AudioManager::getInstance()->playSound(73);
+            playBoardSound(73);
         else if (frame == 90)
-            AudioManager::getInstance()->playSound(18);
+            playBoardSound(18);
     });
-    logoDotAnimation = makeLogoAnimation(dot, nullptr);
+    logoDotAnimation = makeFrameAnimation(dot, kFrameTime, false, 1.0f, nullptr);
 
     const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
     const engine::Size visible = engine::Director::getInstance()->getWinSizeInPixels();

@@ -25,6 +25,7 @@
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
 #include "game/visual/TileEffectNode.h"
+#include "tests/game/board/BoardFinger.h"
 #include "tests/game/board/BoardSceneTest.h"
 #include "tests/game/visual/SkinArtFixture.h"
 #include "tests/support/FrameStep.h"
@@ -118,34 +119,7 @@ private:
     std::string _file;
 };
 
-// One finger: pressed on a cell's centre, then moved by offsets in tiles.
-class Finger {
-public:
-    Finger(ScriptedBoardScene* board, int row, int column) : _board(board)
-    {
-        _tile = board->getTile(row, column);
-        _start = board->_gridRect.origin + Vec2((column + 0.5f) * board->_tileSize, (row + 0.5f) * board->_tileSize);
-        put(_start);
-        board->tileTouchBegan(_tile, &_touch);
-    }
-    void moveBy(float tilesX, float tilesY)
-    {
-        put(_start + Vec2(tilesX, tilesY) * _board->_tileSize);
-        _board->tileTouchMoved(_tile, &_touch);
-    }
-    void release() { _board->tileTouchEnded(_tile, &_touch); }
-
-private:
-    void put(const Vec2& at)
-    {
-        const Vec2 view = Director::getInstance()->convertToUI(at);
-        _touch.setTouchInfo(1, view.x, view.y);
-    }
-    ScriptedBoardScene* _board;
-    ArtifactTile* _tile = nullptr;
-    Vec2 _start;
-    Touch _touch;
-};
+using Finger = BoardFinger<ScriptedBoardScene>;
 
 class BaseGameSceneMovesTest : public BoardSceneTest {
 protected:

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/Sprite.h"
+#include "engine/content/SpriteFrame.h"
 #include "engine/core/Director.h"
 #include "engine/core/Touch.h"
 #include "engine/core/Scheduler.h"
@@ -70,6 +72,80 @@ public:
     using TutorialSceneP::wipeDone;
     using TutorialSceneP::growBoard;
     using TutorialSceneP::isBoardEmpty;
+    using BaseGameScene::_gameOverShade;
+    using BaseGameScene::_gridOrigin;
+    using BaseGameScene::_movingLineLayer;
+    using BaseGameScene::_selectedTile;
+    using BaseGameScene::_topBandHeight;
+    using BaseGameScene::_unit;
+    using TutorialSceneP::arrowBasePosition;
+    using TutorialSceneP::bandY;
+    using TutorialSceneP::controllerPromptA;
+    using TutorialSceneP::controllerPromptB;
+    using TutorialSceneP::controllerHints;
+    using TutorialSceneP::hintArrowRow;
+    using TutorialSceneP::introArtOffset;
+    using TutorialSceneP::introBackdrop;
+    using TutorialSceneP::introBusy;
+    using TutorialSceneP::introCentre;
+    using TutorialSceneP::introDim;
+    using TutorialSceneP::introShadow;
+    using TutorialSceneP::introSnake;
+    using TutorialSceneP::introSnakeRotation;
+    using TutorialSceneP::introSnakeScale;
+    using TutorialSceneP::introState;
+    using TutorialSceneP::introTouch;
+    using TutorialSceneP::introTurnOffset;
+    using TutorialSceneP::logoDotSprite;
+    using TutorialSceneP::tapLabel;
+    using TutorialSceneP::welcomeText;
+
+    // A sound the scene played, with the frames the intro snake and the logo showed then.
+    struct HeardSound {
+        int id;
+        SpriteFrame* snakeFrame;
+        SpriteFrame* logoFrame;
+    };
+    std::vector<HeardSound> heard;
+
+protected:
+    void playBoardSound(int id) override
+    {
+        heard.push_back({id, introSnake != nullptr ? introSnake->getSpriteFrame() : nullptr,
+            logoSprite != nullptr ? logoSprite->getSpriteFrame() : nullptr});
+    }
+};
+
+// Blank files of those names stand in front of the built resources while it lives, so the art
+// they name cannot be read.
+class BlankResources {
+public:
+    BlankResources(const std::filesystem::path& folder, const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names) {
+            const std::filesystem::path file = folder / name;
+            std::filesystem::create_directories(file.parent_path());
+            std::ofstream(file) << "";
+        }
+        FileUtils* files = FileUtils::getInstance();
+        paths = files->getSearchPaths();
+        std::vector<std::string> shadowed = paths;
+        shadowed.insert(shadowed.begin(), folder.string() + "/");
+        files->setSearchPaths(shadowed);
+        files->purgeCachedEntries();
+    }
+
+    ~BlankResources()
+    {
+        FileUtils::getInstance()->setSearchPaths(paths);
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+
+    BlankResources(const BlankResources&) = delete;
+    BlankResources& operator=(const BlankResources&) = delete;
+
+private:
+    std::vector<std::string> paths;
 };
 
 class TutorialTest : public BoardSceneTest {
@@ -112,8 +188,16 @@ protected:
         BoardSceneTest::TearDown();
     }
 
-    // A tutorial made at the step and entered; the scene is the fixture's.
+    // A tutorial made at the step and entered, its entrance over; the scene is the fixture's.
     TutorialProbe* make(int step)
+    {
+        TutorialProbe* tutorial = makeEntering(step);
+        tutorial->onTransitionInFinished();
+        return tutorial;
+    }
+
+    // The same with the entrance still running.
+    TutorialProbe* makeEntering(int step)
     {
         if (scene != nullptr) {
             scene->removeAllChildren();

@@ -97,8 +97,9 @@ TEST_F(TutorialSetUpTest, InstructionsTurnTheirHighlightsIntoTheAccentColour)
     EXPECT_EQ(marked.find("<c>"), std::string::npos);
 }
 
-TEST_F(TutorialSetUpTest, ASceneMadeForTheIntroStartsAtTheFirstGuidedStep)
+TEST_F(TutorialSetUpTest, ASceneMadeForTheIntroWithoutItsSleepingSnakeStartsAtTheFirstGuidedStep)
 {
+    BlankResources blank(dir / "blank", {"snake/snake-intro-sleep-000.png"});
     TutorialProbe* tutorial = make(0);
     EXPECT_EQ(tutorial->getStepIndex(), 1);
     ASSERT_NE(tutorial->getProgressBar(), nullptr);

@@ -1,0 +1,114 @@
+// A classic run restored from a saved grid, with a finger to move its lines and the run's
+// frame, record and celebration state in reach.
+#pragma once
+
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "game/board/MoveRecord.h"
+#include "game/data/SaveKeys.h"
+#include "tests/game/board/BoardFinger.h"
+#include "tests/game/modes/classic/ClassicSceneFixture.h"
+
+namespace engine::test {
+
+class RunProbe : public ProbeClassicScene {
+public:
+    using BaseGameScene::_attentionEffects;
+    using BaseGameScene::_clearSnapshots;
+    using BaseGameScene::_fourCount;
+    using BaseGameScene::_gridRect;
+    using BaseGameScene::_gridSnapshots;
+    using BaseGameScene::_moveCount;
+    using BaseGameScene::_namedAnimations;
+    using BaseGameScene::_openingDoneTimer;
+    using BaseGameScene::_pendingSkin;
+    using BaseGameScene::_playTime;
+    using BaseGameScene::_powerUps;
+    using BaseGameScene::_rememberedSuper;
+    using BaseGameScene::_restartStarted;
+    using BaseGameScene::_runEnded;
+    using BaseGameScene::_snapTimer;
+    using BaseGameScene::_snapshotIndex;
+    using BaseGameScene::_tileFalls;
+    using BaseGameScene::_tileSize;
+    using BaseGameScene::_timedCalls;
+    using BaseGameScene::_undoAvailable;
+    using BaseGameScene::_undoSlides;
+    using BaseGameScene::_unsplitCount;
+    using ClassicGameScene::advancedTutorialForMatch;
+    using ClassicGameScene::classicTutorialStep;
+    using ClassicGameScene::lastClearType;
+    using ClassicGameScene::levelUpTutorialsCompleted;
+    using ClassicGameScene::newGame;
+    using ClassicGameScene::powerUpSelected;
+    using ClassicGameScene::rankHighScore;
+    using ClassicGameScene::rankUpInProgress;
+    using ClassicGameScene::saveCooldown;
+    using ClassicGameScene::submittedScore;
+    using ClassicGameScene::totalMatches;
+
+    void onGridInitialDropFinish() override
+    {
+        ++openings;
+        ProbeClassicScene::onGridInitialDropFinish();
+    }
+
+    int openings = 0;
+};
+
+using RunFinger = BoardFinger<RunProbe>;
+
+class ClassicRunTest : public ClassicSceneTest {
+protected:
+    // A saved grid from board-file rows, top row first ("2,3,2,3/.../0,0,1,0"): whole tiles of
+    // those types with two moves each, as a run record stores them (row 0 first).
+    static nlohmann::json savedGrid(const std::string& rowsTopFirst)
+    {
+        std::vector<std::vector<int>> rows;
+        std::stringstream lines(rowsTopFirst);
+        for (std::string line; std::getline(lines, line, '/');) {
+            std::vector<int> types;
+            std::stringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, ',');)
+                types.push_back(std::stoi(cell));
+            rows.insert(rows.begin(), types);
+        }
+        nlohmann::json grid = nlohmann::json::array();
+        for (const auto& row : rows)
+            for (int type : row)
+                grid.push_back({{"type", type}, {"splitType", 15}, {"splitLayout", -1}, {"number", 2},
+                    {"firstBlockedDirection", -1}, {"specialType", 0}, {"connectionDirection", 0}});
+        return grid;
+    }
+
+    static constexpr const char* kF1 = "0,1,2,3/1,2,3,0/2,3,0,1/3,0,1,2";
+    static constexpr const char* kF2 = "2,3,2,3/3,2,3,2/2,3,2,3/0,0,1,0";
+
+    // A saved classic run at the rank on that grid, ready to be continued.
+    static nlohmann::json savedRun(const std::string& rowsTopFirst, Rank rank)
+    {
+        return {{SaveKeys::score, 0}, {SaveKeys::clearsToNextSpecial, 35}, {SaveKeys::runRank, valueOf(rank)},
+            {SaveKeys::levelsToClear, 2}, {SaveKeys::grid, savedGrid(rowsTopFirst)}, {SaveKeys::runSelectedSkin, 0}};
+    }
+
+    RunProbe* continueRun(GameMode mode, Rank rank)
+    {
+        if (mode == GameMode::classic)
+            RankData::setSavedRank(valueOf(rank));
+        return makeScene<RunProbe>(mode, rankSettings(rank, false));
+    }
+
+    static nlohmann::json& classicRun() { return slot()[SaveKeys::classicRun]; }
+
+    // Frames until the opening drop has landed and the board is idle.
+    static void open(RunProbe* board)
+    {
+        for (int frame = 0; frame < 600 && (board->openings == 0 || board->isBusy()); ++frame)
+            board->stepFrame(1.0f / 64.0f);
+    }
+};
+
+} // namespace engine::test
