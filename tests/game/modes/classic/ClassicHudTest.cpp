@@ -121,7 +121,7 @@ TEST_F(ClassicHudTest, TheHudStandsWhereTheLayoutPutsIt)
     EXPECT_NEAR(score->getScale(), 0.6666667f, 1e-4f);
     EXPECT_NEAR(score->getPositionX(), 375.0f, 0.01f);
     EXPECT_NEAR(score->getPositionY(), 1100.3255f, 0.01f);
-    EXPECT_EQ(score->getColor(), getSkinBackgroundColor(skin));
+    EXPECT_EQ(score->getColor(), getSkinForegroundColor(skin));
 
     ASSERT_NE(board->levelText, nullptr);
     EXPECT_NEAR(board->levelText->getTTFConfig().fontSize, 35.0175f, 0.01f);
@@ -215,7 +215,7 @@ TEST_F(ClassicHudTest, AScoringPassShowsThePointsThenTheTotal)
     EXPECT_NEAR(totalPeak, 1.1f, 0.03f);
     EXPECT_NEAR(score->getScale(), base, 1e-4f);
     EXPECT_FALSE(plus->isVisible());
-    EXPECT_EQ(score->getColor(), getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
+    EXPECT_EQ(score->getColor(), getSkinForegroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
 }
 
 TEST_F(ClassicHudTest, AWideScoreShrinksByTenthsAtMostTenTimes)
@@ -239,8 +239,9 @@ TEST_F(ClassicHudTest, AWideScoreShrinksByTenthsAtMostTenTimes)
         SCOPED_TRACE(c.digits);
         EXPECT_NEAR(board->scoreLabelScale, expected, 1e-5f);
         EXPECT_NEAR(board->scoreLabel->getScale(), expected, 1e-5f);
-        if (c.digits == 40)
+        if (c.digits == 40) {
             EXPECT_EQ(expectedSteps, 10);
+        }
     }
 }
 
