@@ -5,7 +5,9 @@
 #include "engine/scene/Node.h"
 #include "engine/ui/RichText.h"
 #include "game/app/LocManager.h"
+#include "game/board/TileType.h"
 #include "game/ui/BasicPopUp.h"
+#include "game/visual/SkinPalette.h"
 
 namespace CardArt {
 namespace {
@@ -19,6 +21,22 @@ engine::Sprite* createTinted(const std::string& file, const engine::Color3B& tin
     sprite->setColor(tint);
     return sprite;
 }
+
+struct CrownLayer {
+    const char* file;
+    TileType tint;
+    int order;
+};
+
+// The box frames the other five and is drawn over them.
+constexpr std::array<CrownLayer, 6> kCrownLayers{{
+    {"crownBox.png", TileType::circle, 5},
+    {"crownTop.png", TileType::square, 0},
+    {"crownBottom.png", TileType::hexagon, 0},
+    {"crownLine1.png", TileType::hexagon, 0},
+    {"crownLine2.png", TileType::triangle, 0},
+    {"crownLine3.png", TileType::circle, 0},
+}};
 
 } // namespace
 
@@ -103,6 +121,26 @@ void addLockedContent(BasicPopUp* card, const std::string& reason, float lockWid
     }
     addTo(card, text, 0, "lockReason");
     placeBetween(lock, positionOf(label), positionOf(text));
+}
+
+std::array<engine::Sprite*, 6> addCrown(engine::Node* parent, SkinType skin, const engine::Vec2& at, float width)
+{
+    std::array<engine::Sprite*, 6> layers{};
+    // The layers share one canvas: the box's width sets the scale for all.
+    float scale = 1.0f;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const CrownLayer& layer = kCrownLayers[i];
+        engine::Sprite* sprite = createTinted(layer.file, getSkinTileColor(skin, layer.tint));
+        if (sprite == nullptr)
+            continue;
+        if (i == 0 && sprite->getContentSize().width > 0.0f)
+            scale = width / sprite->getContentSize().width;
+        sprite->setScale(scale);
+        sprite->setPosition(at);
+        parent->addChild(sprite, layer.order);
+        layers[i] = sprite;
+    }
+    return layers;
 }
 
 } // namespace CardArt

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "engine/base/Color3B.h"
 #include "engine/base/Vec2.h"
+#include "game/visual/SkinType.h"
 
 namespace engine {
 class Node;
@@ -27,6 +29,11 @@ void addTo(engine::Node* parent, engine::Node* child, int zOrder, const std::str
 // Nothing for a null node.
 void placeAt(engine::Node* node, const engine::Vec2& position);
 void placeBetween(engine::Node* node, const engine::Vec2& a, const engine::Vec2& b);
+
+// The crown of the completion cards: six white masks of one canvas stacked on `at`, the box
+// `width` wide and drawn over the other five, each in one of the skin's tile colours. Box, top,
+// bottom, then the three lines; a picture that cannot be loaded is left out as null.
+std::array<engine::Sprite*, 6> addCrown(engine::Node* parent, SkinType skin, const engine::Vec2& at, float width);
 
 // A label's or rich text's unscaled height; 0 for a null node, so a missing font leaves room.
 float heightOf(const engine::Node* node);

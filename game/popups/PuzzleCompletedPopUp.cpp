@@ -10,17 +10,14 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
 #include "game/board/TileType.h"
-#include "game/ui/GCTouchManager.h"
+#include "game/ui/RibbonPanel.h"
 #include "game/ui/RoundedButton.h"
-#include "game/visual/RectangleSprite.h"
-#include "game/visual/RoundedRectangleShadowSprite.h"
 #include "game/visual/SkinPalette.h"
 #include "game/visual/Timer.h"
 #include "game/visual/Tweens.h"
 
 namespace {
 
-constexpr int buttonTouchPriority = 10;
 constexpr float popSeconds = 0.35f;
 
 } // namespace
@@ -41,27 +38,23 @@ bool PuzzleCompletedPopUp::init(SkinType skin, int moves, int twoStarLimit, int 
     const float row = (3.0f * tileSize - 2.0f * g) / 4.0f;
     const float height = 4.5f * row + 25.0f * g;
 
-    auto* panel = new RoundedRectangleShadowSprite(engine::Size(width, height), 1.0f);
-    panel->autorelease();
-    panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    panel->setPosition(engine::Vec2(width / 2, height / 2));
-    panel->setColor(getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
-    addChild(panel);
-    setContentSize(engine::Size(width, height));
-
     const engine::Color3B accentA = getSkinTileColor(skin, TileType::circle);
     const engine::Color3B accentB = getSkinTileColor(skin, TileType::triangle);
-    background = getSkinBackgroundColor(skin);
-    foreground = getSkinForegroundColor(skin);
     setBackdropColor(accentB);
 
-    addTitleBand(accentA, width, height, row, g);
+    const engine::Size size(width, height);
+    RibbonPanel::build(this, size, getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()), g, row / 2,
+        accentA);
+    addTitle(RibbonPanel::titlePosition(size, g, row / 2), row);
+    const engine::Size buttonSize(width - 14.0f * g, row - 2.0f * g);
     const float nextY = 6.0f * g + row / 2;
-    RoundedButton* nextButton =
-        addButton("button_next", "ui_icon_next", accentA, false, std::move(next), nextY, width, row, g);
+    RoundedButton* nextButton = RibbonPanel::addButton(this,
+        {LocManager::getInstance()->getText("button_next", ""), "ui_icon_next", accentA, false, std::move(next)}, skin,
+        buttonSize, engine::Vec2(width / 2, nextY), g);
     const float retryY = nextY + row;
-    RoundedButton* retryButton =
-        addButton("menu_retry", "ui_icon_retry", accentB, true, std::move(retry), retryY, width, row, g);
+    RoundedButton* retryButton = RibbonPanel::addButton(this,
+        {LocManager::getInstance()->getText("menu_retry", ""), "ui_icon_retry", accentB, true, std::move(retry)}, skin,
+        buttonSize, engine::Vec2(width / 2, retryY), g);
     addMoves(moves, accentB, retryY, row, g);
     addStars(starCount(moves, twoStarLimit, threeStarLimit), accentB, row);
     // The word steps aside for the stars' first place; the stars stay where they are.
@@ -75,45 +68,15 @@ bool PuzzleCompletedPopUp::init(SkinType skin, int moves, int twoStarLimit, int 
     return true;
 }
 
-void PuzzleCompletedPopUp::addTitleBand(const engine::Color3B& accent, float width, float height, float row, float g)
+void PuzzleCompletedPopUp::addTitle(const engine::Vec2& at, float row)
 {
-    if (RectangleSprite* outer = RectangleSprite::create(engine::Size(width + 9.0f * g, row / 2 + 4.0f * g))) {
-        outer->setColor(RoundedButton::lighten(accent));
-        outer->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
-        outer->setPosition(engine::Vec2(-9.0f * g, height - 11.0f * g));
-        addChild(outer);
-    }
-    if (RectangleSprite* inner = RectangleSprite::create(engine::Size(width + 7.0f * g, row / 2))) {
-        inner->setColor(accent);
-        inner->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
-        inner->setPosition(engine::Vec2(-7.0f * g, height - 13.0f * g));
-        addChild(inner);
-    }
-    if (engine::Label* title = LocManager::getInstance()->createLabel("menu_completed", 0, 0.4f * row)) {
-        addChild(title);
-        title->setColor(engine::Color3B::WHITE);
-        title->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        title->setPosition(engine::Vec2(width / 2, height - 13.0f * g - row / 4));
-    }
-}
-
-RoundedButton* PuzzleCompletedPopUp::addButton(const char* textKey, const char* icon, const engine::Color3B& accent,
-    bool swallow, std::function<void()> onRelease, float y, float width, float row, float g)
-{
-    auto* button = new RoundedButton();
-    if (!button->init(engine::Size(width - 14.0f * g, row - 2.0f * g), LocManager::getInstance()->getText(textKey, ""),
-            icon, accent, background, foreground, buttonTouchPriority, 4.0f * g, swallow, nullptr,
-            std::move(onRelease))) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    button->setPosition(engine::Vec2(width / 2, y));
-    if (touchManager != nullptr)
-        touchManager->addTouchPoint(0, width / 2, y);
-    addChild(button);
-    return button;
+    engine::Label* title = LocManager::getInstance()->createLabel("menu_completed", 0, 0.4f * row);
+    if (title == nullptr)
+        return;
+    addChild(title, 1);
+    title->setColor(engine::Color3B::WHITE);
+    title->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    title->setPosition(at);
 }
 
 void PuzzleCompletedPopUp::addMoves(int moves, const engine::Color3B& colour, float retryY, float row, float g)
@@ -203,8 +166,6 @@ void PuzzleCompletedPopUp::animateInNode(engine::Node* node, float scale, float 
 
 void PuzzleCompletedPopUp::setOnTop(bool onTop)
 {
-    if (onTop)
-        return;
-    for (RoundedButton* button : buttons)
-        button->cancelPress();
+    if (!onTop)
+        RibbonPanel::cancelPresses(buttons);
 }

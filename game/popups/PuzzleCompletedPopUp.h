@@ -41,9 +41,7 @@ public:
     engine::Label* getMovesWord() const { return movesWord; }
 
 private:
-    void addTitleBand(const engine::Color3B& accent, float width, float height, float row, float g);
-    RoundedButton* addButton(const char* textKey, const char* icon, const engine::Color3B& accent, bool swallow,
-        std::function<void()> onRelease, float y, float width, float row, float g);
+    void addTitle(const engine::Vec2& at, float row);
     void addMoves(int moves, const engine::Color3B& colour, float y, float row, float g);
     void addStars(int count, const engine::Color3B& colour, float row);
 
@@ -52,6 +50,4 @@ private:
     int filledStars = 0;
     engine::Label* movesLabel = nullptr;
     engine::Label* movesWord = nullptr;
-    engine::Color3B background;
-    engine::Color3B foreground;
 };

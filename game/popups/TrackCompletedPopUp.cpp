@@ -17,23 +17,8 @@ namespace {
 
 constexpr int kSummarySound = 25;
 constexpr LocManager::FontStyle kBold = 0;
-constexpr int kCrownBoxZ = 5;
 constexpr int kCoverZ = 1;
 constexpr int kModeLabelZ = 5;
-
-// The crown's pieces share one canvas, so each lies on the box's spot at the box's scale.
-struct CrownPiece {
-    const char* file;
-    int tile;
-};
-constexpr std::array<CrownPiece, 6> kCrownPieces{{
-    {"crownBox.png", 2},
-    {"crownTop.png", 0},
-    {"crownBottom.png", 3},
-    {"crownLine1.png", 3},
-    {"crownLine2.png", 1},
-    {"crownLine3.png", 2},
-}};
 
 struct ModeLook {
     const char* cover;
@@ -81,13 +66,7 @@ bool TrackCompletedPopUp::init(TempoTrackType track, TempoMode mode, std::functi
 
 void TrackCompletedPopUp::addCrown(const engine::Vec2& at)
 {
-    for (std::size_t i = 0; i < kCrownPieces.size(); ++i) {
-        const CrownPiece& piece = kCrownPieces[i];
-        engine::Sprite* sprite = CardArt::createOfWidth(piece.file, 1.25f * buttonSize.height, getTileColor(piece.tile));
-        CardArt::placeAt(sprite, at);
-        CardArt::addTo(this, sprite, i == 0 ? kCrownBoxZ : 0, piece.file);
-        crown[i] = sprite;
-    }
+    crown = CardArt::addCrown(this, skinType, at, 1.25f * buttonSize.height);
 }
 
 void TrackCompletedPopUp::addTrackName(const std::string& name, const engine::Vec2& crownAt, float panelWidth)

@@ -8,6 +8,7 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "game/modes/classic/ClassicGameScene.h"
+#include "game/modes/classic/ClassicGameSceneTutorial.h"
 #include "game/modes/tempo/TimeAttackGameScene.h"
 #include "game/modes/tutorial/TutorialSceneP.h"
 #include "game/modes/venture/PuzzleGameScene.h"
@@ -129,7 +130,7 @@ engine::Scene* SceneRoutes::classicTutorialLevel(int pack, int level)
 {
     if (substitutes().classicTutorialLevel)
         return checked(substitutes().classicTutorialLevel(pack, level), "guided explore level");
-    return missing("guided explore level");
+    return ClassicGameSceneTutorial::createScene(pack, level);
 }
 
 bool SceneRoutes::replaceWith(engine::Scene* next)

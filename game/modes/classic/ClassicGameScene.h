@@ -12,8 +12,10 @@
 #include "game/visual/PhaseTimer.h"
 #include "game/visual/Timer.h"
 
+class CloudSyncManager;
 class FillRect;
 class FillToggle;
+class GameOverOverlay;
 class PathTraceEffect;
 class PowerUpSpinner;
 class RectangleSprite;
@@ -397,9 +399,63 @@ protected:
     // -- the end of the run (ClassicGameSceneEndOfRun.cpp) --
     void recordRankBests();
     void updateGameOverOverlay(float dt);
+    // The corner menu's end-run row: a confirmation whose yes ends the run at the next check.
+    void endRunReleased();
+    // Gives the slot its identity once, then saves the run.
+    void ensureUuidAndSave();
+    void setLevelLineVisible(bool show);
+    // The rank's progress with the level under way counted as at most nine tenths of a level.
+    float runRankProgress(float levelFraction) const;
+    void armGameOverTutorial(int lockedLines, bool charged);
+    // A run saved as ended comes back ended: the first check after the opening shows the end again.
+    void resumeEndedRun();
+
+    // -- the results and what they announce (ClassicGameSceneResults.cpp) --
+    std::vector<std::string> buildStatLines() const;
+    int resultsBestScore() const;
+    // At most one announcement over the results: tempo, casual mode, or a skin the rank's levels earned.
+    void pushResultsAnnouncement();
+    bool pushLevelSkinAnnouncement();
+
+    // -- the corner menu (ClassicGameSceneCornerMenu.cpp) --
+    // Saves the run, writes the slot and pushes the slot document to the cloud copy.
+    void saveAndPushToCloud();
+
+    // -- the answers to the end-of-run and menu pop-ups (ClassicGameSceneActions.cpp) --
+    void onEndRunConfirmed();
+    void onPlayAgain();
+    void onSkinChosenAfterPlayAgain(SkinType skin);
+    void onRankChosenAfterPlayAgain(Rank rank);
+    // Either answer to a mode announcement counts it as seen; play now opens the menu on its mode.
+    void onModeAnnouncementAnswered(const std::string& seenCounter, bool playNow);
+    void onLevelSkinApplied(SkinType skin);
+    void onCornerRankChosen(Rank rank);
+    void onCornerRankConfirmed(Rank rank);
 
     // -- a newer copy in the cloud (ClassicGameSceneCloudSave.cpp) --
     void offerNewerCloudSave();
+    void openCloudSaveChooser();
+    void onCloudSaveChosen(bool useCloud);
+
+public:
+    // Where the run's cloud pushes go; null for the application's own sync. Tests use a store
+    // of their own.
+    static void setCloudSync(CloudSyncManager* sync);
+    bool checkGameOver() override;
+    bool showGameOverOverlay() override;
+    void hideGameOverOverlay() override;
+    void pushGameOverPopUp() override;
+    void cornerPressed() override;
+
+protected:
+    // The end of the run, its results and the cloud offer.
+    bool endRunRequested = false;
+    GameOverOverlay* gameOverOverlay = nullptr;
+    int lastResultsScore = 0;
+    bool skinUnlockShown = false;
+    bool cloudSavePromptShown = false;
+    bool cloudSaveDeclined = false;
+    bool endedRunChecked = false;
 
     // Run and save state.
     GameMode gameMode = GameMode::classic;

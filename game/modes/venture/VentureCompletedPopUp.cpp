@@ -8,25 +8,13 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
 #include "game/board/TileType.h"
+#include "game/popups/CardArt.h"
 #include "game/ui/RibbonPanel.h"
 #include "game/ui/RoundedButton.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
 
 namespace {
-
-struct CrownLayer {
-    const char* file;
-    TileType tint;
-    int order;
-};
-
-// The box frames the other five and is drawn over them.
-constexpr CrownLayer kCrownLayers[] = {
-    {"crownBox.png", TileType::circle, 5},    {"crownTop.png", TileType::square, 0},
-    {"crownBottom.png", TileType::hexagon, 0}, {"crownLine1.png", TileType::hexagon, 0},
-    {"crownLine2.png", TileType::triangle, 0}, {"crownLine3.png", TileType::circle, 0},
-};
 
 engine::Label* createBoldLabel(const std::string& text, float size)
 {
@@ -55,13 +43,8 @@ bool VentureCompletedPopUp::init(SkinType skin, int levelNumber, std::function<v
     ribbonFront = parts.front;
 
     // The number is shown as a plain word and numeral in every language.
-    titleLabel = createBoldLabel("level " + std::to_string(levelNumber), 0.8f * q / 2.0f);
-    if (titleLabel != nullptr) {
-        addChild(titleLabel, 2);
-        titleLabel->setColor(engine::Color3B::WHITE);
-        titleLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        titleLabel->setPosition(RibbonPanel::titlePosition(size, g, q / 2.0f));
-    }
+    titleLabel = RibbonPanel::addTitle(this, createBoldLabel("level " + std::to_string(levelNumber), 0.8f * q / 2.0f),
+                                       engine::Color3B::WHITE, size, g, q / 2.0f);
 
     const LocManager* loc = LocManager::getInstance();
     buttons.push_back(RibbonPanel::addButton(
@@ -78,22 +61,7 @@ bool VentureCompletedPopUp::init(SkinType skin, int levelNumber, std::function<v
 
 void VentureCompletedPopUp::addCrown(SkinType skin, const engine::Vec2& at, float width)
 {
-    float scale = 1.0f;
-    for (std::size_t i = 0; i < crownLayers.size(); ++i) {
-        const CrownLayer& layer = kCrownLayers[i];
-        engine::Sprite* sprite = engine::Sprite::createWithFile(layer.file);
-        crownLayers[i] = sprite;
-        if (sprite == nullptr)
-            continue;
-        // The layers share one canvas: the first one's width sets the scale for all.
-        if (i == 0 && sprite->getContentSize().width > 0.0f)
-            scale = width / sprite->getContentSize().width;
-        sprite->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        sprite->setScale(scale);
-        sprite->setPosition(at);
-        sprite->setColor(getSkinTileColor(skin, layer.tint));
-        addChild(sprite, layer.order);
-    }
+    crownLayers = CardArt::addCrown(this, skin, at, width);
 }
 
 void VentureCompletedPopUp::addCompleteWord(SkinType skin, const engine::Vec2& crownCentre, float g, float q, float y0)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/Label.h"
 #include "game/board/GameMode.h"
 #include "game/popups/OptionsSelectPopUp.h"
 #include "game/popups/SkinSelectPopUp.h"
@@ -111,6 +112,21 @@ TEST_F(MenuPushesTest, TheSkinsRowOpensTheCarouselOnTopAndItsChoiceReachesTheMen
     EXPECT_EQ(manager->getTopPopUp(), menu);
     manager->onSkinSelected(SkinType::tilvan3);
     EXPECT_EQ(actions(), Lines{"skin 2"});
+}
+
+TEST_F(MenuPushesTest, TheClassicMenuRunsTheCallersRunRowAndReportsTheSkinChosen)
+{
+    manager->pushClassicMenu("end run", [this] { log.push_back("run row"); },
+                             [this](SkinType skin) { log.push_back("skin " + std::to_string(static_cast<int>(skin))); },
+                             false);
+    seconds(1.0f);
+    auto* menu = dynamic_cast<MenuPopUp*>(manager->getTopPopUp());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->getButtons().size(), 4u);
+    EXPECT_EQ(menu->getButtons()[0]->getLabel()->getString(), "end run");
+    tapRow(menu, 0);
+    manager->onSkinSelected(SkinType::tilvan3);
+    EXPECT_EQ(actions(), (Lines{"run row", "skin 2"}));
 }
 
 }  // namespace

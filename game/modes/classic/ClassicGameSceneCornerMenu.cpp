@@ -1,0 +1,55 @@
+// The corner button's pause menu. Opening it secures the run first, locally and in the cloud,
+// so leaving the game from the menu loses nothing.
+#include "game/modes/classic/ClassicGameScene.h"
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "game/app/CloudSyncManager.h"
+#include "game/app/LocManager.h"
+#include "game/data/GameDataManager.h"
+#include "game/ui/PopUpManager.h"
+
+namespace {
+
+CloudSyncManager*& cloudSyncOverride()
+{
+    static CloudSyncManager* sync = nullptr;
+    return sync;
+}
+
+} // namespace
+
+void ClassicGameScene::setCloudSync(CloudSyncManager* sync)
+{
+    cloudSyncOverride() = sync;
+}
+
+void ClassicGameScene::cornerPressed()
+{
+    if (_popUpManager == nullptr || _popUpManager->hasPopUps())
+        return;
+    saveAndPushToCloud();
+    // Early in a classic run a fresh start costs nothing, so it needs no confirmation.
+    const bool endsRun = gameMode == GameMode::casual || totalMatches > 2;
+    const std::string label = LocManager::getInstance()->getText(endsRun ? "menu_endRun" : "menu_restart", "");
+    std::function<void()> runRow = endsRun ? std::function<void()>([this] { endRunReleased(); })
+                                           : std::function<void()>([this] { restart(); });
+    auto onSkin = [this](SkinType skin) { chooseSkin(skin); };
+    if (gameMode == GameMode::casual)
+        _popUpManager->pushCasualMenu(label, std::move(runRow), onSkin, [this](Rank rank) { onCornerRankChosen(rank); },
+            false);
+    else
+        _popUpManager->pushClassicMenu(label, std::move(runRow), onSkin, false);
+}
+
+void ClassicGameScene::saveAndPushToCloud()
+{
+    saveGameState();
+    GameDataManager* data = GameDataManager::getInstance();
+    data->save();
+    CloudSyncManager* sync = cloudSyncOverride();
+    (sync != nullptr ? *sync : CloudSyncManager::instance()).saveToCloudAsync(data->slotSave, data->getCurrentSlotFileName());
+}

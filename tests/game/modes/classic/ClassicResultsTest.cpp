@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "game/app/LayoutMetrics.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/SaveKeys.h"
+#include "game/popups/CasualModeUnlockedPopUp.h"
+#include "game/popups/GameOverPopUp2.h"
+#include "game/popups/RankSelectPopUp.h"
+#include "game/popups/SkinUnlockedPopUp.h"
+#include "game/popups/TempoModeUnlockedPopUp.h"
+#include "game/visual/SkinCatalogue.h"
+#include "tests/game/modes/classic/EndOfRunFixture.h"
+
+namespace engine::test {
+namespace {
+
+using ResultsTest = EndOfRunTest;
+
+// A player who has answered the tempo announcement already.
+void tempoSeen()
+{
+    (*GameDataManager::getInstance()->getPlayerStats())[SaveKeys::seenTempoUnlocked] = 1;
+}
+
+TEST_F(ResultsTest, LaterRanksAddTheLinesOfTheFeaturesTheyBring)
+{
+    const struct {
+        Rank rank;
+        std::size_t lines;
+    } cases[]{{Rank::BronzeIII, 9}, {Rank::SilverI, 10}, {Rank::SilverII, 11}, {Rank::SilverIII, 12}, {Rank::GoldI, 12}};
+    for (const auto& c : cases) {
+        EndOfRunScene* board = settledRun(GameMode::classic, c.rank);
+        EXPECT_EQ(board->buildStatLines().size(), c.lines) << valueOf(c.rank);
+    }
+
+    // Values are bold, the mode line is not localised, and the rank's best never reads below the score.
+    EndOfRunScene* board = settledRun(GameMode::casual, Rank::SilverI);
+    board->score = 180;
+    board->rankHighScore = 120;
+    board->_moveCount = 14;
+    const std::vector<std::string> lines = board->buildStatLines();
+    const LocManager* loc = LocManager::getInstance();
+    const auto expected = [loc](const char* key, const std::string& value) {
+        std::string text = loc->getText(key, "");
+        const std::size_t at = text.find("[x]");
+        return at == std::string::npos ? text : text.replace(at, 3, "<b>" + value + "</b>");
+    };
+    EXPECT_EQ(lines[0], expected("stat_scoreX", "180"));
+    EXPECT_EQ(lines[1], "mode: <b>" + loc->getText("mode_casual", "casual") + "</b>");
+    EXPECT_EQ(lines[3], expected("stat_rankBestScoreX", "180"));
+    EXPECT_EQ(lines[5], expected("stat_movesX", "14"));
+}
+
+TEST_F(ResultsTest, TheResultsComeOnceWithAtMostOneAnnouncement)
+{
+    const struct {
+        const char* what;
+        GameMode mode;
+        Rank rank;
+        int seenTempo, seenCasual;
+        int levelsCleared;
+        bool skinShownBefore;
+        const char* announcement;
+    } cases[]{
+        {"bronze II: nothing", GameMode::classic, Rank::BronzeII, 0, 0, 0, false, ""},
+        {"bronze III: tempo", GameMode::classic, Rank::BronzeIII, 0, 0, 0, false, "tempo"},
+        {"tempo before a skin", GameMode::classic, Rank::GoldI, 0, 0, 3, false, "tempo"},
+        {"a casual run still hears of tempo", GameMode::casual, Rank::SilverI, 0, 0, 0, false, "tempo"},
+        {"gold, skin 6 locked", GameMode::classic, Rank::GoldI, 1, 0, 3, false, "skin"},
+        {"gold, too few levels", GameMode::classic, Rank::GoldI, 1, 0, 1, false, ""},
+        {"silver III at six levels", GameMode::classic, Rank::SilverIII, 1, 0, 6, false, "skin"},
+        {"a casual run announces no skin", GameMode::casual, Rank::GoldI, 1, 0, 3, false, ""},
+        {"casual after this scene's skin", GameMode::classic, Rank::GoldI, 1, 0, 3, true, "casual"},
+        {"casual already seen", GameMode::classic, Rank::GoldI, 1, 1, 3, true, ""},
+        {"casual not at bronze", GameMode::classic, Rank::BronzeIII, 1, 0, 3, true, ""},
+        {"a casual run announces no casual mode", GameMode::casual, Rank::GoldI, 1, 0, 3, true, ""},
+    };
+    for (const auto& c : cases) {
+        EndOfRunScene* board = settledRun(c.mode, c.rank);
+        setStat(SaveKeys::seenTempoUnlocked, c.seenTempo);
+        setStat(SaveKeys::seenCasualMode, c.seenCasual);
+        setStat(SaveKeys::playedCasualMode, 0);
+        GameDataManager::getInstance()->setSkinUnlocked(static_cast<SkinType>(6), false);
+        board->specialsCompleted = c.levelsCleared;
+        board->skinUnlockShown = c.skinShownBefore;
+        board->pushGameOverPopUp();
+        const std::string expected = c.announcement;
+        ASSERT_EQ(board->popUpCount(), expected.empty() ? 1 : 2) << c.what;
+        EXPECT_NE(dynamic_cast<GameOverPopUp2*>(board->popUps()->getPopUps().front()), nullptr) << c.what;
+        if (expected.empty())
+            continue;
+        PopUp* top = board->popUps()->getTopPopUp();
+        EXPECT_TRUE(top->isModalPopUp()) << c.what;
+        if (expected == "tempo")
+            EXPECT_NE(dynamic_cast<TempoModeUnlockedPopUp*>(top), nullptr) << c.what;
+        if (expected == "casual")
+            EXPECT_NE(dynamic_cast<CasualModeUnlockedPopUp*>(top), nullptr) << c.what;
+        if (expected == "skin") {
+            EXPECT_NE(dynamic_cast<SkinUnlockedPopUp*>(top), nullptr) << c.what;
+            EXPECT_TRUE(board->skinUnlockShown) << c.what;
+        }
+    }
+}
+
+TEST_F(ResultsTest, ASecondResultsInTheSceneDoesNotAnnounceTheSkinAgain)
+{
+    EndOfRunScene* board = settledRun(GameMode::classic, Rank::GoldI);
+    tempoSeen();
+    setStat(SaveKeys::seenCasualMode, 1);
+    GameDataManager::getInstance()->setSkinUnlocked(static_cast<SkinType>(6), false);
+    board->specialsCompleted = 3;
+    board->score = 90;
+    board->pushGameOverPopUp();
+    ASSERT_EQ(board->popUpCount(), 2);
+    board->popUps()->popAllPopUps();
+    board->stepUntilPopUpsGone();
+    board->pushGameOverPopUp();
+    ASSERT_EQ(board->popUpCount(), 1) << "the skin is announced once";
+    EXPECT_NE(dynamic_cast<GameOverPopUp2*>(board->popUps()->getTopPopUp()), nullptr);
+}
+
+TEST_F(ResultsTest, ApplyingTheAnnouncedSkinUnlocksItForTheMenuWithoutWearingIt)
+{
+    EndOfRunScene* board = settledRun(GameMode::classic, Rank::GoldI);
+    tempoSeen();
+    const SkinType skin = static_cast<SkinType>(6);
+    GameDataManager* data = GameDataManager::getInstance();
+    data->setSkinUnlocked(skin, false);
+    const SkinType current = LayoutMetrics::getInstance()->getCurrentSkin();
+    board->specialsCompleted = 2;
+    board->pushGameOverPopUp();
+    ASSERT_NE(board->topAs<SkinUnlockedPopUp>(), nullptr);
+    pressRow(board->topAs<SkinUnlockedPopUp>(), 0);
+    EXPECT_TRUE(data->isSkinUnlocked(skin));
+    EXPECT_EQ((*data->getPlayerStats())[SaveKeys::showSkin], getSkinInfo(skin).id);
+    EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), current);
+}
+
+TEST_F(ResultsTest, EitherAnswerToAModeAnnouncementCountsItAndPlayNowOpensTheModePages)
+{
+    const struct {
+        const std::string& counter;
+        bool playNow;
+    } cases[]{{SaveKeys::seenTempoUnlocked, true}, {SaveKeys::seenTempoUnlocked, false},
+        {SaveKeys::seenCasualMode, true}, {SaveKeys::seenCasualMode, false}};
+    for (const auto& c : cases) {
+        EndOfRunScene* board = settledRun(GameMode::classic, Rank::SilverI);
+        GameDataManager* data = GameDataManager::getInstance();
+        data->getPlayerStats()->erase(SaveKeys::showTempoMode);
+        const int seen = data->getPlayerStat(c.counter);
+        board->onEndRunConfirmed();
+        board->stepUntilPopUpsGone();
+        board->pushGameOverPopUp();
+        const int shown = board->popUpCount();
+        routes->asked.clear();
+        board->onModeAnnouncementAnswered(c.counter, c.playNow);
+        const std::string what = c.counter + (c.playNow ? " play now" : " later");
+        EXPECT_EQ(data->getPlayerStat(c.counter), seen + 1) << what;
+        EXPECT_EQ(data->getPlayerStats()->value(SaveKeys::showTempoMode, false), c.playNow) << what;
+        EXPECT_EQ(routes->asked, c.playNow ? std::vector<std::string>{"menu"} : std::vector<std::string>{}) << what;
+        board->stepUntilPopUpsGone(c.playNow ? 0 : 200);
+        EXPECT_EQ(board->popUpCount(), c.playNow ? shown : shown - 1) << what;
+    }
+}
+
+TEST_F(ResultsTest, PlayAgainRestartsAClassicRunAtOnceAndACasualRunAfterAChoice)
+{
+    EndOfRunScene* classic = settledRun(GameMode::classic, Rank::SilverI);
+    classic->onPlayAgain();
+    EXPECT_EQ(routes->asked.size(), 1u);
+
+    EndOfRunScene* casual = settledRun(GameMode::casual, Rank::SilverI);
+    routes->asked.clear();
+    casual->onPlayAgain();
+    EXPECT_TRUE(routes->asked.empty());
+    EXPECT_NE(casual->topAs<RankSelectPopUp>(), nullptr);
+    casual->popUps()->rankSelectedCallback(Rank::GoldI);
+    ASSERT_EQ(routes->asked.size(), 1u);
+    EXPECT_EQ(routes->config[SaveKeys::configRank], valueOf(Rank::GoldI));
+
+    // A skin picked instead becomes the skin in use before the run restarts.
+    EndOfRunScene* skinned = settledRun(GameMode::casual, Rank::SilverI);
+    routes->asked.clear();
+    skinned->onPlayAgain();
+    const SkinType other = static_cast<SkinType>(static_cast<int>(LayoutMetrics::getInstance()->getCurrentSkin()) == 2 ? 3 : 2);
+    skinned->popUps()->onSkinSelected(other);
+    EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), other);
+    EXPECT_EQ(routes->asked.size(), 1u);
+}
+
+} // namespace
+} // namespace engine::test
