@@ -92,9 +92,8 @@ void PopUpManager::pushTempoModeSelect(TempoTrackType track)
         if (tempoModeSelectedCallback)
             tempoModeSelectedCallback(mode, chosen);
     };
-    selector->init(track, std::move(onChosen), layout->gridUnit, layout->getTileSize(4));
-    selector->autorelease();
-    pushPopUp(selector, kSelectorTag);
+    const bool built = selector->init(track, std::move(onChosen), layout->gridUnit, layout->getTileSize(4));
+    pushIfBuilt(selector, built, kSelectorTag);
 }
 
 void PopUpManager::pushTrackCompleted(TempoTrackType track, TempoMode mode, std::function<void()> onGreat)
