@@ -141,14 +141,19 @@ TEST_F(TempoEndTest, BrokenTileTakesAQuarterOffTheZone)
     Timer& tempo = run->tempoTimer();
     const float zone = tempo.duration;
     tempo.elapsed = 0.5f * zone;
+    ASSERT_EQ(TimeAttackGameScene::scoreGain({1}, 0, 0), 3);
+    const int speed = run->getLevelQueue().front().speed;
     run->onTileBroken(1, 1);
     EXPECT_FLOAT_EQ(tempo.elapsed, 0.25f * zone);
+    // The broken cell scores as a run of one, three points, under the chain and speed factors.
+    EXPECT_EQ(run->getScore(), TimeAttackGameScene::scoreGain({1}, 0, speed));
     EXPECT_FLOAT_EQ(run->moveSlow().duration, 0.5f);
     EXPECT_FALSE(run->moveSlow().isDone());
     run->onTileBroken(1, 1);
     EXPECT_FLOAT_EQ(tempo.elapsed, 0.0f);
     EXPECT_FLOAT_EQ(run->moveSlow().duration, 1.0f);
     EXPECT_FLOAT_EQ(run->moveSlow().elapsed, 0.0f);
+    EXPECT_EQ(run->getScore(), TimeAttackGameScene::scoreGain({1}, 0, speed) + TimeAttackGameScene::scoreGain({1}, 1, speed));
 }
 
 TEST_F(TempoEndTest, TempoMenuOffersRestartUntilSixteenPoints)
