@@ -360,13 +360,13 @@ void TutorialSceneP::onIntroDimGone()
     const bool controller = GCGridTouchManager::isControllerActive();
     for (int column = 0; column < _columns && _gridTouchManager != nullptr; ++column) {
         const engine::Vec2 centre(cellX(column) + _tileSize / 2, cellY(1) + _tileSize / 2);
+        _gridTouchManager->addTouchPoint(0, centre.x, centre.y);
         if (column == 2) {
             controllerCursorPlaced = true;
             _gridTouchManager->setLastTouchedPosition(centre.x, centre.y);
             if (controller)
                 _gridTouchManager->doTouchBegan(false, "", true);
         }
-        _gridTouchManager->addTouchPoint(0, centre.x, centre.y);
     }
     controllerHints = true;
     if (!controller)
