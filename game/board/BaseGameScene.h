@@ -266,6 +266,8 @@ public:
     std::vector<int> getLinkedLines(MoveDirection direction, int index) const;
     std::vector<int> collectLinkedLines(MoveDirection direction, int index, bool forward) const;
     bool canMoveLine(MoveDirection direction, int index) const;
+    // False once no row and no column can move: the board is locked.
+    bool canMoveAnyLine() const;
     void highlightRow(int row, int excludedColumn);
     void highlightColumn(int column, int excludedRow);
     void hideLineHighlights();

@@ -498,6 +498,17 @@ bool BaseGameScene::canMoveLine(MoveDirection direction, int index) const
     return true;
 }
 
+bool BaseGameScene::canMoveAnyLine() const
+{
+    for (int row = 0; row < _rows; ++row)
+        if (canMoveLine(MoveDirection::row, row))
+            return true;
+    for (int column = 0; column < _columns; ++column)
+        if (canMoveLine(MoveDirection::column, column))
+            return true;
+    return false;
+}
+
 namespace {
 
 // Shows the backing squares of a line and the lines linked to it, all but one cell, over

@@ -79,6 +79,8 @@ void PopUpManager::pushAllPopUps()
     }
     pushTrackUnlocked(TempoTrackType::vesk1, pop, true);
     pushTrackUnlocked(TempoTrackType::vesk2, pop, true);
+    pushTrackCompleted(TempoTrackType::vesk1, TempoMode::finite, pop);
+    pushTrackCompleted(TempoTrackType::vesk2, TempoMode::zen, pop);
     pushTempoModeUnlocked(TempoTrackType::vesk1, nullptr, pop, true);
     auto* zen = new TryZenPopUp();
     const bool zenBuilt = zen->init(pop, pop);

@@ -223,12 +223,36 @@ IntroPose poseFor(const std::string& name, int frame)
     return rollOutPose(frame);
 }
 
-// The spiral's point at a turn angle from the tail.
-Point spiralAt(double theta, double swell)
+Point spiralAround(double theta, double swell, const Point& middle)
 {
     const double r = (kInner + kGrowth * theta) * (1.0 + 0.012 * swell);
     const Point d = direction(kEndAngle + 2 * kPi * kTurns - theta);
-    return {kCentre.x + d.x * r, kCentre.y + d.y * r};
+    return {middle.x + d.x * r, middle.y + d.y * r};
+}
+
+// A spiral is wider on one side than the other: its middle is moved so that its outer turn's
+// box is centred on the turning centre, and the curled snake spins without a wobble.
+Point spiralMiddle()
+{
+    static const Point middle = [] {
+        const double end = 2 * kPi * kTurns;
+        double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+        for (double theta = end - 2 * kPi; theta <= end; theta += 0.01) {
+            const Point p = spiralAround(theta, 0.0, kCentre);
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+        return Point{2 * kCentre.x - (left + right) / 2, 2 * kCentre.y - (top + bottom) / 2};
+    }();
+    return middle;
+}
+
+// The spiral's point at a turn angle from the tail.
+Point spiralAt(double theta, double swell)
+{
+    return spiralAround(theta, swell, spiralMiddle());
 }
 
 Point bezier(const Point& a, const Point& b, const Point& c, const Point& d, double t)

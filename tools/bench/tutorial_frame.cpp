@@ -26,7 +26,7 @@
 #include "engine/scene/Scene.h"
 #include "game/modes/tutorial/TutorialSceneP.h"
 #include "game/scenes/Snake.h"
-#include "tests/support/HeadlessDirectorFrame.h"
+#include "tools/bench/TutorialBench.h"
 
 namespace {
 
@@ -39,14 +39,6 @@ double threadMillis()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double percentile90(std::vector<double> values)
 {
     if (values.empty())
@@ -57,14 +49,7 @@ double percentile90(std::vector<double> values)
 
 void frame(engine::Scene* scene)
 {
-    using namespace engine;
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    renderer->beginFrame();
-    Director::getInstance()->getScheduler()->update(kDt);
-    scene->visit(renderer, Mat4::IDENTITY, 0);
-    renderer->render();
-    renderer->endFrame();
-    PoolManager::getInstance()->getCurrentPool()->clear();
+    bench::drawTutorialFrame(scene, kDt);
 }
 
 } // namespace
@@ -79,27 +64,13 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
             frames = std::max(1, std::atoi(argv[++i]));
     }
-    if (engine::test::installHeadlessDirectorView(750, 1334) == nullptr) {
-        std::fprintf(stderr, "bench_tutorial_frame: no surfaceless EGL context\n");
+    if (!bench::openHeadlessWindow("bench_tutorial_frame", resources))
         return 1;
-    }
-    engine::Director::getInstance()->setContentScaleFactor(1.0f);
-    engine::FileUtils::setDefaultResourceRootPath(resources);
-    for (const char* sheet :
-         {"tilvan-sheet.plist", "skin12-sheet.plist", "ResourcesX/hallowseve-skin.plist", "ResourcesX/autumn-skin.plist"})
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-
-    engine::Scene* scene = TutorialSceneP::createScene(1, false);
-    scene->retain();
-    TutorialSceneP* tutorial = nullptr;
-    for (engine::Node* child : scene->getChildren())
-        if (auto* layer = dynamic_cast<TutorialSceneP*>(child))
-            tutorial = layer;
-    if (tutorial == nullptr) {
-        std::fprintf(stderr, "bench_tutorial_frame: the tutorial did not initialise\n");
+    engine::Scene* scene = nullptr;
+    TutorialSceneP* tutorial = bench::enterTutorial("bench_tutorial_frame", 1, &scene);
+    if (tutorial == nullptr)
         return 1;
-    }
-    scene->onEnter();
+    tutorial->onTransitionInFinished();
     // The opening drop, the first board and the mascot's entrance.
     for (int i = 0; i < 600 && (tutorial->getSnake() == nullptr || tutorial->getSnake()->getState() != Snake::kIdle); ++i)
         frame(scene);
@@ -132,8 +103,8 @@ int main(int argc, char** argv)
         engine::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
-    const double frameMedian = median(frameTimes);
-    const double shadowMedian = median(shadowTimes);
+    const double frameMedian = bench::medianOf(frameTimes);
+    const double shadowMedian = bench::medianOf(shadowTimes);
     std::printf("{\"bench\":\"tutorial_frame\",\"frames\":%d,\"frame_ms_median\":%.4f,\"frame_ms_p90\":%.4f,"
                 "\"shadow_pass_ms_median\":%.4f,\"shadow_share\":%.3f}\n",
         frames, frameMedian, percentile90(frameTimes), shadowMedian,

@@ -17,6 +17,7 @@ class FillRect;
 class FillToggle;
 class GameOverOverlay;
 class PathTraceEffect;
+class PowerUpSpinner;
 class RectangleSprite;
 class SimpleButton;
 struct ClassicPass;
@@ -347,6 +348,53 @@ protected:
     // The tutorial's board is on screen already: its run goes on here and the opening ends
     // without a drop.
     void takeOverTutorialBoard();
+    void hideHudWhileDebugUiHidden();
+    // False while the spinner turns: the rest of the frame waits for its landing.
+    bool stepPowerUpSpinner(float dt);
+    // Dims the screen and spins the reel of the board's power-up bag onto the type.
+    void startPowerUpSpinner(PowerUpType type);
+    void stepBackgroundPattern(float dt);
+    void stepLeaderboardFlags();
+    void stepPathTrace(float dt);
+    void stepGridOverlayRelease(float dt);
+    void stepScoreRecheck(float dt);
+    // The rank-up celebration's schedule and the callbacks it installs.
+    float scheduleRankCircles(engine::Node* holder, const std::vector<FillToggle*>& circles);
+    int scheduleRankCellClears(float start);
+    void onRankButtonExited();
+    void onRankBadgeArrived();
+    void onRankCircleRing(engine::Node* holder, FillToggle* circle);
+    void onRankCellClear(int row, int column);
+    void handOverToRankUpPages();
+    void onRankProgressComplete();
+    void onRankUpSkinApplied(SkinType skin);
+    void onRankUpPagesFinished();
+    // The opening and refill hooks' tutorial checks.
+    void resumeTutorialAfterRestore();
+    void ringRankButtonAfterRankUp();
+    void countNewRunInRankRecord();
+    void checkCrossTutorial();
+    bool wantsConnectedTutorial() const;
+    bool wantsGoldRankTutorial() const;
+    bool wantsUndoTutorial() const;
+    void restoreSnapshotPowerUps(const nlohmann::json& snapshot);
+
+public:
+    nlohmann::json createSnapshot() override;
+    void restoreSnapshot(int index) override;
+
+protected:
+    PowerUpSpinner* powerUpSpinner = nullptr;
+    RectangleSprite* spinnerDim = nullptr;
+    PowerUpType spinnerPowerUpType = PowerUpType::none;
+    float patternPhase = 0.0f;
+    // The mode's leaderboard values read when a score is reported, shown by the results.
+    int allTimeScore = 0;
+    int weeklyScore = 0;
+    int dailyScore = 0;
+    Timer leaderboardRecheckTimer;
+    // Holds the cross tiles' outline after the cross lesson points at them.
+    Timer gridOverlayTimer;
 
     // -- the end of the run (ClassicGameSceneEndOfRun.cpp) --
     void recordRankBests();

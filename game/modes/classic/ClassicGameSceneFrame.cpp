@@ -1,25 +1,55 @@
 #include "game/modes/classic/ClassicGameScene.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/content/Label.h"
+#include "engine/core/Director.h"
+#include "engine/content/DrawNode.h"
 #include "game/app/AudioManager.h"
+#include "game/app/CloudSyncManager.h"
+#include "game/app/LeaderboardManager.h"
+#include "game/app/TempoTrackType.h"
+#include "game/board/GridOverlay.h"
+#include "game/board/PowerUp.h"
+#include "game/board/PowerUpSpinner.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/RankData.h"
-#include "game/data/SaveKeys.h"
-#include "game/scenes/SceneRoutes.h"
+#include "game/scenes/StartUpCloud.h"
+#include "game/ui/FillToggle.h"
+#include "game/ui/GCGridTouchManager.h"
+#include "game/ui/SimpleButton.h"
 #include "game/visual/FillRect.h"
+#include "game/visual/PathTraceEffect.h"
+#include "game/visual/RectangleSprite.h"
 
-// The frame: the board's own loop with the classic steps around it.
+namespace {
+
+constexpr TempoTrackType kNoTrack = static_cast<TempoTrackType>(0);
+constexpr int kSpinnerZ = 1000;
+constexpr std::uint8_t kSpinnerDimOpacity = 191;
+// Resolved moves between two periodic saves.
+constexpr int kMovesBetweenSaves = 10;
+// How long after a report the leaderboard is read again to see the report arrive.
+constexpr float kScoreRecheckSeconds = 0.6f;
+
+} // namespace
+
+// The frame: the board's own loop with the classic steps around it. A turning spinner holds
+// everything but the sound.
 void ClassicGameScene::update(float dt)
 {
+    hideHudWhileDebugUiHidden();
+    if (!stepPowerUpSpinner(dt))
+        return;
     stepRectsFill();
     BaseGameScene::update(dt);
     updateScoreVisuals(dt);
     updateFillRectCascade(dt);
     updateLevelLine(dt);
+    stepBackgroundPattern(dt);
     updateGameOverOverlay(dt);
     if (superPowerPending && autoChecksEnabled) {
         useSuperPower();
@@ -32,6 +62,11 @@ void ClassicGameScene::update(float dt)
             stepPowerUpGrants();
     }
     refreshLevelCircles(false);
+    stepLeaderboardFlags();
+    stepPathTrace(dt);
+    stepGridOverlayRelease(dt);
+    AudioManager::getInstance()->playPendingBeatSounds();
+    stepScoreRecheck(dt);
     if (!isBusy())
         applyTutorialStartRules();
     updatePendingTutorialStep(dt);
@@ -39,6 +74,47 @@ void ClassicGameScene::update(float dt)
     stepPeriodicSave();
     if (gameMode == GameMode::classic)
         offerNewerCloudSave();
+}
+
+// A developer's clean screen for pictures: nothing here shows them again.
+void ClassicGameScene::hideHudWhileDebugUiHidden()
+{
+    if (!GameDataManager::getInstance()->isDebugUiHidden())
+        return;
+    for (engine::Node* node : {static_cast<engine::Node*>(rankButton), static_cast<engine::Node*>(_cornerButton),
+             static_cast<engine::Node*>(levelText), static_cast<engine::Node*>(_undoButton)})
+        if (node != nullptr)
+            node->setVisible(false);
+    for (FillToggle* circle : levelCircles)
+        circle->setVisible(false);
+}
+
+// False while the reel turns; on the frame it lands the power-up is granted and the reel goes.
+bool ClassicGameScene::stepPowerUpSpinner(float dt)
+{
+    if (powerUpSpinner == nullptr)
+        return true;
+    if (!powerUpSpinner->updateSpin(dt)) {
+        AudioManager::getInstance()->update(dt);
+        return false;
+    }
+    grantPowerUp(spinnerPowerUpType);
+    powerUpSpinner->removeFromParent();
+    powerUpSpinner = nullptr;
+    if (spinnerDim != nullptr) {
+        spinnerDim->removeFromParent();
+        spinnerDim = nullptr;
+    }
+    return true;
+}
+
+void ClassicGameScene::stepBackgroundPattern(float dt)
+{
+    patternPhase += dt;
+    if (patternPhase > 1.0f)
+        patternPhase -= 1.0f;
+    if (patternSprite != nullptr)
+        patternSprite->offsetQuad(patternPhase, 0.0f);
 }
 
 bool ClassicGameScene::boardSettled() const
@@ -63,6 +139,8 @@ void ClassicGameScene::stepRectsFill()
     startRectsFillEffect();
 }
 
+// A scene that does not own the run record leaves the ladder alone: no levels recorded, no
+// rank-up.
 void ClassicGameScene::stepLevelUp()
 {
     levelUpPending = false;
@@ -70,56 +148,145 @@ void ClassicGameScene::stepLevelUp()
     if (gameMode == GameMode::classic && ownsRunRecord()) {
         RankData* rankData = RankData::getInstance();
         rankData->setLevelsCleared(specialsCompleted);
-        if (rankData->canRankUp(getLevel(), specialsCompleted)) {
+        if (rankData->canRankUp(getLevel(), specialsCompleted))
             startRankUp();
-            return;
-        }
     }
     if (!rankedUp) {
         AudioManager::getInstance()->playSound(111, false, -1);
         refreshLevelDisplay();
+        if (_controllerActive && _gridTouchManager != nullptr)
+            _gridTouchManager->doTouchBegan(false, "", true);
         if (levelLabel != nullptr) {
             engine::Label* label = levelLabel;
-            const std::string text = getLevelText();
-            animateInNode(levelLabel, 0.0f, 1.0f, [label, text] { label->setString(text); }, nullptr, "levelLabel");
+            animateInNode(levelLabel, 0.0f, 1.0f, [this, label] { label->setString(getLevelText()); }, nullptr,
+                "levelLabel");
         }
     }
+    refreshFillRects();
     GameDataManager::getInstance()->save();
 }
 
-// The rank's last level is done: the run goes on at the next rank, which starts with the
-// rank-up effects.
-void ClassicGameScene::startRankUp()
-{
-    rankUpInProgress = true;
-    rankedUp = true;
-    const Rank next = nextRankInTier(getRunRank());
-    nlohmann::json settings = makeRankGameSettings(next, true);
-    settings[SaveKeys::rankedUp] = true;
-    forceSave = true;
-    saveGameState();
-    forceSave = false;
-    _restartStarted = true;
-    SceneRoutes::replaceWith(SceneRoutes::classicGame(GameMode::classic, settings));
-}
-
-// Earned power-ups arrive one at a time, last first, while nothing else moves.
+// Earned power-ups are revealed one at a time, last first, while nothing else moves.
 void ClassicGameScene::stepPowerUpGrants()
 {
     if (rankedUp || !_effectNodes.empty() || !_refillQueue.empty() || pendingPowerUpGrants.empty())
         return;
     const PowerUpType type = pendingPowerUpGrants.back();
     pendingPowerUpGrants.pop_back();
-    grantPowerUp(type);
+    startPowerUpSpinner(type);
 }
 
+void ClassicGameScene::startPowerUpSpinner(PowerUpType type)
+{
+    if (engine::Sprite* fill = getChargingFill())
+        fill->setScaleY(_powerUpSlots.shownFraction);
+    spinnerPowerUpType = type;
+    if (spinnerDim != nullptr || powerUpSpinner != nullptr)
+        return;
+    const engine::Size window = engine::Director::getInstance()->getWinSizeInPixels();
+    spinnerDim = RectangleSprite::create(window);
+    if (spinnerDim != nullptr) {
+        if (_screenFill != nullptr)
+            spinnerDim->setColor(_screenFill->getColor());
+        spinnerDim->setAnchorPoint(engine::Vec2(0, 0));
+        spinnerDim->setPosition(engine::Vec2(0, 0));
+        spinnerDim->setOpacity(kSpinnerDimOpacity);
+        addChild(spinnerDim, kSpinnerZ);
+    }
+    std::vector<PowerUpType> reel = _powerUpSlots.bag;
+    reel.erase(std::unique(reel.begin(), reel.end()), reel.end());
+    powerUpSpinner = PowerUpSpinner::create(type, reel);
+    if (powerUpSpinner == nullptr) {
+        // Without a reel the power-up still arrives, only without its reveal.
+        grantPowerUp(type);
+        if (spinnerDim != nullptr)
+            spinnerDim->removeFromParent();
+        spinnerDim = nullptr;
+        return;
+    }
+    powerUpSpinner->setPosition(engine::Vec2(window.width / 2, window.height / 2));
+    powerUpSpinner->startSpin();
+    addChild(powerUpSpinner, kSpinnerZ);
+}
+
+// Sign-in finished since the last frame: the mode's leaderboard is read for the results.
+void ClassicGameScene::stepLeaderboardFlags()
+{
+    LeaderboardManager* leaderboard = LeaderboardManager::instance();
+    if (leaderboard->hasAuthenticated()) {
+        leaderboard->resetHasAuthenticated();
+        leaderboard->fetchLeaderboard(static_cast<int>(gameMode), kNoTrack);
+    }
+    if (_runEnded && leaderboard->hasUpdated())
+        leaderboard->resetHasUpdated();
+}
+
+void ClassicGameScene::stepPathTrace(float dt)
+{
+    if (pathTrace == nullptr)
+        return;
+    if (pathTraceNode != nullptr)
+        pathTraceNode->clear();
+    pathTrace->update(dt);
+}
+
+void ClassicGameScene::stepGridOverlayRelease(float dt)
+{
+    if (gridOverlayTimer.isDone())
+        return;
+    gridOverlayTimer.update(dt);
+    if (!gridOverlayTimer.isDone())
+        return;
+    GridOverlay* overlay = getGridOverlay();
+    if (overlay != nullptr && !overlay->isHidden())
+        overlay->releaseShown();
+}
+
+// A report that has not shown up on the daily board yet is read again.
+void ClassicGameScene::stepScoreRecheck(float dt)
+{
+    LeaderboardManager* leaderboard = LeaderboardManager::instance();
+    if (!leaderboard->isAuthenticated() || leaderboardRecheckTimer.isDone())
+        return;
+    leaderboardRecheckTimer.update(dt);
+    if (!leaderboardRecheckTimer.isDone())
+        return;
+    if (leaderboard->getDailyValue(static_cast<int>(gameMode), kNoTrack) < submittedScore) {
+        leaderboard->fetchLeaderboard(static_cast<int>(gameMode), kNoTrack);
+        leaderboardRecheckTimer.reset();
+    }
+}
+
+// About every ten moves, on the first idle frame that may save, the run is written to disk and
+// pushed to the cloud copy.
 void ClassicGameScene::stepPeriodicSave()
 {
     if (saveCooldown > 0 || !canSaveGame() || isBusy())
         return;
     saveGameState();
-    GameDataManager::getInstance()->save();
-    saveCooldown = 10;
+    GameDataManager* data = GameDataManager::getInstance();
+    data->save();
+    // Before a slot is loaded the document in memory is nobody's save.
+    if (data->savingEnabled)
+        startUpCloud().saveToCloudAsync(data->slotSave, data->getCurrentSlotFileName());
+    saveCooldown = kMovesBetweenSaves;
 }
 
-void ClassicGameScene::submitScore(float /*value*/) {}
+void ClassicGameScene::submitScore(float value)
+{
+    if (static_cast<float>(submittedScore) >= value)
+        return;
+    LeaderboardManager* leaderboard = LeaderboardManager::instance();
+    const int mode = static_cast<int>(gameMode);
+    allTimeScore = leaderboard->getLeaderboardValue(mode, kNoTrack);
+    weeklyScore = leaderboard->getWeeklyValue(mode, kNoTrack);
+    dailyScore = leaderboard->getDailyValue(mode, kNoTrack);
+    leaderboardRecheckTimer.restart(kScoreRecheckSeconds);
+    submittedScore = static_cast<int>(value);
+    if (leaderboard->isAuthenticated())
+        leaderboard->submitModeScore(mode, kNoTrack, submittedScore);
+    if (value > static_cast<float>(rankHighScore))
+        rankHighScore = static_cast<int>(value);
+    if (ownsRunRecord())
+        recordRankBests();
+}

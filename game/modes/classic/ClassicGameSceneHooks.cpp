@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <list>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +11,7 @@
 
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LeaderboardManager.h"
+#include "game/board/GridOverlay.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
 #include "game/data/RankData.h"
@@ -16,10 +19,21 @@
 #include "game/data/SaveKeys.h"
 #include "game/modes/classic/ClassicScoring.h"
 #include "game/ui/PopUpManager.h"
+#include "game/ui/SimpleButton.h"
+#include "game/visual/AttentionLineEffect.h"
 #include "game/visual/ColorMath.h"
 #include "game/visual/FillRect.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
+
+namespace {
+
+bool stepBetween(int step, int first, int last)
+{
+    return step >= first && step <= last;
+}
+
+} // namespace
 
 void ClassicGameScene::onMatchesResolved(bool force, bool afterFall, bool hadPendingTiles)
 {
@@ -54,7 +68,8 @@ void ClassicGameScene::onTileUnsplit(ArtifactTile* tile)
 
 bool ClassicGameScene::isBusy()
 {
-    return BaseGameScene::isBusy() || !pendingPowerUpGrants.empty() || rankedUp || rankUpInProgress || levelUpPending;
+    return BaseGameScene::isBusy() || !pendingPowerUpGrants.empty() || powerUpSpinner != nullptr || rankedUp ||
+        rankUpInProgress || levelUpPending;
 }
 
 void ClassicGameScene::applySkinBackground()
@@ -136,23 +151,97 @@ int ClassicGameScene::getPowerUpChargeGoal()
 void ClassicGameScene::onGridInitialDropFinish()
 {
     BaseGameScene::onGridInitialDropFinish();
-    if (playRankUpEffects) {
-        shakeScreen(2);
-        playRankUpEffects = false;
-        saveGameState();
-    }
+    if (!newGame && classicTutorialStep != 0 && gameMode == GameMode::classic)
+        resumeTutorialAfterRestore();
+    if (playRankUpEffects)
+        ringRankButtonAfterRankUp();
     addTimedCall(1.0f, [this] { checkPowerTutorialRequest(); });
-    if (newGame && ownsRunRecord()) {
-        GameDataManager* data = GameDataManager::getInstance();
-        nlohmann::json* record = nullptr;
-        if (gameMode == GameMode::casual)
-            record = data->getCasualRankRecord(getRunRank());
-        else if (gameMode == GameMode::classic)
-            record = data->getClassicRankRecord(getRunRank());
-        if (record != nullptr)
-            (*record)[SaveKeys::runs] = jsonMemberInt(*record, SaveKeys::runs, 0) + 1;
-    }
+    if (wantsConnectedTutorial() && !connectedTutorialPending && !stepBetween(classicTutorialStep, 40, 42))
+        connectedTutorialPending = !getConnectedTiles().empty();
+    if (newGame)
+        countNewRunInRankRecord();
+    if (wantsGoldRankTutorial())
+        showTutorialStep(47);
+    if (wantsUndoTutorial())
+        showTutorialStep(51);
     refreshBoardCensus();
+}
+
+// A continued run picks the tutorial up where the board now stands.
+void ClassicGameScene::resumeTutorialAfterRestore()
+{
+    const float line = clearsToNextSpecial > 0 ? static_cast<float>(clearCounter) / clearsToNextSpecial : 0.0f;
+    if (line > 0.65f && classicTutorialStep <= 1) {
+        tutorialBackgroundType = TileType::circle;
+        classicTutorialStep = 2;
+    }
+    if (specialReady) {
+        if (classicTutorialStep <= 3)
+            classicTutorialStep = 4;
+        if (crossCount >= 1 && classicTutorialStep <= 4)
+            classicTutorialStep = 5;
+    }
+    showTutorialStep(classicTutorialStep);
+}
+
+// The first opening after a rank-up rings the new rank's badge and saves the new rank.
+void ClassicGameScene::ringRankButtonAfterRankUp()
+{
+    if (rankButton != nullptr) {
+        const engine::Color4F colour(getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()), 1.0f);
+        auto* ring = new AttentionLineEffect(8, 1, rankPosition, rankButton->getContentSize().width + 4.0f * _unit,
+            _tileSize, _unit, 0.5f, colour, 0.0f);
+        ring->autorelease();
+        addChild(ring, 1512);
+        _attentionEffects.push_back(ring);
+    }
+    shakeScreen(2);
+    playRankUpEffects = false;
+    saveGameState();
+}
+
+// A scene that does not own the run record counts no run for the rank.
+void ClassicGameScene::countNewRunInRankRecord()
+{
+    if (!ownsRunRecord())
+        return;
+    GameDataManager* data = GameDataManager::getInstance();
+    nlohmann::json* record = nullptr;
+    if (gameMode == GameMode::casual)
+        record = data->getCasualRankRecord(getRunRank());
+    else if (gameMode == GameMode::classic)
+        record = data->getClassicRankRecord(getRunRank());
+    if (record != nullptr)
+        (*record)[SaveKeys::runs] = jsonMemberInt(*record, SaveKeys::runs, 0) + 1;
+}
+
+bool ClassicGameScene::wantsConnectedTutorial() const
+{
+    return getRunRank() == Rank::SilverII &&
+        GameDataManager::getInstance()->getPlayerStat(SaveKeys::seenConnectedTutorial) < 1;
+}
+
+bool ClassicGameScene::wantsGoldRankTutorial() const
+{
+    return getRunRank() == Rank::GoldI &&
+        GameDataManager::getInstance()->getPlayerStat(SaveKeys::seenGoldRankTutorial) < 1;
+}
+
+// Once the rank's own lesson has been seen, a player who has hardly undone is shown how.
+bool ClassicGameScene::wantsUndoTutorial() const
+{
+    const Rank rank = getRunRank();
+    if (classicTutorialStep != 0 || valueOf(rank) <= 1)
+        return false;
+    GameDataManager* data = GameDataManager::getInstance();
+    const auto seen = [data](const std::string& stat) { return data->getPlayerStat(stat) >= 1; };
+    if (rank == Rank::BronzeIII && !seen(SaveKeys::seenPowerTutorial))
+        return false;
+    if (rank == Rank::SilverI && !seen(SaveKeys::seenSplitTutorial))
+        return false;
+    if (rank == Rank::SilverII && !(seen(SaveKeys::seenConnectedTutorial) && seen("didMysteryTileTutorial")))
+        return false;
+    return data->getPlayerStat(SaveKeys::usedUndo) <= 1 && !seen(SaveKeys::seenUndoTutorial);
 }
 
 // Placed as the board places it; while the special is ready the flash takes the shape colour
@@ -168,9 +257,51 @@ void ClassicGameScene::flashBackgroundForMatch(engine::Node* matrix, const engin
 
 void ClassicGameScene::onFillNewTilesComplete()
 {
+    checkCrossTutorial();
     BaseGameScene::onFillNewTilesComplete();
     startLevelLineFill();
     advancedTutorialForMatch = false;
+    const int step = classicTutorialStep;
+    GameDataManager* data = GameDataManager::getInstance();
+    if (getRunRank() == Rank::SilverI) {
+        if (!stepBetween(step, 24, 30) && data->getPlayerStat(SaveKeys::seenSplitTutorial) < 1 && !getSplitTiles().empty())
+            splitTutorialPending = true;
+    } else if (needsMysteryTileTutorial() && !stepBetween(step, 43, 45) && !getType7Tiles().empty()) {
+        type7TutorialPending = true;
+    }
+}
+
+// New crosses in the first level's lesson: the first time they are pointed out on the grid.
+void ClassicGameScene::checkCrossTutorial()
+{
+    if (advancedTutorialForMatch)
+        return;
+    std::list<ClearTile> crosses;
+    if (gameMode == GameMode::classic && stepBetween(classicTutorialStep, 1, 7)) {
+        for (int row = 0; row < _rows; ++row)
+            for (int column = 0; column < _columns; ++column) {
+                ArtifactTile* tile = getTile(row, column);
+                if (tile != nullptr && tile->getTypeOnSide(0) == TileType::cross)
+                    crosses.push_back(ClearTile{tile, row, column, -1});
+            }
+    }
+    if (!crosses.empty()) {
+        const auto done = [this](int step) {
+            return std::find(levelUpTutorialsCompleted.begin(), levelUpTutorialsCompleted.end(), step) !=
+                levelUpTutorialsCompleted.end();
+        };
+        GridOverlay* overlay = getGridOverlay();
+        if (!done(5) && overlay != nullptr) {
+            overlay->clear();
+            overlay->drawCells(crosses, _grid, true, _tileSize);
+            overlay->retainShown();
+            classicTutorialStep = 5;
+            gridOverlayTimer.restart(3.5f);
+        } else {
+            classicTutorialStep = done(6) ? 7 : 6;
+        }
+    }
+    showTutorialStep(classicTutorialStep);
 }
 
 bool ClassicGameScene::checkAfterRunsCleared()

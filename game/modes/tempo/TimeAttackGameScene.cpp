@@ -170,18 +170,6 @@ void TimeAttackGameScene::onExit()
     engine::Director::getInstance()->getTextureCache()->removeTextureForKey(kHeartTexture);
 }
 
-void TimeAttackGameScene::update(float dt)
-{
-    BaseGameScene::update(dt);
-    if (_scoreLabelMoved) {
-        _scoreLabelMoved = false;
-        if (_percentSign != nullptr)
-            placePercentSign();
-    }
-    updateHudAnimations(dt);
-    AudioManager::getInstance()->updateFmod();
-}
-
 bool TimeAttackGameScene::isFullClearCheckEnabled()
 {
     // Zen tiles never count down, which the board's own test reads as no full clear at all.

@@ -14,7 +14,9 @@
 #include "game/visual/Timer.h"
 
 class ClipSprite;
+class GameOverOverlay;
 class RectangleSprite;
+class SpeedChangeEffect;
 class TempoFile;
 
 namespace engine {
@@ -171,4 +173,100 @@ protected:
     Timer _heartPulseTimer;
 
     std::unique_ptr<TempoFile> _tempoData;
+
+    // ---------------------------------------------------------------------------------------------
+    // The frame loop, timeouts, locking, level changes and the time charge
+    // (TimeAttackGameSceneFrame.cpp); what a match does and the score
+    // (TimeAttackGameSceneMatching.cpp).
+public:
+    void onMatched(TileType type, const std::vector<ClearTile>& run, int swipeDirection) override;
+    void onTileCleared(ArtifactTile* tile) override;
+    void onClearRuns(const std::vector<std::vector<ClearTile>>& runs, int secondCounter, int afterFall,
+        bool notForced, int diagonalUnsplits, int straightUnsplits) override;
+
+    void updateSpeedChangeEffect(float dt);
+    void updateTempo(float dt);
+    // After a timeout: the old target tints the backdrop and a new one is chosen.
+    void advanceTargetType();
+    bool isDarkPhase() const;
+    // No row and no column can move.
+    bool isBoardLocked() const;
+    void spawnHeartBurst(const engine::Color3B& colour);
+    // The ring around the heart that has just filled.
+    void spawnHeartAttention(const engine::Color3B& colour, float angle);
+
+    // The points of a resolution's runs: the chain, the level's speed and the number of runs
+    // raise them.
+    static int scoreGain(const std::vector<int>& runLengths, int chain, int speed);
+    // The board's tile types and starting move number once the level after oldIndex starts.
+    struct LevelParameters {
+        int numberOfTypes;
+        int startingMoveNumber;
+    };
+    static LevelParameters levelParameters(TempoMode mode, TempoTrackType track, int oldIndex, int numberOfTypes,
+        int startingMoveNumber);
+
+    int getScore() const { return _score; }
+    int getLevelIndex() const { return _levelIndex; }
+    int getFullHearts() const { return _fullHearts; }
+    int getLockBudget() const { return _lockBudget; }
+    float getChargeTime() const { return _chargeTime; }
+    SpeedChangeEffect* getSpeedChangeEffect() const { return _speedChangeEffect; }
+
+protected:
+    // Tile removals still running hold tempo time and the ramps.
+    bool removalsPending() const { return !_tileSweeps.empty(); }
+    void stepFilterSweep(float dt);
+    void stepFrameCountdowns();
+    void stepFlash(float dt);
+    void stepLevelChangeTrigger();
+    void stepHeartReshow();
+    void stepHeartBurst();
+    void stepRunEndOverlay(float dt);
+    void changeLevel();
+    void stepLevelChangeWobble(float dt);
+    // Advances the tempo timer; answers the tempo time of the frame.
+    float stepTempoTimer(float dt);
+    void splitMatrixAt(float fillProgress);
+    // The light matrix's shades below and above the split: the backdrop's and the fill's colours
+    // darkened, the tile colour of a type for both, or the tile colours that stand out most.
+    enum class MatrixShade { darkened, tileColour, contrasting };
+    void shadeMatrix(MatrixShade shade, TileType type, float splitY);
+    void timeOut();
+    void lockTargetTiles();
+    void stepTimeCharge(float seconds);
+    void showFlash();
+    void replaceSpeedChangeEffect(bool completion);
+    void recolourZenMatrix(TileType type);
+    void chargeHeart(int runLength);
+    void startFilterDip();
+
+    // Shared with the run's end, the hearts' spend and the track's completion.
+    GameOverOverlay* _gameOverOverlay = nullptr;
+    bool _completionEffectPending = false;
+    bool _completionEffectDone = false;
+    bool _destroyGridRequested = false;
+    int _fullHearts = 0;
+    int _heartsGained = 0;
+    bool _heartRestorePending = false;
+    bool _heartBurstPending = false;
+    int _lockBudget = 2;
+    RectangleSprite* _gridShade = nullptr;
+    SpeedChangeEffect* _speedChangeEffect = nullptr;
+    bool _speedIncreased = false;
+
+    int _chainCount = 0;
+    int _lastRunCount = 0;
+    TileType _lastMatchedType = static_cast<TileType>(0);
+    bool _levelChangeNow = false;
+    bool _levelChangePending = false;
+    int _pendingMatches = 0;
+    LevelEntry _previousLevel;
+    float _chargeTime = 0.0f;
+    float _filterValue = 0.0f;
+    int _speedChangeResetFrames = 0;
+    int _speedChangeEndResetFrames = 0;
+    // The "GameFilterPct" sweep's tween; shared so the header need not see the tween library.
+    struct FilterSweep;
+    std::shared_ptr<FilterSweep> _filterSweep;
 };

@@ -73,15 +73,7 @@ ArtifactTile* TutorialSceneP::createTileForCell(const ClearTile& cell)
 
 bool TutorialSceneP::checkGameOver()
 {
-    if (stepIndex == 0)
-        return false;
-    for (int row = 0; row < _rows; ++row)
-        if (canMoveLine(MoveDirection::row, row))
-            return false;
-    for (int column = 0; column < _columns; ++column)
-        if (canMoveLine(MoveDirection::column, column))
-            return false;
-    return true;
+    return stepIndex != 0 && !canMoveAnyLine();
 }
 
 void TutorialSceneP::restart()

@@ -23,6 +23,7 @@
 #include "game/data/GameDataManager.h"
 #include "game/data/RankData.h"
 #include "game/data/RankRewards.h"
+#include "game/popups/TrackCompletedPopUp.h"
 #include "game/modes/tempo/TrackUnlockedPopUp.h"
 #include "game/popups/ABPopUp.h"
 #include "game/popups/CasualModeUnlockedPopUp.h"
@@ -296,7 +297,8 @@ TEST_F(DeveloperPanelsTest, SamplePopUpsEndWithTheNewCloudSaveNoticeOverBothClou
     EXPECT_EQ(slow->getMessageLabel()->getString(), loc->getText("info_iCloudSlow"));
     EXPECT_EQ(normal->getMessageLabel()->getString(), loc->getText("info_iCloud"));
     EXPECT_EQ(stack[below - 1], panel) << "the run lies over the panel";
-    // From the top down: the casual offer, zen suggestion, tempo mode, two tracks, the
+    // From the top down: the casual offer, zen suggestion, tempo mode, two completed tracks
+    // (zen over finite), two tracks, the
     // features of ranks Gold I down to Bronze II, the progress card, the rank-up chain (its
     // announcement on top), the skin, and the results at the bottom of the run.
     std::size_t at = stack.size() - 4;
@@ -307,6 +309,11 @@ TEST_F(DeveloperPanelsTest, SamplePopUpsEndWithTheNewCloudSaveNoticeOverBothClou
     EXPECT_NE(dynamic_cast<TempoModeUnlockedPopUp*>(stack[--at]), nullptr);
     EXPECT_EQ(manager->getPopUpTag(at), 2);
     EXPECT_TRUE(stack[at]->isModalPopUp());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NE(dynamic_cast<TrackCompletedPopUp*>(stack[--at]), nullptr) << i;
+        EXPECT_EQ(manager->getPopUpTag(at), 9);
+        EXPECT_TRUE(stack[at]->isModalPopUp());
+    }
     EXPECT_NE(dynamic_cast<TrackUnlockedPopUp*>(stack[--at]), nullptr);
     EXPECT_NE(dynamic_cast<TrackUnlockedPopUp*>(stack[--at]), nullptr);
     std::size_t features = 0;

@@ -188,18 +188,10 @@ TEST_F(TrackCompletedPopUpTest, TheCardIsDrawnWithItsCrownUnderlineAndCover)
     const RectangleSprite* underline = card->getUnderline();
     EXPECT_TRUE(near(pixel(underline->getPosition() + engine::Vec2(underline->getContentSize().width / 2.0f, 0.0f)),
                      getSkinTileColor(skin, TileType::hexagon), 12));
-    // Somewhere in the crown's square and in the cover's the mask shows its tint.
-    auto anyPixelOf = [&](const engine::Node* node, const engine::Color3B& colour) {
-        const float half = 0.4f * node->getContentSize().width * node->getScale();
-        for (float dx = -half; dx <= half; dx += 2.0f)
-            for (float dy = -half; dy <= half; dy += 2.0f)
-                if (near(pixel(node->getPosition() + engine::Vec2(dx, dy)), colour, 12))
-                    return true;
-        return false;
-    };
-    EXPECT_TRUE(anyPixelOf(card->getCrown()[0], getSkinTileColor(skin, TileType::circle)));
-    EXPECT_TRUE(anyPixelOf(card->getCrown()[1], getSkinTileColor(skin, TileType::square)));
-    EXPECT_TRUE(anyPixelOf(card->getCover(), getSkinTileColor(skin, TileType::hexagon)));
+    // Somewhere in the crown's square and in the cover's the masks show their tints.
+    EXPECT_TRUE(showsColourWithin(frame, offset, card->getCrown()[0], getSkinTileColor(skin, TileType::circle)));
+    EXPECT_TRUE(showsColourWithin(frame, offset, card->getCrown()[1], getSkinTileColor(skin, TileType::square)));
+    EXPECT_TRUE(showsColourWithin(frame, offset, card->getCover(), getSkinTileColor(skin, TileType::hexagon)));
     card->release();
 }
 

@@ -33,6 +33,8 @@
 #include "game/popups/OptionsSelectPopUp.h"
 #include "game/popups/PuzzleCompletedPopUp.h"
 #include "game/popups/PuzzleMenuPopUp.h"
+#include "game/popups/TrackCompletedPopUp.h"
+#include "game/popups/TrackPopUp.h"
 #include "game/popups/RankSelectPopUp.h"
 #include "game/popups/RankUpPopUp.h"
 #include "game/popups/RankUpProgressPopUp.h"
@@ -138,6 +140,8 @@ TEST_F(PushOperationsTest, EachPushLeavesItsPopUpOnTopWithItsTagAndDismissableUn
          false, ""},
         {"venture completed", [&] { manager->pushVentureCompleted(1, nothing, 0); }, is<VentureCompletedPopUp>(), 9,
          true, ""},
+        {"track completed", [&] { manager->pushTrackCompleted(TempoTrackType::vesk1, TempoMode::zen, nothing); },
+         is<TrackCompletedPopUp>(), 9, true, ""},
         {"puzzle packs", [&] { manager->pushPackSelect(true); }, is<VenturePackSelectPopUp>(), 10, false,
          "PuzzlePackSelect"},
         {"explore packs", [&] { manager->pushPackSelect(false); }, is<VenturePackSelectPopUp>(), 10, false,
@@ -249,6 +253,38 @@ TEST_F(PushOperationsTest, OptionsWithoutASoundEffectsActionIgnoreTheSoundRow)
         row->release(false, row->getParent()->localToWorld(row->getPosition()));
     }
     EXPECT_EQ(manager->getTopPopUp(), options) << "pressed without an action, nothing happens";
+}
+
+TEST_F(PushOperationsTest, APickedTrackOpensItsModeChooserAboveTheTrackCarousel)
+{
+    manager->pushTrackSelect();
+    auto* tracks = dynamic_cast<TrackSelectPopUp*>(manager->getTopPopUp());
+    ASSERT_NE(tracks, nullptr);
+    run(3.0f);
+    auto* card = dynamic_cast<TrackPopUp*>(tracks->getCurrentPage());
+    ASSERT_NE(card, nullptr);
+    ASSERT_FALSE(card->getButtons().empty());
+    RoundedButton* play = card->getButtons()[0];
+    play->press(false);
+    play->release(false, play->getParent()->localToWorld(play->getPosition()));
+    auto* modes = dynamic_cast<TempoModeSelectPopUp*>(manager->getTopPopUp());
+    ASSERT_NE(modes, nullptr);
+    EXPECT_EQ(modes->getTrack(), card->getTrack());
+    EXPECT_EQ(manager->getPopUps().front(), tracks) << "the track carousel stays underneath";
+    EXPECT_EQ(manager->getPopUpTag(1), 3);
+}
+
+TEST_F(PushOperationsTest, SampleStatLinesPutTheBoldValueAtEveryMarkerAndLeaveOtherTextsAlone)
+{
+    struct Case {
+        const char* text;
+        const char* line;
+    };
+    for (const Case& c : {Case{"score: [x]", "score: <b>22500</b>"}, Case{"[x] of [x]", "<b>22500</b> of <b>22500</b>"},
+                          Case{"score", "score"}}) {
+        useTable({{"stat_scoreX", c.text}});
+        EXPECT_EQ(PopUpManager::sampleStatLines().front(), c.line) << c.text;
+    }
 }
 
 }  // namespace

@@ -383,6 +383,9 @@ TEST_F(LevelTest, TheRanksLastLevelStartsTheNextRank)
     board->onMatched(TileType::cross, bottomRun(board), 0);
     board->onClearRuns({bottomRun(board)}, 0, 0, true, 0, 0);
     settle(board);
+    // The celebration ends in the rank-up pages; leaving them starts the next rank.
+    EXPECT_TRUE(started.empty());
+    board->popUps()->popAllPopUps();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].value(SaveKeys::configRank, -1), 1);
     EXPECT_TRUE(started[0].value(SaveKeys::newGame, false));

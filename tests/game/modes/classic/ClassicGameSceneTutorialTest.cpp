@@ -235,7 +235,9 @@ TEST_F(GuidedLevelTest, TheWinRecordsTheLevelOpensTheNextAndGoesHome)
         EXPECT_EQ(guidedStatus(1, 0), 0) << "the next pack stays as it was";
         auto* card = dynamic_cast<VentureCompletedPopUp*>(board->top());
         ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(card->isModalPopUp());
         ASSERT_EQ(card->getButtons().size(), 1u);
+        EXPECT_EQ(card->getButtons()[0]->getLabel()->getString(), LocManager::getInstance()->getText("menu_home"));
         tapRow(card->getButtons()[0]);
         EXPECT_EQ(routes.asked, std::vector<std::string>{"menu"});
         EXPECT_EQ(GameDataManager::getInstance()->slotSave[SaveKeys::currentVentureEpisode],
@@ -384,6 +386,45 @@ TEST_F(GuidedLevelTest, TheLossRevealsScoreGoodTryAndHintInTurn)
     EXPECT_NEAR(hintShown, 1.15f, 5.5f * kGuidedDt);
     EXPECT_NEAR(board->getHintLabel()->getScale(), 1.0f, 0.01f);
     EXPECT_NEAR(board->getSuccessLabel()->getScale(), 0.6666667f * 0.75f, 0.01f);
+}
+
+// Drawn: each rule crosses the screen with a gap cut around its label, and the hint's letters
+// show above the darkened board.
+TEST_F(GuidedLevelTest, TheLossIsDrawnWithRulesGappedAroundTheLabelsAndTheHint)
+{
+    GuidedLevelProbe* board = makeLevel(0, 2);
+    landOpening(board);
+    ASSERT_TRUE(board->showGameOverOverlay());
+    for (int frame = 0; frame < 90; ++frame)
+        board->stepFrame();
+    const Frame frame = draw({scene});
+    const float u = LayoutMetrics::getInstance()->gridUnit;
+    const auto at = [&frame](float x, float y) { return frame.fromBottom(static_cast<int>(x), static_cast<int>(y)); };
+    const auto differs = [](const Pixel& a, const Pixel& b) {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30;
+    };
+    for (engine::Label* label : {board->getScoreLabel(), board->getSuccessLabel()}) {
+        SCOPED_TRACE(label->getString());
+        const float y = label->getPositionY();
+        const float gapEdge = 0.5f * label->getContentSize().width * label->getScaleX() + 2.0f * u;
+        const Pixel clear = at(10.0f, y + 5.0f * u);
+        EXPECT_TRUE(differs(at(10.0f, y), clear)) << "the rule at the left edge";
+        EXPECT_TRUE(differs(at(kWidth - 10.0f, y), clear)) << "the rule at the right edge";
+        EXPECT_FALSE(differs(at(kWidth / 2.0f + gapEdge, y), clear)) << "the gap beside the label";
+        EXPECT_FALSE(differs(at(kWidth / 2.0f - gapEdge, y), clear)) << "the gap beside the label";
+    }
+    // The hint's letters, in the score's ink, against the same frame without them.
+    engine::Label* hint = board->getHintLabel();
+    EXPECT_EQ(hint->getColor(), board->getScoreLabel()->getColor());
+    hint->setVisible(false);
+    const Frame bare = draw({scene});
+    const Vec2 centre = hint->getPosition();
+    const Size size = hint->getContentSize();
+    int letters = 0;
+    for (float x = centre.x - size.width / 2; x < centre.x + size.width / 2; x += 1.0f)
+        for (float y = centre.y - size.height / 2; y < centre.y + size.height / 2; y += 1.0f)
+            letters += differs(at(x, y), bare.fromBottom(static_cast<int>(x), static_cast<int>(y))) ? 1 : 0;
+    EXPECT_GT(letters, 200);
 }
 
 TEST_F(GuidedLevelTest, TheHintFollowsThePhaseAndShortScreensLiftTheLabels)

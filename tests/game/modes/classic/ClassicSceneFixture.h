@@ -28,7 +28,11 @@ public:
     void authenticate(AuthenticateHandler handler) override { handler(true); }
     bool isAuthenticated() const override { return true; }
     void loadPlayerScores(const std::string&, TimeScope, ScoresCompletion completion) override { completion({}, ""); }
-    void reportScore(const std::string&, int, Completion completion) override { completion(""); }
+    void reportScore(const std::string&, int, Completion completion) override
+    {
+        if (completion)
+            completion("");
+    }
     void reportAchievement(const std::string& identifier, double, AchievementCompletion completion) override
     {
         achievements.push_back(identifier);

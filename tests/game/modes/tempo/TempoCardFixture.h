@@ -112,6 +112,20 @@ protected:
                std::abs(pixel[2] - colour.b) <= tolerance;
     }
 
+    // Whether a pixel of the drawn card within the middle of the node (a tinted mask covers only
+    // part of its square) shows the colour; offset as drawCentred gives it.
+    static bool showsColourWithin(const engine::test::Frame& frame, const engine::Vec2& offset, const engine::Node* node,
+                                  const engine::Color3B& colour)
+    {
+        const engine::Vec2 centre = offset + centreOf(node);
+        const float half = 0.4f * node->getContentSize().width * node->getScaleX();
+        for (float dx = -half; dx <= half; dx += 2.0f)
+            for (float dy = -half; dy <= half; dy += 2.0f)
+                if (near(frame.fromBottom(static_cast<int>(centre.x + dx), static_cast<int>(centre.y + dy)), colour, 12))
+                    return true;
+        return false;
+    }
+
     TempDir tableDir;
     GameDataManager* data = nullptr;
 };

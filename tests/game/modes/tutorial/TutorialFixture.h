@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/Sprite.h"
+#include "engine/content/SpriteFrame.h"
 #include "engine/core/Director.h"
 #include "engine/core/Touch.h"
 #include "engine/core/Scheduler.h"
@@ -70,6 +72,48 @@ public:
     using TutorialSceneP::wipeDone;
     using TutorialSceneP::growBoard;
     using TutorialSceneP::isBoardEmpty;
+    using BaseGameScene::_gameOverShade;
+    using BaseGameScene::_gridOrigin;
+    using BaseGameScene::_movingLineLayer;
+    using BaseGameScene::_selectedTile;
+    using BaseGameScene::_topBandHeight;
+    using BaseGameScene::_unit;
+    using TutorialSceneP::arrowBasePosition;
+    using TutorialSceneP::bandY;
+    using TutorialSceneP::controllerPromptA;
+    using TutorialSceneP::controllerPromptB;
+    using TutorialSceneP::controllerHints;
+    using TutorialSceneP::hintArrowRow;
+    using TutorialSceneP::introArtOffset;
+    using TutorialSceneP::introBackdrop;
+    using TutorialSceneP::introBusy;
+    using TutorialSceneP::introCentre;
+    using TutorialSceneP::introDim;
+    using TutorialSceneP::introShadow;
+    using TutorialSceneP::introSnake;
+    using TutorialSceneP::introSnakeRotation;
+    using TutorialSceneP::introSnakeScale;
+    using TutorialSceneP::introState;
+    using TutorialSceneP::introTouch;
+    using TutorialSceneP::introTurnOffset;
+    using TutorialSceneP::logoDotSprite;
+    using TutorialSceneP::tapLabel;
+    using TutorialSceneP::welcomeText;
+
+    // A sound the scene played, with the frames the intro snake and the logo showed then.
+    struct HeardSound {
+        int id;
+        SpriteFrame* snakeFrame;
+        SpriteFrame* logoFrame;
+    };
+    std::vector<HeardSound> heard;
+
+protected:
+    void playBoardSound(int id) override
+    {
+        heard.push_back({id, introSnake != nullptr ? introSnake->getSpriteFrame() : nullptr,
+            logoSprite != nullptr ? logoSprite->getSpriteFrame() : nullptr});
+    }
 };
 
 // Blank files of those names stand in front of the built resources while it lives, so the art

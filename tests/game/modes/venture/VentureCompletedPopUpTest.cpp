@@ -7,6 +7,7 @@
 
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
+#include "game/app/LayoutMetrics.h"
 #include "game/board/TileType.h"
 #include "game/modes/venture/VentureCompletedPopUp.h"
 #include "game/ui/GCTouchManager.h"
@@ -153,6 +154,28 @@ TEST_F(VentureCompletedPopUpTest, ASwipeSpringsBackAndAHeldPressDoesNotFireOnceT
     finger(Code::MOVED, at.x, at.y);
     finger(Code::ENDED, at.x, at.y);
     EXPECT_EQ(continued, 0);
+}
+
+TEST_F(VentureCompletedPopUpTest, TheCardIsDrawnWithItsRibbonCrownAndUnderline)
+{
+    manager->pushVentureCompleted(4, [this] { ++continued; }, 0);
+    VentureCompletedPopUp* card = completedCard();
+    ASSERT_NE(card, nullptr);
+    card->retain();
+    card->removeFromParent();
+    engine::Vec2 offset;
+    const auto frame = drawCentred(card, &offset);
+    const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
+    const float g = LayoutMetrics::getInstance()->gridUnit;
+    const RectangleSprite* front = card->getRibbonFront();
+    const engine::Vec2 ribbon = offset + engine::Vec2(card->getContentSize().width - 2.0f * g,
+                                                      front->getPositionY() - 0.5f * front->getContentSize().height);
+    EXPECT_TRUE(near(frame.fromBottom(static_cast<int>(ribbon.x), static_cast<int>(ribbon.y)),
+                     getSkinTileColor(skin, TileType::circle), 12));
+    EXPECT_TRUE(showsColourWithin(frame, offset, card->getCrownLayers()[0], getSkinTileColor(skin, TileType::circle)));
+    EXPECT_TRUE(showsColourWithin(frame, offset, card->getCrownLayers()[1], getSkinTileColor(skin, TileType::square)));
+    EXPECT_TRUE(showsColourWithin(frame, offset, card->getCompleteLabel(), getSkinTileColor(skin, TileType::square)));
+    card->release();
 }
 
 }  // namespace
