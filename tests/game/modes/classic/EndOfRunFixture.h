@@ -22,6 +22,7 @@
 #include "game/app/iCloudManagerObjC.h"
 #include "game/popups/ABPopUp.h"
 #include "game/scenes/SceneRoutes.h"
+#include "game/scenes/StartUpCloud.h"
 #include "game/ui/RoundedButton.h"
 #include "tests/game/modes/classic/ClassicSceneFixture.h"
 
@@ -165,14 +166,14 @@ protected:
         if (IsSkipped())
             return;
         cloud = std::make_unique<CloudSyncManager>(std::make_unique<SqliteCloudRecordStore>(dir / "cloud.sqlite"));
-        ClassicGameScene::setCloudSync(cloud.get());
+        setStartUpCloud(cloud.get());
         routes = std::make_unique<RecordedRoutes>();
     }
 
     void TearDown() override
     {
         routes.reset();
-        ClassicGameScene::setCloudSync(nullptr);
+        setStartUpCloud(nullptr);
         ClassicSceneTest::TearDown();
         cloud.reset();
     }
