@@ -54,7 +54,9 @@ void RankData::load()
         return;
     }
     const nlohmann::json& run = document[SaveKeys::classicRun];
-    rank = static_cast<Rank>(jsonMemberInt(run, SaveKeys::runRank));
+    // A rank off the ladder cannot be played or drawn: the ladder starts again at its foot.
+    const std::int32_t saved = jsonMemberInt(run, SaveKeys::runRank);
+    rank = saved >= 0 && saved <= static_cast<std::int32_t>(Rank::Diamond) ? static_cast<Rank>(saved) : Rank::BronzeI;
     levelsCleared = jsonMemberInt(run, SaveKeys::levelsCleared);
     levelsToClear = jsonMemberInt(run, SaveKeys::levelsToClear);
     rankProgress = jsonMemberFloat(run, SaveKeys::rankProgress, 0.f);

@@ -21,6 +21,7 @@
 #include "game/scenes/KelvorSplashScene.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/scenes/SpriteSheets.h"
+#include "game/scenes/TilvanLogo.h"
 #include "game/scenes/StartUpCloud.h"
 #include "game/scenes/StartUpSaves.h"
 
@@ -108,8 +109,7 @@ void IntroScene::onEnter()
     scheduleUpdate();
     if (showLogos) {
         cloudLoadPending = true;
-        // resource: tilvan-logo/tilvanLogoAnim-%d.plist 0-1
-        loadNumberedSpriteSheets("tilvan-logo/tilvanLogoAnim-", 2);
+        loadNumberedSpriteSheets(tilvanLogo::kSheets, tilvanLogo::kSheetCount);
         // resource: ResourcesX/kelvor-logo-t-%d.plist 0-2
         loadNumberedSpriteSheets("ResourcesX/kelvor-logo-t-", 3);
         // resource: ResourcesX/kelvor-text-t.plist

@@ -2,17 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/base/RefVector.h"
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrame.h"
 #include "engine/content/SpriteFrameCache.h"
-#include "engine/core/Animate.h"
-#include "engine/core/Animation.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventListenerCustom.h"
-#include "engine/core/Repeat.h"
-#include "engine/core/Speed.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/Scene.h"
 #include "game/app/AudioManager.h"
@@ -27,6 +22,7 @@
 #include "game/popups/MainMenuModeSelectPopUp.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/scenes/SpriteSheets.h"
+#include "game/scenes/TilvanLogo.h"
 #include "game/ui/CursorManager.h"
 #include "game/ui/GCTouchManager.h"
 #include "game/ui/PopUpManager.h"
@@ -49,15 +45,10 @@ constexpr int kAccessPointZ = 20;
 constexpr int kLabelZ = 10;
 
 constexpr const char* kFont = "Ubuntu-Bold.ttf";
-constexpr const char* kLogoSheets = "tilvan-logo/tilvanLogoAnim-";
-constexpr int kLogoSheetCount = 2;
-constexpr int kLogoFrames = 100;
-constexpr float kLogoFrameTime = 1.0f / 60.0f;
 // The tile-drop sound and the four-in-a-row sound of the dropping logo.
 constexpr int kTileDropSound = 74;
 constexpr int kFourInARowSound = 73;
-// The logo's width in tiles and its place as shares of the window.
-constexpr float kLogoWidthInTiles = 3.25f;
+// The logo's place as shares of the window.
 constexpr float kLogoX = 0.5f;
 constexpr float kLogoY = 0.75f;
 constexpr float kPagerY = 0.35f;
@@ -278,7 +269,7 @@ void MenuScene::createLogo(float width, float height)
 {
     const engine::Vec2 place(kLogoX * width, kLogoY * height);
     if (showLogos) {
-        createAnimatedLogo(kLogoWidthInTiles * tileSize, place);
+        createAnimatedLogo(tilvanLogo::kWidthInTiles * tileSize, place);
         if (animatedLogo != nullptr)
             return;
     }
@@ -287,7 +278,7 @@ void MenuScene::createLogo(float width, float height)
     logoDot = engine::Sprite::createWithFile("tilvan-logo/tilvan-logo-period.png");
     if (logo == nullptr || logoDot == nullptr)
         return;
-    const float scale = kLogoWidthInTiles * tileSize / logo->getContentSize().width;
+    const float scale = tilvanLogo::kWidthInTiles * tileSize / logo->getContentSize().width;
     logo->setColor(getSkinBackgroundColor(currentSkin()));
     logoDot->setColor(tileColor(accentTile));
     for (engine::Sprite* part : {logo, logoDot}) {
@@ -303,14 +294,13 @@ void MenuScene::createAnimatedLogo(float logoWidth, const engine::Vec2& place)
     // The start-up road loads the sheets; a menu opened straight away loads them itself, and
     // unloads them on leaving as it would have.
     if (cache->getSpriteFrameByName("tilvan-logo-anim-000.png") == nullptr) {
-        // resource: tilvan-logo/tilvanLogoAnim-0.plist tilvan-logo/tilvanLogoAnim-1.plist
-        loadNumberedSpriteSheets(kLogoSheets, kLogoSheetCount);
+        loadNumberedSpriteSheets(tilvanLogo::kSheets, tilvanLogo::kSheetCount);
     }
     // resource-frame: tilvan-logo-anim-%03d.png 0-99
-    std::vector<engine::SpriteFrame*> word = buildSpriteFrames("tilvan-logo-anim-%03d.png", 0, kLogoFrames);
+    std::vector<engine::SpriteFrame*> word = buildSpriteFrames(tilvanLogo::kWordFrames, 0, tilvanLogo::kFrames);
     // resource-frame: tilvan-logo-dot-anim-%03d.png 0-99
-    std::vector<engine::SpriteFrame*> dot = buildSpriteFrames("tilvan-logo-dot-anim-%03d.png", 0, kLogoFrames);
-    if (word.size() == kLogoFrames && dot.size() == kLogoFrames) {
+    std::vector<engine::SpriteFrame*> dot = buildSpriteFrames(tilvanLogo::kDotFrames, 0, tilvanLogo::kFrames);
+    if (word.size() == tilvanLogo::kFrames && dot.size() == tilvanLogo::kFrames) {
         animatedLogo = engine::Sprite::createWithSpriteFrame(word.front());
         engine::Sprite* animatedDot = engine::Sprite::createWithSpriteFrame(dot.front());
         const float scale = logoWidth / animatedLogo->getContentSize().width;
@@ -320,13 +310,10 @@ void MenuScene::createAnimatedLogo(float logoWidth, const engine::Vec2& place)
             sprite->setScale(scale);
             sprite->setPosition(place);
             addChild(sprite, kLogoZ);
-            engine::RefVector<engine::SpriteFrame> list;
-            for (engine::SpriteFrame* frame : *frames)
-                list.pushBack(frame);
-            engine::Animate* animate = engine::Animate::create(engine::Animation::createWithSpriteFrames(list, kLogoFrameTime, 1));
+            std::function<void(int)> onFrame;
             if (sprite == animatedLogo)
-                animate->setFrameCallback([this](int frame) { playLogoFrameSound(frame); });
-            sprite->runAction(engine::Speed::create(engine::Repeat::create(animate, 1), 1.0f));
+                onFrame = [this](int frame) { playLogoFrameSound(frame); };
+            sprite->runAction(createFrameAnimation(*frames, tilvanLogo::kFrameTime, false, 1.0f, std::move(onFrame)));
         }
         logo = animatedLogo;
         logoDot = animatedDot;
@@ -493,6 +480,6 @@ void MenuScene::update(float dt)
 void MenuScene::onExit()
 {
     if (showLogos)
-        unloadNumberedSpriteSheets(kLogoSheets, kLogoSheetCount);
+        unloadNumberedSpriteSheets(tilvanLogo::kSheets, tilvanLogo::kSheetCount);
     engine::LayerColor::onExit();
 }

@@ -2,7 +2,13 @@
 
 #include <cstdio>
 
+#include "engine/base/RefVector.h"
 #include "engine/content/SpriteFrame.h"
+#include "engine/core/Animate.h"
+#include "engine/core/Animation.h"
+#include "engine/core/Repeat.h"
+#include "engine/core/RepeatForever.h"
+#include "engine/core/Speed.h"
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/platform/Log.h"
 
@@ -41,4 +47,18 @@ void releaseSpriteFrames(std::vector<engine::SpriteFrame*>& frames)
     for (engine::SpriteFrame* frame : frames)
         frame->release();
     std::vector<engine::SpriteFrame*>().swap(frames);
+}
+
+engine::Action* createFrameAnimation(const std::vector<engine::SpriteFrame*>& frames, float delay, bool forever,
+    float speed, std::function<void(int)> onFrame)
+{
+    engine::RefVector<engine::SpriteFrame> list;
+    for (engine::SpriteFrame* frame : frames)
+        list.pushBack(frame);
+    engine::Animate* animate = engine::Animate::create(engine::Animation::createWithSpriteFrames(list, delay, 1));
+    if (onFrame)
+        animate->setFrameCallback(std::move(onFrame));
+    engine::ActionInterval* played = forever ? static_cast<engine::ActionInterval*>(engine::RepeatForever::create(animate))
+                                             : engine::Repeat::create(animate, 1);
+    return engine::Speed::create(played, speed);
 }

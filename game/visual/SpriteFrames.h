@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 namespace engine {
+class Action;
 class SpriteFrame;
 }
 
@@ -13,3 +15,8 @@ std::vector<engine::SpriteFrame*> buildSpriteFrames(const char* pattern, int fir
 
 // Releases every frame of the list and empties it.
 void releaseSpriteFrames(std::vector<engine::SpriteFrame*>& frames);
+
+// The frames shown delay seconds apart, played once or forever inside a speed (autoreleased).
+// The frame callback gets each shown frame's index within the list.
+engine::Action* createFrameAnimation(const std::vector<engine::SpriteFrame*>& frames, float delay, bool forever,
+    float speed, std::function<void(int)> onFrame);

@@ -12,6 +12,7 @@
 #include "SheetPacker.h"
 #include "SheetWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -98,13 +99,26 @@ bool buildSheet(const art::SheetSpec& sheet, const art::Sources& sources, const 
 {
     std::vector<art::PlacedFrame> frames;
     for (const art::FrameSpec& spec : sheet.frames) {
+        // A painter given step=N draws each frame as the one at the multiple of N below it:
+        // that picture is drawn once and the frames that repeat it share its pixels.
+        const int hold = std::max(1, static_cast<int>(spec.source.params.number("step", 1)));
+        std::map<int, size_t> drawn;
         for (int i = 0; i < spec.count; ++i) {
             art::PlacedFrame frame;
             frame.name = spec.nameAt(i);
+            const int number = spec.first + i;
+            const auto same = drawn.find(number - number % hold);
+            if (same != drawn.end()) {
+                frame.picture = frames[same->second].picture.share();
+                frame.trimmed = frames[same->second].trimmed;
+                frames.push_back(std::move(frame));
+                continue;
+            }
             if (!art::drawFrame(spec, i, sources, &frame.picture, error))
                 return false;
             frame.trimmed = sheet.trim ? frame.picture.opaqueBox()
                                        : art::Box{0, 0, spec.width, spec.height};
+            drawn[number - number % hold] = frames.size();
             frames.push_back(std::move(frame));
         }
     }

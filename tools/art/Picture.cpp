@@ -39,6 +39,14 @@ Picture& Picture::operator=(Picture&& other) noexcept
     return *this;
 }
 
+Picture Picture::share() const
+{
+    Picture other;
+    if (_surface != nullptr)
+        other._surface = cairo_surface_reference(_surface);
+    return other;
+}
+
 int Picture::width() const
 {
     return _surface != nullptr ? cairo_image_surface_get_width(_surface) : 0;

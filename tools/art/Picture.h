@@ -27,6 +27,9 @@ public:
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
+    // Another handle on the same pixels (the surface is shared, not copied).
+    Picture share() const;
+
     cairo_surface_t* surface() const { return _surface; }
     int width() const;
     int height() const;

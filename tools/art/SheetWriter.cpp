@@ -96,8 +96,8 @@ std::vector<size_t> findRepeatedFrames(const std::vector<PlacedFrame>& frames)
         const auto range = seen.equal_range(hash);
         for (auto it = range.first; it != range.second; ++it) {
             const Picture& other = frames[it->second].picture;
-            if (other.width() == picture.width() && other.height() == picture.height() &&
-                bytes(other) == pixels) {
+            if (other.surface() == picture.surface() ||
+                (other.width() == picture.width() && other.height() == picture.height() && bytes(other) == pixels)) {
                 original[i] = it->second;
                 break;
             }

@@ -33,6 +33,9 @@ constexpr double kTailRadius = 5.0;
 constexpr double kHeadUnit = 0.5;  // the face's 320-unit canvas scaled to the design space
 constexpr double kNeckAttach = 30.0;
 constexpr double kShadowAlpha = 0.3;
+// Design pixels between the body's discs: close enough that their overlapping edges read as
+// one smooth outline even at the thin tail.
+constexpr double kDiscSpacing = 3.0;
 
 double lerp(double a, double b, double t)
 {
@@ -263,14 +266,14 @@ Point bezier(const Point& a, const Point& b, const Point& c, const Point& d, dou
 }
 
 // The body from the tail in the coil's middle out along the spiral and up the neck into the
-// head, as discs a design pixel or so apart.
+// head, as overlapping discs.
 std::vector<BodyDisc> bodyDiscs(const IntroPose& pose, std::vector<double>* sigma)
 {
     std::vector<Point> line;
     const double end = 2 * kPi * kTurns;
     for (double theta = 0.0; theta < end;) {
         line.push_back(spiralAt(theta, pose.breath));
-        theta += 1.2 / (kInner + kGrowth * theta);
+        theta += kDiscSpacing / (kInner + kGrowth * theta);
     }
     const Point e = spiralAt(end, pose.breath);
     const Point before = spiralAt(end - 0.01, pose.breath);
@@ -284,7 +287,7 @@ std::vector<BodyDisc> bodyDiscs(const IntroPose& pose, std::vector<double>* sigm
     const double pull = std::max(30.0, span * 0.45);
     const Point c1{e.x + along.x * pull, e.y + along.y * pull};
     const Point c2{attach.x + down.x * pull, attach.y + down.y * pull};
-    const int steps = std::max(8, static_cast<int>(span * 1.5));
+    const int steps = std::max(8, static_cast<int>(span * 1.5 / kDiscSpacing));
     for (int i = 0; i <= steps; ++i)
         line.push_back(bezier(e, c1, c2, attach, static_cast<double>(i) / steps));
 

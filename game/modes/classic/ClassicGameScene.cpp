@@ -174,6 +174,9 @@ bool ClassicGameScene::init(GameMode mode, const nlohmann::json& config)
 void ClassicGameScene::registerEventListeners()
 {
     addCustomEventListener(SaveKeys::statusBarUpdated, [this](engine::EventCustom*) { onStatusBarUpdated(); });
+    // Going to the background (or closing the window) saves the slot and pushes it: the run as
+    // it stands now goes into the document first.
+    addCustomEventListener(SaveKeys::onApplicationResignFocus, [this](engine::EventCustom*) { saveGameState(); });
     // The developer panel asks through events, so they do nothing while another scene runs;
     // only a developer build listens at all.
     if (!GameDataManager::getInstance()->isDeveloperMode())

@@ -44,7 +44,7 @@ float ClassicGameScene::percentFor(int index) const
 
 void ClassicGameScene::playSoundWithPercent(int id, int index)
 {
-    AudioManager::getInstance()->playSoundWithParameter(id, "MatchCounterPercentage", false, percentFor(index));
+    playMatchCounterSound(id, percentFor(index));
 }
 
 engine::Vec2 ClassicGameScene::toSceneSpace(const engine::Node* parent, const engine::Vec2& point) const
@@ -355,6 +355,7 @@ void ClassicGameScene::onLevelLineReachedGoal(int index)
         return;
     FillRect* rect = fillRects[static_cast<std::size_t>(index)];
     rect->popIn(0.0f, 0.25f);
+    rect->setVisible(true);
     rect->showFill();
 }
 

@@ -148,21 +148,24 @@ int ClassicGameScene::getPowerUpChargeGoal()
     return gameMode == GameMode::casual ? 12 : 2 * specialsCompleted + 17;
 }
 
+// The ladder's lessons belong to the player's own run: a guided level on this board brings
+// its own prompts and is left without them.
 void ClassicGameScene::onGridInitialDropFinish()
 {
     BaseGameScene::onGridInitialDropFinish();
-    if (!newGame && classicTutorialStep != 0 && gameMode == GameMode::classic)
+    const bool ownRun = ownsRunRecord();
+    if (ownRun && !newGame && classicTutorialStep != 0 && gameMode == GameMode::classic)
         resumeTutorialAfterRestore();
     if (playRankUpEffects)
         ringRankButtonAfterRankUp();
     addTimedCall(1.0f, [this] { checkPowerTutorialRequest(); });
-    if (wantsConnectedTutorial() && !connectedTutorialPending && !stepBetween(classicTutorialStep, 40, 42))
+    if (ownRun && wantsConnectedTutorial() && !connectedTutorialPending && !stepBetween(classicTutorialStep, 40, 42))
         connectedTutorialPending = !getConnectedTiles().empty();
     if (newGame)
         countNewRunInRankRecord();
-    if (wantsGoldRankTutorial())
+    if (ownRun && wantsGoldRankTutorial())
         showTutorialStep(47);
-    if (wantsUndoTutorial())
+    if (ownRun && wantsUndoTutorial())
         showTutorialStep(51);
     refreshBoardCensus();
 }
@@ -352,6 +355,9 @@ void ClassicGameScene::applyClearTypeBackground()
             recolourPrompt();
         }
     }
+    for (RectangleSprite* flash : {scoreFlashRect, scoreFlashRect2})
+        if (flash != nullptr)
+            flash->setVisible(false);
     if (_popUpManager != nullptr)
         _popUpManager->setDimColor(colour);
 }

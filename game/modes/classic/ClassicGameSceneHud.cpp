@@ -19,6 +19,13 @@ SkinType currentSkin()
     return LayoutMetrics::getInstance()->getCurrentSkin();
 }
 
+// The score stands on the board's own backdrop around the grid, not on the clear-type colour,
+// so it takes the skin's ink for that backdrop.
+engine::Color3B scoreInk()
+{
+    return getSkinForegroundColor(currentSkin());
+}
+
 engine::Label* makeCentredLabel(const std::string& text, float size)
 {
     engine::Label* label = engine::Label::createWithTTF(text, kScoreFont, size);
@@ -100,7 +107,7 @@ void ClassicGameScene::buildScoreDisplay()
     addChild(scoreLabel, 1001);
     scoreLabel->setPosition(getTopBannerPosition());
     scoreLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    scoreLabel->setColor(getSkinBackgroundColor(skin));
+    scoreLabel->setColor(scoreInk());
     scoreLabel->setScale(scoreLabelScale);
     fitScoreLabel();
 
@@ -327,7 +334,7 @@ void ClassicGameScene::stepScoreLabel(float dt)
     if (scoreGainLabel != nullptr)
         scoreGainLabel->setString(total);
     scoreLabel->setScale(0.0f);
-    scoreLabel->setColor(getSkinBackgroundColor(currentSkin()));
+    scoreLabel->setColor(scoreInk());
     scoreLabel->setOpacity(255);
     if (scorePlusLabel != nullptr)
         scorePlusLabel->setVisible(false);

@@ -71,6 +71,7 @@ void ClassicGameScene::startRankUp()
     for (FillToggle* circle : levelCircles)
         animateOutNode(circle, 0.5f, 0.0f, 1.0f, nullptr, "");
     animateNode(badge, 0.5f, 0.5f, 0.25f, 1.5f, 0.85f, 1.0f, nullptr, [this] { onRankBadgeArrived(); }, "");
+    levelLinePopIn.finish();
 
     float g = scheduleRankCircles(holder, circles);
     g += 0.35000002f;

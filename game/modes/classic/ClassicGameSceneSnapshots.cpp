@@ -68,7 +68,8 @@ void ClassicGameScene::restoreSnapshot(int index)
     }
 }
 
-// A charge goal of 0 (a snapshot of a board without boxes) shows an empty box.
+// A charge goal of 0 (a snapshot of a board without boxes) shows an empty box; the settle that
+// follows takes the mode's goal.
 void ClassicGameScene::restoreSnapshotPowerUps(const nlohmann::json& snapshot)
 {
     if (getPowerUpSlot(PowerUpSlots::kLeft) != nullptr) {
@@ -87,7 +88,7 @@ void ClassicGameScene::restoreSnapshotPowerUps(const nlohmann::json& snapshot)
             syncPowerUpSlot(i);
         }
     }
-    _powerUpSlots.progress = jsonMemberInt(snapshot, SaveKeys::powerUpToClear, 0);
-    _powerUpSlots.goal = jsonMemberInt(snapshot, SaveKeys::powerUpToClearTotal, 0);
+    _powerUpSlots.goal = std::max(0, jsonMemberInt(snapshot, SaveKeys::powerUpToClearTotal, 0));
+    _powerUpSlots.progress = _powerUpSlots.goal > 0 ? std::max(0, jsonMemberInt(snapshot, SaveKeys::powerUpToClear, 0)) : 0;
     _powerUpSlots.shownFraction = _powerUpSlots.chargeFraction();
 }

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr float kScoreBaseScale = 0.6666667f;
 constexpr int kSuccessLabelZ = 1001;
 constexpr float kFirstSweepSeconds = 0.25f;
 
@@ -52,14 +51,13 @@ void ClassicGameSceneTutorial::createSuccessLabel()
 {
     if (scoreLabel == nullptr)
         return;
-    const float scoreFontSize = scoreLabel->getTTFConfig().fontSize;
-    successLabel = engine::Label::createWithTTF("0", "Ubuntu-Bold.ttf", scoreFontSize * 0.5f / kScoreBaseScale,
+    successLabel = engine::Label::createWithTTF("0", "Ubuntu-Bold.ttf", scoreFontSize * 0.5f / kMessageBaseScale,
         engine::Size::ZERO, engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
     if (successLabel == nullptr)
         return;
     addChild(successLabel, kSuccessLabelZ);
     const engine::Size window = engine::Director::getInstance()->getWinSizeInPixels();
-    const float height = successLabel->getContentSize().height * kScoreBaseScale;
+    const float height = successLabel->getContentSize().height * kMessageBaseScale;
     successLabel->setPosition(
         engine::Vec2(window.width / 2, scoreLabel->getPositionY() - 0.5f * height - 0.5f * scoreFontSize));
     successLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -67,7 +65,7 @@ void ClassicGameSceneTutorial::createSuccessLabel()
     successLabel->setVerticalAlignment(engine::TextVAlignment::CENTER);
     successLabel->setColor(engine::Color3B::BLACK);
     successLabel->setOpacity(127);
-    successLabel->setScale(kScoreBaseScale * successScale);
+    successLabel->setScale(kMessageBaseScale * successScale);
     successScale = 1.0f;
     successLabel->setString("success");
     successLabel->setVisible(false);

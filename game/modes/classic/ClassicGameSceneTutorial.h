@@ -24,6 +24,8 @@ public:
     static constexpr int kPowerUpChargeGoal = 8;
     // The level whose completion unlocks the skin of the same number.
     static constexpr int kSkinLevel = 5;
+    // The success and good-try message's scale before its own factor, the score's unfitted one.
+    static constexpr float kMessageBaseScale = 0.6666667f;
 
     // A scene holding the level, or an empty scene when the level cannot be built.
     static engine::Scene* createScene(int pack, int level);

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kCompletionEffectZ = 109;
-constexpr float kScoreBaseScale = 0.6666667f;
 constexpr float kRowClearSeconds = 0.25f;
 constexpr float kRowPauseSeconds = 0.125f;
 constexpr float kLastRowPauseSeconds = 0.5f;
@@ -73,7 +72,7 @@ bool ClassicGameSceneTutorial::completionWaits() const
 void ClassicGameSceneTutorial::startCompletionEffect()
 {
     auto* effect = new VentureGameComplete();
-    if (effect->init(this, scoreLabel, successLabel, kScoreBaseScale)) {
+    if (effect->init(this, scoreLabel, successLabel, scoreLabelScale)) {
         effect->autorelease();
         addChild(effect, kCompletionEffectZ);
         completionEffect = effect;

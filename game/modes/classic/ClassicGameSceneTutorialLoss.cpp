@@ -17,7 +17,6 @@ namespace {
 constexpr int kOverlayZ = 1002;
 constexpr int kHintZ = 1001;
 constexpr std::uint8_t kHintOpacity = 178;
-constexpr float kScoreBaseScale = 0.6666667f;
 constexpr float kPopSeconds = 0.2f;
 // The reveal's steps: a wait before each label, the rule's growth after the first two.
 constexpr std::array<float, 5> kRevealSeconds = {0.25f, 0.2f, 0.25f, 0.2f, 0.25f};
@@ -48,7 +47,7 @@ bool ClassicGameSceneTutorial::showGameOverOverlay()
     if (successLabel != nullptr) {
         successLabel->setString("good try!");
         successScale = 0.75f;
-        successLabel->setScale(kScoreBaseScale * successScale);
+        successLabel->setScale(kMessageBaseScale * successScale);
         successLabel->setVisible(false);
     }
     LayoutMetrics* layout = LayoutMetrics::getInstance();
@@ -122,8 +121,8 @@ void ClassicGameSceneTutorial::updateRetryReveal(float dt)
         if (label != nullptr)
             label->setScale(easeOutElasticUnit(timer.getProgress()) * scale);
     };
-    pop(successPopTimer, successLabel, kScoreBaseScale * successScale);
-    pop(scorePopTimer, scoreLabel, kScoreBaseScale);
+    pop(successPopTimer, successLabel, kMessageBaseScale * successScale);
+    pop(scorePopTimer, scoreLabel, scoreLabelScale);
     pop(hintPopTimer, hintLabel, 1.0f);
     if (revealTimer.isDone())
         return;

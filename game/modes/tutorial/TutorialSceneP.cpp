@@ -14,6 +14,7 @@
 #include "game/data/SaveKeys.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/scenes/SpriteSheets.h"
+#include "game/scenes/TilvanLogo.h"
 #include "game/ui/ControllerManager.h"
 #include "game/ui/ControllerPrompt.h"
 #include "game/ui/GCGridTouchManager.h"
@@ -25,8 +26,6 @@
 namespace {
 
 constexpr const char* kLogoMarker = "[logoFirst]";
-constexpr const char* kLogoSheets = "tilvan-logo/tilvanLogoAnim-";
-constexpr int kLogoSheetCount = 2;
 constexpr float kPromptHeightFactor = 6.5f;
 
 // The file name of a step board, which startStep looks up under "tutorial/".
@@ -72,8 +71,7 @@ TutorialSceneP::~TutorialSceneP()
     releaseIntroAnimations();
     ControllerManager::instance().onTypeChanged = nullptr;
     if (logoAnimation != nullptr) {
-        // resource: tilvan-logo/tilvanLogoAnim-0.plist tilvan-logo/tilvanLogoAnim-1.plist
-        unloadNumberedSpriteSheets(kLogoSheets, kLogoSheetCount);
+        unloadNumberedSpriteSheets(tilvanLogo::kSheets, tilvanLogo::kSheetCount);
         logoAnimation->release();
         if (logoDotAnimation != nullptr)
             logoDotAnimation->release();

@@ -167,11 +167,6 @@ public:
     const BoardCellGrid& getStepBoardCells() const { return stepBoardCells; }
 
 protected:
-    // A frame animation of the frames at 1/60 s a frame: once, or forever, inside a speed;
-    // retained for the caller. The frame callback gets the index within the animation.
-    static engine::Action* makeFrameAnimation(const std::vector<engine::SpriteFrame*>& frames, float delay,
-        bool forever, float speed, std::function<void(int)> onFrame);
-
     // The intro's pieces.
     bool buildIntroAnimations();
     void runIntroAnimation(engine::Action* action);

@@ -153,10 +153,11 @@ bool TutorialSceneP::buildIntroAnimations()
         skipIntro("snake-intro-sleep-%03d.png");
         return false;
     }
-    sleepAnimation = makeFrameAnimation(sleep, 1.0f / 30.0f, true, 0.9f, [this](int frame) {
+    sleepAnimation = createFrameAnimation(sleep, 1.0f / 30.0f, true, 0.9f, [this](int frame) {
         if (frame == 15)
             playBoardSound(8);
     });
+    sleepAnimation->retain();
     releaseSpriteFrames(sleep);
     for (const IntroAnimationSpec& spec : table) {
         std::vector<engine::SpriteFrame*> frames = buildSpriteFrames(spec.pattern, spec.first, spec.count);
@@ -172,7 +173,8 @@ bool TutorialSceneP::buildIntroAnimations()
                     if (at == frame)
                         playBoardSound(sound);
             };
-        engine::Action* action = makeFrameAnimation(frames, kFrameTime, false, 1.0f, std::move(onFrame));
+        engine::Action* action = createFrameAnimation(frames, kFrameTime, false, 1.0f, std::move(onFrame));
+        action->retain();
         releaseSpriteFrames(frames);
         this->*spec.member = action;
         introActions.push_back(action);

@@ -61,6 +61,10 @@ TEST_F(RankTest, TheRunsRankLoadsFromTheSlotDocument)
     EXPECT_EQ(data->rank, Rank::BronzeI);
     EXPECT_EQ(data->levelsCleared, 2147483647);
     EXPECT_EQ(data->rankProgress, 0.f);
+    data = load({{"classicRun", {{"rank", 11}}}});
+    EXPECT_EQ(data->rank, Rank::BronzeI);
+    data = load({{"classicRun", {{"rank", -2}}}});
+    EXPECT_EQ(data->rank, Rank::BronzeI);
     data = load({{"classicRun", 7}});
     EXPECT_EQ(data->rank, Rank::BronzeI);
     EXPECT_EQ(data->levelsToClear, 0);

@@ -26,6 +26,7 @@
 #include "game/ui/SimpleButton.h"
 #include "game/visual/FillRect.h"
 #include "game/visual/RectangleSprite.h"
+#include "game/visual/SkinPalette.h"
 #include "game/visual/VentureGameComplete.h"
 #include "tests/game/modes/classic/ClassicSceneFixture.h"
 
@@ -394,6 +395,8 @@ TEST_F(GuidedLevelTest, TheLossIsDrawnWithRulesGappedAroundTheLabelsAndTheHint)
 {
     GuidedLevelProbe* board = makeLevel(0, 2);
     landOpening(board);
+    // The screen in the level's colour, as the player sees it behind the score.
+    board->setColor(getSkinTileColor(LayoutMetrics::getInstance()->getCurrentSkin(), TileType::cross));
     ASSERT_TRUE(board->showGameOverOverlay());
     for (int frame = 0; frame < 90; ++frame)
         board->stepFrame();

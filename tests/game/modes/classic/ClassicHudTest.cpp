@@ -55,6 +55,7 @@ public:
     using ClassicGameScene::levelText;
     using ClassicGameScene::levelUpTutorialsCompleted;
     using ClassicGameScene::modeLabel;
+    using ClassicGameScene::onFillRectExitStarted;
     using ClassicGameScene::onLevelUpFlash;
     using ClassicGameScene::pathTrace;
     using ClassicGameScene::patternSprite;
@@ -120,7 +121,7 @@ TEST_F(ClassicHudTest, TheHudStandsWhereTheLayoutPutsIt)
     EXPECT_NEAR(score->getScale(), 0.6666667f, 1e-4f);
     EXPECT_NEAR(score->getPositionX(), 375.0f, 0.01f);
     EXPECT_NEAR(score->getPositionY(), 1100.3255f, 0.01f);
-    EXPECT_EQ(score->getColor(), getSkinBackgroundColor(skin));
+    EXPECT_EQ(score->getColor(), getSkinForegroundColor(skin));
 
     ASSERT_NE(board->levelText, nullptr);
     EXPECT_NEAR(board->levelText->getTTFConfig().fontSize, 35.0175f, 0.01f);
@@ -214,7 +215,7 @@ TEST_F(ClassicHudTest, AScoringPassShowsThePointsThenTheTotal)
     EXPECT_NEAR(totalPeak, 1.1f, 0.03f);
     EXPECT_NEAR(score->getScale(), base, 1e-4f);
     EXPECT_FALSE(plus->isVisible());
-    EXPECT_EQ(score->getColor(), getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
+    EXPECT_EQ(score->getColor(), getSkinForegroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
 }
 
 TEST_F(ClassicHudTest, AWideScoreShrinksByTenthsAtMostTenTimes)
@@ -238,8 +239,9 @@ TEST_F(ClassicHudTest, AWideScoreShrinksByTenthsAtMostTenTimes)
         SCOPED_TRACE(c.digits);
         EXPECT_NEAR(board->scoreLabelScale, expected, 1e-5f);
         EXPECT_NEAR(board->scoreLabel->getScale(), expected, 1e-5f);
-        if (c.digits == 40)
+        if (c.digits == 40) {
             EXPECT_EQ(expectedSteps, 10);
+        }
     }
 }
 
@@ -329,6 +331,24 @@ TEST_F(ClassicHudTest, TheCascadePopsTheRectsInTurn)
     }
     for (FillRect* rect : board->fillRects)
         EXPECT_NEAR(rect->getScale(), 1.0f, 1e-4f);
+}
+
+// A rect's exit sound rises with its place in the row: 100 for the last of the level's goal.
+TEST_F(ClassicHudTest, TheRectsLeaveWithRisingSounds)
+{
+    const struct {
+        int specials, index;
+        float percent;
+    } cases[]{{0, 0, 62.5f}, {0, 1, 100.0f}, {7, 0, 25.0f + 75.0f / 9.0f}, {7, 8, 100.0f}};
+    HudProbe* board = makeHud();
+    for (const auto& c : cases) {
+        board->specialsCompleted = c.specials;
+        board->counterSounds.clear();
+        board->onFillRectExitStarted(c.index);
+        ASSERT_EQ(board->counterSounds.size(), 1u);
+        EXPECT_EQ(board->counterSounds[0].first, 104);
+        EXPECT_NEAR(board->counterSounds[0].second, c.percent, 1e-4f) << c.specials << "/" << c.index;
+    }
 }
 
 // Long levels show two markers until their last five clears.
@@ -432,6 +452,31 @@ TEST_F(ClassicHudTest, TheFilledLineReadsBackAtItsFraction)
     const float radius = 2.0f * board->_unit;
     EXPECT_NEAR(static_cast<float>(first), x0 - radius, 2.0f);
     EXPECT_NEAR(static_cast<float>(last + 1), x0 + 10.0f / 35.0f * length + radius, 2.0f);
+}
+
+// The line grows past its length as the draw-in ends and reads its plain length after.
+TEST_F(ClassicHudTest, TheLineDrawsInPastItsLengthAndSettles)
+{
+    HudProbe* board = makeHud();
+    const float length = 3.0f * 132.7587f;
+    const float ends = 4.0f * board->_unit;
+    const auto drawnWidth = [board] {
+        DrawNode* node = board->levelLineNode;
+        float low = 1e9f, high = -1e9f;
+        for (int i = 0; i < node->getTriangleCount(); ++i) {
+            low = std::min(low, node->getTriangleVertices()[i].vertices.x);
+            high = std::max(high, node->getTriangleVertices()[i].vertices.x);
+        }
+        return high - low;
+    };
+    board->refreshLevelDisplay();
+    float widest = 0.0f;
+    for (int frame = 0; frame < 40; ++frame) {
+        board->stepFrame(kHudStep);
+        widest = std::max(widest, drawnWidth());
+    }
+    EXPECT_NEAR(widest, 1.1f * length + ends, 0.5f);
+    EXPECT_NEAR(drawnWidth(), length + ends, 0.5f);
 }
 
 class ClassicPromptTest : public ClassicHudTest {};

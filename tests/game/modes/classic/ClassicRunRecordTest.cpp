@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/EventDispatcher.h"
 #include "game/board/PowerUp.h"
 #include "game/data/TileSaveRecord.h"
 #include "game/modes/classic/ClassicOpeningBoard.h"
@@ -326,6 +327,27 @@ TEST_F(RunRecordTest, TheTutorialsProgressIsReadForClassicRunsOnly)
     EXPECT_EQ(casual->classicTutorialStep, 0);
     EXPECT_FALSE(casual->advancedTutorialForMatch);
     EXPECT_EQ(casual->levelUpTutorialsCompleted, std::vector<int>{5});
+}
+
+// The application's background step saves the slot document; the run as it stands goes into
+// it first, so closing the window and starting again continues the same board.
+TEST_F(RunRecordTest, LeavingForTheBackgroundKeepsTheRunAsItStands)
+{
+    classicRun() = savedRun(kF1, Rank::BronzeII);
+    RunProbe* board = continueRun(GameMode::classic, Rank::BronzeII);
+    open(board);
+    RunFinger finger(board, 1, 3);
+    finger.moveBy(0.0f, 1.0f);
+    finger.release();
+    settle(board);
+    board->score = 64;
+    const std::vector<int> grid = boardTypes(board);
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(SaveKeys::onApplicationResignFocus);
+    EXPECT_EQ(classicRun()[SaveKeys::score], 64);
+
+    RunProbe* again = continueRun(GameMode::classic, Rank::BronzeII);
+    EXPECT_EQ(again->getScore(), 64);
+    EXPECT_EQ(boardTypes(again), grid);
 }
 
 } // namespace
