@@ -12,7 +12,6 @@
 #include "game/visual/PhaseTimer.h"
 #include "game/visual/Timer.h"
 
-class CloudSyncManager;
 class FillRect;
 class FillToggle;
 class GameOverOverlay;
@@ -438,9 +437,6 @@ protected:
     void onCloudSaveChosen(bool useCloud);
 
 public:
-    // Where the run's cloud pushes go; null for the application's own sync. Tests use a store
-    // of their own.
-    static void setCloudSync(CloudSyncManager* sync);
     bool checkGameOver() override;
     bool showGameOverOverlay() override;
     void hideGameOverOverlay() override;

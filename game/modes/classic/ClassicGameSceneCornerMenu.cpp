@@ -10,22 +10,8 @@
 #include "game/app/CloudSyncManager.h"
 #include "game/app/LocManager.h"
 #include "game/data/GameDataManager.h"
+#include "game/scenes/StartUpCloud.h"
 #include "game/ui/PopUpManager.h"
-
-namespace {
-
-CloudSyncManager*& cloudSyncOverride()
-{
-    static CloudSyncManager* sync = nullptr;
-    return sync;
-}
-
-} // namespace
-
-void ClassicGameScene::setCloudSync(CloudSyncManager* sync)
-{
-    cloudSyncOverride() = sync;
-}
 
 void ClassicGameScene::cornerPressed()
 {
@@ -50,6 +36,7 @@ void ClassicGameScene::saveAndPushToCloud()
     saveGameState();
     GameDataManager* data = GameDataManager::getInstance();
     data->save();
-    CloudSyncManager* sync = cloudSyncOverride();
-    (sync != nullptr ? *sync : CloudSyncManager::instance()).saveToCloudAsync(data->slotSave, data->getCurrentSlotFileName());
+    // Before a slot is loaded the document in memory is nobody's save.
+    if (data->savingEnabled)
+        startUpCloud().saveToCloudAsync(data->slotSave, data->getCurrentSlotFileName());
 }

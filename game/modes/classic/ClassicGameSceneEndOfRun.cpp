@@ -67,8 +67,7 @@ bool ClassicGameScene::checkGameOver()
     }
     const int columns = countShownColumnIndicators();
     const int rows = countShownRowIndicators();
-    const bool charged = std::any_of(_powerUpSlots.slots.begin(), _powerUpSlots.slots.end(),
-        [](const PowerUpSlot& slot) { return slot.charged; });
+    const bool charged = isAnyPowerUpCharged();
     if (columns == _columns && rows == _rows) {
         if (!charged)
             return true;

@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
 #include "game/app/TempoTrackType.h"
 #include "game/app/TextPlaceholders.h"
@@ -80,12 +79,9 @@ void ClassicGameScene::pushGameOverPopUp()
         ? static_cast<float>(clearCounter) / static_cast<float>(clearsToNextSpecial) : 1.0f;
     if (classicTutorialStep >= 24 && classicTutorialStep <= 30)
         levelFraction = static_cast<float>(tutorialUnsplitCount) * 0.25f;
-    const LeaderboardManager* leaderboard = LeaderboardManager::instance();
-    const int mode = static_cast<int>(gameMode);
-    const auto track = static_cast<TempoTrackType>(0);
-    _popUpManager->pushGameOver(gameMode, static_cast<TempoMode>(0), track, score, rankHighScore, resultsBestScore(),
-        leaderboard->getLeaderboardValue(mode, track), leaderboard->getWeeklyValue(mode, track),
-        leaderboard->getDailyValue(mode, track), runRankProgress(levelFraction),
+    // The leaderboard values are the ones read at the last score report.
+    _popUpManager->pushGameOver(gameMode, static_cast<TempoMode>(0), static_cast<TempoTrackType>(0), score,
+        rankHighScore, resultsBestScore(), allTimeScore, weeklyScore, dailyScore, runRankProgress(levelFraction),
         std::min(levelFraction, 1.0f), [this] { onPlayAgain(); }, specialsCompleted, buildStatLines(),
         checkLeaderboard);
     pushResultsAnnouncement();

@@ -100,7 +100,8 @@ TEST_F(EndOfRunTest, ABoardClosingInArmsTheLockedLinesLessonOnceAndOnceMoreWithP
     setStat(SaveKeys::didGameOverTutorial, 0);
     EndOfRunScene* first = settledRun(GameMode::classic, Rank::BronzeI);
     first->lockBoard();
-    first->chargeSlot(0);
+    first->unlockFirstColumn();
+    ASSERT_EQ(first->rowsShown() + first->columnsShown(), 7);
     first->tutorialIntroPending = false;
     EXPECT_FALSE(first->checkGameOver());
     EXPECT_FALSE(first->tutorialIntroPending);
@@ -287,6 +288,27 @@ TEST_F(EndOfRunTest, ARestartStartsTheNextRunInANewSceneOnce)
     EXPECT_EQ(routes->config[SaveKeys::changeToSkin], static_cast<int>(other));
     EXPECT_EQ(routes->config[SaveKeys::lastClearType], static_cast<int>(TileType::circle));
     EXPECT_EQ(board->_pendingSkin, static_cast<SkinType>(10));
+}
+
+TEST_F(EndOfRunTest, ARestoredLockedBoardEndsAfterItsOpeningUnlessAPowerUpIsCharged)
+{
+    for (const bool charged : {false, true}) {
+        EndOfRunScene* board = settledRun(GameMode::classic, Rank::SilverI);
+        board->lockBoard();
+        board->dischargeAll();
+        if (charged)
+            board->chargeSlot(0);
+        board->saveGameState();
+        slot().erase(SaveKeys::uuid);
+
+        EndOfRunScene* restored = makeScene<EndOfRunScene>(GameMode::classic, rankSettings(Rank::SilverI, false));
+        settle(restored);
+        stepUntilEnded(restored, 64);
+        EXPECT_EQ(restored->_runEnded, !charged) << charged;
+        EXPECT_EQ(restored->gameOverOverlay != nullptr, !charged) << charged;
+        EXPECT_EQ(slot()[SaveKeys::classicRun].value(SaveKeys::isGameOver, false), !charged) << charged;
+        EXPECT_EQ(slot().contains(SaveKeys::uuid), !charged) << charged;
+    }
 }
 
 TEST_F(EndOfRunTest, ARebuildAfterTheEndBringsTheEndedStateBack)

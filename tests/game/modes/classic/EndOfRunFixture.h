@@ -17,9 +17,12 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "game/app/SqliteCloudRecordStore.h"
+#include "game/board/PowerUp.h"
+#include "game/visual/RectangleSprite.h"
 #include "game/app/iCloudManagerObjC.h"
 #include "game/popups/ABPopUp.h"
 #include "game/scenes/SceneRoutes.h"
+#include "game/scenes/StartUpCloud.h"
 #include "game/ui/RoundedButton.h"
 #include "tests/game/modes/classic/ClassicSceneFixture.h"
 
@@ -92,11 +95,23 @@ public:
         updateLineIndicators();
     }
 
-    void chargeSlot(int slot) { _powerUpSlots.slots[static_cast<std::size_t>(slot)].charged = true; }
+    // One column freed again: seven locked lines.
+    void unlockFirstColumn() { _columnTicks.front().front()->setVisible(false); }
+    int rowsShown() const { return countShownRowIndicators(); }
+    int columnsShown() const { return countShownColumnIndicators(); }
+    bool gainBumpDone() const { return gainBump.isDone(); }
+    // The rules' slot and its box, as a charge or a use would leave them.
+    void setCharged(int slot, bool charged)
+    {
+        _powerUpSlots.slots[static_cast<std::size_t>(slot)].charged = charged;
+        if (PowerUp* box = getPowerUpSlot(slot))
+            box->charged = charged;
+    }
+    void chargeSlot(int slot) { setCharged(slot, true); }
     void dischargeAll()
     {
-        for (PowerUpSlot& slot : _powerUpSlots.slots)
-            slot.charged = false;
+        for (int slot = 0; slot < PowerUpSlots::kCount; ++slot)
+            setCharged(slot, false);
     }
 
     int popUpCount() const { return _popUpManager != nullptr ? static_cast<int>(_popUpManager->getPopUps().size()) : 0; }
@@ -151,14 +166,14 @@ protected:
         if (IsSkipped())
             return;
         cloud = std::make_unique<CloudSyncManager>(std::make_unique<SqliteCloudRecordStore>(dir / "cloud.sqlite"));
-        ClassicGameScene::setCloudSync(cloud.get());
+        setStartUpCloud(cloud.get());
         routes = std::make_unique<RecordedRoutes>();
     }
 
     void TearDown() override
     {
         routes.reset();
-        ClassicGameScene::setCloudSync(nullptr);
+        setStartUpCloud(nullptr);
         ClassicSceneTest::TearDown();
         cloud.reset();
     }
