@@ -8,8 +8,8 @@
 #include "engine/scene/Scene.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/board/GameMode.h"
-#include "game/popups/SkinSelectPopUp.h"
 #include "game/popups/CasualMenuPopUp.h"
+#include "game/popups/SkinSelectPopUp.h"
 #include "game/ui/MenuPopUp.h"
 #include "game/ui/MenuRows.h"
 
