@@ -45,13 +45,8 @@ bool FMODPopUp::init(SkinType skin, std::function<void()> onBank, std::function<
 
 void FMODPopUp::addTitle(const engine::Size& size, float w, float g)
 {
-    titleLabel = engine::Label::createWithTTF("fmod", "Ubuntu-Bold.ttf", 0.4f * w);
-    if (titleLabel != nullptr) {
-        titleLabel->setColor(engine::Color3B::WHITE);
-        titleLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        titleLabel->setPosition(RibbonPanel::titlePosition(size, g, 0.5f * w));
-        addChild(titleLabel, 2);
-    }
+    titleLabel = RibbonPanel::addTitle(this, engine::Label::createWithTTF("fmod", "Ubuntu-Bold.ttf", 0.4f * w),
+                                       engine::Color3B::WHITE, size, g, 0.5f * w);
 }
 
 RoundedButton* FMODPopUp::addBankButton(const char* label, int accent, const char* icon, std::function<void()> action,

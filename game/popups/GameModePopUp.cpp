@@ -17,6 +17,7 @@
 #include "game/app/LocManager.h"
 #include "game/board/TileType.h"
 #include "game/data/GameDataManager.h"
+#include "game/popups/MusicNote.h"
 #include "game/ui/UISound.h"
 #include "game/visual/RankBadge.h"
 #include "game/visual/RectangleSprite.h"
@@ -254,17 +255,11 @@ void GameModePopUp::addMusicNotes(engine::Label* subtitle)
     const float n = 0.25f * tileSize;
     const float reach = subtitle->getContentSize().width / 2.0f + 0.75f * n;
     for (float side : {1.0f, -1.0f}) {
-        engine::Sprite* note = engine::Sprite::createWithFile("musicNote.png");
+        engine::Sprite* note = createMusicNote(this, backgroundColor(), n);
         if (note == nullptr)
             continue;
-        const float height = note->getContentSize().height;
-        if (height > 0.0f)
-            note->setScale(n / height);
-        note->setColor(backgroundColor());
-        note->setAnchorPoint({0.5f, 0.5f});
         note->setPosition(subtitle->getPositionX() + side * reach, subtitle->getPositionY());
         note->setName("musicNote");
-        addChild(note, 1);
     }
 }
 

@@ -5,11 +5,9 @@
 #include "engine/content/Label.h"
 #include "game/app/LocManager.h"
 #include "game/popups/CardArt.h"
-#include "game/ui/UISound.h"
 
 namespace {
 
-constexpr int kIntroSound = 124;
 constexpr LocManager::FontStyle kLightItalic = 3;
 
 } // namespace
@@ -64,8 +62,5 @@ engine::Label* ModeInfoPopUp::createParagraph(const std::string& key)
 void ModeInfoPopUp::setActive(bool isNowActive)
 {
     BasicPopUp::setActive(isNowActive);
-    if (!isNowActive || soundPlayed)
-        return;
-    soundPlayed = true;
-    UISound::play(kIntroSound);
+    arrival.onActive(isNowActive);
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "game/ui/ArrivalSound.h"
 #include "game/ui/BasicPopUp.h"
 
 namespace engine {
@@ -33,7 +34,7 @@ public:
     engine::Label* getSecondParagraph() const { return secondParagraph; }
     // Where the picture's centre goes, once built.
     const engine::Vec2& getPictureCentre() const { return pictureCentre; }
-    bool hasPlayedSound() const { return soundPlayed; }
+    bool hasPlayedSound() const { return arrival.hasPlayed(); }
 
 protected:
     ModeInfoPopUp() = default;
@@ -46,7 +47,7 @@ protected:
 private:
     engine::Label* createParagraph(const std::string& key);
 
-    bool soundPlayed = false;
+    ArrivalSound arrival;
     engine::Label* firstParagraph = nullptr;
     engine::Label* secondParagraph = nullptr;
     engine::Vec2 pictureCentre;

@@ -29,13 +29,8 @@ bool PuzzleMenuPopUp::init(SkinType skin, std::function<void()> onHome, std::fun
         RibbonPanel::build(this, size, screenBackground, g, q / 2.0f, tile(TileType::circle));
     panel = parts.body;
 
-    titleLabel = LocManager::getInstance()->createLabel("menu", 0, 0.8f * q / 2.0f);
-    if (titleLabel != nullptr) {
-        titleLabel->setColor(screenBackground);
-        titleLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        titleLabel->setPosition(RibbonPanel::titlePosition(size, g, q / 2.0f));
-        addChild(titleLabel, 2);
-    }
+    titleLabel = RibbonPanel::addTitle(this, LocManager::getInstance()->createLabel("menu", 0, 0.8f * q / 2.0f),
+                                       screenBackground, size, g, q / 2.0f);
 
     const LocManager* loc = LocManager::getInstance();
     std::vector<RibbonPanel::Row> rowSpecs;

@@ -7,11 +7,9 @@
 #include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
 #include "game/ui/GCTouchManager.h"
-#include "game/ui/UISound.h"
 
 namespace {
 
-constexpr int kArrivalSound = 124;
 constexpr LocManager::FontStyle kBold = 0;
 
 }  // namespace
@@ -63,9 +61,6 @@ bool RankUpHighScorePopUp::init(SkinType skin, int score, std::function<void()> 
 void RankUpHighScorePopUp::setActive(bool isNowActive)
 {
     BasicPopUp::setActive(isNowActive);
-    if (isNowActive && !soundPlayed) {
-        soundPlayed = true;
-        UISound::play(kArrivalSound);
-    }
+    arrival.onActive(isNowActive);
     LeaderboardManager::instance()->requestAccessPoint(true, this);
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "game/ui/ArrivalSound.h"
 #include "game/ui/BasicPopUp.h"
 
 namespace engine {
@@ -32,7 +33,7 @@ public:
     const engine::Vec2& getMirrorPoint() const { return mirror; }
 
 private:
-    bool soundPlayed = false;
+    ArrivalSound arrival;
     engine::Label* prompt = nullptr;
     engine::Label* scoreLabel = nullptr;
     engine::Vec2 mirror;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/app/IOSUtilities.h"
+#include "game/app/LocManager.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
 #include "game/data/JsonMembers.h"
@@ -34,12 +35,6 @@ SkinType skinOf(const nlohmann::json& document)
     const SkinType skin = skinTypeFromId(jsonMemberString(document, SaveKeys::selectedSkin));
     const auto value = static_cast<std::int32_t>(skin);
     return value >= 0 && value <= 12 ? skin : static_cast<SkinType>(0);
-}
-
-void replaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
 }
 
 } // namespace

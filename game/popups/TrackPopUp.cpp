@@ -8,6 +8,7 @@
 #include "game/app/LocManager.h"
 #include "game/app/TrackInfo.h"
 #include "game/popups/CardArt.h"
+#include "game/popups/MusicNote.h"
 #include "game/ui/RoundedButton.h"
 
 namespace {
@@ -80,9 +81,9 @@ engine::Vec2 TrackPopUp::addCreditLine(const std::string& text, const engine::Ve
     const float s = LayoutMetrics::getInstance()->getTileSize(4) / 4.0f;
     const std::string suffix = std::to_string(line);
 
-    // resource: musicNote.png
-    engine::Sprite* note = CardArt::createOfHeight("musicNote.png", s, foregroundColor);
-    CardArt::addTo(this, note, 1, "note" + suffix);
+    engine::Sprite* note = createMusicNote(this, foregroundColor, s);
+    if (note != nullptr)
+        note->setName("note" + suffix);
     CardArt::placeAt(note, engine::Vec2(at.x + 0.5f * s, at.y - (nameHeight + 0.05f * u)));
 
     engine::Label* credit = LocManager::getInstance()->createLabelWithText(text, 0, 0.75f * f);

@@ -3,7 +3,7 @@
 #include <array>
 #include <functional>
 
-#include "game/ui/BasicPopUp.h"
+#include "game/popups/ModeUnlockedPopUp.h"
 
 class RoundedButton;
 namespace engine {
@@ -15,7 +15,7 @@ class Sprite;
 // mode's cover drawn from three tinted layers, its name, a prompt, three bullet lines and the
 // buttons play now and try later. It knows nothing of tempo mode: the asker supplies both
 // actions, and the pop-up never pops itself.
-class TryZenPopUp : public BasicPopUp {
+class TryZenPopUp : public ModeUnlockedPopUp {
 public:
     TryZenPopUp() = default;
 
@@ -23,23 +23,17 @@ public:
     bool init(std::function<void()> onPlayNow, std::function<void()> onTryLater);
     using BasicPopUp::init;
 
-    // The opening sound, once, the first time it becomes active.
-    void setActive(bool active) override;
-
     engine::Label* getNameLabel() const { return nameLabel; }
     engine::Label* getPromptLabel() const { return promptLabel; }
     engine::Label* getBulletLabel() const { return bulletLabel; }
     // Blank, then the two marks, bottom to top; null where the picture is missing.
     const std::array<engine::Sprite*, 3>& getCoverLayers() const { return layers; }
-    RoundedButton* getTryLaterButton() const { return tryLaterButton; }
 
 private:
-    void placeLabels(float panelHeight);
+    void placeLabels();
 
-    bool soundPlayed = false;
     std::array<engine::Sprite*, 3> layers{};
     engine::Label* nameLabel = nullptr;
     engine::Label* promptLabel = nullptr;
     engine::Label* bulletLabel = nullptr;
-    RoundedButton* tryLaterButton = nullptr;
 };

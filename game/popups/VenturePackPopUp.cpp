@@ -121,14 +121,9 @@ VenturePackPopUp::Cell VenturePackPopUp::readCell(int index) const
 void VenturePackPopUp::addTitle(const engine::Size& size, float u, float ribbonHeight)
 {
     const std::string word = LocManager::getInstance()->getText(puzzleMode ? "menu_pack" : "menu_world", "");
-    titleLabel = LocManager::getInstance()->createLabelWithText(word + " " + std::to_string(pack + 1), 0,
-                                                                0.8f * ribbonHeight);
-    if (titleLabel == nullptr)
-        return;
-    titleLabel->setColor(getSkinBackgroundColor(skin));
-    titleLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    titleLabel->setPosition(RibbonPanel::titlePosition(size, u, ribbonHeight));
-    addChild(titleLabel, 2);
+    titleLabel = RibbonPanel::addTitle(
+        this, LocManager::getInstance()->createLabelWithText(word + " " + std::to_string(pack + 1), 0, 0.8f * ribbonHeight),
+        getSkinBackgroundColor(skin), size, u, ribbonHeight);
 }
 
 void VenturePackPopUp::addBoxes(float titleY, float u, float boxSize, int rows, const std::vector<int>& changesUpTo)

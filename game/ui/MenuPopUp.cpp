@@ -12,21 +12,25 @@ MenuPopUp::~MenuPopUp()
 
 bool MenuPopUp::initWithRows(SkinType skin, const std::string& title, Row row1, Row row2, Row row3, Row row4)
 {
+    return initMenu(skin, title, {{&row4, 2}, {&row3, 1}, {&row2, 3}, {&row1, homeRowTile(skin)}});
+}
+
+bool MenuPopUp::initMenu(SkinType skin, const std::string& title,
+                         std::initializer_list<std::pair<Row*, int>> bottomFirst)
+{
     if (!BasicPopUp::init(skin))
         return false;
     createFakeGCButton();
-    const bool topAccentIsCircle = skin == SkinType::tilvan1 || skin == SkinType::tilvan3;
-    const std::pair<Row*, engine::Color3B> bottomFirst[] = {
-        {&row4, tileColor2},
-        {&row3, tileColor1},
-        {&row2, tileColor3},
-        {&row1, topAccentIsCircle ? tileColor2 : tileColor0},
-    };
-    for (const auto& [row, accent] : bottomFirst)
+    for (const auto& [row, tile] : bottomFirst)
         if (!row->label.empty())
-            addButton(row->label, accent, std::move(row->action), row->icon);
+            addButton(row->label, getTileColor(tile), std::move(row->action), row->icon);
     setTitle(title);
     return true;
+}
+
+int MenuPopUp::homeRowTile(SkinType skin)
+{
+    return skin == SkinType::tilvan1 || skin == SkinType::tilvan3 ? 2 : 0;
 }
 
 bool MenuPopUp::init(SkinType skin, std::function<void()> onHome, std::function<void()> onOptions,

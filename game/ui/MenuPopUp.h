@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "game/ui/BasicPopUp.h"
 
@@ -30,6 +32,13 @@ public:
     // The tutorial's menu asks for no access point.
     void setHideAccessPoint(bool hide) { hideAccessPoint = hide; }
     bool isAccessPointHidden() const { return hideAccessPoint; }
+
+protected:
+    // Rows bottom first, each with the skin tile colour (0 to 3) of its accent; a row with an
+    // empty label is left out. The panel, the access point's focus target and the title.
+    bool initMenu(SkinType skin, const std::string& title, std::initializer_list<std::pair<Row*, int>> bottomFirst);
+    // The home row's accent: the circle colour where the square's would clash with the panel.
+    static int homeRowTile(SkinType skin);
 
 private:
     bool hideAccessPoint = false;

@@ -166,6 +166,10 @@ void PopUpManager::addEvents()
 
 void PopUpManager::setPattern(SkinType skin)
 {
+    // Most pushes keep the skin: the pattern in place is the one asked for.
+    const char* file = patternFile(skin);
+    if (pattern != nullptr && file == patternShown)
+        return;
     bool visible = false;
     if (pattern != nullptr) {
         visible = pattern->isVisible();
@@ -173,9 +177,10 @@ void PopUpManager::setPattern(SkinType skin)
         pattern = nullptr;
     }
     const float scale = LayoutMetrics::getInstance()->getPlayableSize().width / 640.0f;
-    pattern = RectangleSprite::createWithFile(patternFile(skin), size, scale);
+    pattern = RectangleSprite::createWithFile(file, size, scale);
     if (pattern == nullptr)
         return;
+    patternShown = file;
     pattern->setColor(engine::Color3B::BLACK);
     pattern->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
     pattern->setPosition(0.0f, 0.0f);
@@ -219,7 +224,7 @@ void PopUpManager::showBackButtonFor(const PopUp* top)
     }
 }
 
-void PopUpManager::pushPopUp(PopUp* popUp, int /*tag*/)
+void PopUpManager::pushPopUp(PopUp* popUp, int tag)
 {
     if (popUp == nullptr)
         return;
@@ -236,6 +241,7 @@ void PopUpManager::pushPopUp(PopUp* popUp, int /*tag*/)
     UISound::play(kPushSound);
 
     popUps.push_back(popUp);
+    popUpTags.push_back(tag);
     popUp->setActive(true);
     setOnTopByOrder();
 
@@ -483,6 +489,7 @@ void PopUpManager::removeAt(std::size_t index)
     leaving->onRemoved();
     container->removeChild(leaving, true);
     popUps.erase(popUps.begin() + static_cast<std::ptrdiff_t>(index));
+    popUpTags.erase(popUpTags.begin() + static_cast<std::ptrdiff_t>(index));
     if (popUps.empty()) {
         // A scene that asked for a backdrop without pop-ups keeps it.
         if (backdrop != nullptr && dimMinOpacity <= 0.0f)
@@ -741,14 +748,8 @@ void PopUpManager::pushRankUpProgress(GameMode mode, Rank rank, int levelsCleare
     constexpr int kRunPopUpTag = 12;
     LayoutMetrics* layout = LayoutMetrics::getInstance();
     auto* popUp = new RankUpProgressPopUp();
-    // The card keeps the home action with the other run pop-ups' but never takes it.
-    std::function<void()> home = [this] {
-        if (homeCallback)
-            homeCallback();
-    };
-    popUp->init(layout->getCurrentSkin(), mode, rank, layout->gridUnit, layout->getTileSize(4), std::move(home),
-                std::move(afterRankComplete), std::move(rankComplete), std::move(finished), levelsCleared, level,
-                highestLevel, levelProgress, flag, false);
-    popUp->autorelease();
-    pushPopUp(popUp, kRunPopUpTag);
+    const bool built = popUp->init(layout->getCurrentSkin(), mode, rank, layout->gridUnit, layout->getTileSize(4),
+                                   [this] { goHome(); }, std::move(afterRankComplete), std::move(rankComplete),
+                                   std::move(finished), levelsCleared, level, highestLevel, levelProgress, flag, false);
+    pushIfBuilt(popUp, built, kRunPopUpTag);
 }

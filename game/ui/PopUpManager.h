@@ -47,7 +47,8 @@ public:
 
     bool init(const engine::Size& size);
 
-    // The tag names the kind of pop-up for the caller; nothing here depends on it.
+    // The tag names the kind of pop-up for the caller; nothing here depends on it, but it is
+    // kept with the entry (getPopUpTag) so the stack can be told apart.
     void pushPopUp(PopUp* popUp, int tag);
     // Nothing on an empty stack or while the top is already leaving.
     void popPopUp();
@@ -111,6 +112,11 @@ public:
     void pushTrackSelect();
     // The announcement of a track; onDone is its button's action.
     void pushTrackUnlocked(TempoTrackType track, std::function<void()> onDone, bool modal);
+    // The track's infinite mode is open; onGreat is its one button's action.
+    void pushTrackModeUnlocked(TempoTrackType track, std::function<void()> onGreat, bool modal);
+    // Tempo mode is open, in the track's skin; the answers only run their actions.
+    void pushTempoModeUnlocked(TempoTrackType track, std::function<void()> onPlayNow,
+                               std::function<void()> onTryLater, bool modal);
 
     // --- options pushes ---
     // The "menu_options" row of every menu: the options carousel with toggleSfx.
@@ -141,6 +147,17 @@ public:
     static void setHomeSceneFactory(std::function<engine::Scene*()> factory);
     // The explore level's menu: home, options, the level row (levelSelectCallback) and retry.
     void pushLevelMenu(std::function<void()> onRetry);
+    // The classic board's corner menu: home, options, skins (the skin carousel for classic,
+    // reporting to onSkinChanged) and the caller's retry row, left out when its label is empty.
+    void pushClassicMenu(const std::string& label, std::function<void()> onRetry,
+                         std::function<void(SkinType)> onSkinChanged, bool flag);
+    // The casual board's: as the classic one with a ranks row (the rank carousel, reporting to
+    // onRankChanged) above retry; the carousels are for casual.
+    void pushCasualMenu(const std::string& label, std::function<void()> onRetry,
+                        std::function<void(SkinType)> onSkinChanged, std::function<void(Rank)> onRankChanged,
+                        bool flag);
+    // The tempo board's: home, options, tracks (the track carousel) and the caller's retry row.
+    void pushTempoMenu(const std::string& label, std::function<void()> onRetry, bool flag);
 
     // --- main-menu pushes ---
     // The menu scene's panel: skins (the skin chooser, whose pick reaches onSkinChanged),
@@ -173,6 +190,9 @@ public:
     void pushTryZen(TempoTrackType track);
     // The mode chooser of a track; a choice goes to tempoModeSelectedCallback when it is set.
     void pushTempoModeSelect(TempoTrackType track);
+    // The end of a finite or zen run of the track, modal; onGreat is its one button's action and
+    // should pop it. Nothing is pushed when its panel cannot be built.
+    void pushTrackCompleted(TempoTrackType track, TempoMode mode, std::function<void()> onGreat);
 
     // --- result pushes ---
     // The results of a run (GameOverPopUp2, in the current skin; its home button runs goHome).
@@ -228,6 +248,8 @@ public:
     // Bottom first; the top is the last entry.
     const std::vector<PopUp*>& getPopUps() const { return popUps; }
     PopUp* getTopPopUp() const { return popUps.empty() ? nullptr : popUps.back(); }
+    // The tag the entry was pushed with, bottom first as getPopUps; -1 past the top.
+    int getPopUpTag(std::size_t index) const { return index < popUpTags.size() ? popUpTags[index] : -1; }
     engine::Node* getContainer() const { return container; }
     RectangleSprite* getBackdrop() const { return backdrop; }
     RectangleSprite* getPattern() const { return pattern; }
@@ -281,11 +303,13 @@ private:
     engine::EventListenerTouchOneByOne* touchListener = nullptr;
     engine::EventListenerController* controllerListener = nullptr;
     std::vector<PopUp*> popUps;
+    std::vector<int> popUpTags;
     engine::Vec2 touchStart;
     std::chrono::steady_clock::time_point touchStartTime;
     engine::Node* container = nullptr;
     RectangleSprite* backdrop = nullptr;
     RectangleSprite* pattern = nullptr;
+    std::string patternShown;
     float slideFrom = 0.0f;
     float slideTo = 0.0f;
     float slideDelta = 0.0f;

@@ -16,6 +16,7 @@
 #include "game/popups/RankUpHighScorePopUp.h"
 #include "game/popups/RankUpPopUp.h"
 #include "game/popups/SkinUnlockedPopUp.h"
+#include "game/popups/TrackCompletedPopUp.h"
 #include "game/popups/TryZenPopUp.h"
 #include "game/popups/WhatsNewPopUp.h"
 
@@ -25,6 +26,7 @@ constexpr int kAnnouncementTag = 0;
 constexpr int kRankUpTag = 15;
 constexpr int kSkinUnlockedTag = 11;
 constexpr int kSelectorTag = 3;
+constexpr int kTrackCompletedTag = 9;
 
 }  // namespace
 
@@ -90,7 +92,14 @@ void PopUpManager::pushTempoModeSelect(TempoTrackType track)
         if (tempoModeSelectedCallback)
             tempoModeSelectedCallback(mode, chosen);
     };
-    selector->init(track, std::move(onChosen), layout->gridUnit, layout->getTileSize(4));
-    selector->autorelease();
-    pushPopUp(selector, kSelectorTag);
+    const bool built = selector->init(track, std::move(onChosen), layout->gridUnit, layout->getTileSize(4));
+    pushIfBuilt(selector, built, kSelectorTag);
+}
+
+void PopUpManager::pushTrackCompleted(TempoTrackType track, TempoMode mode, std::function<void()> onGreat)
+{
+    auto* popUp = new TrackCompletedPopUp();
+    const bool built = popUp->init(track, mode, std::move(onGreat));
+    popUp->setModal(true);
+    pushIfBuilt(popUp, built, kTrackCompletedTag);
 }

@@ -14,6 +14,7 @@
 #include "game/data/Rank.h"
 #include "game/data/RankRewards.h"
 #include "game/modes/tempo/TempoMode.h"
+#include "game/popups/CasualModeUnlockedPopUp.h"
 #include "game/popups/DebugPopUp.h"
 #include "game/popups/DevDebugPopUp.h"
 #include "game/popups/FMODPopUp.h"
@@ -78,10 +79,15 @@ void PopUpManager::pushAllPopUps()
     }
     pushTrackUnlocked(TempoTrackType::vesk1, pop, true);
     pushTrackUnlocked(TempoTrackType::vesk2, pop, true);
+    pushTempoModeUnlocked(TempoTrackType::vesk1, nullptr, pop, true);
     auto* zen = new TryZenPopUp();
     const bool zenBuilt = zen->init(pop, pop);
     zen->setModal(true);
     pushIfBuilt(zen, zenBuilt, 0);
+    auto* casual = new CasualModeUnlockedPopUp();
+    const bool casualBuilt = casual->init(pop, pop);
+    casual->setModal(true);
+    pushIfBuilt(casual, casualBuilt, 0);
     pushCloudSavePrompt(false);
     pushCloudSavePrompt(true);
     pushNewCloudSaveNotice();

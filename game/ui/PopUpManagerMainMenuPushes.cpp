@@ -14,7 +14,5 @@ void PopUpManager::pushMainMenu(std::function<void()> first, std::function<void(
     const bool built = menu->init(
         LayoutMetrics::getInstance()->getCurrentSkin(), nullptr, std::move(first), std::move(onTutorial),
         [this] { openOptions(); }, [this] { pushSkinSelect(GameMode::menu); }, nullptr);
-    menu->autorelease();
-    if (built)
-        pushPopUp(menu, 8);
+    pushIfBuilt(menu, built, 8);
 }

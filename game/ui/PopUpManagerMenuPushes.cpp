@@ -7,10 +7,11 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "game/app/LayoutMetrics.h"
-#include "game/app/LocManager.h"
 #include "game/board/GameMode.h"
 #include "game/popups/SkinSelectPopUp.h"
+#include "game/popups/CasualMenuPopUp.h"
 #include "game/ui/MenuPopUp.h"
+#include "game/ui/MenuRows.h"
 
 namespace {
 
@@ -58,20 +59,17 @@ void PopUpManager::pushMenu(std::function<void()> onRestart, std::function<void(
     const bool built = menu->init(
         LayoutMetrics::getInstance()->getCurrentSkin(), [this] { goHome(); }, [this] { openOptions(); },
         [this] { pushSkinSelect(GameMode::classic); }, std::move(onRestart));
-    menu->autorelease();
     // A menu without its panel offers nothing to press and could not be told apart from the board.
-    if (built)
-        pushPopUp(menu, kMenuTag);
+    pushIfBuilt(menu, built, kMenuTag);
 }
 
 void PopUpManager::pushSkinSelect(GameMode mode)
 {
     const LayoutMetrics* layout = LayoutMetrics::getInstance();
     auto* selector = new SkinSelectPopUp();
-    selector->init(layout->getCurrentSkin(), [this](SkinType skin) { onSkinSelected(skin); }, mode, layout->gridUnit,
-                   layout->getTileSize(4));
-    selector->autorelease();
-    pushPopUp(selector, kSelectorTag);
+    const bool built = selector->init(layout->getCurrentSkin(), [this](SkinType skin) { onSkinSelected(skin); }, mode,
+                                      layout->gridUnit, layout->getTileSize(4));
+    pushIfBuilt(selector, built, kSelectorTag);
 }
 
 void PopUpManager::onSkinSelected(SkinType skin)
@@ -82,26 +80,59 @@ void PopUpManager::onSkinSelected(SkinType skin)
 
 void PopUpManager::pushTutorialMenu(std::function<void()> onRetry, bool showHome)
 {
-    const LocManager* texts = LocManager::getInstance();
-    MenuPopUp::Row home;
-    if (showHome)
-        home = MenuPopUp::Row{texts->getText("menu_home", ""), "ui_icon_home", [this] { goHome(); }};
     auto* menu = new MenuPopUp();
     menu->setHideAccessPoint(true);
-    const bool built = menu->initWithRows(LayoutMetrics::getInstance()->getCurrentSkin(), texts->getText("menu", ""),
-        std::move(home), MenuPopUp::Row{texts->getText("menu_options", ""), "ui_icon_settings", [this] { openOptions(); }},
-        MenuPopUp::Row{texts->getText("menu_retry", ""), "ui_icon_retry", std::move(onRetry)}, MenuPopUp::Row{});
+    const bool built = menu->initWithRows(LayoutMetrics::getInstance()->getCurrentSkin(), MenuRows::title(),
+                                          showHome ? MenuRows::home(this) : MenuPopUp::Row{}, MenuRows::options(this),
+                                          MenuRows::row("menu_retry", "ui_icon_retry", std::move(onRetry)), {});
     pushIfBuilt(menu, built, kMenuTag);
 }
 
 void PopUpManager::pushLevelMenu(std::function<void()> onRetry)
 {
-    LocManager* texts = LocManager::getInstance();
     auto* menu = new MenuPopUp();
-    const bool built = menu->initWithRows(LayoutMetrics::getInstance()->getCurrentSkin(), texts->getText("menu", ""),
-        MenuPopUp::Row{texts->getText("menu_home", ""), "ui_icon_home", [this] { goHome(); }},
-        MenuPopUp::Row{texts->getText("menu_options", ""), "ui_icon_settings", [this] { openOptions(); }},
-        MenuPopUp::Row{texts->getText("menu_level", ""), "ui_icon_skins", [this] { openLevelSelect(); }},
-        MenuPopUp::Row{texts->getText("menu_retry", ""), "ui_icon_retry", std::move(onRetry)});
+    const bool built = menu->initWithRows(LayoutMetrics::getInstance()->getCurrentSkin(), MenuRows::title(),
+                                          MenuRows::home(this), MenuRows::options(this),
+                                          MenuRows::row("menu_level", "ui_icon_skins", [this] { openLevelSelect(); }),
+                                          MenuRows::row("menu_retry", "ui_icon_retry", std::move(onRetry)));
+    pushIfBuilt(menu, built, kMenuTag);
+}
+
+void PopUpManager::pushClassicMenu(const std::string& label, std::function<void()> onRetry,
+                                   std::function<void(SkinType)> onSkinChanged, bool)
+{
+    skinSelectedCallback = std::move(onSkinChanged);
+    auto* menu = new MenuPopUp();
+    const bool built = menu->initWithRows(
+        LayoutMetrics::getInstance()->getCurrentSkin(), MenuRows::title(), MenuRows::home(this),
+        MenuRows::options(this),
+        MenuRows::row("menu_skins", "ui_icon_skins", [this] { pushSkinSelect(GameMode::classic); }),
+        MenuPopUp::Row{label, "ui_icon_retry", std::move(onRetry)});
+    pushIfBuilt(menu, built, kMenuTag);
+}
+
+void PopUpManager::pushCasualMenu(const std::string& label, std::function<void()> onRetry,
+                                  std::function<void(SkinType)> onSkinChanged, std::function<void(Rank)> onRankChanged,
+                                  bool)
+{
+    skinSelectedCallback = std::move(onSkinChanged);
+    rankSelectedCallback = std::move(onRankChanged);
+    auto* menu = new CasualMenuPopUp();
+    const bool built = menu->init(
+        LayoutMetrics::getInstance()->getCurrentSkin(), MenuRows::title(), MenuRows::home(this),
+        MenuRows::options(this),
+        MenuRows::row("menu_skins", "ui_icon_skins", [this] { pushSkinSelect(GameMode::casual); }),
+        MenuRows::row("menu_ranks", "ui_icon_ranks", [this] { pushRankSelect(GameMode::casual, false); }),
+        MenuPopUp::Row{label, "ui_icon_retry", std::move(onRetry)});
+    pushIfBuilt(menu, built, kMenuTag);
+}
+
+void PopUpManager::pushTempoMenu(const std::string& label, std::function<void()> onRetry, bool)
+{
+    auto* menu = new MenuPopUp();
+    const bool built = menu->initWithRows(LayoutMetrics::getInstance()->getCurrentSkin(), MenuRows::title(),
+                                          MenuRows::home(this), MenuRows::options(this),
+                                          MenuRows::row("menu_tracks", "ui_icon_skins", [this] { pushTrackSelect(); }),
+                                          MenuPopUp::Row{label, "ui_icon_retry", std::move(onRetry)});
     pushIfBuilt(menu, built, kMenuTag);
 }

@@ -1,5 +1,7 @@
 #include "game/ui/PopUpManager.h"
 
+#include <utility>
+
 #include "game/app/LayoutMetrics.h"
 #include "game/popups/CreditsPopUp.h"
 #include "game/popups/LanguageSelectPopUp.h"
@@ -12,28 +14,29 @@ void PopUpManager::openOptions()
 
 void PopUpManager::pushOptions(std::function<void()> onSfxToggle)
 {
+    // A caller without a sound-effects action gets a row that does nothing rather than a throw.
+    auto sfx = [toggle = std::move(onSfxToggle)] {
+        if (toggle)
+            toggle();
+    };
     auto* options = new OptionsSelectPopUp();
-    options->init(LayoutMetrics::getInstance()->getCurrentSkin(), std::move(onSfxToggle), [this] { pushCredits(); },
-                  [this] { pushSaveSlotSelect(); }, [this] { pushLanguageSelect(); });
-    options->autorelease();
-    pushPopUp(options, 2);
+    const bool built = options->init(LayoutMetrics::getInstance()->getCurrentSkin(), std::move(sfx),
+                                     [this] { pushCredits(); }, [this] { pushSaveSlotSelect(); },
+                                     [this] { pushLanguageSelect(); });
+    pushIfBuilt(options, built, 2);
 }
 
 void PopUpManager::pushCredits()
 {
     auto* credits = new CreditsPopUp();
     const bool built = credits->init(LayoutMetrics::getInstance()->getCurrentSkin(), [this] { popPopUp(); });
-    credits->autorelease();
-    // An empty panel could not be closed by its own button; the stack stays as it was.
-    if (built)
-        pushPopUp(credits, 0);
+    pushIfBuilt(credits, built, 0);
 }
 
 void PopUpManager::pushLanguageSelect()
 {
     const LayoutMetrics* layout = LayoutMetrics::getInstance();
     auto* languages = new LanguageSelectPopUp();
-    languages->init(layout->gridUnit, layout->getTileSize(4));
-    languages->autorelease();
-    pushPopUp(languages, 14);
+    const bool built = languages->init(layout->gridUnit, layout->getTileSize(4));
+    pushIfBuilt(languages, built, 14);
 }

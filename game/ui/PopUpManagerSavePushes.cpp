@@ -12,16 +12,15 @@ void PopUpManager::pushSaveSlotSelect()
 {
     const LayoutMetrics* layout = LayoutMetrics::getInstance();
     auto* selector = new SaveSlotSelectPopUp();
-    selector->init(GameDataManager::getInstance()->activeSlot, layout->gridUnit, layout->getTileSize(4));
-    selector->autorelease();
-    pushPopUp(selector, 14);
+    const bool built =
+        selector->init(GameDataManager::getInstance()->activeSlot, layout->gridUnit, layout->getTileSize(4));
+    pushIfBuilt(selector, built, 14);
 }
 
 void PopUpManager::pushClassicSaveSelect(int slot, std::function<void(bool)> onChoice)
 {
     const LayoutMetrics* layout = LayoutMetrics::getInstance();
     auto* selector = new ClassicSaveSelectPopUp();
-    selector->init(slot, std::move(onChoice), layout->gridUnit, layout->getTileSize(4));
-    selector->autorelease();
-    pushPopUp(selector, 14);
+    const bool built = selector->init(slot, std::move(onChoice), layout->gridUnit, layout->getTileSize(4));
+    pushIfBuilt(selector, built, 14);
 }

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "game/app/LayoutMetrics.h"
-#include "game/app/LocManager.h"
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
@@ -15,6 +14,7 @@
 #include "game/popups/RankPopUp.h"
 #include "game/popups/RankSelectPopUp.h"
 #include "game/ui/MenuPopUp.h"
+#include "game/ui/MenuRows.h"
 
 namespace {
 
@@ -52,17 +52,13 @@ namespace {
 // Home and options above the row that carries the player on.
 bool initSelectionMenu(MenuPopUp* menu, PopUpManager* manager, MenuPopUp::Row onward)
 {
-    const LocManager* loc = LocManager::getInstance();
-    return menu->initWithRows(
-        LayoutMetrics::getInstance()->getCurrentSkin(), loc->getText("menu"),
-        {loc->getText("menu_home"), "ui_icon_home", [manager] { manager->goHome(); }},
-        {loc->getText("menu_options"), "ui_icon_settings", [manager] { manager->openOptions(); }}, std::move(onward),
-        {});
+    return menu->initWithRows(LayoutMetrics::getInstance()->getCurrentSkin(), MenuRows::title(),
+                              MenuRows::home(manager), MenuRows::options(manager), std::move(onward), {});
 }
 
 MenuPopUp::Row continueRow(std::function<void()> action)
 {
-    return {LocManager::getInstance()->getText("menu_continue"), "ui_icon_next", std::move(action)};
+    return MenuRows::row("menu_continue", "ui_icon_next", std::move(action));
 }
 
 } // namespace
@@ -95,6 +91,6 @@ void PopUpManager::pushVentureMenu()
     auto* menu = new MenuPopUp();
     const bool built = initSelectionMenu(
         menu, this,
-        {LocManager::getInstance()->getText("menu_level"), "ui_icon_skins", [this] { openLevelSelect(); }});
+        MenuRows::row("menu_level", "ui_icon_skins", [this] { openLevelSelect(); }));
     pushIfBuilt(menu, built, kMenuTag);
 }

@@ -7,8 +7,7 @@ void PopUpManager::pushTrackSelect()
 {
     const LayoutMetrics* layout = LayoutMetrics::getInstance();
     auto* selector = new TrackSelectPopUp();
-    selector->init([this](TempoTrackType track) { pushTempoModeSelect(track); }, layout->gridUnit,
-                   layout->getTileSize(4));
-    selector->autorelease();
-    pushPopUp(selector, 3);
+    const bool built = selector->init([this](TempoTrackType track) { pushTempoModeSelect(track); },
+                                      layout->gridUnit, layout->getTileSize(4));
+    pushIfBuilt(selector, built, 3);
 }

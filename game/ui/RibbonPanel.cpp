@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/content/Label.h"
 #include "game/ui/GCTouchManager.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/RoundedButton.h"
@@ -53,6 +54,18 @@ Parts build(engine::Node* owner, const engine::Size& size, const engine::Color3B
 engine::Vec2 titlePosition(const engine::Size& size, float g, float bandHeight)
 {
     return engine::Vec2(size.width / 2.0f, size.height - 13.0f * g - bandHeight / 2.0f);
+}
+
+engine::Label* addTitle(engine::Node* owner, engine::Label* title, const engine::Color3B& color,
+                        const engine::Size& size, float g, float bandHeight)
+{
+    if (title == nullptr)
+        return nullptr;
+    title->setColor(color);
+    title->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    title->setPosition(titlePosition(size, g, bandHeight));
+    owner->addChild(title, 2);
+    return title;
 }
 
 RoundedButton* addButton(PopUp* popUp, Row row, SkinType skin, const engine::Size& size, const engine::Vec2& at,

@@ -10,6 +10,7 @@
 #include "game/visual/SkinType.h"
 
 namespace engine {
+class Label;
 class Node;
 }
 class PopUp;
@@ -36,6 +37,10 @@ Parts build(engine::Node* owner, const engine::Size& size, const engine::Color3B
 
 // The middle of the front band.
 engine::Vec2 titlePosition(const engine::Size& size, float g, float bandHeight);
+// Puts the title, in its colour, centred on the front band above the ribbon (order 2) and
+// returns it; a null title (no font) is skipped.
+engine::Label* addTitle(engine::Node* owner, engine::Label* title, const engine::Color3B& color,
+                        const engine::Size& size, float g, float bandHeight);
 
 // One row button of such a panel, in the skin's fill colours with touch priority 10 and a size
 // unit of 4g, centred at `at`, added (order 1) and registered as a controller target in row 0

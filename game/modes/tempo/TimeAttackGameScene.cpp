@@ -158,6 +158,7 @@ void TimeAttackGameScene::onEnter()
     audio->trackComplete = false;
     audio->showLevelChangeOn = false;
     audio->playMusic(_tempoMode == TempoMode::infinite ? kInfiniteMusic : kFiniteMusic);
+    fetchTrackLeaderboard();
 }
 
 void TimeAttackGameScene::onExit()

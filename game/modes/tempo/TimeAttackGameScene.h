@@ -97,6 +97,74 @@ public:
     // (TimeAttackGameSceneHearts.cpp).
     void removeHeart();
 
+    // ----- Hearts and the run's end: TimeAttackGameSceneHearts.cpp, TimeAttackGameSceneEnd.cpp;
+    // the track's completion: TimeAttackGameSceneCompletion.cpp; the board hooks:
+    // TimeAttackGameSceneHooks.cpp.
+    // The heart's effect: every tile but a cross gets its moves back, the tempo time restarts.
+    void applyHeartEffect();
+    bool checkGameOver() override;
+    bool showGameOverOverlay() override;
+    void hideGameOverOverlay() override;
+    void pushGameOverPopUp() override;
+    void recordFiniteProgress(int percentage);
+    void recordInfiniteHighScore(int score);
+    void recordRunResult(float value);
+    // Every "[x]" of the text becomes the value in bold.
+    static void addStatLine(std::vector<std::string>& lines, const std::string& text, const std::string& value);
+    // The tempo menu's row once the run is worth keeping: the run ends as a locked board ends it.
+    void endRunFromMenu();
+    // Loads the track's own leaderboard, so the results never show another board's values.
+    void fetchTrackLeaderboard();
+    // Frame step: the "track-complete" marker (or the developer's skip) starts the completion,
+    // once, in finite and zen.
+    void checkTrackComplete();
+    // Frame step: once the completed run's overlay has asked for it and the board has settled,
+    // the grid goes cell by cell.
+    void stepGridDestruction();
+    void startTrackComplete();
+    void trackCompleteDestroyGrid();
+    void showCompletionPopUps();
+    struct TileChoice {
+        TileType type;
+        TileType splitType;
+        int layout;
+    };
+    // The new tile's types for an emptied cell; draws from the run's generator.
+    TileChoice chooseTempoTile(const ClearTile& cell);
+    ArtifactTile* createTileForCell(const ClearTile& cell) override;
+    void chooseTempoTileTypes();
+    void onTileBroken(int row, int column) override;
+    void cornerPressed() override;
+    void onPopUpStateChanged(bool opened) override;
+    void playMoveSound() override;
+    bool sceneTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    const std::vector<int>& getSpecialTileQueue() const { return _specialTileQueue; }
+
+protected:
+    // The restore step at the end of a spent heart's fade: the carried charge, then the big heart.
+    void restoreHeart(int heart);
+    void showBigHeart();
+    // The music's filter sweeps from where it is to the target over a second.
+    void sweepMusicFilter(float target);
+    bool isCompletedRun() const;
+    std::vector<std::string> makeStatLines(int result, int best) const;
+    void clearCellForCompletion(int row, int column);
+    void pushToTrackSelection();
+    // Developer: a tap on a full heart spends it.
+    bool spendTappedHeart(const engine::Vec2& at);
+
+    int _heartCarryCharge = 0;
+    float _heartCarryFraction = 1.0f;
+    int _heartsUsed = 0;
+    bool _endRequested = false;
+    int _bestShown = 0;
+    int _boardAllTime = 0;
+    int _boardWeekly = 0;
+    int _boardDaily = 0;
+    int _resultsScore = 0;
+    std::vector<int> _specialTileQueue;
+    // ----- end of the hearts, end, completion and hooks block.
+
 protected:
     // The tempo file's path for this run; the fallback file when the track's own is missing.
     std::string chooseTempoFilePath() const;

@@ -8,6 +8,7 @@
 #include "game/app/LocManager.h"
 #include "game/app/TrackInfo.h"
 #include "game/popups/CardArt.h"
+#include "game/popups/MusicNote.h"
 #include "game/ui/RoundedButton.h"
 
 bool TrackUnlockedPopUp::init(TempoTrackType track, std::function<void()> onDone)
@@ -39,9 +40,9 @@ bool TrackUnlockedPopUp::init(TempoTrackType track, std::function<void()> onDone
     CardArt::addTo(this, name, 1, "name");
 
     const float n = 0.25f * LayoutMetrics::getInstance()->getTileSize(4);
-    // resource: musicNote.png
-    engine::Sprite* note = CardArt::createOfHeight("musicNote.png", n, foregroundColor);
-    CardArt::addTo(this, note, 1, "note0");
+    engine::Sprite* note = createMusicNote(this, foregroundColor, n);
+    if (note != nullptr)
+        note->setName("note0");
 
     engine::Label* credit = loc->createLabelWithText(info.credit, 0, 0.75f * f);
     if (credit != nullptr) {

@@ -55,13 +55,8 @@ bool VentureCompletedPopUp::init(SkinType skin, int levelNumber, std::function<v
     ribbonFront = parts.front;
 
     // The number is shown as a plain word and numeral in every language.
-    titleLabel = createBoldLabel("level " + std::to_string(levelNumber), 0.8f * q / 2.0f);
-    if (titleLabel != nullptr) {
-        addChild(titleLabel, 2);
-        titleLabel->setColor(engine::Color3B::WHITE);
-        titleLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        titleLabel->setPosition(RibbonPanel::titlePosition(size, g, q / 2.0f));
-    }
+    titleLabel = RibbonPanel::addTitle(this, createBoldLabel("level " + std::to_string(levelNumber), 0.8f * q / 2.0f),
+                                       engine::Color3B::WHITE, size, g, q / 2.0f);
 
     const LocManager* loc = LocManager::getInstance();
     buttons.push_back(RibbonPanel::addButton(

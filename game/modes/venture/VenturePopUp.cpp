@@ -59,12 +59,9 @@ bool VenturePopUp::init(int episode, int levelIn, int statusIn, std::function<vo
     ribbonFront = parts.front;
 
     const engine::Vec2 titleAt = RibbonPanel::titlePosition(size, u, n / 2.0f);
-    titleLabel = createTableLabel("level " + std::to_string(level + 1), "Ubuntu-Bold.ttf", 0.4f * n, background);
-    if (titleLabel != nullptr) {
-        titleLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        titleLabel->setPosition(titleAt);
-        addChild(titleLabel, 2);
-    }
+    titleLabel = RibbonPanel::addTitle(
+        this, engine::Label::createWithTTF("level " + std::to_string(level + 1), "Ubuntu-Bold.ttf", 0.4f * n),
+        background, size, u, n / 2.0f);
 
     if (status < 1)
         addLock(size, u, n, accent);

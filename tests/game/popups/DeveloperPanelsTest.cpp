@@ -25,10 +25,12 @@
 #include "game/data/RankRewards.h"
 #include "game/modes/tempo/TrackUnlockedPopUp.h"
 #include "game/popups/ABPopUp.h"
+#include "game/popups/CasualModeUnlockedPopUp.h"
 #include "game/popups/GameOverPopUp2.h"
 #include "game/popups/RankUpPopUp.h"
 #include "game/popups/RankUpProgressPopUp.h"
 #include "game/popups/SkinUnlockedPopUp.h"
+#include "game/popups/TempoModeUnlockedPopUp.h"
 #include "game/popups/TryZenPopUp.h"
 #include "game/popups/WhatsNewPopUp.h"
 #include "game/popups/ClassicDebugPopUp.h"
@@ -294,11 +296,17 @@ TEST_F(DeveloperPanelsTest, SamplePopUpsEndWithTheNewCloudSaveNoticeOverBothClou
     EXPECT_EQ(slow->getMessageLabel()->getString(), loc->getText("info_iCloudSlow"));
     EXPECT_EQ(normal->getMessageLabel()->getString(), loc->getText("info_iCloud"));
     EXPECT_EQ(stack[below - 1], panel) << "the run lies over the panel";
-    // From the top down: zen suggestion, two tracks, the features of ranks Gold I down to
-    // Bronze II, the progress card, the rank-up chain (its announcement on top), the skin,
-    // and the results at the bottom of the run.
+    // From the top down: the casual offer, zen suggestion, tempo mode, two tracks, the
+    // features of ranks Gold I down to Bronze II, the progress card, the rank-up chain (its
+    // announcement on top), the skin, and the results at the bottom of the run.
     std::size_t at = stack.size() - 4;
-    EXPECT_NE(dynamic_cast<TryZenPopUp*>(stack[at]), nullptr);
+    EXPECT_NE(dynamic_cast<CasualModeUnlockedPopUp*>(stack[at]), nullptr);
+    EXPECT_TRUE(stack[at]->isModalPopUp());
+    EXPECT_EQ(manager->getPopUpTag(at), 0);
+    EXPECT_NE(dynamic_cast<TryZenPopUp*>(stack[--at]), nullptr);
+    EXPECT_NE(dynamic_cast<TempoModeUnlockedPopUp*>(stack[--at]), nullptr);
+    EXPECT_EQ(manager->getPopUpTag(at), 2);
+    EXPECT_TRUE(stack[at]->isModalPopUp());
     EXPECT_NE(dynamic_cast<TrackUnlockedPopUp*>(stack[--at]), nullptr);
     EXPECT_NE(dynamic_cast<TrackUnlockedPopUp*>(stack[--at]), nullptr);
     std::size_t features = 0;
@@ -310,6 +318,7 @@ TEST_F(DeveloperPanelsTest, SamplePopUpsEndWithTheNewCloudSaveNoticeOverBothClou
     EXPECT_NE(dynamic_cast<RankUpProgressPopUp*>(stack[--at]), nullptr);
     EXPECT_NE(dynamic_cast<RankUpPopUp*>(stack[--at]), nullptr);
     EXPECT_NE(dynamic_cast<GameOverPopUp2*>(stack[below]), nullptr) << "the results lie at the bottom of the run";
+    EXPECT_EQ(manager->getPopUpTag(below), 12);
     EXPECT_NE(dynamic_cast<SkinUnlockedPopUp*>(stack[below + 1]), nullptr);
 
     // Its button opens the two copies; a choice closes them and the notice.
