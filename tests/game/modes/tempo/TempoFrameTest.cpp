@@ -311,6 +311,24 @@ TEST_F(TempoMarkerTest, ALevelChangeShowsItsBannerThenAppliesTheNewZone)
     EXPECT_EQ(run->_audioLevel, audioLevel + 1);
 }
 
+// The music's end marker starts a finite track's completion from the frame; its banner's end
+// hands over to the run's end.
+TEST_F(TempoMarkerTest, TheTrackCompleteMarkerEndsAFiniteRunThroughItsBanner)
+{
+    AudioManager* audio = AudioManager::getInstance();
+    TempoRunProbe* run = open(TempoMode::finite, TempoTrackType::vesk1, kCalmBoard);
+    ASSERT_NE(run, nullptr);
+    audio->handleMarker("track-complete");
+    run->step(1);
+    audio->trackComplete = false;
+    ASSERT_NE(run->getSpeedChangeEffect(), nullptr);
+    EXPECT_EQ(run->getLevelIndex(), 0);
+    for (int frame = 0; frame < 600 && run->getSpeedChangeEffect() != nullptr; ++frame)
+        run->step(1);
+    EXPECT_EQ(run->getSpeedChangeEffect(), nullptr);
+    EXPECT_TRUE(run->_completionEffectDone);
+}
+
 // Markers arrive from the mixing thread while frames run; each is acted on once.
 TEST_F(TempoMarkerTest, MarkersFromTheMixingThreadAreEachActedOnOnce)
 {
