@@ -581,6 +581,8 @@ engine::Node* BaseGameScene::createClippingRect(const engine::Rect& rect, const 
     const engine::Vec2 corner = rect.origin - origin;
     stencil->drawSolidRect(corner, corner + engine::Vec2(rect.size.width, rect.size.height), white);
     engine::ClippingNode* clip = engine::ClippingNode::create(stencil);
+    // The board's backdrop effects draw everywhere but over the grid.
+    clip->setInverted(true);
     clip->setPosition(origin);
     return clip;
 }

@@ -1,4 +1,5 @@
 #include "game/modes/tempo/TimeAttackGameScene.h"
+#include "game/modes/tempo/TempoFilterSweep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,10 +30,6 @@
 #include "game/visual/SpeedChangeEffect.h"
 #include "game/visual/SpriteFrames.h"
 #include "game/visual/Tweens.h"
-
-struct TimeAttackGameScene::FilterSweep {
-    FloatTween tween;
-};
 
 namespace {
 
@@ -85,6 +82,7 @@ void TimeAttackGameScene::update(float dt)
             placePercentSign();
     }
     stepRunEndOverlay(dt);
+    stepGridDestruction();
     stepFilterSweep(dt);
     if (_runEnded || popUpOpen())
         return;
@@ -95,6 +93,7 @@ void TimeAttackGameScene::update(float dt)
     updateHudAnimations(dt);
     AudioManager::getInstance()->updateFmod();
     stepLevelChangeTrigger();
+    checkTrackComplete();
     stepHeartReshow();
     stepHeartBurst();
     _heartPulseTimer.update(dt);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "game/app/audio/System.h"
 #include "game/board/PowerUpSlots.h"
 #include "game/visual/RectangleSprite.h"
+#include "game/visual/SkinPalette.h"
 #include "game/visual/SpeedChangeEffect.h"
 #include "tests/game/modes/tempo/TempoRunFixture.h"
 
@@ -309,6 +311,24 @@ TEST_F(TempoMarkerTest, ALevelChangeShowsItsBannerThenAppliesTheNewZone)
     EXPECT_EQ(run->_audioLevel, audioLevel + 1);
 }
 
+// The music's end marker starts a finite track's completion from the frame; its banner's end
+// hands over to the run's end.
+TEST_F(TempoMarkerTest, TheTrackCompleteMarkerEndsAFiniteRunThroughItsBanner)
+{
+    AudioManager* audio = AudioManager::getInstance();
+    TempoRunProbe* run = open(TempoMode::finite, TempoTrackType::vesk1, kCalmBoard);
+    ASSERT_NE(run, nullptr);
+    audio->handleMarker("track-complete");
+    run->step(1);
+    audio->trackComplete = false;
+    ASSERT_NE(run->getSpeedChangeEffect(), nullptr);
+    EXPECT_EQ(run->getLevelIndex(), 0);
+    for (int frame = 0; frame < 600 && run->getSpeedChangeEffect() != nullptr; ++frame)
+        run->step(1);
+    EXPECT_EQ(run->getSpeedChangeEffect(), nullptr);
+    EXPECT_TRUE(run->_completionEffectDone);
+}
+
 // Markers arrive from the mixing thread while frames run; each is acted on once.
 TEST_F(TempoMarkerTest, MarkersFromTheMixingThreadAreEachActedOnOnce)
 {
@@ -380,6 +400,33 @@ TEST_F(TempoFrameTest, TheTimeChargeFillsABoxEveryFourteenSeconds)
         charged = charged || slot.charged;
     EXPECT_TRUE(charged);
     EXPECT_LT(run->getChargeTime(), 2.0f);
+}
+
+// Drawn, the fill covers the screen from the top down in the target's colour as far as tempo
+// time has run, and no further.
+TEST_F(TempoFrameTest, ReadBackShowsTheFillDownToItsProgress)
+{
+    TempoRunProbe* run = open(TempoMode::infinite, TempoTrackType::vesk1, kCalmBoard);
+    ASSERT_NE(run, nullptr);
+    firstIdleFrame(run);
+    run->_tempoTimer.elapsed = 6.0f - kTempoDt;
+    run->step(1);
+    ASSERT_FLOAT_EQ(run->_tempoTimer.getProgress(), 0.5f);
+    const engine::Color3B target =
+        getSkinTileColor(LayoutMetrics::getInstance()->getCurrentSkin(), run->getTargetType());
+    const auto frame = draw({scene});
+    ASSERT_GT(frame.height, 0);
+    auto isTarget = [&](int x, int y) {
+        const engine::test::Pixel p = frame.fromBottom(x, y);
+        return std::abs(p[0] - target.r) <= 2 && std::abs(p[1] - target.g) <= 2 && std::abs(p[2] - target.b) <= 2;
+    };
+    // Along the left margin, beside the grid.
+    int covered = 0;
+    for (int y = 0; y < frame.height; ++y)
+        covered += isTarget(1, y) ? 1 : 0;
+    EXPECT_NEAR(covered, frame.height / 2, frame.height / 20);
+    EXPECT_TRUE(isTarget(1, frame.height * 3 / 4));
+    EXPECT_FALSE(isTarget(1, frame.height / 4));
 }
 
 } // namespace

@@ -96,6 +96,7 @@ public:
     using TimeAttackGameScene::_audioLevel;
     using TimeAttackGameScene::_chainCount;
     using TimeAttackGameScene::_clearDelayTimer;
+    using TimeAttackGameScene::_completionEffectDone;
     using TimeAttackGameScene::_currentLevel;
     using TimeAttackGameScene::_flashOverlay;
     using TimeAttackGameScene::_flashTimer;
