@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/Scene.h"
-#include "game/app/LaunchOptions.h"
 #include "game/app/LeaderboardManager.h"
 #include "game/app/TrackInfo.h"
 #include "game/data/GameDataManager.h"
@@ -22,7 +21,7 @@
 #include "game/ui/PopUp.h"
 #include "game/ui/PopUpManager.h"
 #include "tests/game/app/GameCenterFixture.h"
-#include "tests/game/board/BoardSceneTest.h"
+#include "tests/game/modes/tempo/TempoRunFixture.h"
 #include "tests/support/FrameStep.h"
 #include "tests/support/MainThreadQueue.h"
 
@@ -119,30 +118,24 @@ public:
     void markLeaving() { _restartStarted = true; }
 };
 
-class TempoEndTest : public engine::test::BoardSceneTest, public GameCenterFixture {
+// The seeded run fixture of the frame-loop tests, with Game Center on a database of its own.
+class TempoEndTest : public tempo_test::TempoRunTest, public GameCenterFixture {
 protected:
     void SetUp() override
     {
-        BoardSceneTest::SetUp();
-        if (IsSkipped())
-            return;
-        savedOptions = LaunchOptions::current();
-        LaunchOptions options = savedOptions;
-        options.hasSeed = true;
-        options.seed = 7;
-        LaunchOptions::setCurrent(options);
-        previousBoards = LeaderboardManager::setInstance(manager.get());
+        TempoRunTest::SetUp();
+        if (!IsSkipped())
+            previousBoards = LeaderboardManager::setInstance(manager.get());
     }
 
     void TearDown() override
     {
-        if (!IsSkipped()) {
+        if (!IsSkipped())
             LeaderboardManager::setInstance(previousBoards);
-            LaunchOptions::setCurrent(savedOptions);
-        }
-        BoardSceneTest::TearDown();
+        TempoRunTest::TearDown();
     }
 
+    // A new run on its own scene, as the run fixture makes it but with this probe.
     TempoEndProbe* open(TempoMode mode, TempoTrackType track = TempoTrackType::vesk1)
     {
         if (scene != nullptr) {
@@ -154,6 +147,7 @@ protected:
         auto* probe = new TempoEndProbe();
         if (!probe->init(mode, track)) {
             delete probe;
+            ADD_FAILURE() << "the run did not start";
             return nullptr;
         }
         probe->autorelease();
@@ -215,7 +209,6 @@ protected:
     }
 
     MainThreadQueue queue;
-    LaunchOptions savedOptions;
     LeaderboardManager* previousBoards = nullptr;
 };
 
