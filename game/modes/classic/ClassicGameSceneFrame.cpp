@@ -17,7 +17,6 @@
 #include "game/board/PowerUpSpinner.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/RankData.h"
-#include "game/scenes/StartUpCloud.h"
 #include "game/ui/FillToggle.h"
 #include "game/ui/GCGridTouchManager.h"
 #include "game/ui/SimpleButton.h"
@@ -263,12 +262,7 @@ void ClassicGameScene::stepPeriodicSave()
 {
     if (saveCooldown > 0 || !canSaveGame() || isBusy())
         return;
-    saveGameState();
-    GameDataManager* data = GameDataManager::getInstance();
-    data->save();
-    // Before a slot is loaded the document in memory is nobody's save.
-    if (data->savingEnabled)
-        startUpCloud().saveToCloudAsync(data->slotSave, data->getCurrentSlotFileName());
+    saveAndPushToCloud();
     saveCooldown = kMovesBetweenSaves;
 }
 
