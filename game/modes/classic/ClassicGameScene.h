@@ -190,6 +190,8 @@ protected:
     void moveHudAsideForTutorial(int step);
     void startPathTrace(const engine::Color3B& colour);
     void removePathTrace();
+    // The mascot's word when a guided stretch or the run ends; it then leaves once idle.
+    void showTutorialPraise(bool greatRun);
     void ringUndoButton();
     void ringRankButton();
     void switchPowerUpPulse(bool on);

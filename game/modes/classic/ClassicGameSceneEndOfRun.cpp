@@ -128,6 +128,7 @@ bool ClassicGameScene::showGameOverOverlay()
     } else {
         delete overlay;
     }
+    showTutorialPraise(true);
 
     _undoSuppressed = !GameDataManager::getInstance()->isDeveloperMode();
     updateUndoButton();

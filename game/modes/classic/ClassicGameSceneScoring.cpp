@@ -255,6 +255,7 @@ void ClassicGameScene::advanceTutorialOnMatch(TileType type)
         if (classicTutorialStep >= 1 && classicTutorialStep <= 8)
             tutorialBackgroundType = TileType::none;
         classicTutorialStep = 0;
+        showTutorialPraise(false);
         return;
     }
     if (gameMode != GameMode::classic)

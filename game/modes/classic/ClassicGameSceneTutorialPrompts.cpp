@@ -380,6 +380,18 @@ void ClassicGameScene::startPathTrace(const engine::Color3B& colour)
     pathTrace->holdAfterLine = true;
 }
 
+void ClassicGameScene::showTutorialPraise(bool greatRun)
+{
+    removePathTrace();
+    auto* snake = dynamic_cast<Snake*>(_snake);
+    if (snake == nullptr || _prompt == nullptr)
+        return;
+    // A new prompt starts with its letters hidden, so the mascot reads it out.
+    showColouredPrompt(LocManager::getInstance()->getText(greatRun ? "tut_greatRun" : "tut_niceWork", ""), getPromptColour());
+    snake->talk(_prompt, true);
+    _removeSnakeWhenIdle = true;
+}
+
 void ClassicGameScene::removePathTrace()
 {
     pathTrace.reset();

@@ -15,6 +15,7 @@
 #include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/board/TileType.h"
 #include "game/data/SaveKeys.h"
 #include "game/ui/ClipSprite.h"
 #include "game/ui/FillToggle.h"
@@ -42,6 +43,7 @@ public:
     using BaseGameScene::_screenFill;
     using BaseGameScene::_topBandHeight;
     using BaseGameScene::_unit;
+    using ClassicGameScene::advanceTutorialOnMatch;
     using ClassicGameScene::autoChecksEnabled;
     using ClassicGameScene::bringInSpecialGoal;
     using ClassicGameScene::classicTutorialStep;
@@ -480,6 +482,29 @@ TEST_F(ClassicHudTest, TheLineDrawsInPastItsLengthAndSettles)
 }
 
 class ClassicPromptTest : public ClassicHudTest {};
+
+// A cross ends a guided stretch with the mascot's praise, read out letter by letter, and the
+// mascot leaves once idle; with no mascot out nothing is said.
+TEST_F(ClassicPromptTest, ACrossEndsAGuidedStretchWithPraise)
+{
+    HudProbe* quiet = makeHud();
+    quiet->classicTutorialStep = 5;
+    quiet->advanceTutorialOnMatch(TileType::cross);
+    EXPECT_EQ(quiet->_prompt, nullptr);
+    EXPECT_FALSE(quiet->_removeSnakeWhenIdle);
+
+    HudProbe* board = makeHud();
+    board->showTutorialStep(17);
+    ASSERT_NE(board->_prompt, nullptr);
+    board->_prompt->showAllLetters();
+    ASSERT_FALSE(board->_removeSnakeWhenIdle);
+    board->advanceTutorialOnMatch(TileType::cross);
+    EXPECT_EQ(board->classicTutorialStep, 0);
+    ASSERT_NE(board->_prompt, nullptr);
+    EXPECT_FALSE(board->_prompt->isRevealComplete());
+    EXPECT_TRUE(board->_removeSnakeWhenIdle);
+    EXPECT_EQ(board->pathTrace, nullptr);
+}
 
 TEST_F(ClassicPromptTest, AStepAlreadyShownIsNotShownAgain)
 {
