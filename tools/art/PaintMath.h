@@ -4,6 +4,12 @@
 
 namespace art {
 
+// a at t = 0, b at t = 1, and on along the line beyond.
+inline double lerp(double a, double b, double t)
+{
+    return a + (b - a) * t;
+}
+
 // The easing the painters share; every one takes any value and clamps it to 0..1 first.
 inline double clamp01(double v)
 {

@@ -37,10 +37,8 @@ constexpr double kShadowAlpha = 0.3;
 // one smooth outline even at the thin tail.
 constexpr double kDiscSpacing = 3.0;
 
-double lerp(double a, double b, double t)
-{
-    return a + (b - a) * t;
-}
+// Declared here too, so the Point overload beside it does not hide the shared one.
+using art::lerp;
 
 Point lerp(const Point& a, const Point& b, double t)
 {

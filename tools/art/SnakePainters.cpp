@@ -3,6 +3,7 @@
 #include "SnakeDrawing.h"
 
 #include "Manifest.h"
+#include "PaintMath.h"
 #include "Painters.h"
 #include "ShapePaths.h"
 
@@ -35,17 +36,6 @@ constexpr double kTongue = 0.58;
 double unit(double v)
 {
     return std::min(1.0, std::max(0.0, v));
-}
-
-double smooth(double v)
-{
-    v = unit(v);
-    return v * v * (3.0 - 2.0 * v);
-}
-
-double lerp(double a, double b, double t)
-{
-    return a + (b - a) * t;
 }
 
 void grey(cairo_t* cr, double level)

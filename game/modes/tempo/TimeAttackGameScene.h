@@ -295,6 +295,8 @@ protected:
     void stepLevelChangeWobble(float dt);
     // Advances the tempo timer; answers the tempo time of the frame.
     float stepTempoTimer(float dt);
+    // The timer fill at s of its height, with its edge.
+    void placeTimerFill(float s);
     void splitMatrixAt(float fillProgress);
     // The light matrix's shades below and above the split: the backdrop's and the fill's colours
     // darkened, the tile colour of a type for both, or the tile colours that stand out most.
@@ -304,6 +306,9 @@ protected:
     void lockTargetTiles();
     void stepTimeCharge(float seconds);
     void showFlash();
+    // The banner of a level change or of the track's completion: the wobble's timer restarts
+    // under the flash, a fresh shade and a new banner.
+    void startBanner(bool completion);
     void replaceSpeedChangeEffect(bool completion);
     void recolourZenMatrix(TileType type);
     void chargeHeart(int runLength);

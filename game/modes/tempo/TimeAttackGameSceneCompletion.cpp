@@ -14,7 +14,6 @@
 #include "game/data/JsonMembers.h"
 #include "game/data/SaveKeys.h"
 #include "game/ui/PopUpManager.h"
-#include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
 
 namespace {
@@ -24,7 +23,6 @@ constexpr int kCellClearSound = 125;
 constexpr float kCellSpacing = 0.1f;
 constexpr float kCellClearSeconds = 0.2f;
 constexpr float kPopUpPause = 0.5f;
-constexpr int kShadeZ = 1000;
 
 // "complete" + the key with a capital first letter + "Finite": completeVesk1Finite for vesk1.
 std::string finiteAchievementFor(const std::string& key)
@@ -52,12 +50,7 @@ void TimeAttackGameScene::startTrackComplete()
     if (_tempoMode == TempoMode::infinite || _trackCompleting)
         return;
     // The fill wobbles as at a level change, under the flash, the shade and the banner.
-    _levelChangeTimer.reset();
-    showFlash();
-    if (_gridShade != nullptr)
-        _gridShade->removeFromParent();
-    _gridShade = createGridShade(kShadeZ);
-    replaceSpeedChangeEffect(true);
+    startBanner(true);
     AudioManager::getInstance()->playSound(kCompletionSound);
 
     _completionEffectPending = true;

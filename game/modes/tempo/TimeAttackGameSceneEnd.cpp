@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextPlaceholders.h"
 #include "game/app/TrackInfo.h"
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
@@ -67,11 +68,11 @@ bool TimeAttackGameScene::checkGameOver()
         return true;
     if (_heartBusy)
         return false;
-    if (_fullHearts >= 1 && isBoardLocked() && _tileSweeps.empty()) {
+    if (_fullHearts >= 1 && isBoardLocked() && !removalsPending()) {
         removeHeart();
         return false;
     }
-    if (!_tileSweeps.empty()) {
+    if (removalsPending()) {
         _gameOverCheckRequested = true;
         return false;
     }
@@ -230,9 +231,7 @@ void TimeAttackGameScene::fetchTrackLeaderboard()
 
 void TimeAttackGameScene::addStatLine(std::vector<std::string>& lines, const std::string& text, const std::string& value)
 {
-    std::string line = text;
-    replaceAll(line, "[x]", "<b>" + value + "</b>");
-    lines.push_back(std::move(line));
+    lines.push_back(replacePlaceholder(text, "[x]", "<b>" + value + "</b>"));
 }
 
 std::vector<std::string> TimeAttackGameScene::makeStatLines(int result, int best) const

@@ -10,8 +10,6 @@
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrame.h"
 #include "engine/content/SpriteFrameCache.h"
-#include "engine/core/Animate.h"
-#include "engine/core/Animation.h"
 #include "engine/core/Director.h"
 #include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
@@ -214,12 +212,8 @@ void TimeAttackGameScene::spawnHeartBurst(const engine::Color3B& colour)
         addChild(burst, kHeartBurstZ);
         std::vector<engine::SpriteFrame*> list =
             buildSpriteFrames("tempo-heart-explode-%03d.png", 0, kHeartBurstFrames);
-        engine::RefVector<engine::SpriteFrame> frames;
-        for (engine::SpriteFrame* frame : list)
-            frames.pushBack(frame);
+        burst->runAction(createFrameAnimation(list, kHeartBurstFrameSeconds, false, 1.0f, nullptr));
         releaseSpriteFrames(list);
-        burst->runAction(
-            engine::Animate::create(engine::Animation::createWithSpriteFrames(frames, kHeartBurstFrameSeconds, 1)));
         // The burst is the scene's child as long as the scene's timers run.
         addTimedCall(kHeartBurstFrames * kHeartBurstFrameSeconds, [burst] { burst->removeFromParent(); });
     }
@@ -243,6 +237,16 @@ void TimeAttackGameScene::spawnHeartAttention(const engine::Color3B& colour, flo
 
 // ---------------------------------------------------------------------------------------------
 // The banner of a level change or of the track's completion
+
+void TimeAttackGameScene::startBanner(bool completion)
+{
+    _levelChangeTimer.reset();
+    showFlash();
+    if (_gridShade != nullptr)
+        _gridShade->removeFromParent();
+    _gridShade = createGridShade(kShadeZ);
+    replaceSpeedChangeEffect(completion);
+}
 
 void TimeAttackGameScene::replaceSpeedChangeEffect(bool completion)
 {
@@ -321,14 +325,8 @@ float TimeAttackGameScene::stepTempoTimer(float dt)
     const float p0 = _tempoTimer.getProgress();
     _tempoTimer.update(dt2);
     const float p1 = _tempoTimer.getProgress();
-    const engine::Size window = windowSize();
-    if (_timerFill != nullptr)
-        _timerFill->setScaleY(p1);
+    placeTimerFill(p1);
     splitMatrixAt(p1);
-    if (_timerEdge != nullptr) {
-        const engine::Vec2 offset = _gridClip != nullptr ? _gridClip->getPosition() : engine::Vec2();
-        _timerEdge->setPosition(engine::Vec2(window.width / 2, window.height * (1.0f - p1)) - offset);
-    }
     const bool halfCrossed = p0 < 0.5f && p1 >= 0.5f;
     for (int row = 0; row < _rows; ++row)
         for (int column = 0; column < _columns; ++column) {
@@ -343,6 +341,18 @@ float TimeAttackGameScene::stepTempoTimer(float dt)
     if (p0 < 1.0f && _tempoTimer.isDone())
         timeOut();
     return dt2;
+}
+
+// The fill covers s of the board from the top; its edge rides on the fill's lower end.
+void TimeAttackGameScene::placeTimerFill(float s)
+{
+    if (_timerFill != nullptr)
+        _timerFill->setScaleY(s);
+    if (_timerEdge != nullptr) {
+        const engine::Size window = windowSize();
+        const engine::Vec2 offset = _gridClip != nullptr ? _gridClip->getPosition() : engine::Vec2();
+        _timerEdge->setPosition(engine::Vec2(window.width / 2, window.height * (1.0f - s)) - offset);
+    }
 }
 
 // The light matrix shades the part the fill covers apart from the rest.
@@ -544,12 +554,7 @@ void TimeAttackGameScene::changeLevel()
     }
     _speedIncreased = _previousLevel.speed < _currentLevel.speed;
     _levelMatches = 0;
-    _levelChangeTimer.reset();
-    showFlash();
-    if (_gridShade != nullptr)
-        _gridShade->removeFromParent();
-    _gridShade = createGridShade(kShadeZ);
-    replaceSpeedChangeEffect(false);
+    startBanner(false);
 
     AudioManager* audio = AudioManager::getInstance();
     playBoardSound(kLevelChangeSound);
@@ -572,18 +577,11 @@ void TimeAttackGameScene::changeLevel()
 void TimeAttackGameScene::stepLevelChangeWobble(float dt)
 {
     _levelChangeTimer.update(dt);
-    const engine::Size window = windowSize();
-    const float amplitude = _tileSize * 0.125f * 0.25f / window.height;
-    const float s = _tempoTimer.getProgress()
+    const float amplitude = _tileSize * 0.125f * 0.25f / windowSize().height;
+    placeTimerFill(_tempoTimer.getProgress()
         + amplitude
             * std::sin(_levelChangeTimer.getProgress() * 18.0f * std::numbers::pi_v<float>
-                + std::numbers::pi_v<float> / 2);
-    if (_timerFill != nullptr)
-        _timerFill->setScaleY(s);
-    if (_timerEdge != nullptr) {
-        const engine::Vec2 offset = _gridClip != nullptr ? _gridClip->getPosition() : engine::Vec2();
-        _timerEdge->setPosition(engine::Vec2(window.width / 2, window.height * (1.0f - s)) - offset);
-    }
+                + std::numbers::pi_v<float> / 2));
     if (!_levelChangeTimer.isDone())
         return;
     shakeScreen(2);

@@ -141,8 +141,7 @@ public:
     // names the left prompt; anything else the right one.
     void showControllerPrompt(const std::string& text, const std::string& action, const std::string& side,
         float otherOpacity);
-    void placeLeftControllerPrompt();
-    void placeRightControllerPrompt();
+    void placeControllerPrompt(bool left);
     void promptStartDragging(const std::string& side, float otherOpacity);
     void promptSelectTile(const std::string& side, float otherOpacity);
     void promptFinishMove(const std::string& side, float otherOpacity);
@@ -208,6 +207,8 @@ protected:
     bool isBoardEmptyExcept(const std::vector<ClearTile>& going) const;
     bool isBoardEmpty() const;
     void drawSnakeShadow(float dt);
+    // The band that wipes across the top, not yet added, at no width (false when it cannot be made).
+    bool createTopBand();
     void buildWipe();
     void stepPraiseFade(float dt);
     void stepFinale();

@@ -242,19 +242,26 @@ void TutorialSceneP::showEnjoyPrompt()
     enjoyShown = true;
 }
 
-void TutorialSceneP::buildWipe()
+bool TutorialSceneP::createTopBand()
 {
     const engine::Size window = windowPixels();
     topBand = RectangleSprite::create(engine::Size(window.width, _topBandHeight - 4 * _unit));
-    if (topBand == nullptr) {
-        wipeDone = true;
-        return;
-    }
+    if (topBand == nullptr)
+        return false;
     topBand->setColor(getSkinTileColor(LayoutMetrics::getInstance()->getCurrentSkin(),
         static_cast<TileType>(backdropTileType)));
     topBand->setAnchorPoint(engine::Vec2(0, 1));
     topBand->setPosition(engine::Vec2(0, window.height));
     topBand->setScaleX(0);
+    return true;
+}
+
+void TutorialSceneP::buildWipe()
+{
+    if (!createTopBand()) {
+        wipeDone = true;
+        return;
+    }
     topBand->setVisible(false);
     addChild(topBand, _promptZOrder + 1);
     animateWipe(topBand, 0, 1, 0.5f, 1.25f, [this] {

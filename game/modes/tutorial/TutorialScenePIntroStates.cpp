@@ -17,7 +17,6 @@
 #include "game/ui/SimpleButton.h"
 #include "game/visual/Easing.h"
 #include "game/visual/RectangleSprite.h"
-#include "game/visual/SkinPalette.h"
 
 #include <cmath>
 
@@ -27,11 +26,6 @@ namespace {
 constexpr float kSpinSpeed = -210.0f;
 constexpr float kSpinSpeedEnd = -150.0f;
 constexpr int kDimOpacity = 25;
-
-engine::Size windowPixels()
-{
-    return engine::Director::getInstance()->getWinSizeInPixels();
-}
 
 bool isDone(const engine::Action* action)
 {
@@ -228,15 +222,8 @@ void TutorialSceneP::startRollUp()
 {
     introState = 6;
     runIntroAnimation(rollUpAnimation);
-    const engine::Size window = windowPixels();
-    topBand = RectangleSprite::create(engine::Size(window.width, _topBandHeight - 4 * _unit));
-    if (topBand == nullptr)
+    if (!createTopBand())
         return;
-    topBand->setColor(getSkinTileColor(LayoutMetrics::getInstance()->getCurrentSkin(),
-        static_cast<TileType>(backdropTileType)));
-    topBand->setAnchorPoint(engine::Vec2(0, 1));
-    topBand->setPosition(engine::Vec2(0, window.height));
-    topBand->setScaleX(0);
     addChild(topBand, introDrawOrder);
     animateWipe(topBand, 0, 1, 0.35f, 1.0f, [this] {
         for (engine::Node** node : {reinterpret_cast<engine::Node**>(&topBand),

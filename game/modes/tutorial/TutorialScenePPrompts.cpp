@@ -23,10 +23,7 @@ void TutorialSceneP::showControllerPrompt(const std::string& text, const std::st
     float otherOpacity)
 {
     const bool left = side == "left";
-    if (left)
-        placeLeftControllerPrompt();
-    else
-        placeRightControllerPrompt();
+    placeControllerPrompt(left);
     ControllerPrompt* shown = left ? controllerPromptA : controllerPromptB;
     ControllerPrompt* other = left ? controllerPromptB : controllerPromptA;
     shown->setPrompt(text, action);
@@ -35,30 +32,20 @@ void TutorialSceneP::showControllerPrompt(const std::string& text, const std::st
         other->setShown(false, otherOpacity);
 }
 
-void TutorialSceneP::placeLeftControllerPrompt()
+// Each prompt stands halfway across the margin on its side of the board.
+void TutorialSceneP::placeControllerPrompt(bool left)
 {
-    if (controllerPromptA == nullptr) {
-        controllerPromptA = new ControllerPrompt();
-        controllerPromptA->autorelease();
-        addChild(controllerPromptA, kPromptOrder);
+    ControllerPrompt*& prompt = left ? controllerPromptA : controllerPromptB;
+    if (prompt == nullptr) {
+        prompt = new ControllerPrompt();
+        prompt->autorelease();
+        addChild(prompt, kPromptOrder);
     }
     const float window = engine::Director::getInstance()->getWinSize().width;
     const float playable = LayoutMetrics::getInstance()->getPlayableSize().width;
-    controllerPromptA->setPosition(
-        engine::Vec2((window - playable) / 4, _gridRect.origin.y + _gridRect.size.height / 2));
-}
-
-void TutorialSceneP::placeRightControllerPrompt()
-{
-    if (controllerPromptB == nullptr) {
-        controllerPromptB = new ControllerPrompt();
-        controllerPromptB->autorelease();
-        addChild(controllerPromptB, kPromptOrder);
-    }
-    const float window = engine::Director::getInstance()->getWinSize().width;
-    const float playable = LayoutMetrics::getInstance()->getPlayableSize().width;
-    controllerPromptB->setPosition(
-        engine::Vec2(window - (window - playable) / 4, _gridRect.origin.y + _gridRect.size.height / 2));
+    const float margin = (window - playable) / 4;
+    prompt->setPosition(
+        engine::Vec2(left ? margin : window - margin, _gridRect.origin.y + _gridRect.size.height / 2));
 }
 
 void TutorialSceneP::promptStartDragging(const std::string& side, float otherOpacity)
