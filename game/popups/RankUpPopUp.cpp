@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kArrivalSound = 124;
 constexpr int kRingLoopSound = 19;
 constexpr LocManager::FontStyle kBold = 0;
 
@@ -91,8 +90,5 @@ void RankUpPopUp::update(float dt)
 void RankUpPopUp::onShown()
 {
     BasicPopUp::onShown();
-    if (soundPlayed || !isActive())
-        return;
-    soundPlayed = true;
-    UISound::play(kArrivalSound);
+    arrival.onActive(isActive());
 }

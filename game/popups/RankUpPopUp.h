@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "game/ui/ArrivalSound.h"
 #include "game/ui/BasicPopUp.h"
 
 class AttentionLineEffect;
@@ -35,7 +36,7 @@ public:
     engine::Node* getBadgeNode() const { return badgeNode; }
 
 private:
-    bool soundPlayed = false;
+    ArrivalSound arrival;
     AttentionLineEffect* ringEffect = nullptr;
     engine::Label* rankTitle = nullptr;
     engine::Node* badgeNode = nullptr;

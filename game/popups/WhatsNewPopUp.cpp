@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kArrivalSound = 124;
 constexpr int kRingLoopSound = 19;
 constexpr int kRingLines = 8;
 constexpr LocManager::FontStyle kBold = 0;
@@ -190,10 +189,8 @@ bool WhatsNewPopUp::init(WhatsNew feature, Rank rank, SkinType skin, bool info, 
 void WhatsNewPopUp::setActive(bool isNowActive)
 {
     BasicPopUp::setActive(isNowActive);
-    if (!isNowActive || infoMode || soundPlayed)
-        return;
-    soundPlayed = true;
-    UISound::play(kArrivalSound);
+    if (!infoMode)
+        arrival.onActive(isNowActive);
 }
 
 void WhatsNewPopUp::update(float dt)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/popups/WhatsNew.h"
+#include "game/ui/ArrivalSound.h"
 #include "game/ui/BasicPopUp.h"
 
 class AttentionLineEffect;
@@ -73,7 +74,7 @@ private:
     void addRing(engine::Node* content);
 
     bool infoMode = false;
-    bool soundPlayed = false;
+    ArrivalSound arrival;
     AttentionLineEffect* attentionEffect = nullptr;
     engine::ui::RichText* description = nullptr;
     engine::Vec2 demoCentre;

@@ -1,19 +1,15 @@
 #include "game/scenes/Snake.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/base/Color4F.h"
-#include "engine/base/RefVector.h"
 #include "engine/content/DrawNode.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrame.h"
 #include "engine/content/SpriteFrameCache.h"
-#include "engine/core/Animate.h"
-#include "engine/core/Animation.h"
+#include "engine/core/Action.h"
 #include "engine/core/Director.h"
-#include "engine/core/Repeat.h"
-#include "engine/core/RepeatForever.h"
-#include "engine/core/Speed.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/RichText.h"
 #include "game/app/AudioManager.h"
@@ -153,7 +149,7 @@ Snake::~Snake()
     // The action manager keeps a node with running actions alive: let go of head and body.
     head->stopAllActions();
     body->stopAllActions();
-    for (engine::Speed*& action : animations) {
+    for (engine::Action*& action : animations) {
         if (action != nullptr)
             action->release();
         action = nullptr;
@@ -176,18 +172,13 @@ void Snake::buildBodyAnimations()
 void Snake::buildAnimation(Animation which)
 {
     const AnimationSpec& spec = kAnimations[which];
-    std::vector<engine::SpriteFrame*> list = buildSpriteFrames(spec.pattern, spec.first, spec.count);
-    engine::RefVector<engine::SpriteFrame> frames;
-    for (engine::SpriteFrame* frame : list)
-        frames.pushBack(frame);
-    releaseSpriteFrames(list);
-    engine::Animate* animate = engine::Animate::create(engine::Animation::createWithSpriteFrames(frames, kFrameTime, 1));
+    std::vector<engine::SpriteFrame*> frames = buildSpriteFrames(spec.pattern, spec.first, spec.count);
+    std::function<void(int)> onFrame;
     if (which == Talk)
-        animate->setFrameCallback([this](int frame) { onTalkFrame(frame); });
-    engine::ActionInterval* wrapped = spec.forever ? static_cast<engine::ActionInterval*>(engine::RepeatForever::create(animate))
-                                                   : engine::Repeat::create(animate, 1);
-    animations[which] = engine::Speed::create(wrapped, spec.speed);
+        onFrame = [this](int frame) { onTalkFrame(frame); };
+    animations[which] = createFrameAnimation(frames, kFrameTime, spec.forever, spec.speed, std::move(onFrame));
     animations[which]->retain();
+    releaseSpriteFrames(frames);
 }
 
 // Everything in the snake's own space, from the position the entrance starts at.

@@ -13,8 +13,8 @@
 class AudioManager;
 
 namespace engine {
+class Action;
 class DrawNode;
-class Speed;
 class Sprite;
 namespace ui {
 class RichText;
@@ -116,7 +116,7 @@ private:
     int state = kHidden;
     bool slideOutAfterTalk = false;
     engine::Color3B colour = engine::Color3B::WHITE;
-    std::array<engine::Speed*, AnimationCount> animations{};
+    std::array<engine::Action*, AnimationCount> animations{};
     engine::Sprite* head = nullptr;
     engine::Sprite* body = nullptr;
     int talkLoops = 0;

@@ -241,7 +241,7 @@ void PopUpManager::pushPopUp(PopUp* popUp, int tag)
     UISound::play(kPushSound);
 
     popUps.push_back(popUp);
-    popUpTags.push_back(tag);
+    popUp->setTag(tag);
     popUp->setActive(true);
     setOnTopByOrder();
 
@@ -482,6 +482,11 @@ void PopUpManager::revealAll()
     }
 }
 
+int PopUpManager::getPopUpTag(std::size_t index) const
+{
+    return index < popUps.size() ? popUps[index]->getTag() : -1;
+}
+
 void PopUpManager::removeAt(std::size_t index)
 {
     PopUp* leaving = popUps[index];
@@ -489,7 +494,6 @@ void PopUpManager::removeAt(std::size_t index)
     leaving->onRemoved();
     container->removeChild(leaving, true);
     popUps.erase(popUps.begin() + static_cast<std::ptrdiff_t>(index));
-    popUpTags.erase(popUpTags.begin() + static_cast<std::ptrdiff_t>(index));
     if (popUps.empty()) {
         // A scene that asked for a backdrop without pop-ups keeps it.
         if (backdrop != nullptr && dimMinOpacity <= 0.0f)

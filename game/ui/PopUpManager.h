@@ -150,14 +150,13 @@ public:
     // The classic board's corner menu: home, options, skins (the skin carousel for classic,
     // reporting to onSkinChanged) and the caller's retry row, left out when its label is empty.
     void pushClassicMenu(const std::string& label, std::function<void()> onRetry,
-                         std::function<void(SkinType)> onSkinChanged, bool flag);
+                         std::function<void(SkinType)> onSkinChanged);
     // The casual board's: as the classic one with a ranks row (the rank carousel, reporting to
     // onRankChanged) above retry; the carousels are for casual.
     void pushCasualMenu(const std::string& label, std::function<void()> onRetry,
-                        std::function<void(SkinType)> onSkinChanged, std::function<void(Rank)> onRankChanged,
-                        bool flag);
+                        std::function<void(SkinType)> onSkinChanged, std::function<void(Rank)> onRankChanged);
     // The tempo board's: home, options, tracks (the track carousel) and the caller's retry row.
-    void pushTempoMenu(const std::string& label, std::function<void()> onRetry, bool flag);
+    void pushTempoMenu(const std::string& label, std::function<void()> onRetry);
 
     // --- main-menu pushes ---
     // The menu scene's panel: skins (the skin chooser, whose pick reaches onSkinChanged),
@@ -249,7 +248,7 @@ public:
     const std::vector<PopUp*>& getPopUps() const { return popUps; }
     PopUp* getTopPopUp() const { return popUps.empty() ? nullptr : popUps.back(); }
     // The tag the entry was pushed with, bottom first as getPopUps; -1 past the top.
-    int getPopUpTag(std::size_t index) const { return index < popUpTags.size() ? popUpTags[index] : -1; }
+    int getPopUpTag(std::size_t index) const;
     engine::Node* getContainer() const { return container; }
     RectangleSprite* getBackdrop() const { return backdrop; }
     RectangleSprite* getPattern() const { return pattern; }
@@ -303,7 +302,6 @@ private:
     engine::EventListenerTouchOneByOne* touchListener = nullptr;
     engine::EventListenerController* controllerListener = nullptr;
     std::vector<PopUp*> popUps;
-    std::vector<int> popUpTags;
     engine::Vec2 touchStart;
     std::chrono::steady_clock::time_point touchStartTime;
     engine::Node* container = nullptr;

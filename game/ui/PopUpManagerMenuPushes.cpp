@@ -7,6 +7,7 @@
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "game/app/LayoutMetrics.h"
+#include "game/app/LocManager.h"
 #include "game/board/GameMode.h"
 #include "game/popups/CasualMenuPopUp.h"
 #include "game/popups/SkinSelectPopUp.h"
@@ -54,13 +55,8 @@ void PopUpManager::openLevelSelect()
 
 void PopUpManager::pushMenu(std::function<void()> onRestart, std::function<void(SkinType)> onSkinChanged)
 {
-    skinSelectedCallback = std::move(onSkinChanged);
-    auto* menu = new MenuPopUp();
-    const bool built = menu->init(
-        LayoutMetrics::getInstance()->getCurrentSkin(), [this] { goHome(); }, [this] { openOptions(); },
-        [this] { pushSkinSelect(GameMode::classic); }, std::move(onRestart));
-    // A menu without its panel offers nothing to press and could not be told apart from the board.
-    pushIfBuilt(menu, built, kMenuTag);
+    pushClassicMenu(LocManager::getInstance()->getText("menu_restart", ""), std::move(onRestart),
+                    std::move(onSkinChanged));
 }
 
 void PopUpManager::pushSkinSelect(GameMode mode)
@@ -99,7 +95,7 @@ void PopUpManager::pushLevelMenu(std::function<void()> onRetry)
 }
 
 void PopUpManager::pushClassicMenu(const std::string& label, std::function<void()> onRetry,
-                                   std::function<void(SkinType)> onSkinChanged, bool)
+                                   std::function<void(SkinType)> onSkinChanged)
 {
     skinSelectedCallback = std::move(onSkinChanged);
     auto* menu = new MenuPopUp();
@@ -112,8 +108,7 @@ void PopUpManager::pushClassicMenu(const std::string& label, std::function<void(
 }
 
 void PopUpManager::pushCasualMenu(const std::string& label, std::function<void()> onRetry,
-                                  std::function<void(SkinType)> onSkinChanged, std::function<void(Rank)> onRankChanged,
-                                  bool)
+                                  std::function<void(SkinType)> onSkinChanged, std::function<void(Rank)> onRankChanged)
 {
     skinSelectedCallback = std::move(onSkinChanged);
     rankSelectedCallback = std::move(onRankChanged);
@@ -127,7 +122,7 @@ void PopUpManager::pushCasualMenu(const std::string& label, std::function<void()
     pushIfBuilt(menu, built, kMenuTag);
 }
 
-void PopUpManager::pushTempoMenu(const std::string& label, std::function<void()> onRetry, bool)
+void PopUpManager::pushTempoMenu(const std::string& label, std::function<void()> onRetry)
 {
     auto* menu = new MenuPopUp();
     const bool built = menu->initWithRows(LayoutMetrics::getInstance()->getCurrentSkin(), MenuRows::title(),

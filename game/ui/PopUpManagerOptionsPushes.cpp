@@ -14,13 +14,8 @@ void PopUpManager::openOptions()
 
 void PopUpManager::pushOptions(std::function<void()> onSfxToggle)
 {
-    // A caller without a sound-effects action gets a row that does nothing rather than a throw.
-    auto sfx = [toggle = std::move(onSfxToggle)] {
-        if (toggle)
-            toggle();
-    };
     auto* options = new OptionsSelectPopUp();
-    const bool built = options->init(LayoutMetrics::getInstance()->getCurrentSkin(), std::move(sfx),
+    const bool built = options->init(LayoutMetrics::getInstance()->getCurrentSkin(), std::move(onSfxToggle),
                                      [this] { pushCredits(); }, [this] { pushSaveSlotSelect(); },
                                      [this] { pushLanguageSelect(); });
     pushIfBuilt(options, built, 2);

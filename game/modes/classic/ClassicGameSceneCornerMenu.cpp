@@ -25,10 +25,9 @@ void ClassicGameScene::cornerPressed()
                                            : std::function<void()>([this] { restart(); });
     auto onSkin = [this](SkinType skin) { chooseSkin(skin); };
     if (gameMode == GameMode::casual)
-        _popUpManager->pushCasualMenu(label, std::move(runRow), onSkin, [this](Rank rank) { onCornerRankChosen(rank); },
-            false);
+        _popUpManager->pushCasualMenu(label, std::move(runRow), onSkin, [this](Rank rank) { onCornerRankChosen(rank); });
     else
-        _popUpManager->pushClassicMenu(label, std::move(runRow), onSkin, false);
+        _popUpManager->pushClassicMenu(label, std::move(runRow), onSkin);
 }
 
 void ClassicGameScene::saveAndPushToCloud()

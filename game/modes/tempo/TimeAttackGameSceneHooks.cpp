@@ -143,9 +143,9 @@ void TimeAttackGameScene::cornerPressed()
         return;
     const LocManager* loc = LocManager::getInstance();
     if (_score < kEndRunScore)
-        _popUpManager->pushTempoMenu(loc->getText("menu_restart", ""), [this] { restart(); }, false);
+        _popUpManager->pushTempoMenu(loc->getText("menu_restart", ""), [this] { restart(); });
     else
-        _popUpManager->pushTempoMenu(loc->getText("menu_endRun", ""), [this] { endRunFromMenu(); }, false);
+        _popUpManager->pushTempoMenu(loc->getText("menu_endRun", ""), [this] { endRunFromMenu(); });
 }
 
 void TimeAttackGameScene::onPopUpStateChanged(bool opened)

@@ -51,7 +51,7 @@ protected:
         manager->pushCasualMenu(
             label, [this] { log.push_back("retry"); },
             [this](SkinType skin) { log.push_back("skin " + std::to_string(static_cast<int>(skin))); },
-            [this](Rank rank) { log.push_back("rank " + std::to_string(valueOf(rank))); }, false);
+            [this](Rank rank) { log.push_back("rank " + std::to_string(valueOf(rank))); });
     }
 
     Lines takeActions()

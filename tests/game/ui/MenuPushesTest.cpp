@@ -117,8 +117,7 @@ TEST_F(MenuPushesTest, TheSkinsRowOpensTheCarouselOnTopAndItsChoiceReachesTheMen
 TEST_F(MenuPushesTest, TheClassicMenuRunsTheCallersRunRowAndReportsTheSkinChosen)
 {
     manager->pushClassicMenu("end run", [this] { log.push_back("run row"); },
-                             [this](SkinType skin) { log.push_back("skin " + std::to_string(static_cast<int>(skin))); },
-                             false);
+                             [this](SkinType skin) { log.push_back("skin " + std::to_string(static_cast<int>(skin))); });
     seconds(1.0f);
     auto* menu = dynamic_cast<MenuPopUp*>(manager->getTopPopUp());
     ASSERT_NE(menu, nullptr);

@@ -107,10 +107,10 @@ TEST_F(PushOperationsTest, EachPushLeavesItsPopUpOnTopWithItsTagAndDismissableUn
         {"tutorial menu", [&] { manager->pushTutorialMenu(nothing, true); }, is<MenuPopUp>(), 1, false, ""},
         {"level menu", [&] { manager->pushLevelMenu(nothing); }, is<MenuPopUp>(), 1, false, ""},
         {"venture menu", [&] { manager->pushVentureMenu(); }, is<MenuPopUp>(), 1, false, ""},
-        {"tempo menu", [&] { manager->pushTempoMenu("retry", nothing, false); }, is<MenuPopUp>(), 1, false, ""},
-        {"classic menu", [&] { manager->pushClassicMenu("retry", nothing, nullptr, false); }, is<MenuPopUp>(), 1,
+        {"tempo menu", [&] { manager->pushTempoMenu("retry", nothing); }, is<MenuPopUp>(), 1, false, ""},
+        {"classic menu", [&] { manager->pushClassicMenu("retry", nothing, nullptr); }, is<MenuPopUp>(), 1,
          false, ""},
-        {"casual menu", [&] { manager->pushCasualMenu("retry", nothing, nullptr, nullptr, false); },
+        {"casual menu", [&] { manager->pushCasualMenu("retry", nothing, nullptr, nullptr); },
          is<CasualMenuPopUp>(), 1, false, ""},
         {"track select menu", [&] { manager->pushTrackSelectMenu(GameMode::tempo); }, is<MenuPopUp>(), 1, false, ""},
         {"skin select menu", [&] { manager->pushSkinSelectMenu(GameMode::classic); }, is<MenuPopUp>(), 1, false, ""},
@@ -198,13 +198,13 @@ TEST_F(PushOperationsTest, MenusWithoutAHomeOrRetryRowCloseTheGap)
     EXPECT_FALSE(leaderboard->isAccessPointRequested());
     settleAndClear();
 
-    manager->pushClassicMenu("", nullptr, nullptr, false);
+    manager->pushClassicMenu("", nullptr, nullptr);
     auto* classic = dynamic_cast<MenuPopUp*>(manager->getTopPopUp());
     ASSERT_NE(classic, nullptr);
     EXPECT_EQ(labelsTopFirst(classic), (Lines{text("menu_home"), text("menu_options"), text("menu_skins")}));
     settleAndClear();
 
-    manager->pushTempoMenu("again", nullptr, true);
+    manager->pushTempoMenu("again", nullptr);
     auto* tempo = dynamic_cast<MenuPopUp*>(manager->getTopPopUp());
     ASSERT_NE(tempo, nullptr);
     EXPECT_EQ(labelsTopFirst(tempo), (Lines{text("menu_home"), text("menu_options"), text("menu_tracks"), "again"}));
