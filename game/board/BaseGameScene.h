@@ -289,6 +289,9 @@ public:
     void queueCellRefill(const ClearTile& cell);
     TileEffectNode* spawnLineClearEffect(int row, int column, bool vertical, int length, const engine::Color3B& colour,
         int startLayout, int endLayout, bool delayed, std::function<void()> onFinished);
+    // A finished level sweeps its rows: each clears under a band in the colour of the tile type
+    // of the row's index.
+    void clearRowWithBand(int row, float seconds);
     ArtifactTile* recreateTile(TileType type, int row, int column, int side, bool drop, bool resolve, bool fresh);
     bool unsplitTile(int row, int column, int side);
     // The undo history: the slide back of the newest move, and the hint around its button.
@@ -495,7 +498,9 @@ protected:
     bool _controllerTouchPending = false;
     bool _controllerTouchArgument = true;
 
-    SkinType _pendingSkin = static_cast<SkinType>(10);
+    // 10 is the one skin value no skin uses.
+    static constexpr SkinType kNoPendingSkin = static_cast<SkinType>(10);
+    SkinType _pendingSkin = kNoPendingSkin;
     ScreenWipe* _screenWipe = nullptr;
     RectangleSprite* _audioPanelVeil = nullptr;
     engine::Sprite* _rowBandShadowBelow = nullptr;

@@ -25,8 +25,6 @@
 
 namespace {
 
-// 10 is the one skin value no skin uses.
-constexpr SkinType noPendingSkin = static_cast<SkinType>(10);
 constexpr float skinChangeDelay = 0.4f;
 constexpr int dropFinishedSound = 78;
 const engine::Vec2 snakeShadowOffset(25.0f, -50.0f);
@@ -165,8 +163,8 @@ void BaseGameScene::onGridInitialDropFinish()
 {
     updateLineIndicators();
     _gameOverCheckRequested = true;
-    if (_pendingSkin == noPendingSkin || _pendingSkin == LayoutMetrics::getInstance()->getCurrentSkin())
-        _pendingSkin = noPendingSkin;
+    if (_pendingSkin == kNoPendingSkin || _pendingSkin == LayoutMetrics::getInstance()->getCurrentSkin())
+        _pendingSkin = kNoPendingSkin;
     else
         addTimedCall(skinChangeDelay, [this] { startSkinChange(); });
     if (_gridTouchManager != nullptr && GCGridTouchManager::isControllerActive()) {
@@ -194,7 +192,7 @@ void BaseGameScene::applyPendingSkin()
     if (_screenWipe != nullptr)
         _screenWipe->start();
     shakeScreen(1);
-    _pendingSkin = noPendingSkin;
+    _pendingSkin = kNoPendingSkin;
     saveGameState();
     recolourPrompt();
 }
@@ -294,7 +292,7 @@ Snake* BaseGameScene::addSnakeWithShadow()
 // The backdrop holds the mascot's shadow: the mascot drawn again a little right and down.
 void BaseGameScene::stepSnake(float dt)
 {
-    if (_snake == nullptr || _pendingSkin != noPendingSkin)
+    if (_snake == nullptr || _pendingSkin != kNoPendingSkin)
         return;
     _snake->update(dt);
     if (auto* backdrop = dynamic_cast<engine::RenderTexture*>(_snakeBackdrop)) {

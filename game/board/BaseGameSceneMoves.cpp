@@ -900,6 +900,16 @@ void BaseGameScene::queueCellRefill(const ClearTile& cell)
     }
 }
 
+void BaseGameScene::clearRowWithBand(int row, float seconds)
+{
+    const engine::Color3B colour =
+        getSkinTileColor(LayoutMetrics::getInstance()->getCurrentSkin(), static_cast<TileType>(row));
+    spawnLineClearEffect(row, 0, false, _columns, colour, -1, -1, false, nullptr);
+    for (int column = 0; column < _columns; ++column)
+        if (ArtifactTile* tile = getTile(row, column))
+            tile->startClear(seconds);
+}
+
 // A move that clears anything cannot be undone.
 TileEffectNode* BaseGameScene::spawnLineClearEffect(int row, int column, bool vertical, int length,
     const engine::Color3B& colour, int startLayout, int endLayout, bool delayed, std::function<void()> onFinished)

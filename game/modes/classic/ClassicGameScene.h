@@ -201,17 +201,13 @@ protected:
     void grantTutorialPowerUp();
     static void deletePathTrace(PathTraceEffect* trace);
 
-    // The score: the label with its plus sign, gain label and the two panels behind them.
+    // The score: the label with its plus sign and the two panels behind them.
     float scoreLabelScale = 0.6666667f;
     float scoreFontSize = 0.0f;
-    engine::Label* scoreGainLabel = nullptr;
     engine::Label* scorePlusLabel = nullptr;
     RectangleSprite* scoreFlashRect = nullptr;
     RectangleSprite* scoreFlashRect2 = nullptr;
     float scoreLabelWidth = 0.0f;
-    float scorePlusWidth = 0.0f;
-    float scoreFlashTargetScale = 1.0f;
-    float scoreFlash2TargetScale = 1.0f;
     PhaseTimer scorePopIn;
     PhaseTimer scoreBump;
     PhaseTimer gainBump;
@@ -227,7 +223,6 @@ protected:
     int fillRectsPopIndex = 0;
     engine::DrawNode* levelLineNode = nullptr;
     engine::Vec2 levelLineCentre;
-    float levelTextFontSize = 0.0f;
     engine::Label* levelText = nullptr;
     Timer levelLineDrawInTimer;
     Timer levelLineEraseTimer;

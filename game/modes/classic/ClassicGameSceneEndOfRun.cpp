@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr SkinType kNoPendingSkin = static_cast<SkinType>(10);
-
 // A stored best that is missing or of another kind counts as 0, so the run's value replaces it.
 void raiseTo(nlohmann::json& record, const std::string& key, int value)
 {
@@ -134,7 +132,6 @@ bool ClassicGameScene::showGameOverOverlay()
     updateUndoButton();
     if (patternSprite != nullptr)
         patternSprite->setVisible(false);
-    saveGameState();
 
     setFillRectsVisible(false);
     setPowerUpsVisible(false);

@@ -162,7 +162,7 @@ void ClassicGameScene::clearInSecondPhase(const std::vector<ClearTile>& run, int
     ++clearRectCounter;
     if (!fillRectsShown)
         refreshRectsLeftLabel();
-    if (goal > 10 && goal - clearRectCounter <= 5 && !fillRectsShown) {
+    if (isRectFillLevel() && !fillRectsShown) {
         for (engine::Label* marker : specialMarkers)
             if (marker != nullptr)
                 marker->setVisible(false);

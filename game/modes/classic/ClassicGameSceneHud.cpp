@@ -85,17 +85,14 @@ void ClassicGameScene::setUpScoreDisplay()
     gainBump.setThreePhases(0.1f, 0.1f, 0.075f, 0.5f, 1.1f, 0.95f, 1.0f);
     gainBump.finish();
     scoreGainTimer.setIdle(0.125f);
-    if (scoreLabel != nullptr)
-        scoreLabel->setString(std::to_string(score));
 }
 
 void ClassicGameScene::buildScoreDisplay()
 {
-    for (engine::Node* node : std::initializer_list<engine::Node*>{scoreLabel, scorePlusLabel, scoreGainLabel,
-             scoreFlashRect, scoreFlashRect2})
+    for (engine::Node* node : std::initializer_list<engine::Node*>{scoreLabel, scorePlusLabel, scoreFlashRect, scoreFlashRect2})
         if (node != nullptr)
             node->removeFromParent();
-    scoreLabel = scorePlusLabel = scoreGainLabel = nullptr;
+    scoreLabel = scorePlusLabel = nullptr;
     scoreFlashRect = scoreFlashRect2 = nullptr;
 
     const SkinType skin = currentSkin();
@@ -111,11 +108,6 @@ void ClassicGameScene::buildScoreDisplay()
     scoreLabel->setScale(scoreLabelScale);
     fitScoreLabel();
 
-    scoreGainLabel = makeCentredLabel("+0", _tileSize);
-    if (scoreGainLabel != nullptr) {
-        addChild(scoreGainLabel, 1001);
-        scoreGainLabel->setVisible(false);
-    }
     scorePlusLabel = makeCentredLabel("+", _tileSize / scoreLabelScale);
     if (scorePlusLabel != nullptr) {
         addChild(scorePlusLabel, 1001);
@@ -129,7 +121,7 @@ void ClassicGameScene::buildScoreDisplay()
     const float height = scoreLabel->getContentSize().height * scoreLabelScale;
     scoreLabelWidth = labelWidth(scoreLabel);
     scoreFlashRect = RectangleSprite::create(engine::Size(scoreLabelWidth * scoreLabelScale, height));
-    scorePlusWidth = scorePlusLabel != nullptr ? labelWidth(scorePlusLabel) : 0.0f;
+    const float scorePlusWidth = scorePlusLabel != nullptr ? labelWidth(scorePlusLabel) : 0.0f;
     scoreFlashRect2 = RectangleSprite::create(engine::Size(scorePlusWidth * scoreLabelScale, height));
     if (scoreFlashRect2 != nullptr)
         scoreFlashRect2->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
@@ -202,8 +194,6 @@ void ClassicGameScene::showScoreGain(int points)
         return;
     const std::string total = std::to_string(score);
     scoreLabel->setString(total);
-    if (scoreGainLabel != nullptr)
-        scoreGainLabel->setString(total);
     fitScoreLabel();
     if (!scoreLabel->isVisible() || _prompt != nullptr)
         return;
@@ -212,8 +202,6 @@ void ClassicGameScene::showScoreGain(int points)
     if (scorePlusLabel != nullptr)
         scorePlusLabel->setVisible(true);
     scoreLabel->setString(std::to_string(points));
-    if (scoreGainLabel != nullptr)
-        scoreGainLabel->setString("+" + std::to_string(points));
     const engine::Color3B fill = _screenFill != nullptr ? _screenFill->getColor() : engine::Color3B(0, 0, 0);
     const engine::Color3B ink = mostContrastingTileColor(currentSkin(), fill);
     scoreLabel->setColor(ink);
@@ -259,7 +247,7 @@ void ClassicGameScene::stepScorePop(float dt)
     // The cascade holds the automatic checks until its last rect is in.
     if (bringInSpecialGoal(0.125f))
         autoChecksEnabled = false;
-    playMatchCounterSound(105, percentFor(0));
+    playSoundWithPercent(105, 0);
 }
 
 void ClassicGameScene::placeScorePlus()
@@ -275,11 +263,11 @@ void ClassicGameScene::stepScoreFlashRects(float dt)
 {
     if (scoreFlashRect == nullptr || scoreLabelWidth <= 0.0f)
         return;
-    scoreFlashTargetScale = (labelWidth(scoreLabel) + scoreLabelWidth) / scoreLabelWidth;
+    const float scoreFlashTargetScale = (labelWidth(scoreLabel) + scoreLabelWidth) / scoreLabelWidth;
     scoreFlashRect->setScaleX(approach(scoreFlashRect->getScaleX(), scoreFlashTargetScale, dt));
     if (scoreFlashRect2 == nullptr)
         return;
-    scoreFlash2TargetScale = scorePlusLabel != nullptr && scorePlusLabel->isVisible() ? 1.0f : 0.0f;
+    const float scoreFlash2TargetScale = scorePlusLabel != nullptr && scorePlusLabel->isVisible() ? 1.0f : 0.0f;
     scoreFlashRect2->setScaleX(approach(scoreFlashRect2->getScaleX(), scoreFlash2TargetScale, dt));
     const float halfWidth = 0.5f * scoreFlashRect->getContentSize().width * scoreFlashRect->getScaleX();
     scoreFlashRect2->setPosition(
@@ -331,8 +319,6 @@ void ClassicGameScene::stepScoreLabel(float dt)
         return;
     const std::string total = std::to_string(score);
     scoreLabel->setString(total);
-    if (scoreGainLabel != nullptr)
-        scoreGainLabel->setString(total);
     scoreLabel->setScale(0.0f);
     scoreLabel->setColor(scoreInk());
     scoreLabel->setOpacity(255);

@@ -65,7 +65,7 @@ void ClassicGameScene::createLevelLine()
     levelLineNode->setVisible(!specialReady);
     const float width = _gridRect.size.width;
     levelLineCentre = engine::Vec2(_gridRect.origin.x + width * 0.5f, fillRectsY());
-    levelTextFontSize = width * 0.065f;
+    const float levelTextFontSize = width * 0.065f;
     if (levelText != nullptr)
         levelText->removeFromParent();
     levelText = LocManager::getInstance()->createLabelWithText(getLevelText(), 0, levelTextFontSize);
@@ -145,7 +145,7 @@ void ClassicGameScene::updateFillRectCascade(float dt)
         levelLinePopIn.reset();
         fillRectsShown = true;
         ++fillRectsPopIndex;
-        playMatchCounterSound(105, percentFor(fillRectsPopIndex));
+        playSoundWithPercent(105, fillRectsPopIndex);
         return;
     }
     for (FillRect* rect : fillRects)

@@ -75,7 +75,7 @@ void ClassicGameScene::onLevelUpFlash()
     }
     playHudSound(106);
     bringInSpecialGoal(0.5f);
-    playMatchCounterSound(105, percentFor(fillRectsPopIndex));
+    playSoundWithPercent(105, fillRectsPopIndex);
     specialReady = true;
 }
 

@@ -29,7 +29,6 @@ namespace {
 // level arithmetic built on them never overflows.
 constexpr int kMaxCount = 1000000000;
 constexpr int kMaxLevels = 9999;
-constexpr int kNoSkin = 10;
 
 int countMember(const nlohmann::json& run, const std::string& key, int fallback = 0, int most = kMaxCount)
 {
@@ -163,8 +162,9 @@ void ClassicGameScene::readRunRecord(const nlohmann::json& run)
     startingLevel = countMember(run, SaveKeys::startingLevel, 2, kMaxLevels);
     _playTime = secondsMember(run, SaveKeys::timeSeconds);
     playRankUpEffects = jsonMemberBool(run, SaveKeys::playRankUpEffects, false);
-    const int pendingSkin = jsonMemberInt(run, SaveKeys::changeToSkin, kNoSkin);
-    changeToSkin = isKnownSkin(pendingSkin) ? pendingSkin : kNoSkin;
+    const int noSkin = static_cast<int>(kNoPendingSkin);
+    const int pendingSkin = jsonMemberInt(run, SaveKeys::changeToSkin, noSkin);
+    changeToSkin = isKnownSkin(pendingSkin) ? pendingSkin : noSkin;
     totalMatches = countMember(run, SaveKeys::totalMatches);
     _unsplitCount = countMember(run, SaveKeys::unsplitCount);
     _fourCount = countMember(run, SaveKeys::fourInARowCount);

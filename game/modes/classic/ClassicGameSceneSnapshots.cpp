@@ -44,7 +44,7 @@ void ClassicGameScene::restoreSnapshot(int index)
     BaseGameScene::restoreSnapshot(index);
     if (index < 0 || static_cast<std::size_t>(index) >= _gridSnapshots.size())
         return;
-    const nlohmann::json snapshot = _gridSnapshots[static_cast<std::size_t>(index)];
+    const nlohmann::json& snapshot = _gridSnapshots[static_cast<std::size_t>(index)];
     score = jsonMemberInt(snapshot, SaveKeys::score, score);
     submittedScore = jsonMemberInt(snapshot, SaveKeys::submittedScore, submittedScore);
     specialsCompleted = jsonMemberInt(snapshot, SaveKeys::specialsCompleted, specialsCompleted);

@@ -135,11 +135,6 @@ void ClassicGameSceneTutorial::pushGameOverPopUp()
         _popUpManager->pushLevelMenu([this] { restart(); });
 }
 
-void ClassicGameSceneTutorial::saveGameState()
-{
-    BaseGameScene::saveGameState();
-}
-
 void ClassicGameSceneTutorial::showPackSelect()
 {
     if (_popUpManager != nullptr)

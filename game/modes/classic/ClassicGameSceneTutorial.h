@@ -44,8 +44,6 @@ public:
     int getPowerUpChargeGoal() override;
     void pushGameOverPopUp() override;
     void onMatched(TileType type, const std::vector<ClearTile>& run, int swipeDirection) override;
-    // Only the board's own bookkeeping: the level keeps no run of its own.
-    void saveGameState() override;
     void applyClearTypeBackground() override;
     void setUpNewRunDefaults() override;
     // A new size starts the level again: it has no saved run to continue from.
@@ -78,7 +76,6 @@ protected:
     void updateCompletion(float dt);
     bool completionWaits() const;
     void startCompletionEffect();
-    void clearSweepRow(int row);
     void recordCompletion();
     // After the completed card: the skin's card when this level unlocks it, else home.
     void leaveAfterWin();

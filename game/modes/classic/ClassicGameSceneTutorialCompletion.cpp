@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/Label.h"
-#include "game/app/LayoutMetrics.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveKeys.h"
 #include "game/modes/venture/VentureEpisodeTable.h"
@@ -15,7 +14,6 @@
 #include "game/ui/PopUpManager.h"
 #include "game/ui/SimpleButton.h"
 #include "game/visual/FillRect.h"
-#include "game/visual/SkinPalette.h"
 #include "game/visual/VentureGameComplete.h"
 
 namespace {
@@ -55,7 +53,8 @@ void ClassicGameSceneTutorial::updateCompletion(float dt)
         return;
     const int row = sweepRowIndex++;
     if (row < _rows) {
-        clearSweepRow(row);
+        clearRowWithBand(row, kRowClearSeconds);
+        shakeScreen(2);
         sweepTimer.restart(row + 1 < _rows ? kRowPauseSeconds : kLastRowPauseSeconds);
         return;
     }
@@ -81,18 +80,6 @@ void ClassicGameSceneTutorial::startCompletionEffect()
         delete effect;
     }
     hideLevelControls();
-}
-
-// The row's tiles clear under a band in the colour of the tile type of the row's index.
-void ClassicGameSceneTutorial::clearSweepRow(int row)
-{
-    const engine::Color3B colour =
-        getSkinTileColor(LayoutMetrics::getInstance()->getCurrentSkin(), static_cast<TileType>(row));
-    spawnLineClearEffect(row, 0, false, _columns, colour, -1, -1, false, nullptr);
-    for (int column = 0; column < _columns; ++column)
-        if (ArtifactTile* tile = getTile(row, column))
-            tile->startClear(kRowClearSeconds);
-    shakeScreen(2);
 }
 
 // A level already won before keeps its next level as the player left it: replaying an earlier

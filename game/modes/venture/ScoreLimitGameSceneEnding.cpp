@@ -4,7 +4,6 @@
 
 #include "engine/content/Label.h"
 #include "engine/core/Director.h"
-#include "game/app/LayoutMetrics.h"
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveKeys.h"
@@ -14,7 +13,6 @@
 #include "game/ui/SimpleButton.h"
 #include "game/visual/Easing.h"
 #include "game/visual/RectangleSprite.h"
-#include "game/visual/SkinPalette.h"
 #include "game/visual/VentureGameComplete.h"
 
 #include <nlohmann/json.hpp>
@@ -106,13 +104,7 @@ void ScoreLimitGameScene::updateCompletion(float dt)
 // The rows go from the bottom up, each in the colour of the tile type of its index.
 void ScoreLimitGameScene::clearNextRow()
 {
-    const int row = _rowClearIndex;
-    const engine::Color3B colour =
-        getSkinTileColor(LayoutMetrics::getInstance()->getCurrentSkin(), static_cast<TileType>(row));
-    spawnLineClearEffect(row, 0, false, _columns, colour, -1, -1, false, nullptr);
-    for (int column = 0; column < _columns; ++column)
-        if (ArtifactTile* tile = getTile(row, column))
-            tile->startClear(kRowTileClearSeconds);
+    clearRowWithBand(_rowClearIndex, kRowTileClearSeconds);
     shakeForCompletion();
     ++_rowClearIndex;
     if (_rowClearIndex < _rows) {
