@@ -9,14 +9,12 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/PoolManager.h"
-#include "engine/content/SpriteFrameCache.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "game/modes/tutorial/TutorialSceneP.h"
-#include "tests/support/HeadlessDirectorFrame.h"
+#include "tools/bench/HeadlessBench.h"
 
 namespace bench {
 
@@ -41,26 +39,11 @@ inline void drawTutorialFrame(engine::Scene* scene, float dt)
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
-// A 750 x 1334 headless window over the resources folder; false (with a message naming the
-// program) without an EGL context.
-inline bool openHeadlessWindow(const char* program, const std::string& resources)
-{
-    if (engine::test::installHeadlessDirectorView(750, 1334) == nullptr) {
-        std::fprintf(stderr, "%s: no surfaceless EGL context\n", program);
-        return false;
-    }
-    engine::Director::getInstance()->setContentScaleFactor(1.0f);
-    engine::FileUtils::setDefaultResourceRootPath(resources);
-    return true;
-}
-
 // The tutorial at the step, retained in *scene and entered; null (with a message) when it did
 // not initialise.
 inline TutorialSceneP* enterTutorial(const char* program, int step, engine::Scene** scene)
 {
-    for (const char* sheet :
-         {"tilvan-sheet.plist", "skin12-sheet.plist", "ResourcesX/hallowseve-skin.plist", "ResourcesX/autumn-skin.plist"})
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    loadSkinSheets();
     *scene = TutorialSceneP::createScene(step, false);
     (*scene)->retain();
     TutorialSceneP* tutorial = nullptr;

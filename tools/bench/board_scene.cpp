@@ -19,14 +19,12 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/PoolManager.h"
-#include "engine/content/SpriteFrameCache.h"
 #include "engine/core/Director.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "game/board/ArtifactTile.h"
 #include "game/board/BaseGameScene.h"
-#include "tests/support/HeadlessDirectorFrame.h"
+#include "tools/bench/HeadlessBench.h"
 
 namespace {
 
@@ -123,15 +121,9 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
             frames = std::max(1, std::atoi(argv[++i]));
     }
-    if (engine::test::installHeadlessDirectorView(750, 1334) == nullptr) {
-        std::fprintf(stderr, "bench_board_scene: no surfaceless EGL context\n");
+    if (!bench::openHeadlessWindow("bench_board_scene", resources))
         return 1;
-    }
-    engine::Director::getInstance()->setContentScaleFactor(1.0f);
-    engine::FileUtils::setDefaultResourceRootPath(resources);
-    for (const char* sheet :
-         {"tilvan-sheet.plist", "skin12-sheet.plist", "ResourcesX/hallowseve-skin.plist", "ResourcesX/autumn-skin.plist"})
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    bench::loadSkinSheets();
 
     engine::Scene* scene = BaseGameScene::createScene(nlohmann::json::object());
     scene->retain();
