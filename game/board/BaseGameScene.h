@@ -49,6 +49,7 @@ struct TileSaveRecord;
 
 class PowerUp;
 class PowerUpProgress;
+class PowerUpSpinner;
 class PowerUpSwapAll;
 
 namespace engine {
@@ -694,4 +695,19 @@ protected:
     PowerUpSwapAll* _swapAllPick = nullptr;
     int _powerUpsAnimatingIn = 0;
     int _powerUpPulseIndex = 0;
+
+    // -----------------------------------------------------------------------------------------
+    // The reel that reveals an earned power-up over a dimmed screen and holds the board while
+    // it turns (BaseGameScenePowerUpSpinner.cpp).
+protected:
+    // Dims the screen in `dim` and starts a reel over the power-up bag that lands on `type`;
+    // nothing while a reel or its dim is up.
+    void startPowerUpReveal(PowerUpType type, const engine::Color3B& dim);
+    // False while the reel turns: the audio is stepped and the caller ends its frame. On the
+    // landing frame `type` is granted and the reel and its dim go.
+    bool stepPowerUpReveal(float dt, PowerUpType type);
+    void removePowerUpReveal();
+
+    PowerUpSpinner* powerUpSpinner = nullptr;
+    RectangleSprite* spinnerDim = nullptr;
 };

@@ -16,7 +16,6 @@ class FillRect;
 class FillToggle;
 class GameOverOverlay;
 class PathTraceEffect;
-class PowerUpSpinner;
 class RectangleSprite;
 class SimpleButton;
 struct ClassicPass;
@@ -345,8 +344,6 @@ protected:
     // without a drop.
     void takeOverTutorialBoard();
     void hideHudWhileDebugUiHidden();
-    // False while the spinner turns: the rest of the frame waits for its landing.
-    bool stepPowerUpSpinner(float dt);
     // Dims the screen and spins the reel of the board's power-up bag onto the type.
     void startPowerUpSpinner(PowerUpType type);
     void stepBackgroundPattern(float dt);
@@ -380,8 +377,6 @@ public:
     void restoreSnapshot(int index) override;
 
 protected:
-    PowerUpSpinner* powerUpSpinner = nullptr;
-    RectangleSprite* spinnerDim = nullptr;
     PowerUpType spinnerPowerUpType = PowerUpType::none;
     float patternPhase = 0.0f;
     // The mode's leaderboard values read when a score is reported, shown by the results.

@@ -1,12 +1,10 @@
 #include "game/modes/classic/ClassicGameScene.h"
 
 #include <algorithm>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/content/Label.h"
-#include "engine/core/Director.h"
 #include "engine/content/DrawNode.h"
 #include "game/app/AudioManager.h"
 #include "game/app/CloudSyncManager.h"
@@ -14,7 +12,6 @@
 #include "game/app/TempoTrackType.h"
 #include "game/board/GridOverlay.h"
 #include "game/board/PowerUp.h"
-#include "game/board/PowerUpSpinner.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/RankData.h"
 #include "game/ui/FillToggle.h"
@@ -27,8 +24,6 @@
 namespace {
 
 constexpr TempoTrackType kNoTrack = static_cast<TempoTrackType>(0);
-constexpr int kSpinnerZ = 1000;
-constexpr std::uint8_t kSpinnerDimOpacity = 191;
 // Resolved moves between two periodic saves.
 constexpr int kMovesBetweenSaves = 10;
 // How long after a report the leaderboard is read again to see the report arrive.
@@ -41,7 +36,7 @@ constexpr float kScoreRecheckSeconds = 0.6f;
 void ClassicGameScene::update(float dt)
 {
     hideHudWhileDebugUiHidden();
-    if (!stepPowerUpSpinner(dt))
+    if (!stepPowerUpReveal(dt, spinnerPowerUpType))
         return;
     stepRectsFill();
     BaseGameScene::update(dt);
@@ -86,25 +81,6 @@ void ClassicGameScene::hideHudWhileDebugUiHidden()
             node->setVisible(false);
     for (FillToggle* circle : levelCircles)
         circle->setVisible(false);
-}
-
-// False while the reel turns; on the frame it lands the power-up is granted and the reel goes.
-bool ClassicGameScene::stepPowerUpSpinner(float dt)
-{
-    if (powerUpSpinner == nullptr)
-        return true;
-    if (!powerUpSpinner->updateSpin(dt)) {
-        AudioManager::getInstance()->update(dt);
-        return false;
-    }
-    grantPowerUp(spinnerPowerUpType);
-    powerUpSpinner->removeFromParent();
-    powerUpSpinner = nullptr;
-    if (spinnerDim != nullptr) {
-        spinnerDim->removeFromParent();
-        spinnerDim = nullptr;
-    }
-    return true;
 }
 
 void ClassicGameScene::stepBackgroundPattern(float dt)
@@ -180,32 +156,8 @@ void ClassicGameScene::startPowerUpSpinner(PowerUpType type)
     if (engine::Sprite* fill = getChargingFill())
         fill->setScaleY(_powerUpSlots.shownFraction);
     spinnerPowerUpType = type;
-    if (spinnerDim != nullptr || powerUpSpinner != nullptr)
-        return;
-    const engine::Size window = engine::Director::getInstance()->getWinSizeInPixels();
-    spinnerDim = RectangleSprite::create(window);
-    if (spinnerDim != nullptr) {
-        if (_screenFill != nullptr)
-            spinnerDim->setColor(_screenFill->getColor());
-        spinnerDim->setAnchorPoint(engine::Vec2(0, 0));
-        spinnerDim->setPosition(engine::Vec2(0, 0));
-        spinnerDim->setOpacity(kSpinnerDimOpacity);
-        addChild(spinnerDim, kSpinnerZ);
-    }
-    std::vector<PowerUpType> reel = _powerUpSlots.bag;
-    reel.erase(std::unique(reel.begin(), reel.end()), reel.end());
-    powerUpSpinner = PowerUpSpinner::create(type, reel);
-    if (powerUpSpinner == nullptr) {
-        // Without a reel the power-up still arrives, only without its reveal.
-        grantPowerUp(type);
-        if (spinnerDim != nullptr)
-            spinnerDim->removeFromParent();
-        spinnerDim = nullptr;
-        return;
-    }
-    powerUpSpinner->setPosition(engine::Vec2(window.width / 2, window.height / 2));
-    powerUpSpinner->startSpin();
-    addChild(powerUpSpinner, kSpinnerZ);
+    // The dim takes the colour behind the tiles, so the reel sits on the board's own ground.
+    startPowerUpReveal(type, _screenFill != nullptr ? _screenFill->getColor() : engine::Color3B::WHITE);
 }
 
 // Sign-in finished since the last frame: the mode's leaderboard is read for the results.

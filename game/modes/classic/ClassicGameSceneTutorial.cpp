@@ -103,7 +103,7 @@ void ClassicGameSceneTutorial::update(float dt)
 {
     ClassicGameScene::update(dt);
     updateCompletion(dt);
-    updateRetryReveal(dt);
+    retryReveal.update(dt);
 }
 
 bool ClassicGameSceneTutorial::isBusy()

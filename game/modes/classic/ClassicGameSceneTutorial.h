@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/modes/classic/ClassicGameScene.h"
+#include "game/visual/LossReveal.h"
 #include "game/visual/Timer.h"
 
 class VentureGameComplete;
@@ -81,8 +82,6 @@ protected:
     void leaveAfterWin();
 
     // -- the loss (ClassicGameSceneTutorialLoss.cpp) --
-    void updateRetryReveal(float dt);
-    void endRevealStep();
     RectangleSprite* createLabelBand(engine::Label* label);
     void addHintLabel();
     void hideLevelControls();
@@ -100,16 +99,12 @@ protected:
     bool completionRecorded = false;
     bool skinCardAnswered = false;
 
-    // The loss presentation: its container (which also cuts the bands' gaps), the hint, the
-    // staged reveal and the three pops.
+    // The loss presentation: its container (which also cuts the bands' gaps), the hint and the
+    // staged reveal of the score, "good try!" and the hint.
     engine::Node* overlayContainer = nullptr;
     VentureGameComplete* bandClip = nullptr;
     engine::Label* hintLabel = nullptr;
-    Timer revealTimer;
-    int revealStep = 0;
     RectangleSprite* scoreBand = nullptr;
     RectangleSprite* successBand = nullptr;
-    Timer successPopTimer;
-    Timer scorePopTimer;
-    Timer hintPopTimer;
+    LossReveal retryReveal;
 };

@@ -2,13 +2,10 @@
 // struck through by a growing rule, then a hint at what wins the level.
 #include "game/modes/classic/ClassicGameSceneTutorial.h"
 
-#include <array>
-
 #include "engine/content/Label.h"
 #include "engine/core/Director.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/ui/SimpleButton.h"
-#include "game/visual/Easing.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/VentureGameComplete.h"
 
@@ -17,9 +14,6 @@ namespace {
 constexpr int kOverlayZ = 1002;
 constexpr int kHintZ = 1001;
 constexpr std::uint8_t kHintOpacity = 178;
-constexpr float kPopSeconds = 0.2f;
-// The reveal's steps: a wait before each label, the rule's growth after the first two.
-constexpr std::array<float, 5> kRevealSeconds = {0.25f, 0.2f, 0.25f, 0.2f, 0.25f};
 // Below this height to width the labels sit higher, clear of the board.
 constexpr float kShortScreenAspect = 1.5f;
 
@@ -63,8 +57,10 @@ bool ClassicGameSceneTutorial::showGameOverOverlay()
     successBand = createLabelBand(successLabel);
     addHintLabel();
 
-    revealStep = 0;
-    revealTimer.restart(kRevealSeconds[0]);
+    retryReveal.start({LossReveal::Shown{scoreLabel, scoreLabelScale},
+                          LossReveal::Shown{successLabel, kMessageBaseScale * successScale},
+                          LossReveal::Shown{hintLabel, 1.0f}},
+        scoreBand, successBand);
     return true;
 }
 
@@ -110,44 +106,4 @@ void ClassicGameSceneTutorial::addHintLabel()
     hintLabel->setOpacity(kHintOpacity);
     hintLabel->setVisible(false);
     overlayContainer->addChild(hintLabel, kHintZ);
-}
-
-void ClassicGameSceneTutorial::updateRetryReveal(float dt)
-{
-    const auto pop = [dt](Timer& timer, engine::Label* label, float scale) {
-        if (timer.isDone())
-            return;
-        timer.update(dt);
-        if (label != nullptr)
-            label->setScale(easeOutElasticUnit(timer.getProgress()) * scale);
-    };
-    pop(successPopTimer, successLabel, kMessageBaseScale * successScale);
-    pop(scorePopTimer, scoreLabel, scoreLabelScale);
-    pop(hintPopTimer, hintLabel, 1.0f);
-    if (revealTimer.isDone())
-        return;
-    revealTimer.update(dt);
-    RectangleSprite* growing = revealStep == 1 ? scoreBand : revealStep == 3 ? successBand : nullptr;
-    if (growing != nullptr)
-        growing->setScaleX(easeInQuadUnit(revealTimer.getProgress()));
-    if (revealTimer.isDone())
-        endRevealStep();
-}
-
-void ClassicGameSceneTutorial::endRevealStep()
-{
-    const auto show = [](engine::Label* label, Timer& popTimer) {
-        if (label != nullptr)
-            label->setVisible(true);
-        popTimer.restart(kPopSeconds);
-    };
-    if (revealStep == 0)
-        show(scoreLabel, scorePopTimer);
-    else if (revealStep == 2)
-        show(successLabel, successPopTimer);
-    else if (revealStep == 4)
-        show(hintLabel, hintPopTimer);
-    ++revealStep;
-    if (revealStep < static_cast<int>(kRevealSeconds.size()))
-        revealTimer.restart(kRevealSeconds[static_cast<std::size_t>(revealStep)]);
 }

@@ -82,6 +82,9 @@ void TimeAttackGameScene::update(float dt)
     stepRunEndOverlay(dt);
     stepGridDestruction();
     stepFilterSweep(dt);
+    // Under a pop-up or the end overlay the run stands where it is: tempo time, the banner, the
+    // readout and the hearts wait. The music plays on, stepped by the board's frame above, and
+    // its filter sweep above runs so that the pause muffles it.
     if (_runEnded || popUpOpen())
         return;
     stepFrameCountdowns();

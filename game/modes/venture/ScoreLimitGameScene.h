@@ -2,6 +2,7 @@
 
 #include "engine/base/Color3B.h"
 #include "game/board/BaseGameScene.h"
+#include "game/visual/LossReveal.h"
 #include "game/visual/PhaseTimer.h"
 #include "game/visual/Timer.h"
 
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class PowerUpSpinner;
 class RectangleSprite;
 class VentureGameComplete;
 
@@ -84,7 +84,7 @@ public:
     bool isLevelWon() const { return _levelWon; }
     bool isCompletionReady() const { return _completionReady; }
     int getCompletionShakes() const { return _completionShakes; }
-    PowerUpSpinner* getSpinner() const { return _spinner; }
+    PowerUpSpinner* getSpinner() const { return powerUpSpinner; }
     engine::Label* getScoreLabel() const { return _scoreLabel; }
     engine::Label* getGoalLabel() const { return _goalLabel; }
     engine::Label* getPlusLabel() const { return _plusLabel; }
@@ -110,7 +110,6 @@ protected:
     void startScorePop(int gained);
 
     // Play and endings (ScoreLimitGameSceneScoring.cpp, ScoreLimitGameSceneEnding.cpp).
-    void stepSpinner(float dt, bool& frozen);
     void clearWholeBoard(const std::vector<ClearTile>& run, int swipeDirection);
     void clearCrossedTiles();
     void checkCharge();
@@ -118,8 +117,6 @@ protected:
     // This completion was the first of the last level of the first episode.
     bool isFinale() const;
     void pushVentureCompletedPopUp(int finale);
-    void updateFailReveal(float dt);
-    void endRevealStep();
     void addGoodTryLabel();
     void updateCompletion(float dt);
     void clearNextRow();
@@ -143,8 +140,6 @@ protected:
     // Tiles a cross run sent a sweep to; they clear once the sweeps have run.
     std::vector<ArtifactTile*> _crossedTiles;
 
-    PowerUpSpinner* _spinner = nullptr;
-    RectangleSprite* _spinnerBackdrop = nullptr;
     PowerUpType _pendingPowerUpType = PowerUpType::none;
 
     bool _levelWon = false;
@@ -157,8 +152,6 @@ protected:
     VentureGameComplete* _completion = nullptr;
     int _rowClearIndex = 0;
     Timer _rowClearTimer;
-    int _revealStep = 0;
-    Timer _revealTimer;
 
     engine::Label* _scoreLabel = nullptr;
     engine::Label* _goalLabel = nullptr;
@@ -176,6 +169,9 @@ protected:
     RectangleSprite* _scoreHighlight = nullptr;
     RectangleSprite* _goalHighlight = nullptr;
     engine::Label* _goodTryLabel = nullptr;
+    // The failure's staged reveal of the score, the goal and "good try!"; the completion pops
+    // the goal through it too.
+    LossReveal _failReveal;
 
     PhaseTimer _scorePopIn;
     PhaseTimer _scorePop;
@@ -184,7 +180,4 @@ protected:
     Timer _plusDelay;
     Timer _plusShrink;
     Timer _scoreShrink;
-    Timer _goalPopTimer;
-    Timer _scorePopTimer;
-    Timer _goodTryPopTimer;
 };

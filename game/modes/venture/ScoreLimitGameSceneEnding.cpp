@@ -11,7 +11,6 @@
 #include "game/scenes/SceneRoutes.h"
 #include "game/ui/PopUpManager.h"
 #include "game/ui/SimpleButton.h"
-#include "game/visual/Easing.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/VentureGameComplete.h"
 
@@ -28,8 +27,8 @@ constexpr std::uint8_t kGoodTryOpacity = 178;
 constexpr float kRowTileClearSeconds = 0.25f;
 constexpr float kFinalWaitSeconds = 0.5f;
 constexpr float kGoalPopSeconds = 0.25f;
-constexpr float kRevealPopSeconds = 0.2f;
-constexpr float kRevealWaits[] = {0.25f, 0.2f, 0.25f, 0.2f, 0.25f};
+// The goal is the second of the failure reveal's labels; the completion pops it the same way.
+constexpr int kGoalInReveal = 1;
 
 // Steps 0 to 4 are the banner's; the rows clear before step 5.
 enum CompletionStep { celebrating = 0, clearingRows = 4, rowsCleared = 5, finalWait = 6, done = 7 };
@@ -77,7 +76,7 @@ void ScoreLimitGameScene::updateCompletion(float dt)
         const int stage = _completion->getStage();
         _completion->update(dt);
         if (stage == 0 && _completion->getStage() == 1)
-            _goalPopTimer.restart(kGoalPopSeconds);
+            _failReveal.pop(kGoalInReveal, {_goalLabel, _labelScale * _goalScale}, kGoalPopSeconds);
         if (_completion->isFinished()) {
             _completionStep = clearingRows;
             _rowClearTimer.reset();
@@ -227,8 +226,10 @@ bool ScoreLimitGameScene::showGameOverOverlay()
         _goalHighlight = createLabelHighlight(_goalLabel);
     }
     addGoodTryLabel();
-    _revealStep = 0;
-    _revealTimer.restart(kRevealWaits[0]);
+    _failReveal.start({LossReveal::Shown{_scoreLabel, _labelScale},
+                          LossReveal::Shown{_goalLabel, _labelScale * _goalScale},
+                          LossReveal::Shown{_goodTryLabel, 1.0f}},
+        _scoreHighlight, _goalHighlight);
     return true;
 }
 
@@ -259,8 +260,7 @@ void ScoreLimitGameScene::hideGameOverOverlay()
 {
     BaseGameScene::hideGameOverOverlay();
     // The reveal and its pops stop with the overlay: the nodes they animate go with it.
-    for (Timer* timer : {&_revealTimer, &_goalPopTimer, &_scorePopTimer, &_goodTryPopTimer})
-        timer->setIdle(timer->duration);
+    _failReveal.stop();
     if (_overlayNode != nullptr)
         _overlayNode->removeFromParent();
     _overlayNode = nullptr;
@@ -280,60 +280,6 @@ void ScoreLimitGameScene::hideGameOverOverlay()
     }
     if (_scoreLabel != nullptr)
         _scoreLabel->setVisible(true);
-}
-
-void ScoreLimitGameScene::updateFailReveal(float dt)
-{
-    const float s = _labelScale;
-    if (!_goalPopTimer.isDone()) {
-        _goalPopTimer.update(dt);
-        if (_goalLabel != nullptr)
-            _goalLabel->setScale(easeOutElasticUnit(_goalPopTimer.getProgress()) * s * _goalScale);
-    }
-    if (!_scorePopTimer.isDone()) {
-        _scorePopTimer.update(dt);
-        if (_scoreLabel != nullptr)
-            _scoreLabel->setScale(easeOutElasticUnit(_scorePopTimer.getProgress()) * s);
-    }
-    if (!_goodTryPopTimer.isDone()) {
-        _goodTryPopTimer.update(dt);
-        if (_goodTryLabel != nullptr)
-            _goodTryLabel->setScale(easeOutElasticUnit(_goodTryPopTimer.getProgress()));
-    }
-    if (_overlayNode == nullptr || _revealTimer.isDone())
-        return;
-    _revealTimer.update(dt);
-    RectangleSprite* growing = _revealStep == 1 ? _scoreHighlight : _revealStep == 3 ? _goalHighlight : nullptr;
-    if (growing != nullptr)
-        growing->setScaleX(easeInQuadUnit(_revealTimer.getProgress()));
-    if (_revealTimer.isDone())
-        endRevealStep();
-}
-
-void ScoreLimitGameScene::endRevealStep()
-{
-    switch (_revealStep) {
-    case 0:
-        if (_scoreLabel != nullptr)
-            _scoreLabel->setVisible(true);
-        _scorePopTimer.restart(kRevealPopSeconds);
-        break;
-    case 2:
-        if (_goalLabel != nullptr)
-            _goalLabel->setVisible(true);
-        _goalPopTimer.restart(kRevealPopSeconds);
-        break;
-    case 4:
-        if (_goodTryLabel != nullptr)
-            _goodTryLabel->setVisible(true);
-        _goodTryPopTimer.restart(kRevealPopSeconds);
-        ++_revealStep;
-        return;
-    default:
-        break;
-    }
-    ++_revealStep;
-    _revealTimer.restart(kRevealWaits[_revealStep]);
 }
 
 // The power-ups and the corner menu leave together while an ending covers the board.

@@ -1,20 +1,15 @@
 // The frame loop of an explore level, its scoring and the power-ups it earns.
 #include "game/modes/venture/ScoreLimitGameScene.h"
 
-#include "engine/core/Director.h"
-#include "game/app/AudioManager.h"
+#include "engine/content/Sprite.h"
 #include "game/app/LayoutMetrics.h"
-#include "game/board/PowerUpSpinner.h"
 #include "game/ui/PopUpManager.h"
-#include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kSpinnerZ = 1000;
-constexpr std::uint8_t kSpinnerShade = 191;
 constexpr float kClearSeconds = 0.25f;
 constexpr float kClearDelaySeconds = 0.375f;
 
@@ -22,37 +17,17 @@ constexpr float kClearDelaySeconds = 0.375f;
 
 void ScoreLimitGameScene::update(float dt)
 {
-    bool frozen = false;
-    stepSpinner(dt, frozen);
-    if (frozen)
+    if (!stepPowerUpReveal(dt, _pendingPowerUpType))
         return;
     BaseGameScene::update(dt);
     updateProgressDisplay();
     updateScoreDisplay(dt);
-    updateFailReveal(dt);
+    _failReveal.update(dt);
     updateCompletion(dt);
     if (!_crossedTiles.empty() && _tileSweeps.empty())
         clearCrossedTiles();
     checkCharge();
     recordCompletion();
-}
-
-// While the reel turns nothing else of the level or the board moves.
-void ScoreLimitGameScene::stepSpinner(float dt, bool& frozen)
-{
-    if (_spinner == nullptr)
-        return;
-    if (!_spinner->updateSpin(dt)) {
-        AudioManager::getInstance()->update(dt);
-        frozen = true;
-        return;
-    }
-    grantPowerUp(_pendingPowerUpType);
-    _spinner->removeFromParent();
-    _spinner = nullptr;
-    if (_spinnerBackdrop != nullptr)
-        _spinnerBackdrop->removeFromParent();
-    _spinnerBackdrop = nullptr;
 }
 
 void ScoreLimitGameScene::checkCharge()
@@ -153,29 +128,5 @@ void ScoreLimitGameScene::earnPowerUp(PowerUpType type)
         fill->setScaleY(0.0f);
     _powerUpSlots.shownFraction = 0.0f;
     _pendingPowerUpType = type;
-    if (_spinnerBackdrop != nullptr)
-        return;
-    const engine::Size window = engine::Director::getInstance()->getWinSizeInPixels();
-    _spinnerBackdrop = RectangleSprite::create(window);
-    if (_spinnerBackdrop != nullptr) {
-        _spinnerBackdrop->setColor(engine::Color3B::BLACK);
-        _spinnerBackdrop->setOpacity(kSpinnerShade);
-        _spinnerBackdrop->setAnchorPoint(engine::Vec2(0, 0));
-        _spinnerBackdrop->setPosition(engine::Vec2(0, 0));
-        addChild(_spinnerBackdrop, kSpinnerZ);
-    }
-    std::vector<PowerUpType> items = _powerUpSlots.bag;
-    items.erase(std::unique(items.begin(), items.end()), items.end());
-    _spinner = PowerUpSpinner::create(type, items);
-    if (_spinner == nullptr) {
-        // Without a reel the power-up is granted at once rather than lost.
-        if (_spinnerBackdrop != nullptr)
-            _spinnerBackdrop->removeFromParent();
-        _spinnerBackdrop = nullptr;
-        grantPowerUp(type);
-        return;
-    }
-    _spinner->setPosition(engine::Vec2(window.width / 2, window.height / 2));
-    _spinner->startSpin();
-    addChild(_spinner, kSpinnerZ);
+    startPowerUpReveal(type, engine::Color3B::BLACK);
 }

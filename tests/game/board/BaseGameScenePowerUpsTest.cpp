@@ -20,6 +20,7 @@
 #include "game/board/BaseGameScene.h"
 #include "game/board/BoardFileReader.h"
 #include "game/board/PowerUp.h"
+#include "game/board/PowerUpSpinner.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
 #include "game/ui/GCGridTouchManager.h"
@@ -27,6 +28,7 @@
 #include "game/ui/PopUpManager.h"
 #include "game/visual/PowerUpProgress.h"
 #include "game/visual/PowerUpSwapAll.h"
+#include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
 #include "tests/game/visual/SkinArtFixture.h"
 #include "tests/support/FrameStep.h"
@@ -86,6 +88,7 @@ public:
     using BaseGameScene::_powerUpsAnimatingIn;
     using BaseGameScene::_powerUpPulseTimer;
     using BaseGameScene::_powerUpRestScale;
+    using BaseGameScene::_powerUpSlots;
     using BaseGameScene::_powerUpTargets;
     using BaseGameScene::_refillQueue;
     using BaseGameScene::_runEnded;
@@ -94,6 +97,10 @@ public:
     using BaseGameScene::_undoAvailable;
     using BaseGameScene::_undoRecords;
     using BaseGameScene::_undoSlides;
+    using BaseGameScene::powerUpSpinner;
+    using BaseGameScene::spinnerDim;
+    using BaseGameScene::startPowerUpReveal;
+    using BaseGameScene::stepPowerUpReveal;
 
 private:
     std::string _file;
@@ -572,6 +579,55 @@ TEST_F(BaseGameScenePowerUpsTest, ThePulseSwellsEachChargedBoxInTurn)
         board->update(kFrameStep);
     EXPECT_GT(board->getPowerUpSlot(2)->getScale(), 1.5f * rest);
     EXPECT_EQ(board->getPowerUpSlot(2)->getZOrder(), zOrder::powerUpsTemp);
+}
+
+// An earned power-up's reveal: one dim and one reel at a time, the reel showing each run of
+// equal neighbours in the bag once; only the sound goes on while it turns, and the landing
+// grants the power-up and takes the dim and the reel away.
+TEST_F(BaseGameScenePowerUpsTest, TheRevealDimsOnceSpinsAndGrantsOnLanding)
+{
+    using T = PowerUpType;
+    PowerUpBoard* board = makeBoard();
+    board->createPowerUps(T::none, T::none, T::none, 0, false);
+    board->_powerUpSlots.bag = {T::add, T::add, T::destroy, T::destroy, T::add};
+    const Color3B ground(12, 34, 56);
+    board->startPowerUpReveal(T::destroy, ground);
+    PowerUpSpinner* reel = board->powerUpSpinner;
+    RectangleSprite* dim = board->spinnerDim;
+    ASSERT_NE(reel, nullptr);
+    ASSERT_NE(dim, nullptr);
+    reel->retain();
+    dim->retain();
+    EXPECT_EQ(dim->getColor(), ground);
+    EXPECT_EQ(dim->getOpacity(), 191);
+    EXPECT_EQ(dim->getContentSize(), Director::getInstance()->getWinSizeInPixels());
+    EXPECT_EQ(dim->getZOrder(), 1000);
+    EXPECT_EQ(reel->getZOrder(), 1000);
+    // add, destroy, add, and the first kind again where the reel wraps.
+    EXPECT_EQ(reel->getKinds().size(), 4u);
+
+    board->startPowerUpReveal(T::add, Color3B::BLACK);
+    EXPECT_EQ(board->powerUpSpinner, reel) << "a reel already turns";
+    EXPECT_EQ(board->spinnerDim, dim);
+    EXPECT_EQ(dim->getColor(), ground);
+
+    AudioManager::getInstance()->playSoundNow(111, false, -1);
+    ASSERT_FALSE(board->stepPowerUpReveal(kFrameStep, T::destroy));
+    EXPECT_TRUE(played({111}).empty()) << "the audio was stepped";
+    EXPECT_FALSE(board->getPowerUpSlot(0)->charged);
+    int frames = 1;
+    while (!board->stepPowerUpReveal(kFrameStep, T::destroy) && frames < 64 * 20)
+        ++frames;
+    EXPECT_LT(frames, 64 * 20);
+    EXPECT_EQ(board->powerUpSpinner, nullptr);
+    EXPECT_EQ(board->spinnerDim, nullptr);
+    EXPECT_EQ(reel->getParent(), nullptr);
+    EXPECT_EQ(dim->getParent(), nullptr);
+    EXPECT_TRUE(board->getPowerUpSlot(0)->charged);
+    EXPECT_EQ(board->getPowerUpSlot(0)->type, T::destroy);
+    EXPECT_TRUE(board->stepPowerUpReveal(kFrameStep, T::add)) << "nothing holds the frame once it landed";
+    reel->release();
+    dim->release();
 }
 
 } // namespace

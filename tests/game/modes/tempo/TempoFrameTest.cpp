@@ -11,6 +11,7 @@
 #include "game/app/TrackInfo.h"
 #include "game/app/audio/System.h"
 #include "game/board/PowerUpSlots.h"
+#include "game/ui/PopUpManager.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
 #include "game/visual/SpeedChangeEffect.h"
@@ -103,6 +104,56 @@ TEST_F(TempoFrameTest, TempoTimeHoldsWhileTheBoardIsBusyOrPausedAndNeverRunsInZe
     ASSERT_NE(zen, nullptr);
     zen->step(64 * 30);
     EXPECT_FALSE(zen->heard(kTimeoutSound));
+}
+
+// A pop-up or the end of the run holds the run where it stands: tempo time, the flash, the
+// readout's beat pulse and the heart pulse wait. The board still steps the audio, so the music
+// plays on, and the music's filter keeps sweeping towards its muffled level.
+TEST_F(TempoFrameTest, APopUpOrTheEndHoldsTheRunWhileTheMusicPlaysOn)
+{
+    struct Case {
+        const char* name;
+        void (*pause)(TempoRunProbe*);
+    };
+    const Case cases[] = {
+        {"pop-up", [](TempoRunProbe* run) { run->cornerPressed(); }},
+        {"run ended", [](TempoRunProbe* run) { ASSERT_TRUE(run->showGameOverOverlay()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempoRunProbe* run = open(TempoMode::infinite, TempoTrackType::vesk1, kCalmBoard);
+        ASSERT_NE(run, nullptr);
+        firstIdleFrame(run);
+        c.pause(run);
+        run->_flashTimer.restart(1.0f);
+        run->_beatPulseTimer.restart(1.0f);
+        run->_heartPulseTimer.restart(1.0f);
+        const float tempo = run->_tempoTimer.elapsed;
+        const float filter = run->_filterTimer.elapsed;
+        ASSERT_FALSE(run->_filterTimer.isDone()) << "the pause muffles the music";
+        AudioManager* audio = AudioManager::getInstance();
+        audio->playSoundNow(111, false, -1);
+        run->step(8);
+        EXPECT_FALSE(audio->shouldSkipSound(111)) << "the audio was stepped";
+        EXPECT_GT(run->_filterTimer.elapsed, filter);
+        EXPECT_FLOAT_EQ(run->_tempoTimer.elapsed, tempo);
+        EXPECT_FLOAT_EQ(run->_flashTimer.elapsed, 0.0f);
+        EXPECT_FLOAT_EQ(run->_beatPulseTimer.elapsed, 0.0f);
+        EXPECT_FLOAT_EQ(run->_heartPulseTimer.elapsed, 0.0f);
+    }
+    // Once the pop-up has gone, the run goes on from where it stood.
+    TempoRunProbe* run = open(TempoMode::infinite, TempoTrackType::vesk1, kCalmBoard);
+    ASSERT_NE(run, nullptr);
+    firstIdleFrame(run);
+    run->cornerPressed();
+    run->_beatPulseTimer.restart(1.0f);
+    run->step(8);
+    run->_popUpManager->popAllPopUps();
+    for (int frame = 0; frame < 600 && run->_popUpManager->hasPopUps(); ++frame)
+        run->step(1);
+    ASSERT_FALSE(run->_popUpManager->hasPopUps());
+    run->step(1);
+    EXPECT_GT(run->_beatPulseTimer.elapsed, 0.0f);
 }
 
 // A timeout takes a move from the target tiles with the fewest moves: two when a match was made

@@ -94,10 +94,12 @@ public:
     std::vector<int> sounds;
 
     using TimeAttackGameScene::_audioLevel;
+    using TimeAttackGameScene::_beatPulseTimer;
     using TimeAttackGameScene::_chainCount;
     using TimeAttackGameScene::_clearDelayTimer;
     using TimeAttackGameScene::_completionEffectDone;
     using TimeAttackGameScene::_currentLevel;
+    using TimeAttackGameScene::_filterTimer;
     using TimeAttackGameScene::_flashOverlay;
     using TimeAttackGameScene::_flashTimer;
     using TimeAttackGameScene::_fullHearts;
@@ -105,6 +107,7 @@ public:
     using TimeAttackGameScene::_heartCharge;
     using TimeAttackGameScene::_heartChargeGoal;
     using TimeAttackGameScene::_heartIndex;
+    using TimeAttackGameScene::_heartPulseTimer;
     using TimeAttackGameScene::_lastRunCount;
     using TimeAttackGameScene::_levelChangeNow;
     using TimeAttackGameScene::_levelChangePending;
@@ -117,6 +120,7 @@ public:
     using TimeAttackGameScene::_lockBudget;
     using TimeAttackGameScene::_numberOfTypes;
     using TimeAttackGameScene::_pendingMatches;
+    using TimeAttackGameScene::_popUpManager;
     using TimeAttackGameScene::_runEnded;
     using TimeAttackGameScene::_score;
     using TimeAttackGameScene::_slowStartTimer;
