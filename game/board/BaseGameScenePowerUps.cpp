@@ -5,6 +5,7 @@
 #include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/board/PowerUp.h"
+#include "game/board/PowerUpRecord.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveKeys.h"
@@ -30,12 +31,6 @@ constexpr int kBoxAppearSound = 81;
 constexpr const char* kAnimationName = "powers";
 // The row of the grid touch manager that holds the charged boxes.
 constexpr int kBoxFocusRow = 1;
-
-const char* const kTypeKeys[PowerUpSlots::kCount] = {"powerUpLeftType", "powerUpMiddleType", "powerUpRightType"};
-const char* const kEnabledKeys[PowerUpSlots::kCount] = {
-    "powerUpLeftEnabled", "powerUpMiddleEnabled", "powerUpRightEnabled"};
-const char* const kSecondKeys[PowerUpSlots::kCount] = {
-    "powerUpLeftSecond", "powerUpMiddleSecond", "powerUpRightSecond"};
 
 // 1 up to 2 over 0.55 s easing out, back to 1 over 0.45 s easing in.
 float pulseValue(float progress)
@@ -405,17 +400,17 @@ void BaseGameScene::resetPowerUpScales()
 
 void BaseGameScene::writePowerUpState(nlohmann::json& run) const
 {
-    bool anySlot = false;
+    PowerUpRecord record;
     for (int i = 0; i < PowerUpSlots::kCount; ++i) {
         const PowerUp* slot = _powerUps[i];
         if (slot == nullptr)
             continue;
-        anySlot = true;
-        run[kTypeKeys[i]] = static_cast<int>(slot->type);
-        run[kEnabledKeys[i]] = slot->charged;
-        run[kSecondKeys[i]] = slot->super;
+        record.built[static_cast<std::size_t>(i)] = true;
+        record.slots[static_cast<std::size_t>(i)] = {slot->type, slot->charged, slot->super};
     }
-    run["powerUpSelected"] = anySlot ? _powerUpSlots.charging : -1;
-    run["powerUpToClear"] = _powerUpSlots.progress;
-    run["powerUpToClearTotal"] = _powerUpSlots.goal;
+    const bool anySlot = std::find(record.built.begin(), record.built.end(), true) != record.built.end();
+    record.selected = anySlot ? _powerUpSlots.charging : -1;
+    record.progress = _powerUpSlots.progress;
+    record.goal = _powerUpSlots.goal;
+    record.write(run);
 }

@@ -12,6 +12,7 @@
 #include "game/data/JsonMembers.h"
 #include "game/data/Rank.h"
 #include "game/data/SaveKeys.h"
+#include "game/popups/StatLines.h"
 #include "game/visual/SkinCatalogue.h"
 
 namespace {
@@ -85,9 +86,7 @@ float SaveSummary::classicFill() const
 
 std::string SaveSummary::statLine(const std::string& text, std::int64_t value)
 {
-    std::string line = text;
-    replaceAll(line, "[x]", "<b>" + std::to_string(value) + "</b>");
-    return line;
+    return StatLines::line(text, std::to_string(value));
 }
 
 std::string SaveSummary::formatDate(const std::string& timestamp, const std::string& language)

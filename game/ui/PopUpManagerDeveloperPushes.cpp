@@ -8,7 +8,6 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
 #include "game/app/TempoTrackType.h"
-#include "game/app/TextPlaceholders.h"
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/Rank.h"
@@ -18,6 +17,7 @@
 #include "game/popups/DebugPopUp.h"
 #include "game/popups/DevDebugPopUp.h"
 #include "game/popups/FMODPopUp.h"
+#include "game/popups/StatLines.h"
 #include "game/popups/TryZenPopUp.h"
 #include "game/popups/WhatsNewPopUp.h"
 #include "game/ui/InfoPopUp.h"
@@ -111,10 +111,10 @@ std::vector<std::string> PopUpManager::sampleStatLines()
         {"stat_uncoveredX", "15"},
     };
     const LocManager* loc = LocManager::getInstance();
-    std::vector<std::string> lines;
+    StatLines lines;
     for (const auto& [key, value] : samples)
-        lines.push_back(replacePlaceholder(loc->getText(key, ""), "[x]", "<b>" + value + "</b>"));
-    return lines;
+        lines.add(loc->getText(key, ""), value);
+    return lines.take();
 }
 
 void PopUpManager::pushNewCloudSaveNotice()

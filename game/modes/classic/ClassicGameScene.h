@@ -372,6 +372,14 @@ protected:
     bool wantsUndoTutorial() const;
     void restoreSnapshotPowerUps(const nlohmann::json& snapshot);
 
+    // -- the run's members a saved run and an undo snapshot both keep (ClassicGameSceneRecord.cpp) --
+    // One list of the counters, with the most each may hold, for writing and reading alike.
+    template <typename Scene, typename Visit>
+    static void forEachRunCounter(Scene& scene, Visit&& visit);
+    void writeRunProgress(nlohmann::json& run) const;
+    // A member that is absent or unreadable leaves the scene's value; the rest are held in range.
+    void readRunProgress(const nlohmann::json& run);
+
 public:
     nlohmann::json createSnapshot() override;
     void restoreSnapshot(int index) override;

@@ -10,6 +10,7 @@
 #include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/board/MoveRecord.h"
+#include "game/board/PowerUpRecord.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
 #include "game/data/JsonMembers.h"
@@ -33,11 +34,6 @@ constexpr int kMaxLevels = 9999;
 int countMember(const nlohmann::json& run, const std::string& key, int fallback = 0, int most = kMaxCount)
 {
     return std::clamp(jsonMemberInt(run, key, fallback), 0, most);
-}
-
-float secondsMember(const nlohmann::json& run, const std::string& key)
-{
-    return std::clamp(jsonMemberFloat(run, key, 0.0f), 0.0f, 1.0e9f);
 }
 
 // Only the kinds a bag deals; anything else would become a tile nobody can draw.
@@ -68,11 +64,11 @@ std::vector<int> intArrayMember(const nlohmann::json& object, const std::string&
     return values;
 }
 
-PowerUpType powerUpMember(const nlohmann::json& run, const std::string& key)
+// The background and the special's colour take one of the four shapes.
+TileType savedClearType(const nlohmann::json& run)
 {
-    const int value = jsonMemberInt(run, key, static_cast<int>(PowerUpType::none));
-    const bool known = (value >= 0 && value <= 8) || (value >= 10 && value <= 12) || (value >= 100 && value <= 103);
-    return known ? static_cast<PowerUpType>(value) : PowerUpType::none;
+    const int type = jsonMemberInt(run, SaveKeys::lastClearType, static_cast<int>(TileType::square));
+    return type >= 0 && type <= 4 ? static_cast<TileType>(type) : TileType::square;
 }
 
 bool isKnownSkin(int value)
@@ -117,22 +113,21 @@ std::optional<MoveRecord> savedUndoMove(const nlohmann::json& run, int rows, int
 
 void ClassicGameScene::readPowerUpState(const nlohmann::json& run)
 {
-    powerUpLeftType = powerUpMember(run, SaveKeys::powerUpLeftType);
-    powerUpMiddleType = powerUpMember(run, SaveKeys::powerUpMiddleType);
-    powerUpRightType = powerUpMember(run, SaveKeys::powerUpRightType);
-    powerUpLeftEnabled = jsonMemberBool(run, SaveKeys::powerUpLeftEnabled, false);
-    powerUpMiddleEnabled = jsonMemberBool(run, SaveKeys::powerUpMiddleEnabled, false);
-    powerUpRightEnabled = jsonMemberBool(run, SaveKeys::powerUpRightEnabled, false);
-    _rememberedSuper[PowerUpSlots::kLeft] = jsonMemberBool(run, SaveKeys::powerUpLeftSecond, false);
-    _rememberedSuper[PowerUpSlots::kMiddle] = jsonMemberBool(run, SaveKeys::powerUpMiddleSecond, false);
-    _rememberedSuper[PowerUpSlots::kRight] = jsonMemberBool(run, SaveKeys::powerUpRightSecond, false);
+    const PowerUpRecord saved = PowerUpRecord::read(run);
+    powerUpLeftType = saved.slots[PowerUpSlots::kLeft].type;
+    powerUpMiddleType = saved.slots[PowerUpSlots::kMiddle].type;
+    powerUpRightType = saved.slots[PowerUpSlots::kRight].type;
+    powerUpLeftEnabled = saved.slots[PowerUpSlots::kLeft].charged;
+    powerUpMiddleEnabled = saved.slots[PowerUpSlots::kMiddle].charged;
+    powerUpRightEnabled = saved.slots[PowerUpSlots::kRight].charged;
+    for (int i = 0; i < PowerUpSlots::kCount; ++i)
+        _rememberedSuper[i] = saved.slots[static_cast<std::size_t>(i)].super;
     // -1 (no slot charging) and anything off the three boxes charge the left box.
-    const int selected = jsonMemberInt(run, SaveKeys::powerUpSelected, 0);
-    powerUpSelected = selected >= 0 && selected < PowerUpSlots::kCount ? selected : PowerUpSlots::kLeft;
-    // A goal of 0 or less (a tutorial hand-over saves 0 of 0) takes the mode's own goal when
-    // the boxes are built, with an empty box rather than a fraction of nothing.
-    restoredPowerUpGoal = std::max(0, jsonMemberInt(run, SaveKeys::powerUpToClearTotal, 0));
-    restoredPowerUpProgress = restoredPowerUpGoal > 0 ? countMember(run, SaveKeys::powerUpToClear) : 0;
+    powerUpSelected = saved.selected >= 0 && saved.selected < PowerUpSlots::kCount ? saved.selected : PowerUpSlots::kLeft;
+    // A goal of 0 (a tutorial hand-over saves 0 of 0) takes the mode's own goal when the boxes
+    // are built, with an empty box rather than a fraction of nothing.
+    restoredPowerUpGoal = saved.goal;
+    restoredPowerUpProgress = saved.progress;
 }
 
 bool ClassicGameScene::restoreRun()
@@ -149,27 +144,19 @@ void ClassicGameScene::readRunRecord(const nlohmann::json& run)
 {
     // The board's size is known before its set-up: the saved undo record is checked against it.
     setGridSize();
-    score = countMember(run, SaveKeys::score);
-    submittedScore = countMember(run, SaveKeys::submittedScore);
-    specialsCompleted = countMember(run, SaveKeys::specialsCompleted, 0, kMaxLevels);
-    _moveCount = countMember(run, SaveKeys::movesCompleted);
-    clearCounter = countMember(run, SaveKeys::clearCounter);
-    clearRectCounter = countMember(run, SaveKeys::clearRectCounter);
-    clearsToNextSpecial = countMember(run, SaveKeys::clearsToNextSpecial);
+    // What the record lacks reads as nothing done yet.
+    forEachRunCounter(*this, [](const std::string&, int& value, int) { value = 0; });
+    _playTime = 0.0f;
+    readRunProgress(run);
     // A record without a usable length would divide by it; the level's own length stands in.
     if (clearsToNextSpecial <= 0)
         clearsToNextSpecial = ClassicScoring::levelLength(specialsCompleted, gameMode);
     startingLevel = countMember(run, SaveKeys::startingLevel, 2, kMaxLevels);
-    _playTime = secondsMember(run, SaveKeys::timeSeconds);
     playRankUpEffects = jsonMemberBool(run, SaveKeys::playRankUpEffects, false);
     const int noSkin = static_cast<int>(kNoPendingSkin);
     const int pendingSkin = jsonMemberInt(run, SaveKeys::changeToSkin, noSkin);
     changeToSkin = isKnownSkin(pendingSkin) ? pendingSkin : noSkin;
     totalMatches = countMember(run, SaveKeys::totalMatches);
-    _unsplitCount = countMember(run, SaveKeys::unsplitCount);
-    _fourCount = countMember(run, SaveKeys::fourInARowCount);
-    _matchCounters.uncovered = countMember(run, SaveKeys::uncoveredCount);
-    _matchCounters.disconnected = countMember(run, SaveKeys::disconnectedCount);
     _matchCounters.lockedTiles = countMember(run, SaveKeys::lockedTileCount);
     _matchCounters.rowLockedTiles = countMember(run, SaveKeys::hLockedTileCount);
     _matchCounters.columnLockedTiles = countMember(run, SaveKeys::vLockedTileCount);
@@ -177,10 +164,7 @@ void ClassicGameScene::readRunRecord(const nlohmann::json& run)
     bag = bagMember(run, SaveKeys::bag);
     breatherBag = bagMember(run, SaveKeys::breatherBag);
     specialReady = clearCounter >= clearsToNextSpecial;
-    // The background and the special's colour take one of the four shapes.
-    lastClearType = static_cast<TileType>(jsonMemberInt(run, SaveKeys::lastClearType, 15));
-    if (static_cast<int>(lastClearType) < 0 || static_cast<int>(lastClearType) > 4)
-        lastClearType = TileType::square;
+    lastClearType = savedClearType(run);
     if (gameMode == GameMode::casual)
         casualRank = static_cast<Rank>(std::clamp(jsonMemberInt(run, SaveKeys::runRank, valueOf(casualRank)), 0, 10));
     readUndoRecord(run);
@@ -237,9 +221,7 @@ void ClassicGameScene::loadTutorialRun()
     score = countMember(*run, SaveKeys::score);
     _moveCount = countMember(*run, SaveKeys::movesCompleted);
     clearCounter = countMember(*run, SaveKeys::clearCounter);
-    lastClearType = static_cast<TileType>(jsonMemberInt(*run, SaveKeys::lastClearType, 15));
-    if (static_cast<int>(lastClearType) < 0 || static_cast<int>(lastClearType) > 4)
-        lastClearType = TileType::square;
+    lastClearType = savedClearType(*run);
     _undoSlides.clear();
     readUndoRecord(*run);
     readPowerUpState(*run);
@@ -282,28 +264,47 @@ void ClassicGameScene::saveGameState()
         RankData::getInstance()->save();
 }
 
-void ClassicGameScene::writeRunRecord(nlohmann::json& run) const
+template <typename Scene, typename Visit>
+void ClassicGameScene::forEachRunCounter(Scene& scene, Visit&& visit)
 {
-    run[SaveKeys::score] = score;
-    run[SaveKeys::submittedScore] = submittedScore;
-    run[SaveKeys::specialsCompleted] = specialsCompleted;
-    run[SaveKeys::startingLevel] = startingLevel;
-    run[SaveKeys::clearCounter] = clearCounter;
-    run[SaveKeys::clearRectCounter] = clearRectCounter;
-    run[SaveKeys::clearsToNextSpecial] = clearsToNextSpecial;
-    run[SaveKeys::movesCompleted] = _moveCount;
+    visit(SaveKeys::score, scene.score, kMaxCount);
+    visit(SaveKeys::submittedScore, scene.submittedScore, kMaxCount);
+    visit(SaveKeys::specialsCompleted, scene.specialsCompleted, kMaxLevels);
+    visit(SaveKeys::clearCounter, scene.clearCounter, kMaxCount);
+    visit(SaveKeys::clearRectCounter, scene.clearRectCounter, kMaxCount);
+    visit(SaveKeys::clearsToNextSpecial, scene.clearsToNextSpecial, kMaxCount);
+    visit(SaveKeys::movesCompleted, scene._moveCount, kMaxCount);
+    visit(SaveKeys::fourInARowCount, scene._fourCount, kMaxCount);
+    visit(SaveKeys::unsplitCount, scene._unsplitCount, kMaxCount);
+    visit(SaveKeys::uncoveredCount, scene._matchCounters.uncovered, kMaxCount);
+    visit(SaveKeys::disconnectedCount, scene._matchCounters.disconnected, kMaxCount);
+}
+
+void ClassicGameScene::writeRunProgress(nlohmann::json& run) const
+{
+    forEachRunCounter(*this, [&run](const std::string& key, int value, int) { run[key] = value; });
     run[SaveKeys::timeSeconds] = _playTime;
     run[SaveKeys::runSelectedSkin] = static_cast<int>(LayoutMetrics::getInstance()->getCurrentSkin());
-    run[SaveKeys::totalMatches] = totalMatches;
     run[SaveKeys::lastClearType] = static_cast<int>(lastClearType);
+}
+
+void ClassicGameScene::readRunProgress(const nlohmann::json& run)
+{
+    forEachRunCounter(*this, [&run](const std::string& key, int& value, int most) {
+        value = std::clamp(jsonMemberInt(run, key, value), 0, most);
+    });
+    _playTime = std::clamp(jsonMemberFloat(run, SaveKeys::timeSeconds, _playTime), 0.0f, 1.0e9f);
+}
+
+void ClassicGameScene::writeRunRecord(nlohmann::json& run) const
+{
+    writeRunProgress(run);
+    run[SaveKeys::startingLevel] = startingLevel;
+    run[SaveKeys::totalMatches] = totalMatches;
     run[SaveKeys::runRank] = valueOf(getRunRank());
     run[SaveKeys::bag] = bag;
     run[SaveKeys::breatherBag] = breatherBag;
     writeUndoRecord(run);
-    run[SaveKeys::fourInARowCount] = _fourCount;
-    run[SaveKeys::unsplitCount] = _unsplitCount;
-    run[SaveKeys::uncoveredCount] = _matchCounters.uncovered;
-    run[SaveKeys::disconnectedCount] = _matchCounters.disconnected;
     run[SaveKeys::playRankUpEffects] = playRankUpEffects;
     run[SaveKeys::changeToSkin] = static_cast<int>(_pendingSkin);
     run[SaveKeys::lockedTileCount] = _matchCounters.lockedTiles;

@@ -10,7 +10,6 @@
 
 #include "game/app/LocManager.h"
 #include "game/app/TempoTrackType.h"
-#include "game/app/TextPlaceholders.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
 #include "game/data/RankData.h"
@@ -19,16 +18,8 @@
 #include "game/modes/tempo/TempoMode.h"
 #include "game/popups/CasualModeUnlockedPopUp.h"
 #include "game/popups/SkinUnlockedPopUp.h"
+#include "game/popups/StatLines.h"
 #include "game/ui/PopUpManager.h"
-
-namespace {
-
-void addStatLine(std::vector<std::string>& lines, const std::string& templateText, const std::string& value)
-{
-    lines.push_back(replacePlaceholder(templateText, "[x]", "<b>" + value + "</b>"));
-}
-
-} // namespace
 
 // Lines of the later ranks' features appear from the rank that brings the feature.
 std::vector<std::string> ClassicGameScene::buildStatLines() const
@@ -40,23 +31,23 @@ std::vector<std::string> ClassicGameScene::buildStatLines() const
     const Rank rank = getRunRank();
     const int rankValue = valueOf(rank);
     const auto text = [loc](const char* key) { return loc->getText(key, ""); };
-    std::vector<std::string> lines;
-    addStatLine(lines, text("stat_scoreX"), std::to_string(score));
-    addStatLine(lines, "mode: [x]", modeName);
-    addStatLine(lines, text("stat_rankX"), getRankTitle(rank));
-    addStatLine(lines, text("stat_rankBestScoreX"), std::to_string(std::max(score, rankHighScore)));
-    addStatLine(lines, text("stat_levelsClearedX"), std::to_string(specialsCompleted));
-    addStatLine(lines, text("stat_movesX"), std::to_string(_moveCount));
-    addStatLine(lines, text("stat_clearsX"), std::to_string(totalMatches));
-    addStatLine(lines, text("stat_fourInARowX"), std::to_string(_fourCount));
-    addStatLine(lines, text("stat_lockedTilesClearedX"), std::to_string(_matchCounters.lockedTiles));
+    StatLines lines;
+    lines.add(text("stat_scoreX"), score);
+    lines.add("mode: [x]", modeName);
+    lines.add(text("stat_rankX"), getRankTitle(rank));
+    lines.add(text("stat_rankBestScoreX"), std::max(score, rankHighScore));
+    lines.add(text("stat_levelsClearedX"), specialsCompleted);
+    lines.add(text("stat_movesX"), _moveCount);
+    lines.add(text("stat_clearsX"), totalMatches);
+    lines.add(text("stat_fourInARowX"), _fourCount);
+    lines.add(text("stat_lockedTilesClearedX"), _matchCounters.lockedTiles);
     if (rankValue >= 3)
-        addStatLine(lines, text("stat_unsplitX"), std::to_string(_unsplitCount));
+        lines.add(text("stat_unsplitX"), _unsplitCount);
     if (rankValue >= 4)
-        addStatLine(lines, text("stat_disconnectedX"), std::to_string(_matchCounters.disconnected));
+        lines.add(text("stat_disconnectedX"), _matchCounters.disconnected);
     if (rankValue >= 5)
-        addStatLine(lines, text("stat_uncoveredX"), std::to_string(_matchCounters.uncovered));
-    return lines;
+        lines.add(text("stat_uncoveredX"), _matchCounters.uncovered);
+    return lines.take();
 }
 
 // A classic run shows the slot's best classic score; a stored value that is not a number

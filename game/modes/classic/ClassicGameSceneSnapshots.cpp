@@ -1,12 +1,11 @@
 #include "game/modes/classic/ClassicGameScene.h"
 
-#include <algorithm>
-#include <string>
+#include <cstddef>
 
 #include <nlohmann/json.hpp>
 
-#include "game/app/LayoutMetrics.h"
 #include "game/board/PowerUp.h"
+#include "game/board/PowerUpRecord.h"
 #include "game/data/JsonIntegers.h"
 #include "game/data/JsonMembers.h"
 #include "game/data/SaveKeys.h"
@@ -17,23 +16,10 @@
 nlohmann::json ClassicGameScene::createSnapshot()
 {
     nlohmann::json snapshot = BaseGameScene::createSnapshot();
-    snapshot[SaveKeys::score] = score;
-    snapshot[SaveKeys::submittedScore] = submittedScore;
-    snapshot[SaveKeys::specialsCompleted] = specialsCompleted;
-    snapshot[SaveKeys::clearCounter] = clearCounter;
-    snapshot[SaveKeys::clearRectCounter] = clearRectCounter;
-    snapshot[SaveKeys::clearsToNextSpecial] = clearsToNextSpecial;
-    snapshot[SaveKeys::movesCompleted] = _moveCount;
-    snapshot[SaveKeys::timeSeconds] = _playTime;
-    snapshot[SaveKeys::runSelectedSkin] = static_cast<int>(LayoutMetrics::getInstance()->getCurrentSkin());
-    snapshot[SaveKeys::lastClearType] = static_cast<int>(lastClearType);
+    writeRunProgress(snapshot);
     snapshot[SaveKeys::undoOkay] = false;
     if (getPowerUpSlot(PowerUpSlots::kMiddle) != nullptr)
         writePowerUpState(snapshot);
-    snapshot[SaveKeys::fourInARowCount] = _fourCount;
-    snapshot[SaveKeys::disconnectedCount] = _matchCounters.disconnected;
-    snapshot[SaveKeys::uncoveredCount] = _matchCounters.uncovered;
-    snapshot[SaveKeys::unsplitCount] = _unsplitCount;
     return snapshot;
 }
 
@@ -45,18 +31,7 @@ void ClassicGameScene::restoreSnapshot(int index)
     if (index < 0 || static_cast<std::size_t>(index) >= _gridSnapshots.size())
         return;
     const nlohmann::json& snapshot = _gridSnapshots[static_cast<std::size_t>(index)];
-    score = jsonMemberInt(snapshot, SaveKeys::score, score);
-    submittedScore = jsonMemberInt(snapshot, SaveKeys::submittedScore, submittedScore);
-    specialsCompleted = jsonMemberInt(snapshot, SaveKeys::specialsCompleted, specialsCompleted);
-    _moveCount = jsonMemberInt(snapshot, SaveKeys::movesCompleted, _moveCount);
-    clearCounter = jsonMemberInt(snapshot, SaveKeys::clearCounter, clearCounter);
-    clearRectCounter = jsonMemberInt(snapshot, SaveKeys::clearRectCounter, clearRectCounter);
-    clearsToNextSpecial = jsonMemberInt(snapshot, SaveKeys::clearsToNextSpecial, clearsToNextSpecial);
-    _playTime = jsonMemberFloat(snapshot, SaveKeys::timeSeconds, _playTime);
-    _fourCount = jsonMemberInt(snapshot, SaveKeys::fourInARowCount, _fourCount);
-    _matchCounters.disconnected = jsonMemberInt(snapshot, SaveKeys::disconnectedCount, _matchCounters.disconnected);
-    _unsplitCount = jsonMemberInt(snapshot, SaveKeys::unsplitCount, _unsplitCount);
-    _matchCounters.uncovered = jsonMemberInt(snapshot, SaveKeys::uncoveredCount, _matchCounters.uncovered);
+    readRunProgress(snapshot);
     lastClearType = static_cast<TileType>(jsonMemberInt(snapshot, SaveKeys::lastClearType, static_cast<int>(lastClearType)));
     _undoAvailable = jsonMemberBool(snapshot, SaveKeys::undoOkay, false);
     restoreSnapshotPowerUps(snapshot);
@@ -72,23 +47,14 @@ void ClassicGameScene::restoreSnapshot(int index)
 // follows takes the mode's goal.
 void ClassicGameScene::restoreSnapshotPowerUps(const nlohmann::json& snapshot)
 {
+    const PowerUpRecord saved = PowerUpRecord::read(snapshot);
     if (getPowerUpSlot(PowerUpSlots::kLeft) != nullptr) {
-        const std::string* typeKeys[] = {&SaveKeys::powerUpLeftType, &SaveKeys::powerUpMiddleType,
-            &SaveKeys::powerUpRightType};
-        const std::string* chargedKeys[] = {&SaveKeys::powerUpLeftEnabled, &SaveKeys::powerUpMiddleEnabled,
-            &SaveKeys::powerUpRightEnabled};
-        const std::string* superKeys[] = {&SaveKeys::powerUpLeftSecond, &SaveKeys::powerUpMiddleSecond,
-            &SaveKeys::powerUpRightSecond};
         for (int i = 0; i < PowerUpSlots::kCount; ++i) {
-            PowerUpSlot& slot = _powerUpSlots.slots[static_cast<std::size_t>(i)];
-            slot.type = static_cast<PowerUpType>(
-                jsonMemberInt(snapshot, *typeKeys[i], static_cast<int>(PowerUpType::none)));
-            slot.charged = jsonMemberBool(snapshot, *chargedKeys[i], false);
-            slot.super = jsonMemberBool(snapshot, *superKeys[i], false);
+            _powerUpSlots.slots[static_cast<std::size_t>(i)] = saved.slots[static_cast<std::size_t>(i)];
             syncPowerUpSlot(i);
         }
     }
-    _powerUpSlots.goal = std::max(0, jsonMemberInt(snapshot, SaveKeys::powerUpToClearTotal, 0));
-    _powerUpSlots.progress = _powerUpSlots.goal > 0 ? std::max(0, jsonMemberInt(snapshot, SaveKeys::powerUpToClear, 0)) : 0;
+    _powerUpSlots.goal = saved.goal;
+    _powerUpSlots.progress = saved.progress;
     _powerUpSlots.shownFraction = _powerUpSlots.chargeFraction();
 }

@@ -109,8 +109,6 @@ public:
     void recordFiniteProgress(int percentage);
     void recordInfiniteHighScore(int score);
     void recordRunResult(float value);
-    // Every "[x]" of the text becomes the value in bold.
-    static void addStatLine(std::vector<std::string>& lines, const std::string& text, const std::string& value);
     // The tempo menu's row once the run is worth keeping: the run ends as a locked board ends it.
     void endRunFromMenu();
     // Loads the track's own leaderboard, so the results never show another board's values.

@@ -8,12 +8,12 @@
 #include "engine/core/Director.h"
 #include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
-#include "game/app/TextPlaceholders.h"
 #include "game/app/TrackInfo.h"
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
 #include "game/data/SaveKeys.h"
+#include "game/popups/StatLines.h"
 #include "game/ui/PopUpManager.h"
 #include "game/ui/SimpleButton.h"
 #include "game/visual/GameOverOverlay.h"
@@ -229,16 +229,11 @@ void TimeAttackGameScene::fetchTrackLeaderboard()
 // ---------------------------------------------------------------------------------------------
 // Results
 
-void TimeAttackGameScene::addStatLine(std::vector<std::string>& lines, const std::string& text, const std::string& value)
-{
-    lines.push_back(replacePlaceholder(text, "[x]", "<b>" + value + "</b>"));
-}
-
 std::vector<std::string> TimeAttackGameScene::makeStatLines(int result, int best) const
 {
     const LocManager* loc = LocManager::getInstance();
-    std::vector<std::string> lines;
-    auto add = [&](const char* key, int value) { addStatLine(lines, loc->getText(key, ""), std::to_string(value)); };
+    StatLines lines;
+    auto add = [&](const char* key, int value) { lines.add(loc->getText(key, ""), value); };
     if (_tempoMode == TempoMode::infinite) {
         add("stat_scoreX", _score);
         add("stat_bestScoreX", std::max(_score, _bestScore));
@@ -253,7 +248,7 @@ std::vector<std::string> TimeAttackGameScene::makeStatLines(int result, int best
     add("stat_clearsX", _matchCount);
     add("stat_fourInARowX", _fourCount);
     add("stat_lockedTilesClearedX", _matchCounters.anyLockedTiles);
-    return lines;
+    return lines.take();
 }
 
 void TimeAttackGameScene::pushGameOverPopUp()

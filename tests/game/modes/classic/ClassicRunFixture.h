@@ -103,6 +103,26 @@ protected:
 
     static nlohmann::json& classicRun() { return slot()[SaveKeys::classicRun]; }
 
+    // A SilverI run on F1 as the game stores it, some way in: every counter holds a value of
+    // its own, every box is charged (an empty one shows a kind drawn at random), the left one
+    // super, and a move can be taken back.
+    static nlohmann::json storedRun()
+    {
+        nlohmann::json run = nlohmann::json::parse(
+            R"({"anyLockedTileCount":11,"bag":[1,0,5],"breatherBag":[0,2],"changeToSkin":3,"clearCounter":12,)"
+            R"("clearRectCounter":3,"clearsToNextSpecial":30,"disconnectedCount":16,"fourInARowCount":2,)"
+            R"("hLockedTileCount":13,"isGameOver":false,"lastClearType":2,"levelsCleared":0,"levelsToClear":2,)"
+            R"("lockedTileCount":12,"movesCompleted":1,"playRankUpEffects":true,"powerUpLeftEnabled":true,)"
+            R"("powerUpLeftSecond":true,"powerUpLeftType":7,"powerUpMiddleEnabled":true,"powerUpMiddleSecond":false,)"
+            R"("powerUpMiddleType":1,"powerUpRightEnabled":true,"powerUpRightSecond":false,"powerUpRightType":4,)"
+            R"("powerUpSelected":0,"powerUpToClear":5,"powerUpToClearTotal":17,"rank":3,"rankProgress":0.0,)"
+            R"("score":420,"selectedSkin":0,"specialsCompleted":1,"startingLevel":2,"submittedScore":300,)"
+            R"("timeSeconds":93.5,"totalMatches":40,"uncoveredCount":15,"undoMoveAmount":1,"undoMoveDirection":1,)"
+            R"("undoMoveI":1,"undoMoveJ":3,"undoOkay":true,"unsplitCount":4,"vLockedTileCount":14})");
+        run[SaveKeys::grid] = savedGrid(kF1);
+        return run;
+    }
+
     // Frames until the opening drop has landed and the board is idle.
     static void open(RunProbe* board)
     {

@@ -350,5 +350,28 @@ TEST_F(RunRecordTest, LeavingForTheBackgroundKeepsTheRunAsItStands)
     EXPECT_EQ(boardTypes(again), grid);
 }
 
+// A stored run continued and saved again comes out the same to the byte, tutorial progress
+// and all: stored files are read by key and value, so a renamed member, a changed type or a
+// member left unwritten would lose part of a player's run.
+TEST_F(RunRecordTest, AStoredRunIsWrittenBackAsItWasRead)
+{
+    const nlohmann::json stored = storedRun();
+    classicRun() = stored;
+    nlohmann::json& stats = *GameDataManager::getInstance()->getPlayerStats();
+    stats[SaveKeys::classicTutorialStep] = 9;
+    stats[SaveKeys::advancedTutorialForMatch] = true;
+    stats[SaveKeys::levelUpTutorialsCompleted] = {5, 6};
+    const nlohmann::json storedStats = stats;
+    RunProbe* board = continueRun(GameMode::classic, Rank::SilverI);
+    ASSERT_FALSE(board->newGame);
+    classicRun() = nlohmann::json::object();
+    for (const std::string* key : {&SaveKeys::classicTutorialStep, &SaveKeys::advancedTutorialForMatch,
+             &SaveKeys::levelUpTutorialsCompleted})
+        stats.erase(*key);
+    board->saveGameState();
+    EXPECT_EQ(classicRun().dump(), stored.dump());
+    EXPECT_EQ(slot()[SaveKeys::playerStats], storedStats);
+}
+
 } // namespace
 } // namespace engine::test

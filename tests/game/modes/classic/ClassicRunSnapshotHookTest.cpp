@@ -148,5 +148,42 @@ TEST_F(SnapshotHookTest, TheUndoLessonWaitsForTheRanksOwnLesson)
     }
 }
 
+// What an undo snapshot holds beside the board's own members: the run's counters, its play
+// time, skin and last clear, the boxes, and never an undo of its own. Restoring it brings all
+// of them back.
+TEST_F(SnapshotHookTest, ASnapshotHoldsTheRunsMembersBesideTheBoard)
+{
+    classicRun() = storedRun();
+    RunProbe* board = continueRun(GameMode::classic, Rank::SilverI);
+    open(board);
+    ASSERT_TRUE(board->_undoAvailable);
+    board->_playTime = 96.5f;
+    const nlohmann::json taken = board->createSnapshot();
+    nlohmann::json snapshot = taken;
+    const nlohmann::json boardOnly = board->BaseGameScene::createSnapshot();
+    for (const auto& [key, value] : boardOnly.items()) {
+        ASSERT_TRUE(snapshot.contains(key)) << key;
+        snapshot.erase(key);
+    }
+    EXPECT_EQ(snapshot.dump(),
+        R"({"clearCounter":12,"clearRectCounter":3,"clearsToNextSpecial":30,"disconnectedCount":16,)"
+        R"("fourInARowCount":2,"lastClearType":2,"movesCompleted":1,"powerUpLeftEnabled":true,)"
+        R"("powerUpLeftSecond":true,"powerUpLeftType":7,"powerUpMiddleEnabled":true,"powerUpMiddleSecond":false,)"
+        R"("powerUpMiddleType":1,"powerUpRightEnabled":true,"powerUpRightSecond":false,"powerUpRightType":4,)"
+        R"("powerUpSelected":0,"powerUpToClear":5,"powerUpToClearTotal":17,"score":420,"selectedSkin":0,)"
+        R"("specialsCompleted":1,"submittedScore":300,"timeSeconds":96.5,"uncoveredCount":15,)"
+        R"("undoOkay":false,"unsplitCount":4})");
+
+    const int index = static_cast<int>(BaseGameScene::_gridSnapshots.size());
+    BaseGameScene::_gridSnapshots.push_back(taken);
+    board->score = 500;
+    board->clearRectCounter = 0;
+    board->_playTime = 120.0f;
+    board->_unsplitCount = 0;
+    board->_powerUpSlots.progress = 1;
+    board->restoreSnapshot(index);
+    EXPECT_EQ(board->createSnapshot(), taken);
+}
+
 } // namespace
 } // namespace engine::test
