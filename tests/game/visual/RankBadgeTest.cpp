@@ -66,8 +66,8 @@ TEST_F(RankBadgeTest, TheEmblemReadsInsideThePlateForEveryLook)
         Pixel plate;
     };
     const Case cases[] = {
-        {"casual card", casual, kRed, kGreen, kYellow, kRed},
-        {"pop-up", popUp, kGreen, kBlue, kBlue, kRed},
+        {"plate-coloured emblem over fills", casual, kRed, kGreen, kYellow, kRed},
+        {"emblem apart from the plate", popUp, kGreen, kBlue, kBlue, kRed},
         {"board corner", corner, overBlue(Color3B::BLACK, 127), kBlue, kBlue, overBlue(Color3B::BLACK, 63)},
     };
     for (const Case& c : cases) {
