@@ -219,6 +219,8 @@ TEST_F(BuiltArtDrawTest, EachRankBadgeSitsCentredOnThePlate)
         EXPECT_EQ(frame.at(32, 32 - 6), kBadge);  // the emblem above its marks
         EXPECT_EQ(frame.at(32 + 25, 32), kPlate);  // plate around the emblem
         EXPECT_EQ(frame.at(32 - 25, 32), kPlate);
+        EXPECT_EQ(frame.at(32 + 20, 32), kBlue);  // the plate's open middle beside the emblem
+        EXPECT_EQ(frame.at(32 - 20, 32), kBlue);
         EXPECT_EQ(frame.at(1, 1), kBlue);  // nothing beyond the plate
         EXPECT_EQ(frame.at(62, 62), kBlue);
     }
@@ -226,10 +228,11 @@ TEST_F(BuiltArtDrawTest, EachRankBadgeSitsCentredOnThePlate)
 
 TEST_F(BuiltArtDrawTest, ABadgesOutlineShowsTheTierAndItsMarksTheStep)
 {
-    // One mark sits in the middle, two leave it, three fill it again.
-    EXPECT_EQ(drawBadge(Rank::BronzeI).at(32, 32), kPlate);
+    // One mark sits in the middle, two leave it, three fill it again; the plate's open middle
+    // lets what lies behind the badge show through a mark.
+    EXPECT_EQ(drawBadge(Rank::BronzeI).at(32, 32), kBlue);
     EXPECT_EQ(drawBadge(Rank::BronzeII).at(32, 32), kBadge);
-    EXPECT_EQ(drawBadge(Rank::BronzeIII).at(32, 32), kPlate);
+    EXPECT_EQ(drawBadge(Rank::BronzeIII).at(32, 32), kBlue);
     EXPECT_EQ(drawBadge(Rank::Diamond).at(32, 32), kBadge);
 
     const Frame bronze = drawBadge(Rank::BronzeII);

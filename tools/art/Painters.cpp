@@ -268,25 +268,37 @@ void introFilm(cairo_t* cr, const Canvas& c)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Rank badges: a plate, and on it one emblem per rank, both white masks that the game tints.
-// The emblem's outline tells the tier, one to three marks cut out of it the step within the
-// tier. Every emblem is drawn on the plate's canvas around its centre, so a badge laid over
-// the plate at the same position and scale sits on it.
+// Rank badges: a plate, two fills and one emblem per rank, all white masks that the game tints.
+// The plate is a frame with an open middle: a badge may lay its two fills under it and tint the
+// emblem in the plate's own colour, and the emblem then reads against the fills; without fills
+// it reads against whatever lies behind the badge. The emblem's outline tells the tier, one to
+// three marks cut out of it the step within the tier. Every piece is drawn on the plate's canvas
+// around its centre, so pieces laid at the same position and scale line up.
 
-constexpr double kPlateRadius = 0.47;   // of the canvas's shorter side
-constexpr double kEmblemRadius = 0.33;
+constexpr double kPlateRadius = 0.47;  // of the canvas's shorter side
+constexpr double kPlateOpening = 0.40;
+constexpr double kEmblemRadius = 0.29;
+
+void plateOctagon(cairo_t* cr, const Canvas& c, double radius)
+{
+    polygon(cr, c.width / 2, c.height / 2, std::min(c.width, c.height) * radius, 8, kPi / 8);
+}
 
 void rankPlate(cairo_t* cr, const Canvas& c)
 {
-    const double size = std::min(c.width, c.height);
-    // half=1 or half=2 keeps the left or the right half: the two fills a badge may lay over it.
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    // half=1 or half=2: the left or the right half of the whole octagon, one of the two fills.
     const int half = static_cast<int>(c.params->number("half", 0));
     if (half == 1 || half == 2) {
         cairo_rectangle(cr, half == 1 ? 0 : c.width / 2, 0, c.width / 2, c.height);
         cairo_clip(cr);
+        plateOctagon(cr, c, kPlateRadius);
+        cairo_fill(cr);
+        return;
     }
-    cairo_set_source_rgba(cr, 1, 1, 1, 1);
-    polygon(cr, c.width / 2, c.height / 2, size * kPlateRadius, 8, kPi / 8);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    plateOctagon(cr, c, kPlateRadius);
+    plateOctagon(cr, c, kPlateOpening);
     cairo_fill(cr);
 }
 
@@ -322,11 +334,11 @@ void emblemOutline(cairo_t* cr, const std::string& tier, double cx, double cy, d
     }
 }
 
-// Marks side by side across the emblem's middle, cut out so the plate shows through.
+// Marks side by side across the emblem's middle, cut out so what lies under the emblem shows.
 void emblemMarks(cairo_t* cr, int marks, double cx, double cy, double r)
 {
-    const double dot = r * 0.16;
-    const double gap = r * 0.42;
+    const double dot = r * 0.14;
+    const double gap = r * 0.44;
     for (int i = 0; i < marks; ++i) {
         const double x = cx + (i - (marks - 1) / 2.0) * gap;
         cairo_new_sub_path(cr);
@@ -348,7 +360,7 @@ void rankBadge(cairo_t* cr, const Canvas& c)
     if (marks <= 0)
         return;
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    emblemMarks(cr, std::min(marks, 3), cx, tier == "gold" ? cy + r * 0.08 : cy, r);
+    emblemMarks(cr, std::min(marks, 3), cx, cy, r);
     cairo_fill(cr);
 }
 
