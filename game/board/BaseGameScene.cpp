@@ -214,8 +214,9 @@ void BaseGameScene::createBackgroundLayers()
     if (_screenFill != nullptr) {
         _screenFill->setAnchorPoint(engine::Vec2(0, 0));
         _screenFill->setPosition(engine::Vec2(0, 0));
-        // Clear until a run flashes the background through it.
-        _screenFill->setOpacity(0);
+        // Opaque from the first frame: it hides what slides past the grid's edge. Each mode
+        // tints it; until then it wears the scene's own colour.
+        _screenFill->setColor(getColor());
         _gridClip->addChild(_screenFill);
     }
 
@@ -574,16 +575,13 @@ void BaseGameScene::onUndoApplied(MoveRecord&) {}
 void BaseGameScene::onPowerUpUsed(PowerUpType) {}
 void BaseGameScene::onPowerUpDragged(PowerUpType) {}
 
+// The hole is the grid's backing, from the grid origin; the node itself stays at the scene's
+// origin so that what the modes put in it is placed in the scene's own coordinates.
 engine::Node* BaseGameScene::createClippingRect(const engine::Rect& rect, const engine::Vec2& origin)
 {
-    auto* stencil = engine::DrawNode::create();
-    const engine::Color4F white(1, 1, 1, 1);
-    const engine::Vec2 corner = rect.origin - origin;
-    stencil->drawSolidRect(corner, corner + engine::Vec2(rect.size.width, rect.size.height), white);
-    engine::ClippingNode* clip = engine::ClippingNode::create(stencil);
-    // The board's backdrop effects draw everywhere but over the grid.
+    engine::ClippingNode* clip = engine::ClippingNode::create(createRectNode(rect.size, origin.x, origin.y));
+    // The board's backdrop and its effects draw everywhere but over the grid.
     clip->setInverted(true);
-    clip->setPosition(origin);
     return clip;
 }
 

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include "engine/base/Color3B.h"
 #include "engine/renderer/CaptureScreenCallbackCommand.h"
 #include "engine/renderer/backend/TextureBackend.h"
 
@@ -48,6 +50,13 @@ struct Image {
         bytes.assign(pixels, pixels + w * h * 4);
     }
 };
+
+// Whether the pixel reads back as the colour, each channel within `tolerance`.
+inline bool showsColour(const Pixel& pixel, const Color3B& colour, int tolerance = 4)
+{
+    return std::abs(pixel[0] - colour.r) <= tolerance && std::abs(pixel[1] - colour.g) <= tolerance &&
+           std::abs(pixel[2] - colour.b) <= tolerance;
+}
 
 // A drawn frame with the renderer's statistics for it.
 struct Frame : Image {

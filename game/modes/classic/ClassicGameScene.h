@@ -136,6 +136,9 @@ protected:
     void refreshLevelDisplay();
     void refreshFillRects();
 
+    // -- the score's return when the mascot leaves (ClassicGameSceneHud.cpp) --
+    void removeSnake() override;
+
     // -- the classic tutorial's prompts (ClassicGameSceneTutorialPrompts.cpp) --
     // Shows the step's prompt and arranges what follows it.
     virtual void showTutorialStep(int step);

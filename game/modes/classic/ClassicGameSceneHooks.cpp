@@ -77,7 +77,7 @@ void ClassicGameScene::applySkinBackground()
     BaseGameScene::applySkinBackground();
     if (scoreLabel == nullptr)
         return;
-    scoreLabel->setColor(getSkinForegroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
+    scoreLabel->setColor(getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
     for (FillRect* rect : fillRects)
         rect->setScale(1.0f);
     const bool shown = !fillRects.empty() && fillRects.front()->isVisible();

@@ -4,8 +4,10 @@
 
 #include "engine/content/Label.h"
 #include "engine/core/Director.h"
+#include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/ui/SimpleButton.h"
 #include "game/visual/Easing.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
@@ -19,11 +21,11 @@ SkinType currentSkin()
     return LayoutMetrics::getInstance()->getCurrentSkin();
 }
 
-// The score stands on the board's own backdrop around the grid, not on the clear-type colour,
-// so it takes the skin's ink for that backdrop.
+// The total stands on the clear-type colour that fills the screen around the grid; the skin's
+// background colour reads on every tile colour of the skin.
 engine::Color3B scoreInk()
 {
-    return getSkinForegroundColor(currentSkin());
+    return getSkinBackgroundColor(currentSkin());
 }
 
 engine::Label* makeCentredLabel(const std::string& text, float size)
@@ -210,6 +212,27 @@ void ClassicGameScene::showScoreGain(int points)
         scorePlusLabel->setColor(ink);
         scorePlusLabel->setScale(0.0f);
     }
+}
+
+// The mascot's prompt took the score's place; with the mascot gone the score pops in again,
+// and the rank display returns if the tutorial sent it away.
+void ClassicGameScene::removeSnake()
+{
+    BaseGameScene::removeSnake();
+    if (_prompt != nullptr) {
+        _prompt->removeFromParent(true);
+        _prompt = nullptr;
+        if (scoreLabel != nullptr) {
+            scoreLabel->setString(std::to_string(score));
+            scoreLabel->setColor(scoreInk());
+            scoreLabel->setVisible(true);
+            for (PhaseTimer* bump : {&scoreBump, &plusBump, &gainBump})
+                bump->finish();
+            scorePopIn.reset();
+        }
+    }
+    if (rankButton != nullptr && !rankButton->isEnabled())
+        animateInRankButton();
 }
 
 // A long score would run off a narrow screen: it shrinks by tenths, at most ten times.

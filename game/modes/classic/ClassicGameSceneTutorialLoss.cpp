@@ -92,9 +92,8 @@ void ClassicGameSceneTutorial::addHintLabel()
     if (hintLabel == nullptr)
         return;
     const engine::Size window = engine::Director::getInstance()->getWinSizeInPixels();
-    // The screen behind the hint is the board's own, not the darkened grid: it takes the score's
-    // ink so that it reads on it.
-    hintLabel->setColor(scoreLabel != nullptr ? scoreLabel->getColor() : engine::Color3B::WHITE);
+    // The hint stands on the special tile's colour that fills the screen around the grid.
+    hintLabel->setColor(engine::Color3B::WHITE);
     hintLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     hintLabel->setDimensions(_gridRect.size.width - 0.75f * _tileSize, 0.0f);
     hintLabel->setHorizontalAlignment(engine::TextHAlignment::CENTER);

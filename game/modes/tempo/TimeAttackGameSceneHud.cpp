@@ -327,8 +327,9 @@ engine::Color3B TimeAttackGameScene::applyMoodColor()
             static_cast<std::uint8_t>(base.b * 0.55f));
     }
     setColor(c);
-    if (_topBand != nullptr)
-        _topBand->setColor(c);
+    for (RectangleSprite* backdrop : {_topBand, _screenFill})
+        if (backdrop != nullptr)
+            backdrop->setColor(c);
     if (_popUpManager != nullptr)
         _popUpManager->setDimColor(c);
     return c;

@@ -139,10 +139,11 @@ engine::Node* TutorialSceneP::createClippingRect(const engine::Rect& rect, const
 {
     if (stepIndex >= 1)
         return BaseGameScene::createClippingRect(rect, origin);
-    // Step 0 shows one row: the board's clipped layers draw everywhere but over grid row 1.
+    // Step 0 shows one row: the board's clipped layers draw everywhere but over grid row 1,
+    // with an inset's margin above and below it.
     auto* stencil = engine::DrawNode::create(2.0f);
-    stencil->drawSolidRect(engine::Vec2(rect.origin.x, rect.origin.y + _tileSize),
-        engine::Vec2(rect.origin.x + rect.size.width, rect.origin.y + 2 * (_tileSize + _unit)), engine::Color4F::WHITE);
+    stencil->drawSolidRect(engine::Vec2(origin.x, origin.y + _tileSize),
+        engine::Vec2(origin.x + rect.size.width, origin.y + 2 * (_tileSize + _unit)), engine::Color4F::WHITE);
     engine::ClippingNode* clip = engine::ClippingNode::create(stencil);
     clip->setInverted(true);
     return clip;

@@ -108,11 +108,8 @@ void TutorialSceneP::startStep(int step)
     }
     if (stepIndex == 1) {
         createGridBorder(_gridRect.size, _gridOrigin.x, _gridOrigin.y);
-        if (auto* clip = dynamic_cast<engine::ClippingNode*>(_gridClip)) {
-            clip->setStencil(createRectNode(_gridRect.size, _gridRect.origin.x - _gridOrigin.x,
-                _gridRect.origin.y - _gridOrigin.y));
-            clip->setInverted(false);
-        }
+        if (auto* clip = dynamic_cast<engine::ClippingNode*>(_gridClip))
+            clip->setStencil(createRectNode(_gridRect.size, _gridOrigin.x, _gridOrigin.y));
     }
     stepDelayTimer.setIdle(0.01f);
     if (step >= 1) {

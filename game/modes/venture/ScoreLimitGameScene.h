@@ -58,7 +58,6 @@ public:
     void onClearRuns(const std::vector<std::vector<ClearTile>>& runs, int secondCounter, int afterFall,
         bool notForced, int diagonalUnsplits, int straightUnsplits) override;
     void onFillNewTilesComplete() override;
-    engine::Node* createClippingRect(const engine::Rect& rect, const engine::Vec2& origin) override;
 
     // The tile rules (ScoreLimitGameSceneTiles.cpp).
     void countSpecialTiles();

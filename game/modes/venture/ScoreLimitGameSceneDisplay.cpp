@@ -1,8 +1,6 @@
 // The score readout above the grid and the fill that drains towards the goal.
 #include "game/modes/venture/ScoreLimitGameScene.h"
 
-#include "engine/content/ClippingNode.h"
-#include "engine/content/DrawNode.h"
 #include "engine/content/Label.h"
 #include "engine/core/Director.h"
 #include "game/app/LayoutMetrics.h"
@@ -54,18 +52,6 @@ float approach(float value, float target, float step)
 }
 
 } // namespace
-
-// The backdrop draws everywhere but over the grid, in the scene's own coordinates, so the
-// fill and the line can be placed by the window.
-engine::Node* ScoreLimitGameScene::createClippingRect(const engine::Rect& rect, const engine::Vec2&)
-{
-    auto* stencil = engine::DrawNode::create();
-    stencil->drawSolidRect(rect.origin, rect.origin + engine::Vec2(rect.size.width, rect.size.height),
-        engine::Color4F(1, 1, 1, 1));
-    engine::ClippingNode* clip = engine::ClippingNode::create(stencil);
-    clip->setInverted(true);
-    return clip;
-}
 
 void ScoreLimitGameScene::createScoreDisplay()
 {
@@ -137,10 +123,8 @@ void ScoreLimitGameScene::createProgressFill()
     const engine::Color3B colourA = skinColour(_colourA);
     if (_topBand != nullptr)
         _topBand->setColor(colourA);
-    if (_screenFill != nullptr) {
+    if (_screenFill != nullptr)
         _screenFill->setColor(colourA);
-        _screenFill->setOpacity(255);
-    }
     if (_popUpManager != nullptr) {
         _popUpManager->setDimColor(colourA);
         _popUpManager->levelSelectCallback = [this] { openPackSelect(); };

@@ -279,6 +279,14 @@ TEST_F(BaseGameSceneMovesTest, ABlockedLineGivesEightUnitsAndBouncesBack)
     EXPECT_TRUE(board->_columnLocks[1]->isVisible());
     EXPECT_FALSE(board->_rowLocks[1]->isVisible());
     EXPECT_FALSE(board->_columnLocks[0]->isVisible());
+    // Settled, the row's lock stands just left of the row's middle on the screen.
+    Node* lock = board->_rowLocks[0];
+    lock->update(0.3f);
+    ASSERT_FALSE(lock->getChildren().empty());
+    const Node* marker = lock->getChildren().at(0);
+    const Vec2 shown = marker->getParent()->localToWorld(marker->getPosition());
+    EXPECT_NEAR(shown.x, board->_gridRect.origin.x - 3 * board->_unit, 0.01f);
+    EXPECT_NEAR(shown.y, board->_gridRect.origin.y + board->_tileSize / 2, 0.01f);
 
     Finger finger(board, 0, 0);
     finger.moveBy(0.6f, 0);

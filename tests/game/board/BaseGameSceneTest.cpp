@@ -120,6 +120,7 @@ public:
     using BaseGameScene::_grid;
     using BaseGameScene::_screenWipe;
     using BaseGameScene::_attentionEffects;
+    using BaseGameScene::_screenFill;
 
 private:
     std::string _file;
@@ -274,6 +275,43 @@ TEST_F(BaseGameSceneTest, SettledBoardShowsEachTileInItsCell)
             EXPECT_NEAR(p[2], expected.b, 4);
         }
     }
+}
+
+// The fill around the grid covers the whole screen but the grid's backing, and hides a tile
+// that slides past the grid's edge.
+TEST_F(BaseGameSceneTest, TheScreenFillCoversAllButTheGrid)
+{
+    FileBoardScene* board = makeBoard();
+    step(board, 80);
+    ASSERT_NE(board->_screenFill, nullptr);
+    EXPECT_EQ(board->_screenFill->getColor(), board->getColor());
+    const Color3B fill(200, 40, 90);
+    board->_screenFill->setColor(fill);
+    const Vec2 o = board->_gridOrigin;
+    const float g = board->_gridRect.size.width;
+    const float t = board->_tileSize;
+    ArtifactTile* slid = board->getTile(0, 0);
+    const Vec2 home = slid->getPosition();
+    slid->setPosition(home - Vec2(t, 0));
+    const Frame frame = draw({scene});
+    const Color3B backing = getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin());
+    const struct {
+        const char* what;
+        Vec2 at;
+        Color3B colour;
+    } cases[]{
+        {"bottom left corner", Vec2(2, 2), fill},
+        {"left of the grid", Vec2(o.x / 2, o.y + g / 2), fill},
+        {"right of the grid", Vec2(747, o.y + g / 2), fill},
+        {"above the grid", Vec2(375, 1331), fill},
+        {"the slid tile past the edge", Vec2(home.x - 0.5f * t, home.y + 0.5f * t), fill},
+        {"the cell the tile left", home + Vec2(0.5f * t, 0.5f * t), backing},
+        {"backing at the lower left", o + Vec2(1.5f, 1.5f), backing},
+        {"backing at the upper right", o + Vec2(g - 1.5f, g - 1.5f), backing},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(showsColour(frame.fromBottom(static_cast<int>(c.at.x), static_cast<int>(c.at.y)), c.colour))
+            << c.what;
 }
 
 TEST_F(BaseGameSceneTest, EachWaitingThingKeepsTheBoardBusy)

@@ -416,9 +416,9 @@ TEST_F(GuidedLevelTest, TheLossIsDrawnWithRulesGappedAroundTheLabelsAndTheHint)
         EXPECT_FALSE(differs(at(kWidth / 2.0f + gapEdge, y), clear)) << "the gap beside the label";
         EXPECT_FALSE(differs(at(kWidth / 2.0f - gapEdge, y), clear)) << "the gap beside the label";
     }
-    // The hint's letters, in the score's ink, against the same frame without them.
+    // The hint's white letters against the same frame without them.
     engine::Label* hint = board->getHintLabel();
-    EXPECT_EQ(hint->getColor(), board->getScoreLabel()->getColor());
+    EXPECT_EQ(hint->getColor(), engine::Color3B::WHITE);
     hint->setVisible(false);
     const Frame bare = draw({scene});
     const Vec2 centre = hint->getPosition();

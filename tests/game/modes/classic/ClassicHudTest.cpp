@@ -20,6 +20,7 @@
 #include "game/ui/ClipSprite.h"
 #include "game/ui/FillToggle.h"
 #include "game/ui/SimpleButton.h"
+#include "game/visual/ColorMath.h"
 #include "game/visual/FillRect.h"
 #include "game/visual/LevelClearedEffect.h"
 #include "game/visual/RectangleSprite.h"
@@ -35,6 +36,8 @@ constexpr float kHudStep = 1.0f / 64.0f;
 class HudProbe : public ProbeClassicScene {
 public:
     using BaseGameScene::_attentionEffects;
+    using BaseGameScene::_gridOrigin;
+    using BaseGameScene::_gridRect;
     using BaseGameScene::_gridTop;
     using BaseGameScene::_powerUpSlots;
     using BaseGameScene::_prompt;
@@ -49,6 +52,7 @@ public:
     using ClassicGameScene::classicTutorialStep;
     using ClassicGameScene::fillRectsPopIndex;
     using ClassicGameScene::fitScoreLabel;
+    using ClassicGameScene::lastClearType;
     using ClassicGameScene::getLevelText;
     using ClassicGameScene::levelLineCentre;
     using ClassicGameScene::levelLineEraseTimer;
@@ -67,6 +71,7 @@ public:
     using ClassicGameScene::rankButton;
     using ClassicGameScene::refreshFillRects;
     using ClassicGameScene::refreshLevelDisplay;
+    using ClassicGameScene::removeSnake;
     using ClassicGameScene::restartFillRectCascade;
     using ClassicGameScene::scoreLabel;
     using ClassicGameScene::scoreLabelScale;
@@ -123,7 +128,7 @@ TEST_F(ClassicHudTest, TheHudStandsWhereTheLayoutPutsIt)
     EXPECT_NEAR(score->getScale(), 0.6666667f, 1e-4f);
     EXPECT_NEAR(score->getPositionX(), 375.0f, 0.01f);
     EXPECT_NEAR(score->getPositionY(), 1100.3255f, 0.01f);
-    EXPECT_EQ(score->getColor(), getSkinForegroundColor(skin));
+    EXPECT_EQ(score->getColor(), getSkinBackgroundColor(skin));
 
     ASSERT_NE(board->levelText, nullptr);
     EXPECT_NEAR(board->levelText->getTTFConfig().fontSize, 35.0175f, 0.01f);
@@ -140,6 +145,51 @@ TEST_F(ClassicHudTest, TheHudStandsWhereTheLayoutPutsIt)
     ASSERT_NE(board->patternSprite, nullptr);
     EXPECT_EQ(board->patternSprite->getOpacity(), 127);
     EXPECT_FALSE(board->patternSprite->isVisible());
+}
+
+// From the first frame the screen around the grid wears the clear type's colour while the grid
+// keeps its backing, and the score's ink reads on the fill; a skin change keeps both in step.
+TEST_F(ClassicHudTest, TheScreenAroundTheGridWearsTheClearColour)
+{
+    HudProbe* board = makeScene<HudProbe>(GameMode::classic, rankSettings(Rank::SilverI, true));
+    const Vec2 o = board->_gridOrigin;
+    const float g = board->_gridRect.size.width;
+    const auto expectFill = [&](const Color3B& fill, const Color3B& backing) {
+        const Frame frame = draw({scene});
+        for (const Vec2& at : {Vec2(2, 2), Vec2(747, 2), Vec2(o.x / 2, o.y + g / 2), Vec2(750 - o.x / 2, o.y + g / 2)})
+            EXPECT_TRUE(showsColour(frame.fromBottom(static_cast<int>(at.x), static_cast<int>(at.y)), fill))
+                << "outside the grid at " << at.x << "," << at.y;
+        const Pixel grid = frame.fromBottom(static_cast<int>(o.x + 1.5f), static_cast<int>(o.y + 1.5f));
+        EXPECT_TRUE(showsColour(grid, backing));
+        EXPECT_FALSE(showsColour(grid, fill));
+        return frame;
+    };
+    SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
+    EXPECT_EQ(board->_screenFill->getColor(), getSkinTileColor(skin, board->lastClearType));
+    expectFill(getSkinTileColor(skin, board->lastClearType), getSkinBackgroundColor(skin));
+
+    settle(board);
+    run(board, 1.1f);
+    Label* score = board->scoreLabel;
+    const Color3B ink = score->getColor();
+    EXPECT_EQ(ink, getSkinBackgroundColor(skin));
+    EXPECT_GT(colorDistanceLab(ink, board->_screenFill->getColor()), 20.0f);
+    const Frame frame = expectFill(board->_screenFill->getColor(), getSkinBackgroundColor(skin));
+    const Size box(score->getContentSize().width * score->getScaleX(), score->getContentSize().height * score->getScaleY());
+    int inked = 0;
+    for (float x = score->getPositionX() - box.width / 2; x < score->getPositionX() + box.width / 2; x += 1.0f)
+        for (float y = score->getPositionY() - box.height / 2; y < score->getPositionY() + box.height / 2; y += 1.0f)
+            inked += showsColour(frame.fromBottom(static_cast<int>(x), static_cast<int>(y)), ink) ? 1 : 0;
+    EXPECT_GT(inked, 200);
+
+    for (SkinType other : {SkinType::tilvan3, SkinType::tilvan5}) {
+        SCOPED_TRACE(static_cast<int>(other));
+        LayoutMetrics::getInstance()->setCurrentSkin(other, false);
+        board->applySkinToTiles(other);
+        EXPECT_EQ(board->_screenFill->getColor(), getSkinTileColor(other, board->lastClearType));
+        EXPECT_EQ(score->getColor(), getSkinBackgroundColor(other));
+        expectFill(getSkinTileColor(other, board->lastClearType), getSkinBackgroundColor(other));
+    }
 }
 
 // The level text above the line belongs to classic runs below the tops of the tiers.
@@ -217,7 +267,7 @@ TEST_F(ClassicHudTest, AScoringPassShowsThePointsThenTheTotal)
     EXPECT_NEAR(totalPeak, 1.1f, 0.03f);
     EXPECT_NEAR(score->getScale(), base, 1e-4f);
     EXPECT_FALSE(plus->isVisible());
-    EXPECT_EQ(score->getColor(), getSkinForegroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
+    EXPECT_EQ(score->getColor(), getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
 }
 
 TEST_F(ClassicHudTest, AWideScoreShrinksByTenthsAtMostTenTimes)
@@ -636,6 +686,28 @@ TEST_F(ClassicPromptTest, ALessonMovesTheRankedHudAside)
         EXPECT_EQ(board->rankButton->isEnabled(), c.rankEnabled);
         EXPECT_TRUE(board->rankButton->isVisible());
     }
+}
+
+// With the mascot gone its prompt goes too, the score pops back in its ink and the rank display
+// the lesson sent away returns.
+TEST_F(ClassicPromptTest, TheScoreReturnsWhenTheMascotLeaves)
+{
+    HudProbe* board = makeHud();
+    board->score = 120;
+    board->showTutorialStep(17);
+    run(board, 0.6f);
+    ASSERT_NE(board->_prompt, nullptr);
+    ASSERT_FALSE(board->scoreLabel->isVisible());
+    ASSERT_FALSE(board->rankButton->isEnabled());
+
+    board->removeSnake();
+    EXPECT_EQ(board->_prompt, nullptr);
+    EXPECT_TRUE(board->scoreLabel->isVisible());
+    EXPECT_EQ(board->scoreLabel->getString(), "120");
+    EXPECT_EQ(board->scoreLabel->getColor(), getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
+    run(board, 0.6f);
+    EXPECT_NEAR(board->scoreLabel->getScale(), board->scoreLabelScale, 1e-4f);
+    EXPECT_TRUE(board->rankButton->isEnabled());
 }
 
 // Asked for only at Bronze III, before the lesson was seen, with the left box charged.

@@ -478,6 +478,12 @@ TEST_F(TempoFrameTest, ReadBackShowsTheFillDownToItsProgress)
     EXPECT_NEAR(covered, frame.height / 2, frame.height / 20);
     EXPECT_TRUE(isTarget(1, frame.height * 3 / 4));
     EXPECT_FALSE(isTarget(1, frame.height / 4));
+    // Below the fill the margin wears the backdrop colour.
+    const engine::Color3B backdrop = run->getColor();
+    const engine::test::Pixel below = frame.fromBottom(1, frame.height / 4);
+    EXPECT_NEAR(below[0], backdrop.r, 2);
+    EXPECT_NEAR(below[1], backdrop.g, 2);
+    EXPECT_NEAR(below[2], backdrop.b, 2);
 }
 
 } // namespace

@@ -229,6 +229,33 @@ TEST_F(TutorialIntroTest, TheSnakeSpinsTheRowAFullTurnAndTheFirstMatchSendsItInt
     EXPECT_TRUE(runUntil(tutorial, [&] { return tutorial->lastBegunStep == 1; }, 600));
 }
 
+// Drawn with the intro's art out of the way, step 0 shows row 1 alone: the backdrop covers the
+// other rows as it covers the screen around the grid.
+TEST_F(TutorialIntroTest, StepZeroShowsRowOneAlone)
+{
+    TutorialProbe* tutorial = make(0);
+    ASSERT_TRUE(runUntil(tutorial, [&] { return tutorial->boardReady && tutorial->_refillQueue.empty(); }, 600));
+    frames(tutorial, 20);
+    for (Node* art : std::initializer_list<Node*>{tutorial->introBackdrop, tutorial->introSnake, tutorial->introShadow,
+             tutorial->tapLabel, tutorial->welcomeText, tutorial->introDim})
+        if (art != nullptr)
+            art->setVisible(false);
+    const Frame frame = draw({scene});
+    const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
+    const Color3B backdrop = getSkinTileColor(skin, static_cast<TileType>(tutorial->backdropTileType));
+    const float t = tutorial->_tileSize;
+    const auto at = [&](int row, int column) {
+        const Vec2 p = tutorial->_gridRect.origin + Vec2((column + 0.2f) * t, (row + 0.25f) * t);
+        return frame.fromBottom(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    for (int column = 0; column < 4; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_TRUE(showsColour(at(1, column), getSkinTileColor(skin, tutorial->getTile(1, column)->getTypeOnSide(0))));
+        for (int row : {0, 2, 3})
+            EXPECT_TRUE(showsColour(at(row, column), backdrop)) << "row " << row;
+    }
+}
+
 TEST_F(TutorialIntroTest, StepZeroLetsOnlyRowOneSlideAndOnlySideways)
 {
     TutorialProbe* tutorial = make(0);

@@ -142,6 +142,35 @@ TEST_F(TutorialSetUpTest, StepOneFramesTheGridReadsItsBoardAndKeepsUndoOff)
     EXPECT_EQ(tutorial->lastBegunStep, 1);
 }
 
+// Drawn, the full board of step 1 shows its tiles, and the screen around it wears the backdrop.
+TEST_F(TutorialSetUpTest, StepOneShowsTheBoardInsideTheBackdrop)
+{
+    TutorialProbe* tutorial = make(1);
+    ASSERT_TRUE(runUntil(tutorial, [&] { return tutorial->boardReady && tutorial->_refillQueue.empty(); }));
+    frames(tutorial, 40);
+    const Frame frame = draw({scene});
+    const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
+    const Color3B backdrop = getSkinTileColor(skin, static_cast<TileType>(tutorial->backdropTileType));
+    const Vec2 o = tutorial->_gridOrigin;
+    const float g = tutorial->_gridRect.size.width;
+    const float t = tutorial->_tileSize;
+    const struct {
+        const char* what;
+        Vec2 at;
+        Color3B colour;
+    } cases[]{
+        {"left of the grid", Vec2(o.x / 2, o.y + g / 2), backdrop},
+        {"right of the grid", Vec2(750 - o.x / 2, o.y + g / 2), backdrop},
+        {"the triangle at row 0, column 2", tutorial->_gridRect.origin + Vec2(2.2f * t, 0.25f * t),
+            getSkinTileColor(skin, TileType::triangle)},
+        {"the square at row 0, column 3", tutorial->_gridRect.origin + Vec2(3.2f * t, 0.25f * t),
+            getSkinTileColor(skin, TileType::square)},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(showsColour(frame.fromBottom(static_cast<int>(c.at.x), static_cast<int>(c.at.y)), c.colour))
+            << c.what;
+}
+
 TEST_F(TutorialSetUpTest, StepTwoReadsNoBoardAllowsUndoAndKeepsTheBar)
 {
     TutorialProbe* tutorial = make(1);
