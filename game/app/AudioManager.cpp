@@ -386,13 +386,7 @@ void AudioManager::playSound(int id, bool keepInstance, int sequenceNumber)
 
 void AudioManager::playSoundNow(int id, bool keepInstance, int sequenceNumber)
 {
-    if (shouldSkipSound(id))
-        return;
-    if (const auto it = gameEvents.find(id); it != gameEvents.end())
-        startEventInstance(it->second, id, keepInstance, sequenceNumber);
-    if (const auto it = sfxEvents.find(id); it != sfxEvents.end())
-        startEventInstance(it->second, id, keepInstance, sequenceNumber);
-    playedThisFrame.insert(id);
+    playNowWith(id, keepInstance, storedParameters(sequenceNumber));
 }
 
 void AudioManager::playSoundWithParameter(int id, const std::string& name, bool keepInstance, float value)
@@ -406,20 +400,12 @@ void AudioManager::playSoundWithParameter(int id, const std::string& name, bool 
 
 void AudioManager::playSoundNowWithParameter(int id, const std::string& name, bool keepInstance, float value)
 {
-    if (shouldSkipSound(id))
-        return;
-    if (const auto it = gameEvents.find(id); it != gameEvents.end())
-        startEventInstanceWithParameter(it->second, id, keepInstance, name, value);
-    if (const auto it = sfxEvents.find(id); it != sfxEvents.end())
-        startEventInstanceWithParameter(it->second, id, keepInstance, name, value);
-    playedThisFrame.insert(id);
+    playNowWith(id, keepInstance, {{name.c_str(), value}});
 }
 
-void AudioManager::startEventInstance(const audio::EventDescription& description, int id, bool keep,
-                                      int sequenceNumber)
+AudioManager::EventParameters AudioManager::storedParameters(int sequence) const
 {
-    audio::EventInstance instance = description.createInstance();
-    const std::pair<const char*, float> stored[] = {
+    EventParameters parameters = {
         {"LevelProgression", levelProgression},
         {"Level", static_cast<float>(level)},
         {"Level1", static_cast<float>(level1)},
@@ -430,23 +416,28 @@ void AudioManager::startEventInstance(const audio::EventDescription& description
         {"Bar", static_cast<float>(bar)},
         {"MatchCount", static_cast<float>(matchCount)},
     };
-    for (const auto& [name, value] : stored)
-        instance.setParameterByName(name, value);
-    if (sequenceNumber >= 0)
-        instance.setParameterByName("Sequence", static_cast<float>(sequenceNumber));
-    finishStart(instance, id, keep);
+    if (sequence >= 0)
+        parameters.emplace_back("Sequence", static_cast<float>(sequence));
+    return parameters;
 }
 
-void AudioManager::startEventInstanceWithParameter(const audio::EventDescription& description, int id, bool keep,
-                                                   const std::string& name, float value)
+void AudioManager::playNowWith(int id, bool keep, const EventParameters& parameters)
+{
+    if (shouldSkipSound(id))
+        return;
+    if (const auto it = gameEvents.find(id); it != gameEvents.end())
+        startEventInstance(it->second, id, keep, parameters);
+    if (const auto it = sfxEvents.find(id); it != sfxEvents.end())
+        startEventInstance(it->second, id, keep, parameters);
+    playedThisFrame.insert(id);
+}
+
+void AudioManager::startEventInstance(const audio::EventDescription& description, int id, bool keep,
+                                      const EventParameters& parameters)
 {
     audio::EventInstance instance = description.createInstance();
-    instance.setParameterByName(name, value);
-    finishStart(instance, id, keep);
-}
-
-void AudioManager::finishStart(audio::EventInstance& instance, int id, bool keep)
-{
+    for (const auto& [name, value] : parameters)
+        instance.setParameterByName(name, value);
     instance.start();
     if (keep)
         keptInstances.push_back({id, instance});

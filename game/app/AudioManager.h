@@ -163,10 +163,14 @@ private:
     void resetMusicState();
     BankKind gameBankKind() const { return tempoMode ? BankKind::tempo : BankKind::game; }
 
-    void startEventInstance(const audio::EventDescription& description, int id, bool keep, int sequence);
-    void startEventInstanceWithParameter(const audio::EventDescription& description, int id, bool keep,
-                                         const std::string& name, float value);
-    void finishStart(audio::EventInstance& instance, int id, bool keep);
+    // The named values an instance is given before it starts.
+    using EventParameters = std::vector<std::pair<const char*, float>>;
+    // The nine stored values, and "Sequence" when the sequence number is 0 or more.
+    EventParameters storedParameters(int sequence) const;
+    // Playing at once, with or without the stored values: only the values set differ.
+    void playNowWith(int id, bool keep, const EventParameters& parameters);
+    void startEventInstance(const audio::EventDescription& description, int id, bool keep,
+                            const EventParameters& parameters);
     void playSetupEvents();
     void setMusicParameter(const std::string& name, float value);
     void releaseHeldSounds();

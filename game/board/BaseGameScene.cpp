@@ -1504,13 +1504,7 @@ bool BaseGameScene::lineCanMove(ArtifactTile* tile, MoveDirection direction) con
     int row = -1, column = -1;
     if (partner == nullptr || !findCell(partner, row, column))
         return true;
-    const int count = direction == MoveDirection::row ? _columns : _rows;
-    for (int i = 0; i < count; ++i) {
-        ArtifactTile* other = direction == MoveDirection::row ? getTile(row, i) : getTile(i, column);
-        if (other != nullptr && !other->canMoveInDirection(direction))
-            return false;
-    }
-    return true;
+    return canMoveLine(direction, direction == MoveDirection::row ? row : column);
 }
 
 bool BaseGameScene::findCell(const ArtifactTile* tile, int& row, int& column) const

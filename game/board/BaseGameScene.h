@@ -573,6 +573,10 @@ public:
     const MatchCounters& getMatchCounters() const { return _matchCounters; }
     const std::vector<TileSweep>& getTileSweeps() const { return _tileSweeps; }
 
+    // The refill's weighted choice (BaseGameSceneRefill.cpp): the bag for an emptied cell, which
+    // leaves out the types chooseNewTileTypes names (written to rowType and columnType).
+    std::vector<int> refillPoolForCell(int row, int column, int runLength, TileType& rowType, TileType& columnType);
+
 protected:
     // The sounds of matching, sweeps and rewrites, through one place a test can listen at.
     virtual void playBoardSound(int id);

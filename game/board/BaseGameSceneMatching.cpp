@@ -249,9 +249,7 @@ void BaseGameScene::startFalls()
     for (const FallPlan& plan : plans) {
         std::swap(_grid[plan.fromRow][plan.column], _grid[plan.toRow][plan.column]);
         _grid[plan.fromRow][plan.column]->setVacated(true);
-        for (ClearTile& queued : _refillQueue)
-            if (queued.column == plan.column && queued.row == plan.toRow)
-                queued.row = plan.fromRow;
+        carryQueuedRefill(_refillQueue, plan);
     }
     for (std::size_t k = 0; k < records.size(); ++k)
         records[k]->startDelay(static_cast<float>(k) * fallStagger);
@@ -268,9 +266,8 @@ void BaseGameScene::startFalls()
         ++_matchCounters.disconnected;
         playBoardSound(83);
     }
-    _refillQueue.sort([](const ClearTile& a, const ClearTile& b) {
-        return a.column != b.column ? a.column < b.column : a.row < b.row;
-    });
+    // std::list's own sort is stable, as the rules' queue sort is.
+    _refillQueue.sort(refillsBefore<ClearTile>);
 }
 
 void BaseGameScene::playMatchSounds(const std::vector<std::vector<ClearTile>>& runs, bool cross, int afterFall)

@@ -27,16 +27,12 @@ void applyFalls(ScanGrid& grid, const std::vector<FallPlan>& falls)
     for (const FallPlan& fall : falls) {
         std::swap(grid.at(fall.fromRow, fall.column), grid.at(fall.toRow, fall.column));
         grid.at(fall.fromRow, fall.column).vacated = true;
-        for (ScanCell& cell : grid.queue)
-            if (cell.column == fall.column && cell.row == fall.toRow)
-                cell.row = fall.fromRow;
+        carryQueuedRefill(grid.queue, fall);
     }
     sortRefillQueue(grid);
 }
 
 void sortRefillQueue(ScanGrid& grid)
 {
-    std::stable_sort(grid.queue.begin(), grid.queue.end(), [](const ScanCell& a, const ScanCell& b) {
-        return a.column != b.column ? a.column < b.column : a.row < b.row;
-    });
+    std::stable_sort(grid.queue.begin(), grid.queue.end(), refillsBefore<ScanCell>);
 }

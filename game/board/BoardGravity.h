@@ -21,6 +21,24 @@ struct FallPlan {
 // falls by the number of clearing tiles below it.
 std::vector<FallPlan> planFalls(const ScanGrid& grid);
 
+// The order the refill runs in: by column, then by row, both ascending. Cell is any record
+// with a row and a column (the rules' queue and the scene's).
+template <typename Cell>
+bool refillsBefore(const Cell& a, const Cell& b)
+{
+    return a.column != b.column ? a.column < b.column : a.row < b.row;
+}
+
+// The refill queued for the fall's target cell moves up to the cell the tile leaves, where the
+// cleared tile now lies.
+template <typename Queue>
+void carryQueuedRefill(Queue& queue, const FallPlan& fall)
+{
+    for (auto& cell : queue)
+        if (cell.column == fall.column && cell.row == fall.toRow)
+            cell.row = fall.fromRow;
+}
+
 // Each falling tile swaps with the cleared tile of its target cell, which is marked vacated
 // and takes its queued refill along; the queue then runs by column, then by row.
 void applyFalls(ScanGrid& grid, const std::vector<FallPlan>& falls);

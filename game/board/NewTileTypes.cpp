@@ -101,9 +101,14 @@ std::vector<int> refillPool(const std::vector<int>& counts, int numberOfTypes, i
     return pool;
 }
 
-namespace {
+std::vector<int> cellRefillPool(const ScanGrid& grid, int row, int column, int numberOfTypes, TileType leftOutA,
+    TileType leftOutB)
+{
+    return refillPool(countFacingTypes(grid, row, column), numberOfTypes, static_cast<int>(leftOutA),
+        static_cast<int>(leftOutB), grid.rows() + grid.columns() - 4);
+}
 
-int pickFromPool(const std::vector<int>& pool, int numberOfTypes, int leftOutA, int leftOutB, std::uint32_t draw)
+int drawRefillType(const std::vector<int>& pool, int numberOfTypes, int leftOutA, int leftOutB, std::uint32_t draw)
 {
     if (!pool.empty())
         return pool[draw % pool.size()];
@@ -113,12 +118,10 @@ int pickFromPool(const std::vector<int>& pool, int numberOfTypes, int leftOutA, 
     return 0;
 }
 
-} // namespace
-
 int pickWeightedType(const std::vector<int>& counts, int numberOfTypes, int leftOutA, int leftOutB, int lines,
     std::uint32_t draw)
 {
-    return pickFromPool(refillPool(counts, numberOfTypes, leftOutA, leftOutB, lines), numberOfTypes, leftOutA,
+    return drawRefillType(refillPool(counts, numberOfTypes, leftOutA, leftOutB, lines), numberOfTypes, leftOutA,
         leftOutB, draw);
 }
 
@@ -127,10 +130,9 @@ TileType chooseRefillType(const ScanGrid& grid, int row, int column, int numberO
 {
     TileType rowType = TileType::none, columnType = TileType::none;
     chooseNewTileTypes(grid, row, column, 3, rowType, columnType);
-    const int leftOutA = static_cast<int>(rowType), leftOutB = static_cast<int>(columnType);
-    const std::vector<int> pool = refillPool(countFacingTypes(grid, row, column), numberOfTypes, leftOutA, leftOutB,
-        grid.rows() + grid.columns() - 4);
+    const std::vector<int> pool = cellRefillPool(grid, row, column, numberOfTypes, rowType, columnType);
     if (poolSize != nullptr)
         *poolSize = pool.size();
-    return static_cast<TileType>(pickFromPool(pool, numberOfTypes, leftOutA, leftOutB, draw));
+    return static_cast<TileType>(
+        drawRefillType(pool, numberOfTypes, static_cast<int>(rowType), static_cast<int>(columnType), draw));
 }

@@ -25,7 +25,15 @@ std::vector<int> countFacingTypes(const ScanGrid& grid, int row, int column);
 // (lines - count) times, where lines is rows + columns - 4.
 std::vector<int> refillPool(const std::vector<int>& counts, int numberOfTypes, int leftOutA, int leftOutB, int lines);
 
-// One draw from the bag; with an empty bag, the lowest type in play not left out, else 0.
+// The bag for the cell from what its row and column show, leaving out the two types given;
+// lines comes from the grid's size.
+std::vector<int> cellRefillPool(const ScanGrid& grid, int row, int column, int numberOfTypes, TileType leftOutA,
+    TileType leftOutB);
+
+// One draw from a bag; with an empty bag, the lowest type in play not left out, else 0.
+int drawRefillType(const std::vector<int>& pool, int numberOfTypes, int leftOutA, int leftOutB, std::uint32_t draw);
+
+// One draw from the bag that the counts make (drawRefillType of refillPool).
 int pickWeightedType(const std::vector<int>& counts, int numberOfTypes, int leftOutA, int leftOutB, int lines,
     std::uint32_t draw);
 

@@ -101,7 +101,7 @@ void keepUnreadableCopy(const std::string& path)
         engine::printLog("Save file %s cannot be read; its bytes are kept in %s", path.c_str(), copy.c_str());
 }
 
-// What loadJsonFromWritablePath gives, together with whether the file was there at all.
+// What loadJsonFromWritablePath gives, together with how the read went.
 nlohmann::json readSaveFile(const std::string& fileName, JsonFileState& state)
 {
     const std::string path = writablePath() + fileName;
@@ -111,6 +111,7 @@ nlohmann::json readSaveFile(const std::string& fileName, JsonFileState& state)
     if (state == JsonFileState::Unparsable || !document.is_object())
         keepUnreadableCopy(path);
     if (!document.is_object()) {
+        state = JsonFileState::Unparsable;
         engine::printLog("Save file %s does not hold a JSON object; it reads as an empty one", path.c_str());
         document = nlohmann::json::object();
     }
@@ -227,6 +228,11 @@ std::string GameDataManager::getCurrentSlotFileName() const
 nlohmann::json GameDataManager::loadJsonFromWritablePath(const std::string& fileName)
 {
     JsonFileState state;
+    return readSaveFile(fileName, state);
+}
+
+nlohmann::json GameDataManager::loadJsonFromWritablePath(const std::string& fileName, JsonFileState& state)
+{
     return readSaveFile(fileName, state);
 }
 

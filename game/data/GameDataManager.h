@@ -11,6 +11,7 @@
 #include <string>
 
 enum class GameMode : std::int32_t;
+enum class JsonFileState;
 enum class Rank : std::int32_t;
 enum class SkinType : std::int32_t;
 struct TileSaveRecord;
@@ -57,6 +58,9 @@ public:
     // Always an object: a missing file is an empty one, and a file that does not parse (or
     // holds something other than an object) is first copied aside so nothing is lost.
     static nlohmann::json loadJsonFromWritablePath(const std::string& fileName);
+    // The same, saying how the read went; a file holding something other than an object counts
+    // as Unparsable.
+    static nlohmann::json loadJsonFromWritablePath(const std::string& fileName, JsonFileState& state);
     // Signing adds a fresh "hash" and "saveID" to the caller's document. The old file stays
     // whole when the write fails; the failure is printed and false returned.
     static bool writeJsonFile(const std::string& fileName, nlohmann::json& document, bool sign);

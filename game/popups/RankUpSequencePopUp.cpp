@@ -8,24 +8,15 @@
 #include "game/data/Rank.h"
 #include "game/data/RankData.h"
 #include "game/data/RankRewards.h"
-#include "game/popups/RankUpHighScorePopUp.h"
-#include "game/popups/RankUpPopUp.h"
+#include "game/popups/RankUpPages.h"
 #include "game/popups/SkinUnlockedPopUp.h"
-#include "game/popups/WhatsNewPopUp.h"
 #include "game/ui/BasicPopUp.h"
 #include "game/ui/PopUpManager.h"
 
 namespace {
 
-// A page whose init failed is dropped rather than shown half-built.
-template <class Page>
-void addPage(std::vector<engine::Node*>& pages, Page* page, bool built)
+void addPage(std::vector<engine::Node*>& pages, engine::Node* page)
 {
-    if (!built) {
-        page->release();
-        return;
-    }
-    page->autorelease();
     page->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     pages.push_back(page);
 }
@@ -41,27 +32,16 @@ RankUpSequencePopUp::RankUpSequencePopUp()
 bool RankUpSequencePopUp::init(float width, float height, int highScore, std::function<void()> onFinished,
                                std::function<void(SkinType)> onSkin, std::function<void()> /*unused*/)
 {
-    const Rank oldRank = RankData::getInstance()->rank;
-    const Rank newRank = nextRank(oldRank);
-    const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
-    auto next = [this] { showNextPage(); };
-
     std::vector<engine::Node*> pages;
-    auto* rankPage = new RankUpPopUp();
-    addPage(pages, rankPage, rankPage->init(skin, oldRank, false, next));
-    if (highScore > 0) {
-        auto* scorePage = new RankUpHighScorePopUp();
-        addPage(pages, scorePage, scorePage->init(skin, highScore, next));
-    }
-    for (WhatsNew feature : getRankWhatsNew(newRank)) {
-        auto* featurePage = new WhatsNewPopUp();
-        addPage(pages, featurePage, featurePage->init(feature, newRank, skin, false, next));
-    }
+    const RankUpPages announcement = RankUpPages::create(highScore, [this] { showNextPage(); });
+    if (announcement.rank != nullptr)
+        addPage(pages, announcement.rank);
+    for (BasicPopUp* page : announcement.news)
+        addPage(pages, page);
     const std::string applyText = LocManager::getInstance()->getText("button_apply");
-    for (SkinType reward : getRankSkinRewards(newRank)) {
+    for (SkinType reward : getRankSkinRewards(nextRank(RankData::getInstance()->rank))) {
         if (SkinUnlockedPopUp* skinPage = createNewSkinUnlocked(reward, onSkin, onFinished, applyText)) {
-            skinPage->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-            pages.push_back(skinPage);
+            addPage(pages, skinPage);
             hasSkinPage = true;
         }
     }

@@ -1,7 +1,5 @@
 #include "game/popups/SaveSlotPopUp.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -31,19 +29,11 @@ float gridUnit()
     return LayoutMetrics::getInstance()->gridUnit;
 }
 
-// A file that exists but holds no readable object. The card must say so rather than pass
-// it off as a slot never played, since the player's progress may still be recoverable.
 // An empty file holds nothing to recover and reads as a slot never played.
-bool slotFileDamaged(const std::string& fileName)
+bool holdsBytes(const std::string& fileName)
 {
-    const std::string path = engine::FileUtils::getInstance()->getWritablePath() + fileName;
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size == 0)
-        return false;
-    JsonFileState state = JsonFileState::Missing;
-    const nlohmann::json document = loadJsonFile(path, state);
-    return state == JsonFileState::Unparsable || (state == JsonFileState::Parsed && !document.is_object());
+    return engine::FileUtils::getInstance()->getFileSize(engine::FileUtils::getInstance()->getWritablePath() +
+                                                         fileName) > 0;
 }
 
 RectangleSprite* solidBar(float length, float height, const engine::Color3B& colour)
@@ -61,10 +51,13 @@ RectangleSprite* solidBar(float length, float height, const engine::Color3B& col
 bool SaveSlotPopUp::init(int cardSlot, SlotAction load, SlotAction remove, SlotAction newSave)
 {
     const std::string fileName = GameDataManager::getSlotFileName(cardSlot);
-    damaged = slotFileDamaged(fileName);
-    // The read keeps a damaged file's bytes aside; what the parser got of it before it stopped
+    // A file that exists but holds no readable object is damaged: the card must say so rather
+    // than pass it off as a slot never played, since the player's progress may still be
+    // recoverable. The read keeps its bytes aside; what the parser got of it before it stopped
     // is not a save to show.
-    const nlohmann::json document = GameDataManager::loadJsonFromWritablePath(fileName);
+    JsonFileState state = JsonFileState::Missing;
+    const nlohmann::json document = GameDataManager::loadJsonFromWritablePath(fileName, state);
+    damaged = state == JsonFileState::Unparsable && holdsBytes(fileName);
     summary = damaged ? SaveSummary() : SaveSummary::read(document);
     const bool inUse = summary.inUse;
     const bool active = GameDataManager::getInstance()->activeSlot == cardSlot;

@@ -13,12 +13,11 @@
 #include "game/data/SaveKeys.h"
 #include "game/modes/tempo/TempoMode.h"
 #include "game/modes/tempo/TempoModeSelectPopUp.h"
-#include "game/popups/RankUpHighScorePopUp.h"
-#include "game/popups/RankUpPopUp.h"
+#include "game/popups/RankUpPages.h"
 #include "game/popups/SkinUnlockedPopUp.h"
 #include "game/popups/TrackCompletedPopUp.h"
 #include "game/popups/TryZenPopUp.h"
-#include "game/popups/WhatsNewPopUp.h"
+#include "game/ui/BasicPopUp.h"
 
 namespace {
 
@@ -32,26 +31,19 @@ constexpr int kTrackCompletedTag = 9;
 
 void PopUpManager::pushRankedUpPopUp(int highScore, std::function<void()> onDone, std::function<void(SkinType)> onSkin)
 {
-    const Rank rank = RankData::getInstance()->rank;
-    const Rank newRank = nextRank(rank);
-    const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
     // A press while the pop-up is still sliding in would pop the one below it.
     auto advance = [this] {
         if (slideTimer.isDone())
             popPopUp();
     };
-    for (SkinType reward : getRankSkinRewards(newRank))
+    for (SkinType reward : getRankSkinRewards(nextRank(RankData::getInstance()->rank)))
         pushSkinUnlocked(reward, onSkin, onDone, "");
-    if (highScore > 0) {
-        auto* score = new RankUpHighScorePopUp();
-        pushIfBuilt(score, score->init(skin, highScore, advance), kRankUpTag);
-    }
-    for (WhatsNew feature : getRankWhatsNew(newRank)) {
-        auto* page = new WhatsNewPopUp();
-        pushIfBuilt(page, page->init(feature, newRank, skin, false, advance), kRankUpTag);
-    }
-    auto* announcement = new RankUpPopUp();
-    pushIfBuilt(announcement, announcement->init(skin, rank, false, advance), kRankUpTag);
+    // The last pushed is seen first, so the rank goes on top of its news.
+    const RankUpPages announcement = RankUpPages::create(highScore, advance);
+    for (BasicPopUp* page : announcement.news)
+        pushPopUp(page, kRankUpTag);
+    if (announcement.rank != nullptr)
+        pushPopUp(announcement.rank, kRankUpTag);
 }
 
 void PopUpManager::pushSkinUnlocked(SkinType skin, std::function<void(SkinType)> /*onSkin*/,

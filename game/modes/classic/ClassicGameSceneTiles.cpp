@@ -5,8 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "game/app/LayoutMetrics.h"
-#include "game/board/MatchScan.h"
-#include "game/board/NewTileTypes.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
@@ -90,10 +88,7 @@ ArtifactTile* ClassicGameScene::createTileForCell(const ClearTile& cell)
 {
     const int row = cell.row, column = cell.column;
     TileType rowType = TileType::none, columnType = TileType::none;
-    chooseNewTileTypes(row, column, 3, rowType, columnType);
-    const std::vector<int> counts = countFacingTypes(makeScanGrid(), row, column);
-    const std::vector<int> pool = refillPool(counts, _numberOfTypes, static_cast<int>(rowType),
-        static_cast<int>(columnType), _rows + _columns - 4);
+    const std::vector<int> pool = refillPoolForCell(row, column, 3, rowType, columnType);
     const int number = _startingMoveNumber;
     TileType shape = pool.empty() ? static_cast<TileType>(_numberOfTypes)
                                   : static_cast<TileType>(pool[randomUInt() % static_cast<std::uint32_t>(pool.size())]);

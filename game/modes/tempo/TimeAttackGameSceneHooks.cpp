@@ -7,7 +7,6 @@
 #include "engine/core/Touch.h"
 #include "game/app/AudioManager.h"
 #include "game/app/LocManager.h"
-#include "game/board/NewTileTypes.h"
 #include "game/ui/PopUpManager.h"
 
 namespace {
@@ -29,9 +28,7 @@ constexpr float kPopUpFilter = 75.0f;
 TimeAttackGameScene::TileChoice TimeAttackGameScene::chooseTempoTile(const ClearTile& cell)
 {
     TileType rowType = TileType::none, columnType = TileType::none;
-    chooseNewTileTypes(cell.row, cell.column, 3, rowType, columnType);
-    std::vector<int> pool = refillPool(countFacingTypes(makeScanGrid(), cell.row, cell.column), _numberOfTypes,
-        static_cast<int>(rowType), static_cast<int>(columnType), _rows + _columns - 4);
+    std::vector<int> pool = refillPoolForCell(cell.row, cell.column, 3, rowType, columnType);
     // With nothing left to draw the tile takes the first type not yet in play.
     const int type = pool.empty() ? _numberOfTypes : pool[randomUInt() % pool.size()];
 

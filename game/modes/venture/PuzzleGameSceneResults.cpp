@@ -153,18 +153,14 @@ bool PuzzleGameScene::everyOccupiedLineBlocked(bool rows) const
     bool anyOccupied = false;
     for (int line = 0; line < lines; ++line) {
         bool occupied = false;
-        bool blocked = false;
         for (int k = 0; k < length; ++k) {
             const ArtifactTile* tile = rows ? getTile(line, k) : getTile(k, line);
-            if (tile == nullptr)
-                continue;
-            occupied |= tile->getTypeOnSide(0) != TileType::empty;
-            blocked |= !tile->canMoveInDirection(along);
+            occupied |= tile != nullptr && tile->getTypeOnSide(0) != TileType::empty;
         }
         if (!occupied)
             continue;
         anyOccupied = true;
-        if (!blocked)
+        if (canMoveLine(along, line))
             return false;
     }
     return anyOccupied;

@@ -117,13 +117,10 @@ ArtifactTile* ScoreLimitGameScene::createTileForCell(const ClearTile& cell)
 {
     countSpecialTiles();
     TileType rowType = TileType::none, columnType = TileType::none;
-    chooseNewTileTypes(cell.row, cell.column, kRunLength, rowType, columnType);
-    const int leftOutA = static_cast<int>(rowType), leftOutB = static_cast<int>(columnType);
-    const std::vector<int> counts = countFacingTypes(makeScanGrid(), cell.row, cell.column);
-    const int lines = _rows + _columns - 4;
-    std::vector<int> pool = refillPool(counts, _numberOfTypes, leftOutA, leftOutB, lines);
+    std::vector<int> pool = refillPoolForCell(cell.row, cell.column, kRunLength, rowType, columnType);
     int number = chooseTileNumber();
-    const int type = pickWeightedType(counts, _numberOfTypes, leftOutA, leftOutB, lines, randomUInt());
+    const int type = drawRefillType(
+        pool, _numberOfTypes, static_cast<int>(rowType), static_cast<int>(columnType), randomUInt());
 
     const float split = evaluateChance("splitChance", _splitCount);
     const float bomb = evaluateChance("bombChance", _bombCount);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -239,6 +240,48 @@ TEST_F(AudioManagerTest, OneStartPerIdAndFrame)
     manager.update(kDt);
     manager.playSound(5);
     EXPECT_EQ(manager.system().getInstanceCount(), 2);
+}
+
+// A sound starts with the stored values (and its step of the sequence when it has one), or with
+// only the one value it was played with.
+TEST(AudioManagerStarts, ASoundStartsWithTheStoredValuesOrOnlyItsOwnParameter)
+{
+    const fs::path writable = freshDir("start-values");
+    std::string parameters;
+    for (const char* name : {"Level", "MatchCount", "Sequence", "Pitch"})
+        parameters += std::string(parameters.empty() ? "" : ",") + R"({"name": ")" + name +
+                      R"(", "min": -1, "max": 10, "default": -1})";
+    const std::string events =
+        R"({"path": "event:/c-match", "sample": "tone.wav", "parameters": [)" + parameters + "]}";
+    const std::string resources = buildResources("start-values-res", "Quillon1Tempo", events);
+    AudioManager manager(offlineSetup(writable, resources));
+    manager.setTempoMode(true);
+    manager.reloadBanks("Quillon1");
+    ASSERT_TRUE(manager.hasGameEvent(61));
+    manager.setLevel(3);
+    manager.setMatchCount(2);
+    struct Case {
+        const char* what;
+        std::function<void()> play;
+        float level, matchCount, sequence, pitch;  // -1: left at its default
+    };
+    const Case cases[] = {
+        {"stored", [&] { manager.playSoundNow(61, true, -1); }, 3, 2, -1, -1},
+        {"stored with a step", [&] { manager.playSoundNow(61, true, 4); }, 3, 2, 4, -1},
+        {"one parameter", [&] { manager.playSoundNowWithParameter(61, "Pitch", true, 0.5f); }, -1, -1, -1, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager.update(kDt);
+        const std::size_t before = manager.getKeptInstances().size();
+        c.play();
+        ASSERT_EQ(manager.getKeptInstances().size(), before + 1);
+        const audio::EventInstance& started = manager.getKeptInstances().back().instance;
+        EXPECT_EQ(parameter(started, "Level"), c.level);
+        EXPECT_EQ(parameter(started, "MatchCount"), c.matchCount);
+        EXPECT_EQ(parameter(started, "Sequence"), c.sequence);
+        EXPECT_EQ(parameter(started, "Pitch"), c.pitch);
+    }
 }
 
 TEST_F(AudioManagerTest, EffectsOffSilenceEverythingOutsideTempoRunsAndOnlyTheSfxIdsInThem)

@@ -310,6 +310,33 @@ TEST_F(BaseGameSceneMovesTest, ABlockedLineGivesEightUnitsAndBouncesBack)
     EXPECT_EQ(board->_blockedAttempts, 0);
 }
 
+// A line is locked when one of its tiles cannot move along it, or when a tile's partner sits in
+// a line that cannot: the linked lines move together.
+TEST_F(BaseGameSceneMovesTest, ALinkedTileLocksItsLineWhenItsPartnersLineIsBlocked)
+{
+    struct Case {
+        const char* what;
+        const char* board;
+        std::vector<int> lockedRows;
+    };
+    const Case cases[] = {
+        {"(1, 0) down to (0, 0), row 0 blocked", "0,1,2,3\n1,2,3,0\n2d,3,0,1\n3,0:0,1,2\n", {0, 1}},
+        {"(1, 0) down to (0, 0), row 2 blocked", "0,1,2,3\n1,2:0,3,0\n2d,3,0,1\n3,0,1,2\n", {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedBoardScene* board = makeBoard(c.board);
+        board->updateLineIndicators();
+        std::vector<int> locked;
+        for (int row = 0; row < 4; ++row)
+            if (board->_rowLocks[static_cast<std::size_t>(row)]->isVisible())
+                locked.push_back(row);
+        EXPECT_EQ(locked, c.lockedRows);
+        // The pair moves freely along its column.
+        EXPECT_FALSE(board->_columnLocks[0]->isVisible());
+    }
+}
+
 TEST_F(BaseGameSceneMovesTest, LinkedRowsMoveTogetherEachCountedOnce)
 {
     struct Case {
