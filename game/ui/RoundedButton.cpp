@@ -192,12 +192,7 @@ void RoundedButton::press(bool fakeTouch)
 {
     if (!enabled)
         return;
-    if (fakeTouch) {
-        UISound::play(UISound::kButtonSelected);
-    } else {
-        UISound::play(UISound::kButton);
-        UISound::play(UISound::kButtonPressed);
-    }
+    UISound::playPress(fakeTouch);
     cancelled = false;
     if (innerPanel != nullptr)
         showLook(true);
@@ -214,7 +209,7 @@ void RoundedButton::release(bool fakeTouch, engine::Vec2 location)
     if (cancelled || !isInside(location) || !onRelease)
         return;
     onRelease();
-    UISound::play(fakeTouch ? UISound::kButtonPressed : UISound::kButtonReleased);
+    UISound::playRelease(fakeTouch);
 }
 
 void RoundedButton::onTouchMoved(bool, engine::Vec2 location)
