@@ -216,10 +216,8 @@ void RoundedButton::onTouchMoved(bool, engine::Vec2 location)
 {
     if (!enabled || isInside(location))
         return;
-    if (!cancelled)
-        UISound::play(UISound::kButtonCancelled);
-    cancelled = true;
-    showLook(false);
+    // Sliding off is the plain button's cancel, whatever a subclass adds to its own.
+    RoundedButton::cancelPress();
 }
 
 // Pop-ups cancel every row when they lose the top or start being dragged, pressed or not.
