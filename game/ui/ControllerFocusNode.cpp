@@ -92,7 +92,7 @@ void ControllerFocusNode::noteKeyDown(engine::Controller* controller)
         onAnyKey();
 }
 
-void ControllerFocusNode::keepKeyIfFocusMoved(engine::Event* event, Vec2 target, Vec2 before)
+void ControllerFocusNode::stopKeyIfFocusMoved(engine::Event* event, Vec2 target, Vec2 before)
 {
     if (event != nullptr && !isSameFocusPoint(target, before))
         event->stopPropagation();

@@ -55,7 +55,7 @@ protected:
     // Every key first names the controller's kind, then runs the any-key hook.
     void noteKeyDown(engine::Controller* controller);
     // A key that moved the focus must not reach the controller listeners after this one.
-    static void keepKeyIfFocusMoved(engine::Event* event, engine::Vec2 target, engine::Vec2 before);
+    static void stopKeyIfFocusMoved(engine::Event* event, engine::Vec2 target, engine::Vec2 before);
     bool acceptsFakeTouches() const { return active && !rows.empty(); }
     // Makes the touch in progress when there is none, counted in the manager's own tally.
     void ensureCurrentTouch(int& madeCount);

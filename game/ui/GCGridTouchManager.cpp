@@ -296,7 +296,7 @@ void GCGridTouchManager::press(FocusDirection direction, int key, engine::Event*
         glideTo(target);
     else
         onFakeTouchBegan(target.point, target.row, false, std::string(), true);
-    keepKeyIfFocusMoved(event, target.point, before);
+    stopKeyIfFocusMoved(event, target.point, before);
     repeatTimer.setDuration(kFirstRepeatSeconds);
     repeatTimer.reset();
     heldKey = key;

@@ -145,7 +145,7 @@ void GCTouchManager::press(FocusDirection direction, engine::Event* event)
         moveFakeTouch(target.row, target.point);
     else
         onFakeTouchBegan(target.point, target.row, false, std::string());
-    keepKeyIfFocusMoved(event, target.point, before);
+    stopKeyIfFocusMoved(event, target.point, before);
 }
 
 void GCTouchManager::pressUp()
