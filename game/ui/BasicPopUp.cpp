@@ -119,44 +119,46 @@ void BasicPopUp::setBackground(const engine::Size& size, const engine::Color3B& 
     setContentSize(size);
 }
 
-void BasicPopUp::placeRow(engine::Node* button)
+float BasicPopUp::growByRow()
+{
+    const float rowHeight = buttonSize.height + margin / 2.0f;
+    const engine::Size grown(getContentSize().width, getContentSize().height + rowHeight);
+    setBackground(grown, panel != nullptr ? panel->getColor() : backgroundColor);
+    return rowHeight;
+}
+
+void BasicPopUp::placeRow(RoundedButton* button, float rowHeight)
 {
     button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     button->setPosition(cursor);
     touchManager->addTouchPoint(0, cursor.x, cursor.y);
     addChild(button, 1);
+    buttons.push_back(button);
+    cursor.y += rowHeight;
 }
 
 RoundedButton* BasicPopUp::addButton(const std::string& label, const engine::Color3B& accent,
                                      std::function<void()> action, const std::string& icon)
 {
-    const float step = buttonSize.height + margin / 2.0f;
-    const engine::Size grown(getContentSize().width, getContentSize().height + step);
-    setBackground(grown, panel != nullptr ? panel->getColor() : backgroundColor);
+    const float rowHeight = growByRow();
     auto* button = new RoundedButton();
     button->init(buttonSize, label, icon, accent, backgroundColor, getSkinDarkerColor(skinType), kRowPriority,
                  4.0f * gridUnit(), false, nullptr, std::move(action));
     button->autorelease();
-    placeRow(button);
-    buttons.push_back(button);
-    cursor.y += step;
+    placeRow(button, rowHeight);
     return button;
 }
 
 RoundedToggleButton* BasicPopUp::addToggleButton(const std::string& label, const std::string& icon,
                                                  const engine::Color3B& accent, std::function<void()> action, bool on)
 {
-    const float step = buttonSize.height + margin / 2.0f;
-    const engine::Size grown(getContentSize().width, getContentSize().height + step);
-    setBackground(grown, panel != nullptr ? panel->getColor() : backgroundColor);
+    const float rowHeight = growByRow();
     auto* button = new RoundedToggleButton();
     button->init(buttonSize, label, icon, "OnToggle.png", "OffToggle.png", accent, backgroundColor, 4.0f * gridUnit(),
                  getSkinDarkerColor(skinType), backgroundColor, kRowPriority, false, nullptr, std::move(action));
     button->autorelease();
     button->setOn(on);
-    placeRow(button);
-    buttons.push_back(button);
-    cursor.y += step;
+    placeRow(button, rowHeight);
     return button;
 }
 

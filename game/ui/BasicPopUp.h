@@ -66,7 +66,10 @@ public:
     const engine::Color3B& getForegroundColor() const { return foregroundColor; }
 
 protected:
-    void placeRow(engine::Node* button);
+    // A row's panel grows before its button is made; the button then takes the row, at the
+    // cursor, which moves up by the row's height.
+    float growByRow();
+    void placeRow(RoundedButton* button, float rowHeight);
 
     std::vector<RoundedButton*> buttons;
     engine::Color3B tileColor2 = engine::Color3B::BLACK;

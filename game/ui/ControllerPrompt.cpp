@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 #include <utility>
 
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/core/Director.h"
+#include "game/app/FirstReport.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
 #include "game/ui/ControllerManager.h"
@@ -143,8 +143,7 @@ engine::Sprite* ControllerPrompt::addFramePicture(const std::string& frame)
 {
     engine::SpriteFrame* art = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame + ".png");
     if (art == nullptr) {
-        static std::set<std::string> reported;
-        if (reported.insert(frame).second)
+        if (isFirstReport("controller prompt", frame))
             std::fprintf(stderr, "tilvan: the controller prompt has no picture \"%s\"\n", frame.c_str());
         return nullptr;
     }

@@ -34,9 +34,14 @@ public:
     FakeTouchChannel(const FakeTouchChannel&) = delete;
     FakeTouchChannel& operator=(const FakeTouchChannel&) = delete;
 
+    // The codes a synthetic touch event is sent with.
+    static constexpr int began = 0;
+    static constexpr int moved = 1;
+    static constexpr int ended = 2;
+    static constexpr int cancelled = 3;
+
     void setKeysEnabled(bool on);
 
-    // code: 0 began, 1 moved, 2 ended, 3 cancelled.
     static void send(engine::Touch* touch, int code);
     static bool isSending();
     // A point in the parent's space of the manager, as a touch stores it.

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/content/DrawNode.h"
 #include "engine/core/Controller.h"
 #include "engine/core/Event.h"
 #include "engine/core/Touch.h"
-#include "game/ui/ControllerManager.h"
-#include "game/ui/FocusSearch.h"
 #include "game/visual/Easing.h"
 
 using engine::Vec2;
@@ -17,11 +14,6 @@ int GCGridTouchManager::fakeTouchCount = 0;
 
 namespace {
 
-constexpr int kBegan = 0;
-constexpr int kMoved = 1;
-constexpr int kEnded = 2;
-constexpr int kCancelled = 3;
-
 constexpr float kGlideSeconds = 0.1f;
 constexpr float kFirstRepeatSeconds = 0.325f;
 constexpr float kFastestRepeatSeconds = 0.15f;
@@ -30,11 +22,6 @@ constexpr float kFastestRepeatSeconds = 0.15f;
 constexpr int kModeGrab = 0;
 constexpr int kModeDropBelow = 2;
 constexpr int kModeNoGrab = 3;
-
-bool isSiriRemote()
-{
-    return ControllerManager::instance().isSiriRemote();
-}
 
 } // namespace
 
@@ -47,26 +34,17 @@ GCGridTouchManager* GCGridTouchManager::create(bool showMarker)
 }
 
 GCGridTouchManager::GCGridTouchManager(bool showMarker)
-    : showMarker(showMarker),
-      channel(FakeTouchChannel::Handlers{
-          [this](engine::Controller* controller, int key, engine::Event* event) { onKeyDown(controller, key, event); },
-          [this](engine::Controller*, int key, engine::Event*) { onKeyUp(key); }, nullptr,
-          [this] { onRealTouchBegan(); }})
+    : ControllerFocusNode(
+          showMarker,
+          FakeTouchChannel::Handlers{
+              [this](engine::Controller* controller, int key, engine::Event* event) { onKeyDown(controller, key, event); },
+              [this](engine::Controller*, int key, engine::Event*) { onKeyUp(key); }, nullptr,
+              [this] { onRealTouchBegan(); }})
 {
     dragTimer.setDuration(kGlideSeconds);
     dragTimer.finish();
     repeatTimer.setDuration(kFirstRepeatSeconds);
     repeatTimer.finish();
-
-    marker = engine::DrawNode::create(2.0f);
-    addChild(marker);
-    scheduleUpdate();
-}
-
-GCGridTouchManager::~GCGridTouchManager()
-{
-    if (currentTouch != nullptr)
-        currentTouch->release();
 }
 
 bool GCGridTouchManager::isControllerActive()
@@ -74,31 +52,18 @@ bool GCGridTouchManager::isControllerActive()
     return controllerActive;
 }
 
-bool GCGridTouchManager::isTouchInProgress() const
-{
-    return currentTouch != nullptr && (lastEventCode == kBegan || lastEventCode == kMoved);
-}
-
 // --- targets and focus ---
 
 void GCGridTouchManager::addTouchPoint(int row, float x, float y)
 {
-    if (row < 0)
+    if (!addRowPoint(row, x, y))
         return;
-    if (!hasFocus) {
-        focusPosition = Vec2(x, y);
-        focusRow = row;
-    }
+    // A new row's bounds start at the point that made it.
+    rowMaxX.resize(rows.size(), x);
+    rowMinX.resize(rows.size(), x);
+    rowMaxY.resize(rows.size(), y);
+    rowMinY.resize(rows.size(), y);
     const auto index = static_cast<std::size_t>(row);
-    while (rows.size() < index + 1) {
-        // A new row's bounds start at the point that made it.
-        rows.emplace_back();
-        rowMaxX.push_back(x);
-        rowMinX.push_back(x);
-        rowMaxY.push_back(y);
-        rowMinY.push_back(y);
-    }
-    rows[index].emplace_back(x, y);
     rowMaxX[index] = std::max(rowMaxX[index], x);
     rowMinX[index] = std::min(rowMinX[index], x);
     rowMaxY[index] = std::max(rowMaxY[index], y);
@@ -160,21 +125,6 @@ FocusTarget GCGridTouchManager::findBestTarget(FocusScore score, bool searchOthe
     return findFocusTarget(rows, FocusTarget{focusPosition, focusRow}, score, searchOtherRows);
 }
 
-// --- activation ---
-
-void GCGridTouchManager::setActive(bool on)
-{
-    if (on) {
-        active = true;
-        activationPending = true;
-        return;
-    }
-    channel.setKeysEnabled(false);
-    active = false;
-    marker->clear();
-    channel.dropQueued();
-}
-
 // --- fake touches ---
 
 void GCGridTouchManager::doTouchBegan(bool queue, const std::string& name, bool cancelOld)
@@ -184,39 +134,21 @@ void GCGridTouchManager::doTouchBegan(bool queue, const std::string& name, bool 
 
 void GCGridTouchManager::onFakeTouchBegan(Vec2 position, int row, bool queue, const std::string&, bool cancelOld)
 {
-    if (!active || rows.empty())
+    if (!acceptsFakeTouches())
         return;
     channel.runOrQueue([this, position, row, cancelOld] { beginFakeTouch(position, row, cancelOld); }, queue);
 }
 
 void GCGridTouchManager::beginFakeTouch(Vec2 position, int row, bool cancelOld)
 {
-    if (isTouchInProgress()) {
-        // Taken out first, so a listener that calls back during the cancel finds no touch.
-        engine::Touch* old = currentTouch;
-        currentTouch = nullptr;
-        if (cancelOld) {
-            old->setTouchInfo(fakeTouchCount, 0.0f, 0.0f, 0.0f, 0.0f);
-            sendFakeTouchEvent(old, kCancelled);
-        }
-        old->release();
-    }
-    repeatTimer.finish();
-    dragTimer.finish();
-    if (currentTouch == nullptr) {
-        currentTouch = new engine::Touch();
-        currentTouch->setFakeTouch(true);
-        ++fakeTouchCount;
-    }
-    const Vec2 window = FakeTouchChannel::windowPoint(this, position);
-    currentTouch->setTouchInfo(fakeTouchCount, window.x, window.y, 0.0f, 0.0f);
-    sendFakeTouchEvent(currentTouch, kBegan);
+    // An unmarked cancel: the old touch goes, with or without its cancel event.
+    cancelFakeTouch(false, cancelOld);
+    ensureCurrentTouch(fakeTouchCount);
+    pointTouchAt(currentTouch, fakeTouchCount, position);
+    sendFakeTouchEvent(currentTouch, FakeTouchChannel::began);
     beganAfterCancel = cancelMark;
     cancelMark = false;
-    if (showMarker) {
-        marker->clear();
-        marker->drawSolidCircle(position, 50.0f, 0.0f, 20, markerColor);
-    }
+    drawMarker(position);
     setLastTouched(row, position.x, position.y);
 }
 
@@ -226,9 +158,8 @@ void GCGridTouchManager::endFakeTouch(Vec2 position)
         return;
     engine::Touch* touch = currentTouch;
     currentTouch = nullptr;
-    const Vec2 window = FakeTouchChannel::windowPoint(this, position);
-    touch->setTouchInfo(fakeTouchCount, window.x, window.y, 0.0f, 0.0f);
-    sendFakeTouchEvent(touch, kEnded);
+    pointTouchAt(touch, fakeTouchCount, position);
+    sendFakeTouchEvent(touch, FakeTouchChannel::ended);
     touch->release();
 }
 
@@ -247,11 +178,12 @@ void GCGridTouchManager::onFakeTouchEnded()
 void GCGridTouchManager::cancelFakeTouch(bool mark, bool dispatch)
 {
     if (isTouchInProgress()) {
+        // Taken out first, so a listener that calls back during the cancel finds no touch.
         engine::Touch* touch = currentTouch;
         currentTouch = nullptr;
         if (dispatch) {
             touch->setTouchInfo(fakeTouchCount, 0.0f, 0.0f, 0.0f, 0.0f);
-            sendFakeTouchEvent(touch, kCancelled);
+            sendFakeTouchEvent(touch, FakeTouchChannel::cancelled);
         }
         touch->release();
         cancelMark = cancelMark || mark;
@@ -274,10 +206,7 @@ void GCGridTouchManager::update(float dt)
     channel.runQueued();
     stepGlide(dt);
     stepRepeat(dt);
-    if (activationPending) {
-        channel.setKeysEnabled(active);
-        activationPending = false;
-    }
+    applyActivation();
 }
 
 void GCGridTouchManager::stepGlide(float dt)
@@ -292,9 +221,8 @@ void GCGridTouchManager::stepGlide(float dt)
     // The glide starts from the focus, which moves only when a glide completes.
     const float t = easeOutQuadUnit(dragTimer.getProgress());
     const Vec2 point = focusPosition + (dragTarget - focusPosition) * t;
-    const Vec2 window = FakeTouchChannel::windowPoint(this, point);
-    currentTouch->setTouchInfo(0, window.x, window.y, 0.0f, 0.0f);
-    sendFakeTouchEvent(currentTouch, kMoved);
+    pointTouchAt(currentTouch, 0, point);
+    sendFakeTouchEvent(currentTouch, FakeTouchChannel::moved);
     if (dragTimer.isDone())
         setLastTouched(dragRow, dragTarget.x, dragTarget.y);
 }
@@ -356,19 +284,9 @@ void GCGridTouchManager::pressRight(int key, engine::Event* event)
 
 void GCGridTouchManager::press(FocusDirection direction, int key, engine::Event* event)
 {
-    const bool vertical = direction == FocusDirection::up || direction == FocusDirection::down;
-    bool enabled = rightEnabled;
-    const std::function<void()>* hook = &onPressRight;
-    if (direction == FocusDirection::up)
-        enabled = upEnabled, hook = &onPressUp;
-    else if (direction == FocusDirection::down)
-        enabled = downEnabled, hook = &onPressDown;
-    else if (direction == FocusDirection::left)
-        enabled = leftEnabled, hook = &onPressLeft;
-    if (!enabled)
+    if (!runDirectionHook(direction))
         return;
-    if (*hook)
-        (*hook)();
+    const bool vertical = direction == FocusDirection::up || direction == FocusDirection::down;
     const Vec2 before = focusPosition;
     FocusTarget target = findBestTarget(focusScoreFor(direction), vertical && !holding && mode != kModeNoGrab);
     const bool canWrap = !rows.empty() && !lastTouched.empty() && (vertical || mode != kModeDropBelow);
@@ -378,9 +296,7 @@ void GCGridTouchManager::press(FocusDirection direction, int key, engine::Event*
         glideTo(target);
     else
         onFakeTouchBegan(target.point, target.row, false, std::string(), true);
-    // Later controller listeners must not act on a key that moved the focus.
-    if (event != nullptr && !isSameFocusPoint(target.point, before))
-        event->stopPropagation();
+    stopKeyIfFocusMoved(event, target.point, before);
     repeatTimer.setDuration(kFirstRepeatSeconds);
     repeatTimer.reset();
     heldKey = key;
@@ -426,9 +342,7 @@ void GCGridTouchManager::glideTo(FocusTarget target)
 void GCGridTouchManager::onKeyDown(engine::Controller* controller, int keyCode, engine::Event* event)
 {
     controllerActive = true;
-    ControllerManager::instance().updateControllerType(controller);
-    if (onAnyKey)
-        onAnyKey();
+    noteKeyDown(controller);
     if (focusDirectionForKey(keyCode) != FocusDirection::none) {
         pressKey(keyCode, event);
         return;

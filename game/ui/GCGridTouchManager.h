@@ -5,17 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/Color4F.h"
 #include "engine/base/Vec2.h"
-#include "engine/scene/Node.h"
-#include "game/ui/FocusSearch.h"
+#include "game/ui/ControllerFocusNode.h"
 #include "game/visual/Timer.h"
-
-#include "game/ui/FakeTouchChannel.h"
 
 namespace engine {
 class Controller;
-class DrawNode;
 class Event;
 class Touch;
 }
@@ -24,14 +19,13 @@ class Touch;
 // touch; A grabs it (held on a gamepad, toggled on a Siri Remote) and direction keys then glide
 // the held touch to the next tile, so the board sees a drag. A held direction repeats, and the
 // focus wraps around the grid's edges. Touches go through the director's second dispatcher
-// like those of the button manager, with which it shares nothing.
-class GCGridTouchManager : public engine::Node {
+// like those of the button manager; the two keep separate controller modes and touch tallies.
+class GCGridTouchManager : public ControllerFocusNode {
 public:
     // Constructs, initialises and autoreleases, as the board does before adding it as a child.
     static GCGridTouchManager* create(bool showMarker);
 
     explicit GCGridTouchManager(bool showMarker);
-    ~GCGridTouchManager() override;
 
     void update(float dt) override;
 
@@ -40,9 +34,6 @@ public:
     void clearRow(int row);
     // A row in range becomes the focus row and its first point the focus.
     void selectRow(int row);
-    // On takes effect for keys from the next update; off at once, dropping queued requests.
-    void setActive(bool on);
-    bool isActive() const { return active; }
     void setLastTouched(int row, float x, float y);
     void setLastTouchedPosition(float x, float y);
     void setFocusFromLastTouched(int row);
@@ -71,25 +62,13 @@ public:
     // The focus points of each focus row, in the order they were added.
     const std::vector<std::vector<engine::Vec2>>& getRows() const { return rows; }
     bool isHolding() const { return holding; }
-    bool isTouchInProgress() const;
 
     float step = 0.0f;
-    bool hasFocus = false;
+    // The board reads the focus to find the focused tile; the tutorial places it.
+    using ControllerFocusNode::focusPosition;
+    using ControllerFocusNode::hasFocus;
     bool beganAfterCancel = false;
-    engine::Vec2 focusPosition;
 
-    bool rightEnabled = true;
-    bool leftEnabled = true;
-    bool downEnabled = true;
-    bool upEnabled = true;
-
-    std::function<void()> onAnyKey;
-    std::function<void()> onBack;
-    std::function<void()> onPressLeft;
-    std::function<void()> onPressRight;
-    std::function<void()> onPressDown;
-    std::function<void()> onPressUp;
-    std::function<void()> onPressA;
     std::function<void()> onGrab;
     std::function<void()> onRelease;
 
@@ -112,10 +91,6 @@ private:
     static bool controllerActive;
     static int fakeTouchCount;
 
-    bool active = true;
-    bool activationPending = false;
-    bool showMarker = false;
-    engine::Color4F markerColor{0.0f, 0.0f, 0.0f, 0.0f};
     bool grabArmed = true;
     engine::Vec2 dragTarget;
     int dragRow = 0;
@@ -125,16 +100,9 @@ private:
     bool cancelMark = false;
     bool holding = false;
     int mode = 0;
-    engine::Touch* currentTouch = nullptr;
-    std::vector<std::vector<engine::Vec2>> rows;
     std::vector<float> rowMaxX;
     std::vector<float> rowMinX;
     std::vector<float> rowMaxY;
     std::vector<float> rowMinY;
-    int focusRow = 0;
     std::vector<engine::Vec2> lastTouched;
-    int lastEventCode = 3;
-    engine::DrawNode* marker = nullptr;
-    // Last: its listeners call into the fields above.
-    FakeTouchChannel channel;
 };

@@ -2,25 +2,14 @@
 
 #include <utility>
 
-#include "engine/content/DrawNode.h"
 #include "engine/core/Controller.h"
 #include "engine/core/Event.h"
 #include "engine/core/Touch.h"
-#include "game/ui/ControllerManager.h"
 
 using engine::Vec2;
 
 bool GCTouchManager::controllerActive = false;
 int GCTouchManager::fakeTouchCount = 0;
-
-namespace {
-
-constexpr int kBegan = 0;
-constexpr int kMoved = 1;
-constexpr int kEnded = 2;
-constexpr int kCancelled = 3;
-
-} // namespace
 
 GCTouchManager* GCTouchManager::create(bool showMarker)
 {
@@ -31,23 +20,21 @@ GCTouchManager* GCTouchManager::create(bool showMarker)
 }
 
 GCTouchManager::GCTouchManager(bool showMarker)
-    : showMarker(showMarker),
-      channel(FakeTouchChannel::Handlers{
-          [this](engine::Controller* controller, int key, engine::Event* event) { onKeyDown(controller, key, event); },
-          [this](engine::Controller* controller, int key, engine::Event* event) { onKeyUp(controller, key, event); },
-          [this](engine::Controller* controller, int key, engine::Event* event) { onAxisEvent(controller, key, event); },
-          [this] { onRealTouchBegan(); }})
+    : ControllerFocusNode(
+          showMarker,
+          FakeTouchChannel::Handlers{
+              [this](engine::Controller* controller, int key, engine::Event* event) { onKeyDown(controller, key, event); },
+              [this](engine::Controller* controller, int key, engine::Event* event) { onKeyUp(controller, key, event); },
+              [this](engine::Controller* controller, int key, engine::Event* event) {
+                  onAxisEvent(controller, key, event);
+              },
+              [this] { onRealTouchBegan(); }})
 {
-    marker = engine::DrawNode::create(2.0f);
-    addChild(marker);
-    scheduleUpdate();
 }
 
 GCTouchManager::~GCTouchManager()
 {
     retire();
-    if (currentTouch != nullptr)
-        currentTouch->release();
 }
 
 bool GCTouchManager::isControllerActive()
@@ -55,35 +42,9 @@ bool GCTouchManager::isControllerActive()
     return controllerActive;
 }
 
-bool GCTouchManager::isTouchInProgress() const
-{
-    return currentTouch != nullptr && (lastEventCode == kBegan || lastEventCode == kMoved);
-}
-
 void GCTouchManager::addTouchPoint(int row, float x, float y)
 {
-    if (row < 0)
-        return;
-    if (!hasFocus) {
-        focusPosition = Vec2(x, y);
-        focusRow = row;
-    }
-    if (rows.size() < static_cast<std::size_t>(row) + 1)
-        rows.resize(static_cast<std::size_t>(row) + 1);
-    rows[static_cast<std::size_t>(row)].emplace_back(x, y);
-}
-
-void GCTouchManager::setActive(bool on)
-{
-    if (on) {
-        active = true;
-        activationPending = true;
-        return;
-    }
-    channel.setKeysEnabled(false);
-    active = false;
-    marker->clear();
-    channel.dropQueued();
+    addRowPoint(row, x, y);
 }
 
 void GCTouchManager::setFocusPosition(float x, float y)
@@ -99,7 +60,7 @@ void GCTouchManager::doTouchBegan(bool queue, const std::string& name)
 
 void GCTouchManager::onFakeTouchBegan(Vec2 position, int row, bool queue, const std::string&)
 {
-    if (!active || rows.empty())
+    if (!acceptsFakeTouches())
         return;
     channel.runOrQueue([this, position, row] { beginFakeTouch(position, row); }, queue);
 }
@@ -113,33 +74,24 @@ void GCTouchManager::onFakeTouchEnded()
 void GCTouchManager::beginFakeTouch(Vec2 position, int row)
 {
     cancelFakeTouch();
-    if (currentTouch == nullptr) {
-        currentTouch = new engine::Touch();
-        currentTouch->setFakeTouch(true);
-        ++fakeTouchCount;
-    }
-    const Vec2 window = FakeTouchChannel::windowPoint(this, position);
-    currentTouch->setTouchInfo(fakeTouchCount, window.x, window.y, 0.0f, 0.0f);
-    if (showMarker) {
-        marker->clear();
-        marker->drawSolidCircle(position, 50.0f, 0.0f, 20, markerColor);
-    }
+    ensureCurrentTouch(fakeTouchCount);
+    pointTouchAt(currentTouch, fakeTouchCount, position);
+    drawMarker(position);
     focusPosition = position;
     focusRow = row;
     hasFocus = true;
-    sendFakeTouchEvent(currentTouch, kBegan);
+    sendFakeTouchEvent(currentTouch, FakeTouchChannel::began);
 }
 
 void GCTouchManager::endFakeTouch(Vec2 position)
 {
     if (currentTouch == nullptr)
         return;
-    const Vec2 window = FakeTouchChannel::windowPoint(this, position);
     engine::Touch* touch = currentTouch;
     retiredTouches.push_back(touch);
     currentTouch = nullptr;
-    touch->setTouchInfo(fakeTouchCount, window.x, window.y, 0.0f, 0.0f);
-    sendFakeTouchEvent(touch, kEnded);
+    pointTouchAt(touch, fakeTouchCount, position);
+    sendFakeTouchEvent(touch, FakeTouchChannel::ended);
 }
 
 void GCTouchManager::cancelFakeTouch()
@@ -150,7 +102,7 @@ void GCTouchManager::cancelFakeTouch()
     touch->setTouchInfo(fakeTouchCount, 0.0f, 0.0f, 0.0f, 0.0f);
     retiredTouches.push_back(touch);
     currentTouch = nullptr;
-    sendFakeTouchEvent(touch, kCancelled);
+    sendFakeTouchEvent(touch, FakeTouchChannel::cancelled);
 }
 
 void GCTouchManager::moveFakeTouch(int row, Vec2 position)
@@ -158,9 +110,8 @@ void GCTouchManager::moveFakeTouch(int row, Vec2 position)
     focusPosition = position;
     focusRow = row;
     hasFocus = true;
-    const Vec2 window = FakeTouchChannel::windowPoint(this, position);
-    currentTouch->setTouchInfo(0, window.x, window.y, 0.0f, 0.0f);
-    sendFakeTouchEvent(currentTouch, kMoved);
+    pointTouchAt(currentTouch, 0, position);
+    sendFakeTouchEvent(currentTouch, FakeTouchChannel::moved);
 }
 
 void GCTouchManager::sendFakeTouchEvent(engine::Touch* touch, int code)
@@ -173,10 +124,7 @@ void GCTouchManager::update(float)
 {
     channel.runQueued();
     retire();
-    if (activationPending) {
-        channel.setKeysEnabled(active);
-        activationPending = false;
-    }
+    applyActivation();
 }
 
 void GCTouchManager::retire()
@@ -188,18 +136,8 @@ void GCTouchManager::retire()
 
 void GCTouchManager::press(FocusDirection direction, engine::Event* event)
 {
-    bool enabled = rightEnabled;
-    const std::function<void()>* hook = &onPressRight;
-    if (direction == FocusDirection::up)
-        enabled = upEnabled, hook = &onPressUp;
-    else if (direction == FocusDirection::down)
-        enabled = downEnabled, hook = &onPressDown;
-    else if (direction == FocusDirection::left)
-        enabled = leftEnabled, hook = &onPressLeft;
-    if (!enabled)
+    if (!runDirectionHook(direction))
         return;
-    if (*hook)
-        (*hook)();
     const Vec2 before = focusPosition;
     const FocusTarget target =
         findFocusTarget(rows, FocusTarget{focusPosition, focusRow}, focusScoreFor(direction), true);
@@ -207,9 +145,7 @@ void GCTouchManager::press(FocusDirection direction, engine::Event* event)
         moveFakeTouch(target.row, target.point);
     else
         onFakeTouchBegan(target.point, target.row, false, std::string());
-    // Later controller listeners must not act on a key that moved the focus.
-    if (event != nullptr && !isSameFocusPoint(target.point, before))
-        event->stopPropagation();
+    stopKeyIfFocusMoved(event, target.point, before);
 }
 
 void GCTouchManager::pressUp()
@@ -235,9 +171,7 @@ void GCTouchManager::pressRight(engine::Event* event)
 void GCTouchManager::onKeyDown(engine::Controller* controller, int keyCode, engine::Event* event)
 {
     controllerActive = true;
-    ControllerManager::instance().updateControllerType(controller);
-    if (onAnyKey)
-        onAnyKey();
+    noteKeyDown(controller);
     switch (focusDirectionForKey(keyCode)) {
     case FocusDirection::up:
         pressUp();
@@ -265,7 +199,7 @@ void GCTouchManager::onButtonA()
     if (onPressA)
         onPressA();
     if (isTouchInProgress()) {
-        if (onSiriRemoteSelect && ControllerManager::instance().isSiriRemote())
+        if (onSiriRemoteSelect && isSiriRemote())
             onSiriRemoteSelect();
     } else {
         // Nothing pressed yet: a whole tap at the focus, given as row 0.

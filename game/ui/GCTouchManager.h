@@ -4,16 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Color4F.h"
 #include "engine/base/Vec2.h"
-#include "engine/scene/Node.h"
 
-#include "game/ui/FakeTouchChannel.h"
-#include "game/ui/FocusSearch.h"
+#include "game/ui/ControllerFocusNode.h"
 
 namespace engine {
 class Controller;
-class DrawNode;
 class Event;
 class Touch;
 }
@@ -23,7 +19,7 @@ class Touch;
 // presses it with a synthetic touch sent through the director's second dispatcher, A releases
 // it there (a tap), B and pause run the back hook. The targets need no controller code: they
 // listen on both dispatchers and see a touch marked as controller-made.
-class GCTouchManager : public engine::Node {
+class GCTouchManager : public ControllerFocusNode {
 public:
     // Constructs, initialises and autoreleases, as every owner does before adding it as a child.
     static GCTouchManager* create(bool showMarker);
@@ -35,9 +31,6 @@ public:
 
     // Coordinates in the parent's space; before the focus is placed it follows each new point.
     void addTouchPoint(int row, float x, float y);
-    // On takes effect for keys from the next update; off at once, dropping queued requests.
-    void setActive(bool on);
-    bool isActive() const { return active; }
     void setFocusPosition(float x, float y);
     // Presses the focused point; a pop-up that becomes active passes true to wait for the
     // next update.
@@ -62,7 +55,6 @@ public:
     engine::Vec2 getFocusPosition() const { return focusPosition; }
     int getFocusRow() const { return focusRow; }
     bool isFocusPlaced() const { return hasFocus; }
-    bool isTouchInProgress() const;
     std::size_t getTouchPointCount() const
     {
         std::size_t count = 0;
@@ -71,20 +63,9 @@ public:
         return count;
     }
 
-    bool rightEnabled = true;
-    bool leftEnabled = true;
-    bool downEnabled = true;
-    bool upEnabled = true;
     // Direction keys slide a held touch (moved events) instead of pressing anew.
     bool dragsHeldTouch = false;
 
-    std::function<void()> onAnyKey;
-    std::function<void()> onBack;
-    std::function<void()> onPressLeft;
-    std::function<void()> onPressRight;
-    std::function<void()> onPressDown;
-    std::function<void()> onPressUp;
-    std::function<void()> onPressA;
     std::function<void()> onSiriRemoteSelect;
 
 private:
@@ -100,18 +81,5 @@ private:
     static bool controllerActive;
     static int fakeTouchCount;
 
-    bool active = true;
-    bool activationPending = false;
-    bool showMarker = false;
-    engine::Color4F markerColor{0.0f, 0.0f, 0.0f, 0.0f};
-    bool hasFocus = false;
     std::vector<engine::Touch*> retiredTouches;
-    engine::Touch* currentTouch = nullptr;
-    std::vector<std::vector<engine::Vec2>> rows;
-    engine::Vec2 focusPosition;
-    int focusRow = 0;
-    int lastEventCode = 3;
-    engine::DrawNode* marker = nullptr;
-    // Last: its listeners call into the fields above.
-    FakeTouchChannel channel;
 };

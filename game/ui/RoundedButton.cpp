@@ -192,12 +192,7 @@ void RoundedButton::press(bool fakeTouch)
 {
     if (!enabled)
         return;
-    if (fakeTouch) {
-        UISound::play(UISound::kButtonSelected);
-    } else {
-        UISound::play(UISound::kButton);
-        UISound::play(UISound::kButtonPressed);
-    }
+    UISound::playPress(fakeTouch);
     cancelled = false;
     if (innerPanel != nullptr)
         showLook(true);
@@ -214,17 +209,15 @@ void RoundedButton::release(bool fakeTouch, engine::Vec2 location)
     if (cancelled || !isInside(location) || !onRelease)
         return;
     onRelease();
-    UISound::play(fakeTouch ? UISound::kButtonPressed : UISound::kButtonReleased);
+    UISound::playRelease(fakeTouch);
 }
 
 void RoundedButton::onTouchMoved(bool, engine::Vec2 location)
 {
     if (!enabled || isInside(location))
         return;
-    if (!cancelled)
-        UISound::play(UISound::kButtonCancelled);
-    cancelled = true;
-    showLook(false);
+    // Sliding off is the plain button's cancel, whatever a subclass adds to its own.
+    RoundedButton::cancelPress();
 }
 
 // Pop-ups cancel every row when they lose the top or start being dragged, pressed or not.

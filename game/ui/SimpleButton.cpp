@@ -172,14 +172,8 @@ void SimpleButton::press(bool fakeTouch)
     lastTouchFake = fakeTouch;
     pressed = true;
     cancelled = false;
-    if (soundsEnabled) {
-        if (fakeTouch) {
-            UISound::play(UISound::kButtonSelected);
-        } else {
-            UISound::play(UISound::kButton);
-            UISound::play(UISound::kButtonPressed);
-        }
-    }
+    if (soundsEnabled)
+        UISound::playPress(fakeTouch);
     showLook(true);
     if (onPress)
         onPress(this);
@@ -196,7 +190,7 @@ void SimpleButton::release(bool fakeTouch)
         return;
     onRelease(this);
     if (soundsEnabled)
-        UISound::play(fakeTouch ? UISound::kButtonPressed : UISound::kButtonReleased);
+        UISound::playRelease(fakeTouch);
 }
 
 void SimpleButton::onTouchMoved(bool fakeTouch, engine::Vec2 location)

@@ -29,6 +29,21 @@ void UISound::play(int soundId)
     AudioManager::getInstance()->playSound(soundId, false, -1);
 }
 
+void UISound::playPress(bool fakeTouch)
+{
+    if (fakeTouch) {
+        play(kButtonSelected);
+        return;
+    }
+    play(kButton);
+    play(kButtonPressed);
+}
+
+void UISound::playRelease(bool fakeTouch)
+{
+    play(fakeTouch ? kButtonPressed : kButtonReleased);
+}
+
 void UISound::playKept(int soundId)
 {
     if (sink()) {

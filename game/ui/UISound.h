@@ -16,6 +16,10 @@ public:
     static constexpr int kButtonSelected = 5;
 
     static void play(int soundId);
+    // What every button plays when pressed and when released: a controller's focus only
+    // selects, where a finger presses; a controller's release sounds like a press.
+    static void playPress(bool fakeTouch);
+    static void playRelease(bool fakeTouch);
     // A looping sound: its instance is kept so that stop can end it. The sink hears it as play.
     static void playKept(int soundId);
     // Stops a looping sound, letting it fade out.

@@ -1,9 +1,8 @@
 #include "game/visual/TileSkin.h"
 
-#include <set>
-
 #include "engine/content/Sprite.h"
 #include "engine/platform/Log.h"
+#include "game/app/FirstReport.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
 
@@ -11,8 +10,7 @@ namespace {
 
 void logMissingOnce(const char* what, const std::string& name)
 {
-    static std::set<std::string> logged;
-    if (logged.insert(name).second)
+    if (isFirstReport("skin", name))
         engine::printLog("skin: %s \"%s\" is missing; the tile is drawn without it", what, name.c_str());
 }
 
