@@ -12,6 +12,13 @@ With LP_NUM_THREADS=0 Mesa's llvmpipe rasterises on the calling thread, so threa
 the whole cost of a frame; with rasteriser threads the comparison is wall time.
 
     tools/bench/compare_sprites.py --peers ../shared/bench-peers [--rounds 5] [--frames 200]
+    tools/bench/compare_sprites.py --peers ../shared/bench-peers --instructions [--sprites 1000]
+
+With --instructions each program runs under valgrind's callgrind instead, rasteriser on the
+calling thread, once with few frames and once with more; the difference of the two totals over
+the difference of the frame counts is the instructions a frame costs, start-up excluded. Counts
+do not move with the machine's load, so they tell a change of the work itself from noise; they
+do not see cache misses or the kernel, which thread CPU time does.
 
 Ours runs from build/tools/bench/bench_sprites (`make bench`). Without DISPLAY an Xvfb server
 is started for the run. A peer whose library is missing is left out with a note.
@@ -74,6 +81,35 @@ def run(command, threads, env):
     return figures(lines[-1])
 
 
+def instructions_per_frame(command_for, n, frames, env):
+    env = dict(env, LP_NUM_THREADS="0")
+    totals = []
+    with tempfile.TemporaryDirectory(prefix="sprite-callgrind-") as folder:
+        for count in (frames, 3 * frames):
+            out = os.path.join(folder, f"callgrind.{count}")
+            subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                            *command_for(n, count)], capture_output=True, env=env, check=True,
+                           timeout=3600)
+            with open(out) as profile:
+                totals.append(next(int(line.split()[1]) for line in profile
+                                   if line.startswith("summary:")))
+    return (totals[1] - totals[0]) / (2 * frames)
+
+
+def compare_instructions(programs, args, env):
+    print(f"instructions per frame (callgrind), {WIDTH} x {HEIGHT} window, {SPRITE} x {SPRITE} "
+          f"sprites, nearest sampling, rasteriser on the calling thread")
+    for n in args.sprites:
+        counts = {}
+        for name, command_for in programs.items():
+            counts[name] = instructions_per_frame(command_for, n, args.frames, env)
+            print(f"n={n} {name}: {counts[name] / 1e6:.2f} M", file=sys.stderr, flush=True)
+        ratios = ", ".join(f"ours / {p} {counts['ours'] / counts[p]:.3f}"
+                           for p in counts if p != "ours")
+        print(f"{n:,} sprites: " + ", ".join(f"{name} {c / 1e6:.2f} M" for name, c in
+                                             counts.items()) + f"; {ratios}")
+
+
 def start_display():
     for number in range(90, 140):
         if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
@@ -95,7 +131,11 @@ def main():
     parser.add_argument("--sprites", type=int, nargs="+", default=[1000, 10000])
     parser.add_argument("--threads", type=int, nargs="+", default=[0, 8],
                         help="LP_NUM_THREADS settings: 0 compares thread CPU, others wall time")
+    parser.add_argument("--instructions", action="store_true",
+                        help="count instructions per frame under callgrind instead of timing")
     args = parser.parse_args()
+    if args.instructions and args.frames == parser.get_default("frames"):
+        args.frames = 10  # callgrind runs some fifty times slower
 
     build = tempfile.mkdtemp(prefix="sprite-peers-")
     server = None
@@ -105,6 +145,9 @@ def main():
         env = dict(os.environ)
         if not env.get("DISPLAY"):
             server, env["DISPLAY"] = start_display()
+        if args.instructions:
+            compare_instructions(programs, args, env)
+            return
         load_before = os.getloadavg()
         results = {}  # (program, n, threads) -> list of kept figures
         for round_index in range(args.rounds):

@@ -116,7 +116,9 @@ double percentile(std::vector<double> values, double fraction)
 }
 
 // Four S x S frames of different colours in one 4S x S texture, entered in the frame cache
-// as a format-2 sheet.
+// as a format-2 sheet. The texture is marked premultiplied, as every texture loaded from an
+// image file is, so the sprites blend as the game's do; its texels are opaque, so the bytes
+// are the same in both forms.
 Texture2D* makeSheet()
 {
     const uint8_t colours[4][4] = {
@@ -129,7 +131,7 @@ Texture2D* makeSheet()
     auto* texture = new Texture2D();
     texture->initWithData(pixels.data(), pixels.size(), backend::PixelFormat::RGBA8888,
                           backend::PixelFormat::RGBA8888, 4 * side, side,
-                          Size(static_cast<float>(4 * side), static_cast<float>(side)), false);
+                          Size(static_cast<float>(4 * side), static_cast<float>(side)), true);
     texture->autorelease();
     if (g_options.nearest)
         texture->setAliasTexParameters();
