@@ -9,6 +9,10 @@ namespace {
 
 constexpr float kSlideSeconds = 0.25f;
 
+// The marker's art is drawn at four pixels per layout unit, so it stays crisp on the largest
+// boards: a marker is 16 x 20 layout units, small beside the grid's edge.
+constexpr float kArtPixelsPerUnit = 4.0f;
+
 // A burst of markers shown together clicks once: the first to settle plays and the next show
 // clears it.
 bool settleSoundPlayed = false;
@@ -36,7 +40,7 @@ RowColLock::RowColLock(bool row, int side, int index, float scale, float gridX, 
         _marker->setPosition(rest);
         _marker->setRotation(rotationOf(row, side));
         _marker->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
-        _marker->setScale(scale);
+        _marker->setScale(scale / kArtPixelsPerUnit);
         addChild(_marker);
     }
     _slide.setDuration(kSlideSeconds);
