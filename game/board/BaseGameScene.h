@@ -575,7 +575,7 @@ public:
 
     // The refill's weighted choice (BaseGameSceneRefill.cpp): the bag for an emptied cell, which
     // leaves out the types chooseNewTileTypes names (written to rowType and columnType).
-    std::vector<int> refillPoolForCell(int row, int column, int runLength, TileType& rowType, TileType& columnType);
+    std::vector<int> refillPoolForCell(int row, int column, TileType& rowType, TileType& columnType);
 
 protected:
     // The sounds of matching, sweeps and rewrites, through one place a test can listen at.
