@@ -458,7 +458,7 @@ bool BaseGameScene::isBusy()
         return true;
     if (!_clearDelayTimer.isDone() || !_refillTimer.isDone())
         return true;
-    if (popUpOpen())
+    if (popUpOpen() || powerUpSpinner != nullptr)
         return true;
     if (!_snapTimer.isDone() || !_undoSlideTimer.isDone())
         return true;

@@ -575,7 +575,7 @@ public:
 
     // The refill's weighted choice (BaseGameSceneRefill.cpp): the bag for an emptied cell, which
     // leaves out the types chooseNewTileTypes names (written to rowType and columnType).
-    std::vector<int> refillPoolForCell(int row, int column, int runLength, TileType& rowType, TileType& columnType);
+    std::vector<int> refillPoolForCell(int row, int column, TileType& rowType, TileType& columnType);
 
 protected:
     // The sounds of matching, sweeps and rewrites, through one place a test can listen at.
@@ -708,10 +708,11 @@ protected:
     // nothing while a reel or its dim is up.
     void startPowerUpReveal(PowerUpType type, const engine::Color3B& dim);
     // False while the reel turns: the audio is stepped and the caller ends its frame. On the
-    // landing frame `type` is granted and the reel and its dim go.
-    bool stepPowerUpReveal(float dt, PowerUpType type);
+    // landing frame the reel's power-up is granted and the reel and its dim go.
+    bool stepPowerUpReveal(float dt);
     void removePowerUpReveal();
 
     PowerUpSpinner* powerUpSpinner = nullptr;
     RectangleSprite* spinnerDim = nullptr;
+    PowerUpType spinnerPowerUpType = PowerUpType::none;
 };

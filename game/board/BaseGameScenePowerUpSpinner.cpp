@@ -21,6 +21,7 @@ void BaseGameScene::startPowerUpReveal(PowerUpType type, const engine::Color3B& 
 {
     if (spinnerDim != nullptr || powerUpSpinner != nullptr)
         return;
+    spinnerPowerUpType = type;
     const engine::Size window = engine::Director::getInstance()->getWinSizeInPixels();
     spinnerDim = RectangleSprite::create(window);
     if (spinnerDim != nullptr) {
@@ -47,7 +48,7 @@ void BaseGameScene::startPowerUpReveal(PowerUpType type, const engine::Color3B& 
 
 // The reel is stepped by the frame rather than by its own schedule: the frame must know on
 // which frame it lands, and nothing but the sound may move before then.
-bool BaseGameScene::stepPowerUpReveal(float dt, PowerUpType type)
+bool BaseGameScene::stepPowerUpReveal(float dt)
 {
     if (powerUpSpinner == nullptr)
         return true;
@@ -55,7 +56,7 @@ bool BaseGameScene::stepPowerUpReveal(float dt, PowerUpType type)
         AudioManager::getInstance()->update(dt);
         return false;
     }
-    grantPowerUp(type);
+    grantPowerUp(spinnerPowerUpType);
     removePowerUpReveal();
     return true;
 }

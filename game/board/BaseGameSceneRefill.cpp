@@ -15,15 +15,14 @@ ArtifactTile* BaseGameScene::createTileForCell(const ClearTile& cell)
 TileType BaseGameScene::pickWeightedTileType(int row, int column)
 {
     TileType rowType = TileType::none, columnType = TileType::none;
-    const std::vector<int> pool = refillPoolForCell(row, column, 3, rowType, columnType);
+    const std::vector<int> pool = refillPoolForCell(row, column, rowType, columnType);
     return static_cast<TileType>(
         drawRefillType(pool, _numberOfTypes, static_cast<int>(rowType), static_cast<int>(columnType), randomUInt()));
 }
 
-std::vector<int> BaseGameScene::refillPoolForCell(int row, int column, int runLength, TileType& rowType,
-    TileType& columnType)
+std::vector<int> BaseGameScene::refillPoolForCell(int row, int column, TileType& rowType, TileType& columnType)
 {
-    chooseNewTileTypes(row, column, runLength, rowType, columnType);
+    chooseNewTileTypes(row, column, 3, rowType, columnType);
     return cellRefillPool(makeScanGrid(), row, column, _numberOfTypes, rowType, columnType);
 }
 

@@ -13,6 +13,7 @@
 #include "game/data/RankData.h"
 #include "game/popups/GameOverPopUp2.h"
 #include "game/popups/RankUpProgressPopUp.h"
+#include "game/popups/StatLines.h"
 #include "game/ui/FillToggle.h"
 #include "game/ui/SimpleButton.h"
 #include "game/ui/UISound.h"
@@ -174,8 +175,7 @@ float GameOverPopUp2::playRankProgress(float t)
     gainBar->setScaleX(0.0f);
     bar->addChild(gainBar);
 
-    std::string levelsMarkup = loc->getText("rank_clearXLevels");
-    replaceAll(levelsMarkup, "[x]", "<b>" + std::to_string(levels) + "</b>");
+    const std::string levelsMarkup = StatLines::line(loc->getText("rank_clearXLevels"), std::to_string(levels));
     engine::ui::RichText* levelsText = LocManager::createRichTextForLanguage(
         loc->getLanguage(), levelsMarkup, kLightItalic, kBoldItalic, foregroundColor, foregroundColor, fontSize);
     if (levelsText != nullptr) {

@@ -14,6 +14,7 @@
 #include "game/board/GameMode.h"
 #include "game/data/Rank.h"
 #include "game/data/RankData.h"
+#include "game/popups/StatLines.h"
 #include "game/visual/RankBadge.h"
 #include "game/ui/FillToggle.h"
 #include "game/ui/UISound.h"
@@ -39,12 +40,6 @@ constexpr float kCircleInk = 0.89375f;
 int levelsToClear()
 {
     return RankData::getInstance()->levelsToClear;
-}
-
-std::string withNumber(std::string text, int number)
-{
-    replaceAll(text, "[x]", "<b>" + std::to_string(number) + "</b>");
-    return text;
 }
 
 float heightOf(const engine::Node* node)
@@ -201,8 +196,9 @@ engine::Node* RankUpProgressPopUp::buildInformation()
     const std::string language = loc->getLanguage();
     for (const auto& [key, number] : {std::pair<const char*, int>{"stat_levelX", level},
                                       std::pair<const char*, int>{"stat_highestLevelX", highestLevel}}) {
-        auto* line = LocManager::createRichTextForLanguage(language, withNumber(loc->getText(key), number),
-                                                           kLightItalic, kBold, ink, ink, 0.75f * fontSize);
+        const std::string markup = StatLines::line(loc->getText(key), std::to_string(number));
+        auto* line = LocManager::createRichTextForLanguage(language, markup, kLightItalic, kBold, ink, ink,
+                                                           0.75f * fontSize);
         if (line == nullptr)
             continue;
         line->setIgnoreSize(false);
@@ -275,9 +271,9 @@ engine::Node* RankUpProgressPopUp::buildProgress()
     }
     barTween = makeFillTween(1.0f);
 
-    auto* line = LocManager::createRichTextForLanguage(loc->getLanguage(),
-                                                       withNumber(loc->getText("rank_clearXLevels"), levels),
-                                                       kLightItalic, kBoldItalic, ink, ink, 0.75f * fontSize);
+    const std::string markup = StatLines::line(loc->getText("rank_clearXLevels"), std::to_string(levels));
+    auto* line = LocManager::createRichTextForLanguage(loc->getLanguage(), markup, kLightItalic, kBoldItalic, ink, ink,
+                                                       0.75f * fontSize);
     if (line != nullptr) {
         line->setIgnoreSize(false);
         line->setContentSize(engine::Size(width - 2.0f * margin - 4.5f * innerHeight, 0.0f));

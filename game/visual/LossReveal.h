@@ -33,9 +33,6 @@ public:
     void stop();
     void update(float dt);
 
-    bool isRunning() const { return !_stepTimer.isDone(); }
-    int getStep() const { return _step; }
-
 private:
     struct Line {
         Shown shown;

@@ -388,7 +388,6 @@ public:
     void restoreSnapshot(int index) override;
 
 protected:
-    PowerUpType spinnerPowerUpType = PowerUpType::none;
     float patternPhase = 0.0f;
     // The mode's leaderboard values read when a score is reported, shown by the results.
     int allTimeScore = 0;

@@ -36,7 +36,7 @@ constexpr float kScoreRecheckSeconds = 0.6f;
 void ClassicGameScene::update(float dt)
 {
     hideHudWhileDebugUiHidden();
-    if (!stepPowerUpReveal(dt, spinnerPowerUpType))
+    if (!stepPowerUpReveal(dt))
         return;
     stepRectsFill();
     BaseGameScene::update(dt);
@@ -155,7 +155,6 @@ void ClassicGameScene::startPowerUpSpinner(PowerUpType type)
 {
     if (engine::Sprite* fill = getChargingFill())
         fill->setScaleY(_powerUpSlots.shownFraction);
-    spinnerPowerUpType = type;
     // The dim takes the colour behind the tiles, so the reel sits on the board's own ground.
     startPowerUpReveal(type, _screenFill != nullptr ? _screenFill->getColor() : engine::Color3B::WHITE);
 }

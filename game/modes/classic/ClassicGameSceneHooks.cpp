@@ -68,8 +68,8 @@ void ClassicGameScene::onTileUnsplit(ArtifactTile* tile)
 
 bool ClassicGameScene::isBusy()
 {
-    return BaseGameScene::isBusy() || !pendingPowerUpGrants.empty() || powerUpSpinner != nullptr || rankedUp ||
-        rankUpInProgress || levelUpPending;
+    return BaseGameScene::isBusy() || !pendingPowerUpGrants.empty() || rankedUp || rankUpInProgress ||
+        levelUpPending;
 }
 
 void ClassicGameScene::applySkinBackground()

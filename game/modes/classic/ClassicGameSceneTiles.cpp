@@ -88,7 +88,7 @@ ArtifactTile* ClassicGameScene::createTileForCell(const ClearTile& cell)
 {
     const int row = cell.row, column = cell.column;
     TileType rowType = TileType::none, columnType = TileType::none;
-    const std::vector<int> pool = refillPoolForCell(row, column, 3, rowType, columnType);
+    const std::vector<int> pool = refillPoolForCell(row, column, rowType, columnType);
     const int number = _startingMoveNumber;
     TileType shape = pool.empty() ? static_cast<TileType>(_numberOfTypes)
                                   : static_cast<TileType>(pool[randomUInt() % static_cast<std::uint32_t>(pool.size())]);

@@ -28,7 +28,7 @@ constexpr float kPopUpFilter = 75.0f;
 TimeAttackGameScene::TileChoice TimeAttackGameScene::chooseTempoTile(const ClearTile& cell)
 {
     TileType rowType = TileType::none, columnType = TileType::none;
-    std::vector<int> pool = refillPoolForCell(cell.row, cell.column, 3, rowType, columnType);
+    std::vector<int> pool = refillPoolForCell(cell.row, cell.column, rowType, columnType);
     // With nothing left to draw the tile takes the first type not yet in play.
     const int type = pool.empty() ? _numberOfTypes : pool[randomUInt() % pool.size()];
 

@@ -74,7 +74,7 @@ void ScoreLimitGameScene::onEnter()
 
 bool ScoreLimitGameScene::isBusy()
 {
-    return BaseGameScene::isBusy() || _levelWon || powerUpSpinner != nullptr || !_crossedTiles.empty();
+    return BaseGameScene::isBusy() || _levelWon || !_crossedTiles.empty();
 }
 
 void ScoreLimitGameScene::applySkinToTiles(SkinType skin)

@@ -139,8 +139,6 @@ protected:
     // Tiles a cross run sent a sweep to; they clear once the sweeps have run.
     std::vector<ArtifactTile*> _crossedTiles;
 
-    PowerUpType _pendingPowerUpType = PowerUpType::none;
-
     bool _levelWon = false;
     int _completionStep = 0;
     Timer _completionTimer;

@@ -17,7 +17,7 @@ constexpr float kClearDelaySeconds = 0.375f;
 
 void ScoreLimitGameScene::update(float dt)
 {
-    if (!stepPowerUpReveal(dt, _pendingPowerUpType))
+    if (!stepPowerUpReveal(dt))
         return;
     BaseGameScene::update(dt);
     updateProgressDisplay();
@@ -127,6 +127,5 @@ void ScoreLimitGameScene::earnPowerUp(PowerUpType type)
     if (engine::Sprite* fill = getChargingFill())
         fill->setScaleY(0.0f);
     _powerUpSlots.shownFraction = 0.0f;
-    _pendingPowerUpType = type;
     startPowerUpReveal(type, engine::Color3B::BLACK);
 }

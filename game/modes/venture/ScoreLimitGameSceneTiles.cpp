@@ -20,7 +20,6 @@
 namespace {
 
 constexpr TileType kBomb = TileType::silent;
-constexpr int kRunLength = 3;
 
 // The tiles of a line so far that match its first one; a tile that does not starts it again.
 struct LineRun {
@@ -117,7 +116,7 @@ ArtifactTile* ScoreLimitGameScene::createTileForCell(const ClearTile& cell)
 {
     countSpecialTiles();
     TileType rowType = TileType::none, columnType = TileType::none;
-    std::vector<int> pool = refillPoolForCell(cell.row, cell.column, kRunLength, rowType, columnType);
+    std::vector<int> pool = refillPoolForCell(cell.row, cell.column, rowType, columnType);
     int number = chooseTileNumber();
     const int type = drawRefillType(
         pool, _numberOfTypes, static_cast<int>(rowType), static_cast<int>(columnType), randomUInt());

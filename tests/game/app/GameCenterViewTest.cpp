@@ -22,12 +22,14 @@
 #include "game/app/GameCenterView.h"
 #include "tests/engine/scene/SceneFrameFixture.h"
 #include "tests/game/app/GameCenterFixture.h"
+#include "tests/support/FrameCapture.h"
 
 namespace tilvan::test {
 namespace {
 
 using engine::test::Image;
 using engine::test::Pixel;
+using engine::test::showsColour;
 
 class GameCenterViewTest : public engine::test::SceneFrameFixture, public GameCenterFixture {
 protected:
@@ -124,12 +126,6 @@ float midY(const engine::Rect& rect)
     return rect.origin.y + rect.size.height / 2;
 }
 
-bool near(const Pixel& pixel, const engine::Color3B& colour)
-{
-    auto close = [](int a, int b) { return std::abs(a - b) <= 3; };
-    return close(pixel[0], colour.r) && close(pixel[1], colour.g) && close(pixel[2], colour.b);
-}
-
 // Through the main loop itself: the sign-in answer is there on the next frame.
 TEST_F(GameCenterViewTest, SignInAnswersOnTheNextFrame)
 {
@@ -156,7 +152,8 @@ TEST_F(GameCenterViewTest, LeaderboardListIsDrawnOverTheSceneAndTakesItsInput)
     const engine::Rect panel = GameCenterArt::worldRect(list->getPanel());
     ASSERT_GT(panel.size.width, 20.0f);
     const Pixel inside = drawn.fromBottom(static_cast<int>(midX(panel)), static_cast<int>(panel.getMinY() + 4));
-    EXPECT_TRUE(near(inside, GameCenterArt::kPanel)) << int(inside[0]) << "," << int(inside[1]) << "," << int(inside[2]);
+    EXPECT_TRUE(showsColour(inside, GameCenterArt::kPanel, 3))
+        << int(inside[0]) << "," << int(inside[1]) << "," << int(inside[2]);
     const Pixel outside = drawn.fromBottom(1, 1);
     EXPECT_GT(outside[0], 90) << "the scene shows through, dimmed";
     EXPECT_LT(outside[0], 150);

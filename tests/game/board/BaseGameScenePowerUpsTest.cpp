@@ -612,11 +612,11 @@ TEST_F(BaseGameScenePowerUpsTest, TheRevealDimsOnceSpinsAndGrantsOnLanding)
     EXPECT_EQ(dim->getColor(), ground);
 
     AudioManager::getInstance()->playSoundNow(111, false, -1);
-    ASSERT_FALSE(board->stepPowerUpReveal(kFrameStep, T::destroy));
+    ASSERT_FALSE(board->stepPowerUpReveal(kFrameStep));
     EXPECT_TRUE(played({111}).empty()) << "the audio was stepped";
     EXPECT_FALSE(board->getPowerUpSlot(0)->charged);
     int frames = 1;
-    while (!board->stepPowerUpReveal(kFrameStep, T::destroy) && frames < 64 * 20)
+    while (!board->stepPowerUpReveal(kFrameStep) && frames < 64 * 20)
         ++frames;
     EXPECT_LT(frames, 64 * 20);
     EXPECT_EQ(board->powerUpSpinner, nullptr);
@@ -625,7 +625,7 @@ TEST_F(BaseGameScenePowerUpsTest, TheRevealDimsOnceSpinsAndGrantsOnLanding)
     EXPECT_EQ(dim->getParent(), nullptr);
     EXPECT_TRUE(board->getPowerUpSlot(0)->charged);
     EXPECT_EQ(board->getPowerUpSlot(0)->type, T::destroy);
-    EXPECT_TRUE(board->stepPowerUpReveal(kFrameStep, T::add)) << "nothing holds the frame once it landed";
+    EXPECT_TRUE(board->stepPowerUpReveal(kFrameStep)) << "nothing holds the frame once it landed";
     reel->release();
     dim->release();
 }

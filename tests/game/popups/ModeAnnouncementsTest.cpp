@@ -267,7 +267,7 @@ TEST_F(ModeAnnouncementsTest, TheTempoCoverIsDrawnBetweenTheSubtitleAndTryLater)
     int coverStart = -1;
     int coverEnd = -1;
     for (int y = from; y <= to; ++y) {
-        const bool panel = near(frame.fromBottom(x, y), popUp->getBackgroundColor(), 3);
+        const bool panel = showsColour(frame.fromBottom(x, y), popUp->getBackgroundColor(), 3);
         if (!panel && coverStart < 0)
             coverStart = y;
         if (!panel)

@@ -159,8 +159,8 @@ TEST_F(ModeInfoPopUpsTest, TheTempoPictureIsTheHeadphonesInTheTracksColours)
     int tinted = 0;
     for (int y = -half; y < half; ++y)
         for (int x = -half; x < half; ++x)
-            tinted += near(frame.fromBottom(static_cast<int>(centre.x) + x, static_cast<int>(centre.y) + y),
-                           getSkinTileColor(skin, TileType::circle), 10)
+            tinted += showsColour(frame.fromBottom(static_cast<int>(centre.x) + x, static_cast<int>(centre.y) + y),
+                                  getSkinTileColor(skin, TileType::circle), 10)
                           ? 1
                           : 0;
     EXPECT_GT(tinted, half * half / 4) << "the mask shows in tile colour 2";

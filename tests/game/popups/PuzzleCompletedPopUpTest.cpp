@@ -144,15 +144,15 @@ TEST_F(PuzzleCompletedPopUpTest, TheCardIsDrawnWithItsBandStarsAndPanel)
     };
     const SkinType skin = SkinType::tilvan1;
     const engine::Vec2 star = card->getStars()[1]->getPosition();
-    EXPECT_TRUE(near(pixel(star), getSkinTileColor(skin, TileType::triangle), 20));
-    EXPECT_TRUE(near(pixel(engine::Vec2(2.0f * LayoutMetrics::getInstance()->gridUnit,
-                                        card->getContentSize().height / 2.0f)),
-        getSkinBackgroundColor(skin), 12));
+    EXPECT_TRUE(showsColour(pixel(star), getSkinTileColor(skin, TileType::triangle), 20));
+    EXPECT_TRUE(showsColour(pixel(engine::Vec2(2.0f * LayoutMetrics::getInstance()->gridUnit,
+                                               card->getContentSize().height / 2.0f)),
+               getSkinBackgroundColor(skin), 12));
     const float g = LayoutMetrics::getInstance()->gridUnit;
     const float row = (3.0f * LayoutMetrics::getInstance()->getTileSize(4) - 2.0f * g) / 4.0f;
-    EXPECT_TRUE(near(pixel(engine::Vec2(card->getContentSize().width - 2.0f * g,
-                                        card->getContentSize().height - 13.0f * g - row / 8.0f)),
-        getSkinTileColor(skin, TileType::circle), 12));
+    EXPECT_TRUE(showsColour(pixel(engine::Vec2(card->getContentSize().width - 2.0f * g,
+                                               card->getContentSize().height - 13.0f * g - row / 8.0f)),
+               getSkinTileColor(skin, TileType::circle), 12));
     card->release();
 }
 

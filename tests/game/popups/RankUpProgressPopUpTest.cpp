@@ -22,6 +22,7 @@ namespace tilvan::test {
 namespace {
 
 using Lines = std::vector<std::string>;
+using engine::test::showsColour;
 
 class RankUpProgressPopUpTest : public PopUpFixture {
 protected:
@@ -65,12 +66,6 @@ protected:
                     timeline.push_back(std::to_string(frame) + " " + line);
         }
         return timeline;
-    }
-
-    static bool near(const engine::test::Pixel& pixel, const engine::Color3B& colour, int tolerance)
-    {
-        return std::abs(pixel[0] - colour.r) <= tolerance && std::abs(pixel[1] - colour.g) <= tolerance &&
-               std::abs(pixel[2] - colour.b) <= tolerance;
     }
 };
 
@@ -265,10 +260,10 @@ TEST_F(RankUpProgressPopUpTest, PushedCardFillsItsBarToTheFractionOnScreen)
     const engine::Color3B fillColour = fill->getColor();
     int lit = 0;
     for (int x = static_cast<int>(left.x) + 1; x < static_cast<int>(left.x + innerWidth) - 1; ++x)
-        lit += near(frame.fromBottom(x, static_cast<int>(left.y)), fillColour, 8) ? 1 : 0;
+        lit += showsColour(frame.fromBottom(x, static_cast<int>(left.y)), fillColour, 8) ? 1 : 0;
     EXPECT_NEAR(static_cast<float>(lit), innerWidth * 2.0f / 3.0f, 3.0f);
-    EXPECT_TRUE(near(frame.fromBottom(static_cast<int>(left.x + innerWidth) - 3, static_cast<int>(left.y)),
-                     inside->getColor(), 8))
+    EXPECT_TRUE(showsColour(frame.fromBottom(static_cast<int>(left.x + innerWidth) - 3, static_cast<int>(left.y)),
+                            inside->getColor(), 8))
         << "the rest of the bar stays in the paper colour";
 }
 

@@ -447,9 +447,9 @@ TEST_F(SaveSlotPopUpTest, AFrameShowsTheFillAsAShareOfTheBar)
     int barred = 0;
     for (int x = x0 - 2; x < x0 + static_cast<int>(barLength) + 4; ++x) {
         const engine::test::Pixel pixel = frame.fromBottom(x, y);
-        if (near(pixel, fill->getColor()))
+        if (showsColour(pixel, fill->getColor(), 6))
             ++filled;
-        else if (near(pixel, bar->getColor()))
+        else if (showsColour(pixel, bar->getColor(), 6))
             ++barred;
     }
     EXPECT_NEAR(filled, p * barLength, 2.0f);

@@ -181,10 +181,11 @@ TEST_F(SkinCardsTest, TheSampleTilesAreDrawnInTheirSkinsColours)
             int matching = 0;
             for (int y = 0; y < side; ++y)
                 for (int x = 0; x < side; ++x)
-                    matching += near(frame.fromBottom(static_cast<int>(corner.x) + x, static_cast<int>(corner.y) + y),
-                                     colour, 12)
-                                    ? 1
-                                    : 0;
+                    matching +=
+                        showsColour(frame.fromBottom(static_cast<int>(corner.x) + x, static_cast<int>(corner.y) + y),
+                                    colour, 12)
+                            ? 1
+                            : 0;
             EXPECT_GT(matching, side * side / 8) << i;
         }
     }

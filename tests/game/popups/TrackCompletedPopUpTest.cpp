@@ -183,11 +183,12 @@ TEST_F(TrackCompletedPopUpTest, TheCardIsDrawnWithItsCrownUnderlineAndCover)
     };
     const SkinType skin = getTrackInfo(TempoTrackType::tandril2).skin;
     const float g = LayoutMetrics::getInstance()->gridUnit;
-    EXPECT_TRUE(near(pixel(engine::Vec2(2.0f * g, card->getContentSize().height / 2.0f)),
-                     getSkinBackgroundColor(skin), 12));
+    EXPECT_TRUE(showsColour(pixel(engine::Vec2(2.0f * g, card->getContentSize().height / 2.0f)),
+                            getSkinBackgroundColor(skin), 12));
     const RectangleSprite* underline = card->getUnderline();
-    EXPECT_TRUE(near(pixel(underline->getPosition() + engine::Vec2(underline->getContentSize().width / 2.0f, 0.0f)),
-                     getSkinTileColor(skin, TileType::hexagon), 12));
+    EXPECT_TRUE(showsColour(
+        pixel(underline->getPosition() + engine::Vec2(underline->getContentSize().width / 2.0f, 0.0f)),
+        getSkinTileColor(skin, TileType::hexagon), 12));
     // Somewhere in the crown's square and in the cover's the masks show their tints.
     EXPECT_TRUE(showsColourWithin(frame, offset, card->getCrown()[0], getSkinTileColor(skin, TileType::circle)));
     EXPECT_TRUE(showsColourWithin(frame, offset, card->getCrown()[1], getSkinTileColor(skin, TileType::square)));

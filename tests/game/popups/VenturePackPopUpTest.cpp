@@ -339,18 +339,18 @@ TEST_F(VenturePackPopUpTest, APageIsDrawnWithItsRibbonBoxesAndConnectors)
     };
     // The ribbon left of the title, the panel below the grid, a connector's middle.
     const engine::Vec2 title = shown->getTitleLabel()->getPosition();
-    EXPECT_TRUE(near(pixel(engine::Vec2(4.0f, title.y)), ribbon));
-    EXPECT_TRUE(near(pixel(engine::Vec2(shown->getContentSize().width / 2.0f, 6.0f)), background));
-    EXPECT_TRUE(near(pixel(shown->getConnectors()[0]->getPosition()), getSkinForegroundColor(skin)));
+    EXPECT_TRUE(showsColour(pixel(engine::Vec2(4.0f, title.y)), ribbon, 6));
+    EXPECT_TRUE(showsColour(pixel(engine::Vec2(shown->getContentSize().width / 2.0f, 6.0f)), background, 6));
+    EXPECT_TRUE(showsColour(pixel(shown->getConnectors()[0]->getPosition()), getSkinForegroundColor(skin), 6));
     // An open box is drawn in its row's colour at its edge and filled with the background.
     const PuzzleSelectButton* first = shown->getButtons()[0];
     const engine::Vec2 centre = first->getPosition();
-    EXPECT_TRUE(near(pixel(centre), background, 20));
+    EXPECT_TRUE(showsColour(pixel(centre), background, 20));
     const engine::Color3B boxColour = getSkinTileColor(skin, TileType::square);
     bool edgeDrawn = false;
     for (float dx = 0.3f; dx <= 0.5f; dx += 0.01f)
-        edgeDrawn = edgeDrawn || near(pixel(centre + engine::Vec2(dx * first->getContentSize().width, 0.0f)),
-                                      boxColour, 20);
+        edgeDrawn = edgeDrawn || showsColour(pixel(centre + engine::Vec2(dx * first->getContentSize().width, 0.0f)),
+                                             boxColour, 20);
     EXPECT_TRUE(edgeDrawn);
 }
 

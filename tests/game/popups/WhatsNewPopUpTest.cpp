@@ -283,7 +283,8 @@ TEST_F(WhatsNewPopUpTest, AHeadlessFrameShowsTheRingAroundTheDemonstration)
         for (int y = 0; y < frame.height; ++y)
             for (int x = 0; x < frame.width; ++x) {
                 const float r = std::hypot(static_cast<float>(x) - centre.x, static_cast<float>(y) - centre.y);
-                if (r > ring.inner.width / 2.0f + 2.0f && r < ring.outer.width / 2.0f && near(frame.fromBottom(x, y), ink))
+                if (r > ring.inner.width / 2.0f + 2.0f && r < ring.outer.width / 2.0f &&
+                    showsColour(frame.fromBottom(x, y), ink, 6))
                     ++count;
             }
         return count;

@@ -15,10 +15,13 @@
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/RoundedRectangleShadowSprite.h"
 #include "game/visual/SkinPalette.h"
+#include "tests/support/FrameCapture.h"
 #include "tests/support/PopUpFixture.h"
 
 namespace tilvan::test {
 namespace {
+
+using engine::test::showsColour;
 
 class BasicPopUpTest : public PopUpFixture {
 protected:
@@ -32,12 +35,6 @@ protected:
 
     static float unit() { return LayoutMetrics::getInstance()->gridUnit; }
     static float tile() { return LayoutMetrics::getInstance()->getTileSize(4); }
-
-    static bool near(const engine::test::Pixel& pixel, const engine::Color3B& colour, int tolerance)
-    {
-        return std::abs(pixel[0] - colour.r) <= tolerance && std::abs(pixel[1] - colour.g) <= tolerance &&
-               std::abs(pixel[2] - colour.b) <= tolerance;
-    }
 };
 
 TEST_F(BasicPopUpTest, ThePanelGrowsUpwardsOneRowAtATime)
@@ -136,20 +133,20 @@ TEST_F(BasicPopUpTest, AOneRowPopUpOverTheSceneShowsBackdropPanelRowAndTitle)
     auto at = [&](float x, float y) { return frame.fromBottom(static_cast<int>(x), static_cast<int>(y)); };
 
     // The backdrop covers the scene at full dim, faintly patterned.
-    EXPECT_TRUE(near(at(20, 300), backdrop, 40));
+    EXPECT_TRUE(showsColour(at(20, 300), backdrop, 40));
     // The panel between its rim and the row.
-    EXPECT_TRUE(near(at(origin.x + size.width / 2, origin.y + 3 * u), panel, 2));
+    EXPECT_TRUE(showsColour(at(origin.x + size.width / 2, origin.y + 3 * u), panel, 2));
     // The row's face well right of its icon and label.
     const float rowY = origin.y + 6 * u + h / 2;
-    EXPECT_TRUE(near(at(origin.x + size.width / 2 + popUp->getButtonSize().width * 0.45f, rowY), accent, 40));
+    EXPECT_TRUE(showsColour(at(origin.x + size.width / 2 + popUp->getButtonSize().width * 0.45f, rowY), accent, 40));
     // The title's rules in the panel's colour, broken around the text.
     const float titleY = origin.y + size.height + h;
     const float halfText = popUp->getTitleLabel()->getContentSize().width / 2;
-    EXPECT_TRUE(near(at(origin.x + 4, titleY), panel, 2));
-    EXPECT_TRUE(near(at(origin.x + size.width / 2 - halfText - popUp->getMargin() - 2 * u, titleY), panel, 2));
-    EXPECT_FALSE(near(at(origin.x + size.width / 2 - halfText - popUp->getMargin() / 2, titleY), panel, 2))
+    EXPECT_TRUE(showsColour(at(origin.x + 4, titleY), panel, 2));
+    EXPECT_TRUE(showsColour(at(origin.x + size.width / 2 - halfText - popUp->getMargin() - 2 * u, titleY), panel, 2));
+    EXPECT_FALSE(showsColour(at(origin.x + size.width / 2 - halfText - popUp->getMargin() / 2, titleY), panel, 2))
         << "a gap of 6u between a rule and the text";
-    EXPECT_TRUE(near(at(origin.x + size.width - 4, titleY), panel, 2));
+    EXPECT_TRUE(showsColour(at(origin.x + size.width - 4, titleY), panel, 2));
 }
 
 TEST_F(BasicPopUpTest, TheBackdropDimsTheSceneBelowTheMenu)
@@ -168,12 +165,12 @@ TEST_F(BasicPopUpTest, TheBackdropDimsTheSceneBelowTheMenu)
         const auto frame = draw({scene, manager});
         return frame.fromBottom(20, 20);
     };
-    EXPECT_TRUE(near(sceneCorner(), engine::Color3B{250, 250, 250}, 0)) << "nothing dimmed yet";
+    EXPECT_TRUE(showsColour(sceneCorner(), engine::Color3B{250, 250, 250}, 0)) << "nothing dimmed yet";
     seconds(1.0f);
     EXPECT_EQ(backdropOpacity(), 127);
     const engine::Color3B half{static_cast<std::uint8_t>((250 + tint.r) / 2), static_cast<std::uint8_t>((250 + tint.g) / 2),
                                static_cast<std::uint8_t>((250 + tint.b) / 2)};
-    EXPECT_TRUE(near(sceneCorner(), half, 30)) << "half dimmed in the backdrop's colour, faintly patterned";
+    EXPECT_TRUE(showsColour(sceneCorner(), half, 30)) << "half dimmed in the backdrop's colour, faintly patterned";
 }
 
 }  // namespace

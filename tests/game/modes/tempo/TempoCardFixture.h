@@ -19,10 +19,13 @@
 #include "game/visual/RoundedRectangleShadowSprite.h"
 #include "game/visual/RoundedRectangleSprite.h"
 #include "game/visual/SkinPalette.h"
+#include "tests/support/FrameCapture.h"
 #include "tests/support/PopUpFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace tilvan::test {
+
+using engine::test::showsColour;
 
 constexpr TempoTrackType kAllTracks[] = {TempoTrackType::vesk1,    TempoTrackType::vesk2,
                                          TempoTrackType::tandril1, TempoTrackType::tandril2,
@@ -106,12 +109,6 @@ protected:
         return draw({card});
     }
 
-    static bool near(const engine::test::Pixel& pixel, const engine::Color3B& colour, int tolerance = 6)
-    {
-        return std::abs(pixel[0] - colour.r) <= tolerance && std::abs(pixel[1] - colour.g) <= tolerance &&
-               std::abs(pixel[2] - colour.b) <= tolerance;
-    }
-
     // Whether a pixel of the drawn card within the middle of the node (a tinted mask covers only
     // part of its square) shows the colour; offset as drawCentred gives it.
     static bool showsColourWithin(const engine::test::Frame& frame, const engine::Vec2& offset, const engine::Node* node,
@@ -121,7 +118,8 @@ protected:
         const float half = 0.4f * node->getContentSize().width * node->getScaleX();
         for (float dx = -half; dx <= half; dx += 2.0f)
             for (float dy = -half; dy <= half; dy += 2.0f)
-                if (near(frame.fromBottom(static_cast<int>(centre.x + dx), static_cast<int>(centre.y + dy)), colour, 12))
+                if (showsColour(frame.fromBottom(static_cast<int>(centre.x + dx), static_cast<int>(centre.y + dy)),
+                                colour, 12))
                     return true;
         return false;
     }

@@ -16,6 +16,7 @@
 #include "game/visual/SkinPalette.h"
 #include "game/visual/SpeedChangeEffect.h"
 #include "tests/game/modes/tempo/TempoRunFixture.h"
+#include "tests/support/FrameCapture.h"
 
 namespace tempo_test {
 namespace {
@@ -27,6 +28,7 @@ constexpr int kLevelChangeSound = 40;
 const std::vector<std::string> kCalmBoard = {"0,1,2,0", "1,2,0,1", "2,0,1,2", "0,1,2,0"};
 
 using TempoFrameTest = TempoRunTest;
+using engine::test::showsColour;
 
 // Frames until the tempo timer has moved, so the count that follows starts on an idle frame.
 void firstIdleFrame(TempoRunProbe* run)
@@ -467,10 +469,7 @@ TEST_F(TempoFrameTest, ReadBackShowsTheFillDownToItsProgress)
         getSkinTileColor(LayoutMetrics::getInstance()->getCurrentSkin(), run->getTargetType());
     const auto frame = draw({scene});
     ASSERT_GT(frame.height, 0);
-    auto isTarget = [&](int x, int y) {
-        const engine::test::Pixel p = frame.fromBottom(x, y);
-        return std::abs(p[0] - target.r) <= 2 && std::abs(p[1] - target.g) <= 2 && std::abs(p[2] - target.b) <= 2;
-    };
+    auto isTarget = [&](int x, int y) { return showsColour(frame.fromBottom(x, y), target, 2); };
     // Along the left margin, beside the grid.
     int covered = 0;
     for (int y = 0; y < frame.height; ++y)
@@ -481,9 +480,7 @@ TEST_F(TempoFrameTest, ReadBackShowsTheFillDownToItsProgress)
     // Below the fill the margin wears the backdrop colour.
     const engine::Color3B backdrop = run->getColor();
     const engine::test::Pixel below = frame.fromBottom(1, frame.height / 4);
-    EXPECT_NEAR(below[0], backdrop.r, 2);
-    EXPECT_NEAR(below[1], backdrop.g, 2);
-    EXPECT_NEAR(below[2], backdrop.b, 2);
+    EXPECT_TRUE(showsColour(below, backdrop, 2));
 }
 
 } // namespace

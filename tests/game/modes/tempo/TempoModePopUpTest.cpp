@@ -200,7 +200,7 @@ TEST_F(TempoModePopUpTest, ReadBackFindsTheTintAtTheCoverAndTheLock)
         const engine::test::Frame frame = drawCentred(card, &offset);
         const engine::Vec2 centre = centreOf(mark) + offset;
         const engine::Color3B tint = available ? card->getTileColor(2) : card->getTileColor(0);
-        EXPECT_TRUE(near(frame.fromBottom(static_cast<int>(centre.x), static_cast<int>(centre.y)), tint));
+        EXPECT_TRUE(showsColour(frame.fromBottom(static_cast<int>(centre.x), static_cast<int>(centre.y)), tint, 6));
     }
 }
 

@@ -122,7 +122,7 @@ TEST_F(TrackUnlockedPopUpTest, ReadBackFindsTheCoverAtItsCentre)
     const unsigned char* pixel =
         art.getData() + ((art.getHeight() / 2) * art.getWidth() + art.getWidth() / 2) * bytesPerPixel;
     const auto got = frame.fromBottom(static_cast<int>(centre.x), static_cast<int>(centre.y));
-    EXPECT_TRUE(near(got, engine::Color3B(pixel[0], pixel[1], pixel[2]), 12));
+    EXPECT_TRUE(showsColour(got, engine::Color3B(pixel[0], pixel[1], pixel[2]), 12));
 }
 
 TEST_F(TrackUnlockedPopUpTest, PushedModalOrNotWithTheTrack)

@@ -280,7 +280,7 @@ TEST_F(ScoreLimitSceneTest, AnEarnedPowerUpSpinsWhileEverythingElseWaits)
     }
     EXPECT_EQ(board->getSpinner(), nullptr);
     EXPECT_TRUE(board->_powerUpSlots.slots[0].charged);
-    EXPECT_EQ(board->_powerUpSlots.slots[0].type, board->_pendingPowerUpType);
+    EXPECT_EQ(board->_powerUpSlots.slots[0].type, board->spinnerPowerUpType);
     EXPECT_FALSE(board->isBusy());
 
     ScoreLimitProbe* never = makeTableLevel(0, 0);

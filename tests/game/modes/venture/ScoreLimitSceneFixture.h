@@ -39,7 +39,7 @@ public:
     using ScoreLimitGameScene::_rowClearIndex;
     using ScoreLimitGameScene::_score;
     using ScoreLimitGameScene::_superPowerCheckPending;
-    using ScoreLimitGameScene::_pendingPowerUpType;
+    using ScoreLimitGameScene::spinnerPowerUpType;
     using ScoreLimitGameScene::_scoreHighlight;
     using ScoreLimitGameScene::_goalHighlight;
     using ScoreLimitGameScene::_totalPop;

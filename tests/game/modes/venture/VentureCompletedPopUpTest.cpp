@@ -170,8 +170,8 @@ TEST_F(VentureCompletedPopUpTest, TheCardIsDrawnWithItsRibbonCrownAndUnderline)
     const RectangleSprite* front = card->getRibbonFront();
     const engine::Vec2 ribbon = offset + engine::Vec2(card->getContentSize().width - 2.0f * g,
                                                       front->getPositionY() - 0.5f * front->getContentSize().height);
-    EXPECT_TRUE(near(frame.fromBottom(static_cast<int>(ribbon.x), static_cast<int>(ribbon.y)),
-                     getSkinTileColor(skin, TileType::circle), 12));
+    EXPECT_TRUE(showsColour(frame.fromBottom(static_cast<int>(ribbon.x), static_cast<int>(ribbon.y)),
+                            getSkinTileColor(skin, TileType::circle), 12));
     EXPECT_TRUE(showsColourWithin(frame, offset, card->getCrownLayers()[0], getSkinTileColor(skin, TileType::circle)));
     EXPECT_TRUE(showsColourWithin(frame, offset, card->getCrownLayers()[1], getSkinTileColor(skin, TileType::square)));
     EXPECT_TRUE(showsColourWithin(frame, offset, card->getCompleteLabel(), getSkinTileColor(skin, TileType::square)));

@@ -201,7 +201,7 @@ TEST_F(VentureSelectPopUpTest, AFrameShowsABlackPipForALockedLevelAndACrownOverA
         const engine::Vec2 centre = pip->getParent()->localToWorld(pip->getPosition());
         const float half = 0.5f * pip->getScale() * pip->getContentSize().width;
         for (int x = static_cast<int>(centre.x); x <= static_cast<int>(centre.x + half); ++x)
-            if (near(frame.fromBottom(x, static_cast<int>(centre.y + dy)), colour, 24))
+            if (showsColour(frame.fromBottom(x, static_cast<int>(centre.y + dy)), colour, 24))
                 return true;
         return false;
     };
