@@ -1039,19 +1039,17 @@ void Node::setRotationQuat(const Quaternion& quat)
 
 // ---- transforms ----
 
-void Node::rebuildTransform() const
+namespace {
+
+// The rotation part of a node's transform: its quaternion, with unequal X and Y rotation
+// skews turning the X and Y axes apart.
+Mat4 rotationMatrix(const Quaternion& quat, float rotationSkewX, float rotationSkewY)
 {
-    float x = _position.x;
-    float y = _position.y;
-    if (_positionByCorner) {
-        x += _anchorInPoints.x;
-        y += _anchorInPoints.y;
-    }
     Mat4 rotation;
-    Mat4::createRotation(_rotationQuat, &rotation);
-    if (_rotationSkewX != _rotationSkewY) {
-        float ax = -_rotationSkewX * kDegreesToRadians;
-        float ay = -_rotationSkewY * kDegreesToRadians;
+    Mat4::createRotation(quat, &rotation);
+    if (rotationSkewX != rotationSkewY) {
+        float ax = -rotationSkewX * kDegreesToRadians;
+        float ay = -rotationSkewY * kDegreesToRadians;
         float cx = std::cos(ax), sx = std::sin(ax);
         float cy = std::cos(ay), sy = std::sin(ay);
         for (int column = 0; column < 3; ++column) {
@@ -1061,9 +1059,32 @@ void Node::rebuildTransform() const
             rotation.m[column * 4 + 1] = sy * m0 + cx * m1;
         }
     }
-    Mat4 translation;
-    Mat4::createTranslation(x, y, _positionZ, &translation);
-    Mat4::multiply(translation, rotation, &_transform);
+    return rotation;
+}
+
+} // namespace
+
+
+void Node::rebuildTransform() const
+{
+    float x = _position.x;
+    float y = _position.y;
+    if (_positionByCorner) {
+        x += _anchorInPoints.x;
+        y += _anchorInPoints.y;
+    }
+    // Most nodes never turn: their rotation is the identity and the product is the translation.
+    const bool turned = _rotationSkewX != _rotationSkewY || _rotationQuat.x != 0.0f ||
+                        _rotationQuat.y != 0.0f || _rotationQuat.z != 0.0f ||
+                        _rotationQuat.w != 1.0f;
+    if (turned) {
+        Mat4 translation;
+        Mat4::createTranslation(x, y, _positionZ, &translation);
+        Mat4::multiply(translation, rotationMatrix(_rotationQuat, _rotationSkewX, _rotationSkewY),
+                       &_transform);
+    } else {
+        Mat4::createTranslation(x, y, _positionZ, &_transform);
+    }
 
     float* m = _transform.m;
     const float scales[3] = {_scaleX, _scaleY, _scaleZ};
