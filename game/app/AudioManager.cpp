@@ -128,6 +128,7 @@ AudioManager::AudioManager(Setup setupIn) : setup(std::move(setupIn)), studioSys
     std::tie(gameBankPath, gameStringsPath) = resolveBankPaths(kGameBase, BankKind::game);
     studioSystem->setSoftwareFormat(0, audio::SpeakerMode::Surround51, 0);
     studioSystem->initialize(1024, setup.output);
+    studioSystem->setSampleCache(setup.sampleCache);
     loadSfxBank(getBankFileNames(kGameBase, BankKind::sfx).first);
 }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace audio {
+class SampleCache;
 class System;
 }
 
@@ -39,6 +40,8 @@ public:
         std::string writablePath;  // with a trailing "/"
         std::string resourcePath;  // banks are under <resourcePath>/audio/
         audio::OutputMode output = audio::OutputMode::Device;
+        // Shared by managers that load the same banks one after another (tests); none by default.
+        std::shared_ptr<audio::SampleCache> sampleCache = nullptr;
     };
 
     struct KeptInstance {

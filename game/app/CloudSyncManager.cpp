@@ -24,6 +24,9 @@ namespace {
 
 constexpr int slotCount = 3;
 
+// The manager whose store the application's change notices are taken from, if any.
+const CloudSyncManager* notificationSource = nullptr;
+
 int slotOfFileName(const std::string& fileName)
 {
     for (int slot = 0; slot < slotCount; ++slot)
@@ -63,6 +66,11 @@ CloudSyncManager::CloudSyncManager(std::unique_ptr<CloudRecordStore> store)
 
 CloudSyncManager::~CloudSyncManager()
 {
+    // The registrar reaches into this manager's store: the next launch must not call it.
+    if (notificationSource == this) {
+        AppController::setNotificationRegistrar(nullptr);
+        notificationSource = nullptr;
+    }
     if (_directorResetListener != nullptr)
         engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_directorResetListener);
 }
@@ -231,6 +239,7 @@ void CloudSyncManager::connectApplication(AppDelegate& application)
 
     AppController::setNotificationRegistrar(
         [this](std::function<void()> onChange) { return iCloudManager->watchForChanges(std::move(onChange)); });
+    notificationSource = this;
 
     GameDataManager* data = GameDataManager::getInstance();
     GameDataManager::SlotObservers observers = data->getSlotObservers();

@@ -684,6 +684,10 @@ protected:
     engine::Vec2 _powerUpCentres[PowerUpSlots::kCount];
     // Set when a run is restored, read when the boxes are built.
     bool _rememberedSuper[PowerUpSlots::kCount] = {false, false, false};
+    // The kinds the empty boxes showed when the run was saved, set when it is restored: the next
+    // boxes built show them instead of fresh draws. none (the default, and a record written
+    // before empty boxes kept their kind) draws.
+    PowerUpType _rememberedKinds[PowerUpSlots::kCount] = {PowerUpType::none, PowerUpType::none, PowerUpType::none};
     float _powerUpRestScale = 0.0f;
     float _powerUpBoxSize = 0.0f;
     engine::Node* _powerUpFrameContainer = nullptr;

@@ -55,9 +55,16 @@ void BaseGameScene::createPowerUps(PowerUpType left, PowerUpType middle, PowerUp
     const int pickSlot = _swapAllPick != nullptr ? getPowerUpSlotIndex(_swapAllPick->powerUp) : -1;
     removePowerUps();
 
+    // Drawn even where a remembered kind stands in, so a restored run takes the same random
+    // numbers after this as before.
     std::array<PowerUpType, PowerUpSlots::kCount> drawn{};
-    for (PowerUpType& kind : drawn)
-        kind = static_cast<PowerUpType>(randomInt(0, 7));
+    for (int i = 0; i < PowerUpSlots::kCount; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        drawn[index] = static_cast<PowerUpType>(randomInt(0, 7));
+        if (_rememberedKinds[i] != PowerUpType::none)
+            drawn[index] = _rememberedKinds[i];
+        _rememberedKinds[i] = PowerUpType::none;
+    }
     _powerUpSlots.create({left, middle, right}, drawn, {_rememberedSuper[0], _rememberedSuper[1], _rememberedSuper[2]},
         chargingIndex);
 

@@ -6,6 +6,7 @@
 #include "game/app/audio/Mixer.h"
 #include "game/app/audio/NullOutput.h"
 #include "game/app/audio/Sample.h"
+#include "game/app/audio/SampleCache.h"
 #include "game/app/audio/SdlOutput.h"
 
 #include "engine/platform/Log.h"
@@ -93,6 +94,12 @@ void System::setSampleMemoryLimits(std::size_t perBank, std::size_t allBanks)
     std::lock_guard lock(mixer_->mutex());
     bankSampleLimit_ = perBank;
     systemSampleLimit_ = allBanks;
+}
+
+void System::setSampleCache(std::shared_ptr<SampleCache> cache)
+{
+    std::lock_guard lock(mixer_->mutex());
+    sampleCache_ = std::move(cache);
 }
 
 bool System::initialize(int maxVoices, OutputMode mode)
@@ -194,7 +201,7 @@ bool System::advance(std::int64_t frames, float* out)
     return true;
 }
 
-bool System::readBank(const std::string& path, LoadedBank& bank, const SampleBudget& budget,
+bool System::readBank(const std::string& path, LoadedBank& bank, const SampleBudget& budget, SampleCache* cache,
                       std::string& error) const
 {
     BankArchive::Entries entries;
@@ -224,7 +231,9 @@ bool System::readBank(const std::string& path, LoadedBank& bank, const SampleBud
         const std::size_t bankLeft = budget.bankLimit - std::min(budget.bankLimit, bank.sampleBytes);
         const std::size_t left = budget.systemLeft - std::min(budget.systemLeft, bank.sampleBytes);
         bool overLimit = false;
-        sample = Sample::decode(entry->second, sampleRate_, error, std::min(bankLeft, left), &overLimit);
+        const std::size_t room = std::min(bankLeft, left);
+        sample = cache ? cache->decode(entry->second, sampleRate_, error, room, &overLimit)
+                       : Sample::decode(entry->second, sampleRate_, error, room, &overLimit);
         if (!sample) {
             error = !overLimit         ? path + ": " + file + ": " + error
                     : bankLeft <= left ? bankLimitMessage(path, budget.bankLimit)
@@ -255,12 +264,14 @@ bool System::readBank(const std::string& path, LoadedBank& bank, const SampleBud
 Bank System::loadBankFile(const std::string& path, std::string* error, LoadResult* result)
 {
     SampleBudget budget{};
+    std::shared_ptr<SampleCache> cache;
     {
         std::lock_guard lock(mixer_->mutex());
         if (const LoadedBank* loaded = findBank(path))
             return alreadyLoaded(*loaded, error, result);
         budget = {bankSampleLimit_, systemSampleLimit_,
                   systemSampleLimit_ - std::min(systemSampleLimit_, loadedSampleBytes())};
+        cache = sampleCache_;
     }
     std::string message;
     auto bank = std::make_unique<LoadedBank>();
@@ -268,7 +279,7 @@ Bank System::loadBankFile(const std::string& path, std::string* error, LoadResul
     if (!initialized_)
         message = "the system is not initialised";
     else
-        readBank(path, *bank, budget, message);  // outside the lock: decoding takes a while
+        readBank(path, *bank, budget, cache.get(), message);  // outside the lock: decoding takes a while
     {
         std::lock_guard lock(mixer_->mutex());
         if (const LoadedBank* loaded = findBank(path))  // loaded by another thread meanwhile

@@ -21,6 +21,7 @@ namespace audio {
 
 class Mixer;
 class Output;
+class SampleCache;
 struct EventData;
 
 class System {
@@ -41,6 +42,9 @@ public:
     static constexpr std::size_t kDefaultBankSampleBytes = std::size_t{160} << 20;
     static constexpr std::size_t kDefaultSystemSampleBytes = std::size_t{384} << 20;
     void setSampleMemoryLimits(std::size_t perBank, std::size_t allBanks);
+    // Banks loaded from now on take their decoded samples from `cache` and leave new ones there;
+    // null (the default) decodes every sample at every load.
+    void setSampleCache(std::shared_ptr<SampleCache> cache);
 
     // Once a frame on the main thread: frees released instances that have stopped.
     void update();
@@ -85,7 +89,8 @@ private:
     System();
     bool openOutput(OutputMode mode);
     struct SampleBudget;
-    bool readBank(const std::string& path, LoadedBank& bank, const SampleBudget& budget, std::string& error) const;
+    bool readBank(const std::string& path, LoadedBank& bank, const SampleBudget& budget, SampleCache* cache,
+                  std::string& error) const;
     std::size_t loadedSampleBytes() const;
     Bank alreadyLoaded(const LoadedBank& bank, std::string* error, LoadResult* result);
     std::string clashWithLoaded(const LoadedBank& bank) const;
@@ -100,6 +105,7 @@ private:
 
     std::unique_ptr<Mixer> mixer_;
     std::unique_ptr<Output> output_;
+    std::shared_ptr<SampleCache> sampleCache_;  // guarded by the mixer's lock
     std::vector<std::unique_ptr<LoadedBank>> banks_;  // in load order; guarded by the mixer's lock
     std::uint64_t nextBankId_ = 1;
     int sampleRate_ = 48000;

@@ -120,8 +120,12 @@ void ClassicGameScene::readPowerUpState(const nlohmann::json& run)
     powerUpLeftEnabled = saved.slots[PowerUpSlots::kLeft].charged;
     powerUpMiddleEnabled = saved.slots[PowerUpSlots::kMiddle].charged;
     powerUpRightEnabled = saved.slots[PowerUpSlots::kRight].charged;
-    for (int i = 0; i < PowerUpSlots::kCount; ++i)
-        _rememberedSuper[i] = saved.slots[static_cast<std::size_t>(i)].super;
+    for (int i = 0; i < PowerUpSlots::kCount; ++i) {
+        const PowerUpSlot& slot = saved.slots[static_cast<std::size_t>(i)];
+        _rememberedSuper[i] = slot.super;
+        // An empty box keeps the kind it showed; a charged one is given its kind below.
+        _rememberedKinds[i] = slot.charged ? PowerUpType::none : slot.type;
+    }
     // -1 (no slot charging) and anything off the three boxes charge the left box.
     powerUpSelected = saved.selected >= 0 && saved.selected < PowerUpSlots::kCount ? saved.selected : PowerUpSlots::kLeft;
     // A goal of 0 (a tutorial hand-over saves 0 of 0) takes the mode's own goal when the boxes

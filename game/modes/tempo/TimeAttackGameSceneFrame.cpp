@@ -353,8 +353,7 @@ void TimeAttackGameScene::placeTimerFill(float s)
         _timerFill->setScaleY(s);
     if (_timerEdge != nullptr) {
         const engine::Size window = windowSize();
-        const engine::Vec2 offset = _gridClip != nullptr ? _gridClip->getPosition() : engine::Vec2();
-        _timerEdge->setPosition(engine::Vec2(window.width / 2, window.height * (1.0f - s)) - offset);
+        _timerEdge->setPosition(engine::Vec2(window.width / 2, window.height * (1.0f - s)));
     }
 }
 

@@ -153,15 +153,14 @@ void TimeAttackGameScene::createTimerBar()
             switchTrack(mode, track);
         };
 
-    // The fill and its edge live in the clipping container, which keeps them off the grid; they
-    // are placed in window coordinates through its offset.
+    // The fill and its edge live in the clipping container, which keeps them off the grid; the
+    // container sits at the scene's origin, so window coordinates place them.
     const engine::Size window = windowSize();
-    const engine::Vec2 offset = _gridClip != nullptr ? _gridClip->getPosition() : engine::Vec2();
     engine::Node* parent = _gridClip != nullptr ? _gridClip : static_cast<engine::Node*>(this);
     _timerFill = RectangleSprite::create(window);
     if (_timerFill != nullptr) {
         _timerFill->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-        _timerFill->setPosition(engine::Vec2(window.width / 2, window.height) - offset);
+        _timerFill->setPosition(engine::Vec2(window.width / 2, window.height));
         _timerFill->setColor(_targetColor);
         _timerFill->setScaleY(0.0f);
         parent->addChild(_timerFill, 1);
@@ -170,7 +169,7 @@ void TimeAttackGameScene::createTimerBar()
     _timerEdge = RectangleSprite::create(engine::Size(backdropWidth, 2 * _unit));
     if (_timerEdge != nullptr) {
         _timerEdge->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-        _timerEdge->setPosition(engine::Vec2(window.width / 2, window.height + 100) - offset);
+        _timerEdge->setPosition(engine::Vec2(window.width / 2, window.height + 100));
         _timerEdge->setColor(engine::Color3B(0, 0, 0));
         _timerEdge->setOpacity(127);
         parent->addChild(_timerEdge, 1002);

@@ -34,8 +34,34 @@ using Log = std::vector<std::string>;
 // point phone at scale 3, which the high-resolution rule renders at 2. The renderer keeps the
 // GL objects of its first device, so the window is made once per process and every test that
 // needs it finds it upright again, with a fresh application object.
+//
+// The suite hands the process on as it found it: the director's view, its scenes and the device
+// profile are put back. The window stays: a device made on its context lives to the end of the
+// program, and so must the context, or the next suite that draws would draw through a freed one.
 class AppShellTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        engine::Director* director = engine::Director::getInstance();
+        viewBefore = director->getOpenGLView();
+        if (viewBefore != nullptr)
+            viewBefore->retain();
+        profileBefore = engine::DeviceProfile::getCurrent();
+    }
+
+    static void TearDownTestSuite()
+    {
+        engine::Director* director = engine::Director::getInstance();
+        if (director->getOpenGLView() != viewBefore) {
+            director->restartDirector();
+            director->setGLView(viewBefore);
+        }
+        if (viewBefore != nullptr)
+            viewBefore->release();
+        viewBefore = nullptr;
+        engine::DeviceProfile::setCurrent(profileBefore);
+    }
+
     void SetUp() override
     {
         setenv("LP_NUM_THREADS", "0", 0);
@@ -66,6 +92,8 @@ protected:
             options.scale = 3.0f;
             shell = new AppController(options);
             launched = shell->didFinishLaunching();
+            if (launched)
+                shell->getWindow()->retain();  // for the program's lifetime, with the device
         }
         controller = shell;
         if (!launched)
@@ -98,6 +126,8 @@ protected:
         pollView();
     }
 
+    static inline engine::GLView* viewBefore = nullptr;
+    static inline engine::DeviceProfile profileBefore;
     tilvan::test::TempDir dir;
     std::unique_ptr<AppDelegate> delegate;
     AppController* controller = nullptr;

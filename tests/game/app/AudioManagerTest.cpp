@@ -1,6 +1,7 @@
 #include "game/app/AudioManager.h"
 
 #include "game/app/audio/BankBuilder.h"
+#include "game/app/audio/SampleCache.h"
 #include "game/app/audio/SampleWriter.h"
 #include "game/app/audio/System.h"
 
@@ -33,9 +34,10 @@ fs::path freshDir(const std::string& name)
     return dir;
 }
 
-AudioManager::Setup offlineSetup(const fs::path& writable, const std::string& resources = kResources)
+AudioManager::Setup offlineSetup(const fs::path& writable, const std::string& resources = kResources,
+                                 std::shared_ptr<audio::SampleCache> cache = nullptr)
 {
-    return {writable.string() + "/", resources, audio::OutputMode::Offline};
+    return {writable.string() + "/", resources, audio::OutputMode::Offline, std::move(cache)};
 }
 
 // Mixes one frame's worth of sound and runs the manager's frame, as the board scene does.
@@ -63,8 +65,14 @@ void deliverBeat(AudioManager& manager, int bar, int beatNumber, float tempo)
 
 class AudioManagerTest : public ::testing::Test {
 protected:
+    // Most cases load a track's bank, whose decoding is most of their time: the decoded samples
+    // are kept for the suite.
+    static void SetUpTestSuite() { sampleCache = std::make_shared<audio::SampleCache>(); }
+    static void TearDownTestSuite() { sampleCache.reset(); }
+
+    static inline std::shared_ptr<audio::SampleCache> sampleCache;
     fs::path writable = freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    AudioManager manager{offlineSetup(writable)};
+    AudioManager manager{offlineSetup(writable, kResources, sampleCache)};
 
     void tempoRun(const std::string& base)
     {

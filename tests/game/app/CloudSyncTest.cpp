@@ -1,5 +1,6 @@
 #include "tests/game/app/CloudSyncFixture.h"
 
+#include "game/app/AppController.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/IOSUtilities.h"
 
@@ -291,6 +292,33 @@ TEST_F(CloudSyncTest, APushedCopyIsKeptOnlyForTheSlotStillActive)
     application.saveDataUpdated();
     settle();
     EXPECT_FALSE(manager->hasCloudSave(0));
+}
+
+// The launch asks the installed registrar for change notices: once the manager that installed
+// it is gone, nothing of it may be called, while a registrar installed by others stays.
+TEST_F(CloudSyncTest, AGoneManagerLeavesNoRegistrarBehindAndKeepsOthersInstalled)
+{
+    AppDelegate application;
+    cloud->connectApplication(application);
+    cloud.reset();
+    {
+        AppController controller{LaunchOptions()};
+        controller.registerForRemoteNotifications();
+    }
+
+    int asked = 0;
+    AppController::setNotificationRegistrar([&asked](std::function<void()>) {
+        ++asked;
+        return std::string();
+    });
+    makeCloud();
+    cloud.reset();
+    {
+        AppController controller{LaunchOptions()};
+        controller.registerForRemoteNotifications();
+    }
+    EXPECT_EQ(asked, 1) << "a manager that never connected leaves the registrar alone";
+    AppController::setNotificationRegistrar(nullptr);
 }
 
 TEST_F(CloudSyncTest, FreshSlotsAndTheBackgroundPushReachTheCloud)

@@ -36,6 +36,7 @@
 #include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
 #include "game/app/SettingsStore.h"
+#include "game/app/audio/SampleCache.h"
 #include "game/board/GameMode.h"
 #include "game/board/TileType.h"
 #include "game/data/GameDataManager.h"
@@ -96,8 +97,20 @@ Pixel opaque(const engine::Color3B& c)
     return Pixel{c.r, c.g, c.b, 255};
 }
 
+// The cases are spread over suites by concern (the derived fixtures below), each with a time
+// limit of its own.
 class MenuSceneTest : public ButtonFixtureOn<engine::test::BuiltArtFrameTest<750, 1334>> {
 protected:
+    // Every case builds its own sound manager, and the menu reloads the music bank at every
+    // chosen mode: the decoded samples are kept for the suite, which is most of its time.
+    static void SetUpTestSuite()
+    {
+        ButtonFixtureOn::SetUpTestSuite();
+        sampleCache = std::make_shared<audio::SampleCache>();
+    }
+
+    static void TearDownTestSuite() { sampleCache.reset(); }
+
     void SetUp() override
     {
         ButtonFixtureOn::SetUp();
@@ -114,7 +127,7 @@ protected:
         ControllerManager::instance().onTypeChanged = nullptr;
         ControllerManager::instance().updateControllerType(nullptr);
         audio = std::make_unique<AudioManager>(
-            AudioManager::Setup{temp / "data/", TILVAN_RESOURCES_DIR, audio::OutputMode::Offline});
+            AudioManager::Setup{temp / "data/", TILVAN_RESOURCES_DIR, audio::OutputMode::Offline, sampleCache});
         MenuScene::setAudioManager(audio.get());
         service = std::make_shared<StubGameCenter>();
         useGameCenter();
@@ -246,6 +259,7 @@ protected:
         GameDataManager::getInstance()->slotSave["selectedSkin"] = getSkinInfo(skin).id;
     }
 
+    static inline std::shared_ptr<audio::SampleCache> sampleCache;
     TempDir temp;
     NamedPadPlatform platform;
     engine::GameControllerPlatform* previousPlatform = nullptr;
@@ -260,7 +274,14 @@ protected:
     bool ready = false;
 };
 
-TEST_F(MenuSceneTest, TheSkinChoosesTheBackdropAndFullStopColours)
+// What the menu draws and the logo's own behaviour.
+class MenuSceneLogoTest : public MenuSceneTest {};
+// The corner button, the main menu panel and its rows, and the controller's focus.
+class MenuSceneMainMenuTest : public MenuSceneTest {};
+// The mode cards and the services the menu answers to: Game Center's corner, the cloud copy.
+class MenuSceneCardsAndServicesTest : public MenuSceneTest {};
+
+TEST_F(MenuSceneLogoTest, TheSkinChoosesTheBackdropAndFullStopColours)
 {
     struct Case {
         SkinType skin;
@@ -296,7 +317,7 @@ TEST_F(MenuSceneTest, TheSkinChoosesTheBackdropAndFullStopColours)
     }
 }
 
-TEST_F(MenuSceneTest, FromLaunchTheLogoDropsInWithItsSoundsAndTheSheetsGoOnExit)
+TEST_F(MenuSceneLogoTest, FromLaunchTheLogoDropsInWithItsSoundsAndTheSheetsGoOnExit)
 {
     open(true, true);
     ASSERT_TRUE(menu->isLogoAnimated());
@@ -348,7 +369,7 @@ TEST_F(MenuSceneTest, FromLaunchTheLogoDropsInWithItsSoundsAndTheSheetsGoOnExit)
     EXPECT_TRUE(std::filesystem::exists(slotFile()));
 }
 
-TEST_F(MenuSceneTest, TappingTheLogoTogglesTheVersionUnlessTheDebugFlagHidesIt)
+TEST_F(MenuSceneLogoTest, TappingTheLogoTogglesTheVersionUnlessTheDebugFlagHidesIt)
 {
     open(false, false);
     engine::Label* version = menu->getVersionLabel();
@@ -369,7 +390,7 @@ TEST_F(MenuSceneTest, TappingTheLogoTogglesTheVersionUnlessTheDebugFlagHidesIt)
     EXPECT_FALSE(version->isVisible());
 }
 
-TEST_F(MenuSceneTest, TheCornerButtonAndTheMenuKeyOpenTheMainMenuOnlyWithoutAPopUp)
+TEST_F(MenuSceneMainMenuTest, TheCornerButtonAndTheMenuKeyOpenTheMainMenuOnlyWithoutAPopUp)
 {
     open(false, false);
     const float h = 0.5f * LayoutMetrics::getInstance()->getTileSize(4);
@@ -399,7 +420,7 @@ TEST_F(MenuSceneTest, TheCornerButtonAndTheMenuKeyOpenTheMainMenuOnlyWithoutAPop
     EXPECT_EQ(popUps->getPopUps().size(), 1u) << "the menu key opens it";
 }
 
-TEST_F(MenuSceneTest, TheControllerMovesBetweenThePagerAndTheMenusButtonsAndPopUpsTakeItAway)
+TEST_F(MenuSceneMainMenuTest, TheControllerMovesBetweenThePagerAndTheMenusButtonsAndPopUpsTakeItAway)
 {
     open(false, false);
     GCTouchManager* focus = menu->getMenuFocusManager();
@@ -437,7 +458,7 @@ TEST(MenuScenePlaces, TheCornerButtonMovesOnScreensAtLeastOnePointNineTimesTalle
     EXPECT_EQ(MenuScene::menuButtonPosition(750.0f, 1424.0f, u, t, playable), engine::Vec2(60.0f, 1424.0f - 52.0f));
 }
 
-TEST_F(MenuSceneTest, TheAccessPointOrTheRankingButtonTakesTheTopRightCorner)
+TEST_F(MenuSceneCardsAndServicesTest, TheAccessPointOrTheRankingButtonTakesTheTopRightCorner)
 {
     open(false, false);
     const float t = LayoutMetrics::getInstance()->getTileSize(4);
@@ -471,7 +492,7 @@ TEST_F(MenuSceneTest, TheAccessPointOrTheRankingButtonTakesTheTopRightCorner)
     gameCenter->gameCenterViewControllerDidFinish();
 }
 
-TEST_F(MenuSceneTest, APendingCloudCopyIsAdoptedOnTheFirstFrameWithoutPopUps)
+TEST_F(MenuSceneCardsAndServicesTest, APendingCloudCopyIsAdoptedOnTheFirstFrameWithoutPopUps)
 {
     GameDataManager* data = GameDataManager::getInstance();
     open(false, false);
@@ -497,7 +518,7 @@ TEST_F(MenuSceneTest, APendingCloudCopyIsAdoptedOnTheFirstFrameWithoutPopUps)
     EXPECT_EQ(data->slotSave.value("marker", ""), "cloud") << "an older copy is dropped";
 }
 
-TEST_F(MenuSceneTest, AChosenCardContinuesTheSavedRunOrOpensTheModesSelection)
+TEST_F(MenuSceneCardsAndServicesTest, AChosenCardContinuesTheSavedRunOrOpensTheModesSelection)
 {
     struct Case {
         GameMode card;
@@ -546,7 +567,7 @@ TEST_F(MenuSceneTest, AChosenCardContinuesTheSavedRunOrOpensTheModesSelection)
     }
 }
 
-TEST_F(MenuSceneTest, TheMainMenuRowsLeadToTheTutorialAndARebuiltMenuInTheChosenSkin)
+TEST_F(MenuSceneMainMenuTest, TheMainMenuRowsLeadToTheTutorialAndARebuiltMenuInTheChosenSkin)
 {
     open(false, false);
     menu->cornerPressed(nullptr);
@@ -597,7 +618,7 @@ TEST(MainMenuPopUpRules, TheTutorialRowTakesTileTwoForSkinsZeroAndTwoElseTileZer
             << skin;
 }
 
-TEST_F(MenuSceneTest, OnATabletThePanelAsksBeforeTurningTheScreen)
+TEST_F(MenuSceneMainMenuTest, OnATabletThePanelAsksBeforeTurningTheScreen)
 {
     engine::DeviceProfile tablet;
     tablet.idiom = engine::DeviceProfile::Idiom::PAD;
@@ -654,7 +675,7 @@ TEST_F(MenuSceneTest, OnATabletThePanelAsksBeforeTurningTheScreen)
     }
 }
 
-TEST_F(MenuSceneTest, TheSkinsRowOpensTheChooserAndAPickedSkinRebuildsTheMenu)
+TEST_F(MenuSceneMainMenuTest, TheSkinsRowOpensTheChooserAndAPickedSkinRebuildsTheMenu)
 {
     open(false, false);
     menu->cornerPressed(nullptr);

@@ -2,6 +2,7 @@
 
 #include "game/app/SoundIds.h"
 #include "game/app/audio/EventInstance.h"
+#include "game/app/audio/SampleCache.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +47,10 @@ std::set<int> idsOf(const std::string& bank)
     return ids;
 }
 
-std::unique_ptr<audio::System> loadBank(const std::string& bank)
+std::unique_ptr<audio::System> loadBank(const std::string& bank, const std::shared_ptr<audio::SampleCache>& cache)
 {
     auto system = makeSystem(Banks::None);
+    system->setSampleCache(cache);
     std::string error;
     EXPECT_TRUE(loadPair(*system, kAudioDir + bank, &error)) << error;
     return system;
@@ -88,13 +90,24 @@ float peakOf(audio::System& system, const std::string& path, double seconds, flo
 }
 }  // namespace
 
-TEST(AudioGeneratedBanks, EachBankHoldsExactlyItsIds)
+// Every case loads some of the same banks: they are decoded once for the suite.
+class AudioGeneratedBanks : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { sampleCache = std::make_shared<audio::SampleCache>(); }
+    static void TearDownTestSuite() { sampleCache.reset(); }
+
+    static std::unique_ptr<audio::System> load(const std::string& bank) { return loadBank(bank, sampleCache); }
+
+    static inline std::shared_ptr<audio::SampleCache> sampleCache;
+};
+
+TEST_F(AudioGeneratedBanks, EachBankHoldsExactlyItsIds)
 {
     std::vector<std::string> banks = {"TilvanSFX", "Tilvan"};
     banks.insert(banks.end(), std::begin(kTempoBanks), std::end(kTempoBanks));
     for (const std::string& bank : banks) {
         SCOPED_TRACE(bank);
-        auto system = loadBank(bank);
+        auto system = load(bank);
         const std::set<int> ids = idsOf(bank);
         std::set<std::string> names;
         for (int id = sound::kFirstId; id <= sound::kLastId; ++id) {
@@ -113,11 +126,11 @@ TEST(AudioGeneratedBanks, EachBankHoldsExactlyItsIds)
     }
 }
 
-TEST(AudioGeneratedBanks, SoundsFitTheirRoles)
+TEST_F(AudioGeneratedBanks, SoundsFitTheirRoles)
 {
     for (const char* bank : {"TilvanSFX", "Tilvan", "Tandril1Tempo"}) {
         SCOPED_TRACE(bank);
-        auto system = loadBank(bank);
+        auto system = load(bank);
         for (int id : idsOf(bank)) {
             const std::string path = std::string("event:/") + sound::eventName(id);
             const audio::EventDescription event = system->getEvent(path);
@@ -138,11 +151,11 @@ TEST(AudioGeneratedBanks, SoundsFitTheirRoles)
     }
 }
 
-TEST(AudioGeneratedBanks, TempoTracksKeepTheirFormAndMarkers)
+TEST_F(AudioGeneratedBanks, TempoTracksKeepTheirFormAndMarkers)
 {
     for (std::size_t t = 0; t < std::size(kTempoBanks); ++t) {
         SCOPED_TRACE(kTempoBanks[t]);
-        auto system = loadBank(kTempoBanks[t]);
+        auto system = load(kTempoBanks[t]);
         const double beat = 60.0 / kTempos[t];
         EXPECT_NEAR(system->getEvent("event:/track-finite").getLengthMs(), 384 * beat * 1000, 1);
         EXPECT_NEAR(system->getEvent("event:/track-infinite").getLengthMs(), 160 * beat * 1000, 1);
@@ -181,9 +194,9 @@ TEST(AudioGeneratedBanks, TempoTracksKeepTheirFormAndMarkers)
     }
 }
 
-TEST(AudioGeneratedBanks, TheInfiniteTrackLoopsAfterItsIntroWithoutEnding)
+TEST_F(AudioGeneratedBanks, TheInfiniteTrackLoopsAfterItsIntroWithoutEnding)
 {
-    auto system = loadBank("Tilvan2Tempo");
+    auto system = load("Tilvan2Tempo");
     Recorder recorder;
     audio::EventInstance track = play(*system, "event:/track-infinite", recorder);
     system->advance(frames(100));  // 20 s of intro and loop, then 64 s of loop region and more
@@ -199,9 +212,9 @@ TEST(AudioGeneratedBanks, TheInfiniteTrackLoopsAfterItsIntroWithoutEnding)
     EXPECT_EQ(levelChanges[9], 16000);  // bar 9 again after bar 37's 72 s
 }
 
-TEST(AudioGeneratedBanks, LevelAddsLayersToTheMusic)
+TEST_F(AudioGeneratedBanks, LevelAddsLayersToTheMusic)
 {
-    auto system = loadBank("Quillon1Tempo");
+    auto system = load("Quillon1Tempo");
     auto energy = [&](float level) {
         audio::EventInstance track = system->getEvent("event:/track-finite").createInstance();
         track.setParameterByName("Level", level);

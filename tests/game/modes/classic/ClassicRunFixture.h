@@ -38,6 +38,7 @@ public:
     using BaseGameScene::_undoAvailable;
     using BaseGameScene::_undoSlides;
     using BaseGameScene::_unsplitCount;
+    using BaseGameScene::syncPowerUpSlot;
     using ClassicGameScene::advancedTutorialForMatch;
     using ClassicGameScene::classicTutorialStep;
     using ClassicGameScene::lastClearType;

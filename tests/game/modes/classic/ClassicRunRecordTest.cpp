@@ -224,6 +224,46 @@ TEST_F(RunRecordTest, ASavedRunComesBackWhole)
     EXPECT_EQ(again->getPowerUpSlots().progress, 5);
 }
 
+// An empty box shows a kind too: a continued run shows the ones it was saved with, while a
+// record that has no kind for a box (older saves) still draws one.
+TEST_F(RunRecordTest, EmptyBoxesKeepTheirKindsAcrossASaveAndOlderRecordsStillDraw)
+{
+    classicRun() = savedRun(kF1, Rank::SilverI);
+    RunProbe* board = continueRun(GameMode::classic, Rank::SilverI);
+    const PowerUpSlot shown[] = {
+        {PowerUpType::hexagon, false, false}, {PowerUpType::add, true, false}, {PowerUpType::destroy, false, false}};
+    for (int i = 0; i < PowerUpSlots::kCount; ++i) {
+        board->_powerUpSlots.slots[static_cast<std::size_t>(i)] = shown[i];
+        board->syncPowerUpSlot(i);
+    }
+    board->saveGameState();
+    const nlohmann::json saved = classicRun();
+
+    RunProbe* again = continueRun(GameMode::classic, Rank::SilverI);
+    for (int i = 0; i < PowerUpSlots::kCount; ++i) {
+        const PowerUpSlot& slot = again->getPowerUpSlots().slots[static_cast<std::size_t>(i)];
+        EXPECT_EQ(slot.type, shown[i].type) << "box " << i;
+        EXPECT_EQ(slot.charged, shown[i].charged) << "box " << i;
+        EXPECT_EQ(again->_powerUps[i]->type, shown[i].type) << "box " << i;
+    }
+    again->saveGameState();
+    EXPECT_EQ(classicRun(), saved) << "a second save writes the same kinds";
+
+    // Without kinds the empty boxes draw one each, as they always did.
+    nlohmann::json older = saved;
+    older.erase(SaveKeys::powerUpLeftType);
+    older.erase(SaveKeys::powerUpRightType);
+    classicRun() = older;
+    RunProbe* drawn = continueRun(GameMode::classic, Rank::SilverI);
+    for (int i : {PowerUpSlots::kLeft, PowerUpSlots::kRight}) {
+        const PowerUpSlot& slot = drawn->getPowerUpSlots().slots[static_cast<std::size_t>(i)];
+        EXPECT_FALSE(slot.charged) << "box " << i;
+        EXPECT_GE(static_cast<int>(slot.type), 0) << "box " << i;
+        EXPECT_LE(static_cast<int>(slot.type), 7) << "box " << i;
+    }
+    EXPECT_EQ(drawn->getPowerUpSlots().slots[PowerUpSlots::kMiddle].type, PowerUpType::add);
+}
+
 TEST_F(RunRecordTest, ACasualSaveLeavesTheClassicSlotValuesAlone)
 {
     slot()[SaveKeys::tutorialRun] = {{SaveKeys::score, 2}};
