@@ -294,9 +294,8 @@ void ClassicGameScene::writeRunProgress(nlohmann::json& run) const
 
 void ClassicGameScene::readRunProgress(const nlohmann::json& run)
 {
-    forEachRunCounter(*this, [&run](const std::string& key, int& value, int most) {
-        value = std::clamp(jsonMemberInt(run, key, value), 0, most);
-    });
+    forEachRunCounter(*this,
+        [&run](const std::string& key, int& value, int most) { value = countMember(run, key, value, most); });
     _playTime = std::clamp(jsonMemberFloat(run, SaveKeys::timeSeconds, _playTime), 0.0f, 1.0e9f);
 }
 
