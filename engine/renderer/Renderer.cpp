@@ -249,7 +249,7 @@ void Renderer::drawCustomCommand(CustomCommand* command)
     if (command->getBeforeCallback())
         command->getBeforeCallback()();
     if (_commandBuffer != nullptr) {
-        beginRenderPass(command);
+        beginRenderPass(command->getPipelineDescriptor());
         _commandBuffer->setVertexBuffer(command->getVertexBuffer());
         _commandBuffer->setProgramState(command->getPipelineDescriptor().programState);
         _commandBuffer->setLineWidth(command->getLineWidth());
@@ -272,7 +272,7 @@ void Renderer::drawCustomCommand(CustomCommand* command)
         command->getAfterCallback()();
 }
 
-void Renderer::beginRenderPass(RenderCommand* command)
+void Renderer::beginRenderPass(const backend::PipelineDescriptor& pipeline)
 {
     _commandBuffer->beginRenderPass(_renderPassDescriptor);
     _commandBuffer->setViewport(_viewport.x, _viewport.y, _viewport.width, _viewport.height);
@@ -281,7 +281,7 @@ void Renderer::beginRenderPass(RenderCommand* command)
     _commandBuffer->setScissorRect(_scissorEnabled, _scissorRect.x, _scissorRect.y,
                                    _scissorRect.width, _scissorRect.height);
     if (_renderPipeline != nullptr)
-        _renderPipeline->update(command->getPipelineDescriptor(), _renderPassDescriptor);
+        _renderPipeline->update(pipeline, _renderPassDescriptor);
     backend::DepthStencilState* depthStencil = nullptr;
     if (_renderPassDescriptor.depthTestEnabled || _renderPassDescriptor.stencilTestEnabled) {
         backend::Device* device = backend::Device::getInstance();
@@ -355,10 +355,12 @@ unsigned int Renderer::fillBatches(unsigned int vertexFillOffset, unsigned int i
         const auto indexCount = static_cast<unsigned int>(command->getIndexCount());
         const Mat4& modelView = command->getModelView();
         const V3F_C4B_T2F* source = command->getVertices();
+        bool untinted = true;
         for (unsigned int v = 0; v < vertexCount; ++v) {
             V3F_C4B_T2F& target = _verts[_filledVertex + v];
             target = source[v];
             modelView.transformPoint(&target.vertices);
+            untinted = untinted && target.colors == Color4B::WHITE;
         }
         const unsigned short* indices = command->getIndices();
         const unsigned int base = vertexFillOffset + _filledVertex;
@@ -375,6 +377,7 @@ unsigned int Renderer::fillBatches(unsigned int vertexFillOffset, unsigned int i
         if (batchable && (first || sameMaterial)) {
             _triBatchesToDraw[last].indicesToDraw += indexCount;
             _triBatchesToDraw[last].cmd = command;
+            _triBatchesToDraw[last].untinted = (first || _triBatchesToDraw[last].untinted) && untinted;
         } else {
             if (!first) {
                 const TriangleBatch& before = _triBatchesToDraw[last];
@@ -383,6 +386,7 @@ unsigned int Renderer::fillBatches(unsigned int vertexFillOffset, unsigned int i
             }
             _triBatchesToDraw[last].cmd = command;
             _triBatchesToDraw[last].indicesToDraw = indexCount;
+            _triBatchesToDraw[last].untinted = untinted;
             if (!batchable)
                 material = -1;
         }
@@ -410,10 +414,13 @@ void Renderer::drawBatchedTriangles()
                                     _filledIndex * sizeof(unsigned short));
         for (unsigned int i = 0; i <= last; ++i) {
             const TriangleBatch& batch = _triBatchesToDraw[i];
-            beginRenderPass(batch.cmd);
+            const backend::PipelineDescriptor& pipeline =
+                batch.untinted ? _untintedProgram.select(batch.cmd->getPipelineDescriptor())
+                               : batch.cmd->getPipelineDescriptor();
+            beginRenderPass(pipeline);
             _commandBuffer->setVertexBuffer(_vertexBuffer);
             _commandBuffer->setIndexBuffer(_indexBuffer);
-            _commandBuffer->setProgramState(batch.cmd->getPipelineDescriptor().programState);
+            _commandBuffer->setProgramState(pipeline.programState);
             _commandBuffer->drawElements(backend::PrimitiveType::TRIANGLE,
                                          backend::IndexFormat::U_SHORT, batch.indicesToDraw,
                                          batch.offset * sizeof(unsigned short));

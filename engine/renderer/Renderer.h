@@ -8,6 +8,7 @@
 #include "engine/renderer/ClearFlag.h"
 #include "engine/renderer/RenderTargetFlag.h"
 #include "engine/renderer/TriangleBufferPool.h"
+#include "engine/renderer/UntintedBatchProgram.h"
 #include "engine/renderer/Viewport.h"
 #include "engine/renderer/backend/Types.h"
 
@@ -45,6 +46,7 @@ public:
         TrianglesCommand* cmd = nullptr;
         unsigned int indicesToDraw = 0;
         unsigned int offset = 0;  // first index of the batch, counted in indices
+        bool untinted = false;    // every vertex opaque white
     };
 
     struct ScissorRect {
@@ -161,7 +163,7 @@ private:
     void processRenderCommand(RenderCommand* command);
     void processGroupCommand(GroupCommand* command);
     void drawCustomCommand(CustomCommand* command);
-    void beginRenderPass(RenderCommand* command);
+    void beginRenderPass(const backend::PipelineDescriptor& pipeline);
     void pushStateBlock();
     void popStateBlock();
 
@@ -189,6 +191,7 @@ private:
     backend::Buffer* _indexBuffer = nullptr;
     TriangleBufferPool _triangleBufferPool;
     std::vector<TriangleBatch> _triBatchesToDraw;
+    UntintedBatchProgram _untintedProgram;
     int _triBatchesToDrawCapacity = BATCH_TRIAGCOMMAND_RESERVED_SIZE;
     unsigned int _queuedTotalVertexCount = 0;
     unsigned int _queuedTotalIndexCount = 0;

@@ -189,6 +189,17 @@ def main():
             cells = [f"{kept[name]:.2f}" for name in ["ours", *peers]]
             ratios = [f"{kept['ours'] / kept[p]:.2f}" for p in peers]
             print(f"| {n:,} | {measure} | " + " | ".join(cells + ratios) + " |")
+    # The machine's speed drifts from minute to minute; the programs of one round run within
+    # seconds of each other, so the median of the rounds' own ratios is the steadier figure.
+    print("median of the rounds' own ratios:")
+    for threads in args.threads:
+        for n in args.sprites:
+            mine = results[("ours", n, threads)]
+            paired = []
+            for p in peers:
+                ratio = statistics.median([o / v for o, v in zip(mine, results[(p, n, threads)])])
+                paired.append(f"ours / {p} {ratio:.2f}")
+            print(f"  n={n} threads={threads}: " + ", ".join(paired))
     print("spread (min-max of the rounds' medians):")
     for (name, n, threads), values in sorted(results.items()):
         print(f"  {name} n={n} threads={threads}: {min(values):.2f}-{max(values):.2f}")

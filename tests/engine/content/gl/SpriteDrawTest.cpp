@@ -89,6 +89,56 @@ TEST_F(SpriteDrawTest, SpritesOfOneTextureShareADrawAndAlternatingTexturesDoNot)
     EXPECT_EQ(frame.at(10, kHeight - 21), (Pixel{255, 0, 0, 255}));
 }
 
+// A batch of untinted sprites may draw without the colour multiply; one tinted or faded
+// sprite anywhere in the batch must still show its colour, whichever place it has.
+TEST_F(SpriteDrawTest, TintAndFadeShowInAnyPlaceOfABatch)
+{
+    Texture2D* texture = solidTexture({{200, 100, 50, 255}}, 2);
+    struct Look {
+        Color3B color;
+        uint8_t opacity;
+        Pixel shown;
+    };
+    const Look plain{Color3B::WHITE, 255, {200, 100, 50, 255}};
+    const Look tinted{Color3B(255, 0, 255), 255, {200, 0, 50, 255}};
+    const Look faded{Color3B::WHITE, 0, {0, 0, 255, 255}};  // the clear colour shows through
+    const struct {
+        const char* name;
+        std::vector<Look> looks;
+    } cases[] = {
+        {"untinted only", {plain, plain, plain}},
+        {"tinted last", {plain, plain, tinted}},
+        {"tinted first", {tinted, plain, plain}},
+        {"faded between", {plain, faded, plain}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Node*> sprites;
+        for (std::size_t i = 0; i < c.looks.size(); ++i) {
+            Sprite* sprite = Sprite::createWithTexture(texture);
+            sprite->setScale(4.0f);  // 8 x 8 pixels
+            sprite->setPosition(Vec2(static_cast<float>(8 + 16 * i), 16));
+            sprite->setColor(c.looks[i].color);
+            sprite->setOpacity(c.looks[i].opacity);
+            sprites.push_back(sprite);
+        }
+        const Frame frame = draw(sprites);
+        EXPECT_EQ(frame.batches, 1u) << c.name;
+        for (std::size_t i = 0; i < c.looks.size(); ++i)
+            EXPECT_EQ(frame.at(static_cast<int>(8 + 16 * i), 16), c.looks[i].shown)
+                << c.name << ", sprite " << i;
+    }
+
+    // Untinted batches of two textures, one after the other, each show their own.
+    Sprite* first = Sprite::createWithTexture(texture);
+    Sprite* second = Sprite::createWithTexture(solidTexture({{10, 220, 30, 255}}, 2));
+    first->setPosition(Vec2(8, 16));
+    second->setPosition(Vec2(24, 16));
+    const Frame frame = draw({first, second});
+    EXPECT_EQ(frame.batches, 2u);
+    EXPECT_EQ(frame.at(8, 16), plain.shown);
+    EXPECT_EQ(frame.at(24, 16), (Pixel{10, 220, 30, 255}));
+}
+
 // A command queued early keeps pointing at the shared quad indices it was given, even when a
 // later command outgrows them and is destroyed before the frame is rendered.
 TEST_F(SpriteDrawTest, QueuedQuadsOutliveTheCommandThatOutgrewTheirIndices)

@@ -1,0 +1,93 @@
+#include "engine/renderer/UntintedBatchProgram.h"
+
+#include <algorithm>
+
+#include "engine/renderer/V3F_C4B_T2F.h"
+#include "engine/renderer/backend/Program.h"
+#include "engine/renderer/backend/ProgramState.h"
+
+namespace engine {
+
+using backend::ProgramState;
+using backend::ProgramType;
+using backend::ShaderStage;
+using backend::Uniform;
+
+UntintedBatchProgram::~UntintedBatchProgram()
+{
+    if (_state != nullptr)
+        _state->release();
+}
+
+const backend::PipelineDescriptor& UntintedBatchProgram::select(
+    const backend::PipelineDescriptor& descriptor)
+{
+    ProgramState* source = descriptor.programState;
+    if (source == nullptr || !hasTwin(*source) || !makeState())
+        return descriptor;
+    copyProjection(*source);
+    copyTexture(*source);
+    _descriptor = descriptor;
+    _descriptor.programState = _state;
+    return _descriptor;
+}
+
+// Only the plain sprite program, whose fragment stage is the texel times the colour and
+// nothing else; a state that computes uniforms as it draws keeps its own program.
+bool UntintedBatchProgram::hasTwin(ProgramState& source) const
+{
+    char* fragmentBytes = nullptr;
+    std::size_t fragmentSize = 0;
+    source.getFragmentUniformBuffer(&fragmentBytes, fragmentSize);
+    return source.getProgram()->getProgramType() == ProgramType::POSITION_TEXTURE_COLOR &&
+           source.getCallbackUniforms().empty() && fragmentSize == 0;
+}
+
+bool UntintedBatchProgram::makeState()
+{
+    if (_state != nullptr)
+        return true;
+    if (_unavailable)
+        return false;
+    backend::Program* program = backend::Program::getBuiltinProgram(ProgramType::POSITION_TEXTURE);
+    _unavailable = program == nullptr;
+    if (_unavailable)
+        return false;
+    _state = new ProgramState(program);
+    V3F_C4B_T2F::describeLayout(*_state);
+    return true;
+}
+
+void UntintedBatchProgram::copyProjection(ProgramState& source)
+{
+    const int offset = source.getBuiltinUniformLocation(Uniform::MVP_MATRIX).location[0];
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    source.getVertexUniformBuffer(&bytes, size);
+    if (offset < 0 || static_cast<std::size_t>(offset) >= size)
+        return;
+    const std::size_t matrixSize =
+        source.getProgram()->getUniformInfo(ShaderStage::VERTEX, offset).size;
+    _state->setUniform(_state->getBuiltinUniformLocation(Uniform::MVP_MATRIX), bytes + offset,
+                       std::min(matrixSize, size - static_cast<std::size_t>(offset)));
+}
+
+void UntintedBatchProgram::copyTexture(const ProgramState& source)
+{
+    const int offset = source.getBuiltinUniformLocation(Uniform::TEXTURE).location[1];
+    const auto& infos = source.getFragmentTextureInfos();
+    const auto found = infos.find(offset);
+    if (found == infos.end() || found->second.getTextures().empty())
+        return;
+    backend::TextureBackend* texture = found->second.getTextures().front();
+    const int slot = found->second.getSlots().front();
+    const backend::UniformLocation target = _state->getBuiltinUniformLocation(Uniform::TEXTURE);
+    const auto& current = _state->getFragmentTextureInfos();
+    const auto held = current.find(target.location[1]);
+    if (held != current.end() && !held->second.getTextures().empty() &&
+        held->second.getTextures().front() == texture && held->second.getSlots().front() == slot)
+        return;
+    _state->setTexture(target, slot, texture);
+}
+
+}  // namespace engine
