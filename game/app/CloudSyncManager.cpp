@@ -217,23 +217,32 @@ void CloudSyncManager::saveDataUpdated()
 
 void CloudSyncManager::connectApplication(AppDelegate& application)
 {
+    const std::weak_ptr<CloudSyncManager*> self = _self;
     AppDelegate::LifecycleSteps steps = application.getLifecycleSteps();
-    steps.startCloud = [this] {
-        stopWithTheDirector();
-        initialize({});
-        synchronize();
+    steps.startCloud = [self] {
+        if (const auto manager = self.lock()) {
+            (*manager)->stopWithTheDirector();
+            (*manager)->initialize({});
+            (*manager)->synchronize();
+        }
     };
-    steps.pushToCloud = [this] {
+    steps.pushToCloud = [self] {
         const GameDataManager* data = GameDataManager::getInstance();
         // Before a slot is loaded the document in memory is nobody's save.
-        if (data->savingEnabled)
-            saveToCloudAsync(data->slotSave, data->getCurrentSlotFileName());
+        if (const auto manager = self.lock(); manager && data->savingEnabled)
+            (*manager)->saveToCloudAsync(data->slotSave, data->getCurrentSlotFileName());
     };
-    steps.fetchCloudCopy = [this] { saveDataUpdated(); };
+    steps.fetchCloudCopy = [self] {
+        if (const auto manager = self.lock())
+            (*manager)->saveDataUpdated();
+    };
     // Closing waits without frames, so the completions that carry the upload on run here.
-    steps.isCloudPushDone = [this] {
-        iCloudManager->runCompletions();
-        return !hasUploadInFlight();
+    steps.isCloudPushDone = [self] {
+        const auto manager = self.lock();
+        if (!manager)
+            return true;
+        (*manager)->iCloudManager->runCompletions();
+        return !(*manager)->hasUploadInFlight();
     };
     application.setLifecycleSteps(std::move(steps));
 
@@ -243,8 +252,9 @@ void CloudSyncManager::connectApplication(AppDelegate& application)
 
     GameDataManager* data = GameDataManager::getInstance();
     GameDataManager::SlotObservers observers = data->getSlotObservers();
-    observers.freshSlotWritten = [this](const nlohmann::json& document, const std::string& fileName) {
-        saveToCloudAsync(document, fileName);
+    observers.freshSlotWritten = [self](const nlohmann::json& document, const std::string& fileName) {
+        if (const auto manager = self.lock())
+            (*manager)->saveToCloudAsync(document, fileName);
     };
     data->setSlotObservers(std::move(observers));
 }

@@ -87,4 +87,8 @@ private:
 
     int _uploadsInFlight = 0;
     engine::EventListenerCustom* _directorResetListener = nullptr;
+    // The application and the save data keep the steps and observer they were handed for as
+    // long as they live, which may be longer than this manager: those calls reach it only
+    // through this, which goes with it.
+    std::shared_ptr<CloudSyncManager*> _self = std::make_shared<CloudSyncManager*>(this);
 };

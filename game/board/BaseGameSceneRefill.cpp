@@ -14,10 +14,7 @@ ArtifactTile* BaseGameScene::createTileForCell(const ClearTile& cell)
 
 TileType BaseGameScene::pickWeightedTileType(int row, int column)
 {
-    TileType rowType = TileType::none, columnType = TileType::none;
-    const std::vector<int> pool = refillPoolForCell(row, column, rowType, columnType);
-    return static_cast<TileType>(
-        drawRefillType(pool, _numberOfTypes, static_cast<int>(rowType), static_cast<int>(columnType), randomUInt()));
+    return chooseRefillType(makeScanGrid(), row, column, _numberOfTypes, randomUInt());
 }
 
 std::vector<int> BaseGameScene::refillPoolForCell(int row, int column, TileType& rowType, TileType& columnType)

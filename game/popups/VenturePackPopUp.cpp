@@ -89,17 +89,18 @@ bool VenturePackPopUp::init(int packIn, int, std::function<void()>, std::functio
 
     // A change to show is counted up to each cell, so each box waits its turn; the pack counts
     // as just completed when its last level is the last change and became completed.
-    std::vector<int> changesUpTo;
+    std::vector<Cell> read;
     for (int i = 0; i < kColumns * rows; ++i) {
-        const Cell cell = readCell(i);
+        Cell cell = readCell(i);
         if (cell.status != cell.prevStatus) {
             ++changeCount;
             packJustCompleted = cell.status == PuzzleSelectButton::kCompleted && i + 1 == levelCount;
         }
-        changesUpTo.push_back(changeCount);
+        cell.changesUpTo = changeCount;
+        read.push_back(cell);
     }
 
-    addBoxes(RibbonPanel::titlePosition(size, u, ribbonHeight).y, u, boxSize, rows, changesUpTo);
+    addBoxes(RibbonPanel::titlePosition(size, u, ribbonHeight).y, u, boxSize, rows, read);
     scheduleUpdate();
     return true;
 }
@@ -126,7 +127,7 @@ void VenturePackPopUp::addTitle(const engine::Size& size, float u, float ribbonH
         getSkinBackgroundColor(skin), size, u, ribbonHeight);
 }
 
-void VenturePackPopUp::addBoxes(float titleY, float u, float boxSize, int rows, const std::vector<int>& changesUpTo)
+void VenturePackPopUp::addBoxes(float titleY, float u, float boxSize, int rows, const std::vector<Cell>& read)
 {
     const engine::Color3B background = getSkinBackgroundColor(skin);
     const engine::Color3B ink = getSkinForegroundColor(skin);
@@ -139,12 +140,12 @@ void VenturePackPopUp::addBoxes(float titleY, float u, float boxSize, int rows, 
             const int k = even ? step : kColumns - 1 - step;
             const int i = kColumns * r + k;
             const int v = even ? k : kColumns - 1 - k;
-            const Cell cell = readCell(i);
+            const Cell& cell = read[static_cast<std::size_t>(i)];
             const bool selected = lastPuzzlePack == pack && lastPuzzleIndex == i;
 
             auto* box = new PuzzleSelectButton();
             box->init(engine::Size(G, G), engine::Size(G, G), cell.prevStatus, cell.status,
-                      changesUpTo[static_cast<std::size_t>(i)], i + 1 == kColumns * rows,
+                      cell.changesUpTo, i + 1 == kColumns * rows,
                       getSkinTileColor(skin, colours.box), kStepSeconds, getSkinTileColor(skin, colours.line1),
                       getSkinTileColor(skin, colours.line2), getSkinTileColor(skin, colours.line3), background,
                       kBoxPriority, false, [this](SimpleButton* released) { onButtonReleased(released); }, i,

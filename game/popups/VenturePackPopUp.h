@@ -64,11 +64,13 @@ private:
         int status = 0;
         int prevStatus = 0;
         int stars = 0;
+        // The changes shown up to and including this cell: its box waits for those before it.
+        int changesUpTo = 0;
     };
 
     Cell readCell(int index) const;
     void addTitle(const engine::Size& size, float u, float ribbonHeight);
-    void addBoxes(float titleY, float u, float boxSize, int rows, const std::vector<int>& changesUpTo);
+    void addBoxes(float titleY, float u, float boxSize, int rows, const std::vector<Cell>& read);
     void addConnector(const engine::Vec2& at, float length, float u, bool vertical);
     void commitCell(int index);
     void advancePager();

@@ -160,6 +160,16 @@ protected:
     float _scoreBarBaseWidth = 0.0f;
     RectangleSprite* _progressFill = nullptr;
     RectangleSprite* _progressLine = nullptr;
+    // What the background matrix was last coloured with: recolouring every light each frame
+    // would repeat work that changes only with the score.
+    struct BackgroundSplit {
+        const engine::Node* matrix = nullptr;
+        engine::Color3B below;
+        engine::Color3B above;
+        float height = 0.0f;
+        bool operator==(const BackgroundSplit&) const = default;
+    };
+    BackgroundSplit _shownSplit;
     engine::Node* _overlayNode = nullptr;
     // Holds the failure overlay's highlights over its inverted clip; it is never stepped.
     VentureGameComplete* _labelClip = nullptr;

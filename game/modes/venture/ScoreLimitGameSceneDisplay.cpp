@@ -165,14 +165,20 @@ void ScoreLimitGameScene::applyBackgroundSplit()
     auto* matrix = dynamic_cast<BackgroundVFX*>(_backgroundMatrix);
     if (matrix == nullptr || _progressFill == nullptr || _screenFill == nullptr)
         return;
-    const float split = windowSize().height * (1.0f - _progressFill->getScaleY());
-    matrix->setSplitColors(darkenColor(_screenFill->getColor()), darkenColor(_progressFill->getColor()), split);
+    const BackgroundSplit wanted{matrix, darkenColor(_screenFill->getColor()), darkenColor(_progressFill->getColor()),
+        windowSize().height * (1.0f - _progressFill->getScaleY())};
+    if (wanted == _shownSplit)
+        return;
+    matrix->setSplitColors(wanted.below, wanted.above, wanted.height);
+    _shownSplit = wanted;
 }
 
 void ScoreLimitGameScene::flashBackgroundForMatch(engine::Node* matrix, const engine::Color3B& colour,
     std::vector<ClearTile> cells)
 {
     BaseGameScene::flashBackgroundForMatch(matrix, colour, std::move(cells));
+    // The flash paints every light in its own colour.
+    _shownSplit = BackgroundSplit();
     applyBackgroundSplit();
 }
 

@@ -70,6 +70,7 @@ protected:
 
     void TearDown() override
     {
+        engine::Director::getInstance()->resume();
         for (engine::EventListenerCustom* listener : listeners)
             dispatcher()->removeEventListener(listener);
         delegate.reset();
@@ -98,6 +99,11 @@ protected:
         controller = shell;
         if (!launched)
             return false;
+        // The suite's end hands the director its earlier view back; a repeated run takes the
+        // window up again.
+        engine::Director* director = engine::Director::getInstance();
+        if (director->getOpenGLView() != window())
+            director->setGLView(window());
         if (window()->getFrameSize().width > window()->getFrameSize().height) {
             window()->getPlatformView()->requestWindowSize(390, 844);
             pollView();
@@ -180,6 +186,10 @@ TEST_F(AppShellTest, ScreenSizeChangeOnlyOnAFlipAndTheEventComesBeforeTheSceneRe
     if (!launch())
         GTEST_SKIP() << "no surfaceless EGL";
     engine::Director* director = engine::Director::getInstance();
+    // Scene logic stands still, so the scene under test stays the running one: once a case
+    // before this one has shown the film, the first scene moves on by itself on its first
+    // update, and a scene an earlier case left running may replace the new one.
+    director->pause();
     director->mainLoopWithDelta(1.0f / 60.0f); // the first scene becomes the running one
     engine::Scene* scene = director->getRunningScene();
     ASSERT_NE(scene, nullptr);

@@ -321,6 +321,32 @@ TEST_F(CloudSyncTest, AGoneManagerLeavesNoRegistrarBehindAndKeepsOthersInstalled
     AppController::setNotificationRegistrar(nullptr);
 }
 
+// The application and the save data outlive a manager that goes first; what they were handed
+// must then do nothing rather than reach the manager that is gone.
+TEST_F(CloudSyncTest, AGoneManagerIsNotCalledByTheApplicationOrTheSaveData)
+{
+    AppDelegate application;
+    cloud->connectApplication(application);
+    initialise();
+    writeSlot(0, save(4, "played"));
+    manager->loadSlotSave();
+    cloud.reset();
+
+    manager->createNewSave(2);
+    application.applicationDidEnterBackground();
+    application.applicationWillEnterForeground();
+    application.saveDataUpdated();
+    application.getLifecycleSteps().startCloud();
+    application.applicationWillClose();
+    EXPECT_TRUE(application.getLifecycleSteps().isCloudPushDone()) << "nothing of the gone manager is in flight";
+
+    makeCloud();
+    initialise();
+    settle();
+    EXPECT_EQ(faults->callCount(Operation::saveRecord), 0);
+    EXPECT_FALSE(cloudRecord("slot2_save.json").has_value());
+}
+
 TEST_F(CloudSyncTest, FreshSlotsAndTheBackgroundPushReachTheCloud)
 {
     AppDelegate application;

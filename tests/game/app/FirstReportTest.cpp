@@ -2,12 +2,17 @@
 
 #include "game/app/FirstReport.h"
 
+#include <string>
+
 namespace tilvan::test {
 namespace {
 
 TEST(FirstReportTest, EachKeyIsFirstOnceUnderEachTopic)
 {
-    // Topics of their own: what other tests reported stays out of the way.
+    // Topics of their own, so what other tests reported stays out of the way, and keys of this
+    // run's own, so a repeated run in the same process starts as fresh as the first.
+    static int runs = 0;
+    const std::string run = "#" + std::to_string(++runs);
     const struct {
         const char* topic;
         const char* key;
@@ -18,7 +23,7 @@ TEST(FirstReportTest, EachKeyIsFirstOnceUnderEachTopic)
         {"first-report images", "a.png", false}, {"first-report frames", "b.png", false},
     };
     for (const auto& report : reports)
-        EXPECT_EQ(isFirstReport(report.topic, report.key), report.first) << report.topic << " " << report.key;
+        EXPECT_EQ(isFirstReport(report.topic, report.key + run), report.first) << report.topic << " " << report.key;
 }
 
 } // namespace

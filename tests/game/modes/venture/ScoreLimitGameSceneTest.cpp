@@ -14,6 +14,7 @@
 #include "game/data/SaveKeys.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/ui/PopUpManager.h"
+#include "game/visual/ColorMath.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
 #include "tests/game/modes/venture/ScoreLimitSceneFixture.h"
@@ -325,6 +326,44 @@ TEST_F(ScoreLimitSceneTest, TheFillOfColourBDrainsTowardsTheGoal)
         const Vec2 grid = board->getTile(1, 1)->getPosition() + Vec2(3, 3);
         EXPECT_FALSE(is(frame.fromBottom(static_cast<int>(grid.x), static_cast<int>(grid.y)), b))
             << "the fill is never drawn over the grid";
+    }
+}
+
+// The lights behind the board take the backdrop's shade below the fill's edge and the fill's
+// above it, as the score moves the edge and after a match's flash has painted them all.
+TEST_F(ScoreLimitSceneTest, TheBackgroundLightsSplitAtTheFillsEdge)
+{
+    ScoreLimitProbe* board = makeTableLevel(0, 0);
+    board->onEnter();
+    limitOpen(board);
+    ASSERT_NE(board->_backgroundMatrix, nullptr);
+    const Color3B below = darkenColor(board->_screenFill->getColor());
+    const Color3B above = darkenColor(board->getProgressFill()->getColor());
+    ASSERT_NE(below, above);
+    auto expectSplit = [&](float height) {
+        int lowered = 0;
+        for (Node* light : board->_backgroundMatrix->getChildren()) {
+            const bool low = light->getPositionY() < height;
+            lowered += low ? 1 : 0;
+            EXPECT_EQ(light->getColor(), low ? below : above) << light->getPositionY() << " against " << height;
+        }
+        return lowered;
+    };
+    const std::vector<ArtifactTile*> row = {board->getTile(2, 0), board->getTile(2, 1), board->getTile(2, 2)};
+    int lowered = -1;
+    for (const int score : {0, 112, 225}) {
+        SCOPED_TRACE(score);
+        board->_score = score;
+        limitSteps(board, 2);
+        const float height = 1334.0f * static_cast<float>(score) / 225.0f;
+        const int now = expectSplit(height);
+        EXPECT_GT(now, lowered) << "a higher score lowers more lights";
+        lowered = now;
+
+        board->flashBackgroundForMatch(board->_backgroundMatrix, Color3B::WHITE, board->runOf(row, 2));
+        expectSplit(height);
+        limitSteps(board, 1);
+        expectSplit(height);
     }
 }
 

@@ -20,6 +20,7 @@ namespace engine::test {
 // The level with its protected state in reach of the tests.
 class ScoreLimitProbe : public ScoreLimitGameScene {
 public:
+    using BaseGameScene::_backgroundMatrix;
     using BaseGameScene::_clearEffects;
     using BaseGameScene::_grid;
     using BaseGameScene::_moveCount;
@@ -29,6 +30,7 @@ public:
     using BaseGameScene::_popUpManager;
     using BaseGameScene::updateLineIndicators;
     using BaseGameScene::_refillQueue;
+    using BaseGameScene::_screenFill;
     using BaseGameScene::_tilePulseClock;
     using BaseGameScene::_tileSweeps;
     using BaseGameScene::_gameOverCheckRequested;
