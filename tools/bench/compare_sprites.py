@@ -82,7 +82,10 @@ def run(command, threads, env):
 
 
 def instructions_per_frame(command_for, n, frames, env):
-    env = dict(env, LP_NUM_THREADS="0")
+    # Mesa's shader cache would let one run compile its shaders and the next find them
+    # compiled, a difference of some 600 M instructions in the start-up the two runs are
+    # meant to share; without the cache both compile the same.
+    env = dict(env, LP_NUM_THREADS="0", MESA_SHADER_CACHE_DISABLE="true")
     totals = []
     with tempfile.TemporaryDirectory(prefix="sprite-callgrind-") as folder:
         for count in (frames, 3 * frames):
