@@ -670,8 +670,9 @@ TEST_F(GameOverPopUp2Test, FullCelebrationKeepsItsTimeline)
     const std::vector<Event> events = play(popUp, 14.0f, [&](int) {
         if (rankNumber == nullptr)
             rankNumber = dynamic_cast<engine::Label*>(findNamed(popUp, "leaderboardRank"));
-        if (rankNumber != nullptr && rankNumber->getScale() > 0.5f)
+        if (rankNumber != nullptr && rankNumber->getScale() > 0.5f) {
             EXPECT_EQ(rankNumber->getString(), "5");
+        }
     });
     const std::vector<std::pair<float, std::string>> expected{
         {0.001f, "sound 27"},  {0.401f, "sound 27"},  {0.901f, "sound 27"},  {1.651f, "sound 28"},

@@ -114,8 +114,9 @@ TEST_F(LanguageSelectPopUpTest, OpensOnTheCardOfTheLanguageInUse)
         EXPECT_EQ(chooser->getPipCount(), 18);
         auto* current = dynamic_cast<LanguagePopUp*>(chooser->getCurrentPage());
         ASSERT_NE(current, nullptr);
-        if (c.name != nullptr)
+        if (c.name != nullptr) {
             EXPECT_EQ(current->getNameLabel()->getString(), c.name);
+        }
         manager->popPopUp();
         seconds(1.0f);
         unsetenv(c.variable);
@@ -188,8 +189,9 @@ TEST_F(LanguageSelectPopUpTest, SelectingSwitchesStoresSavesAndRebuildsTheScene)
                   c.stored)
             << "written to the slot file";
         ASSERT_EQ(rebuiltFrom.size(), 1u) << "also when the language is the one in use";
-        if (c.inUse == "ja")
+        if (c.inUse == "ja") {
             EXPECT_NE(LocManager::getInstance()->getText("menu_selectLanguage"), englishTitle);
+        }
         manager->popAllPopUps();
         seconds(1.0f);
     }

@@ -316,8 +316,9 @@ TEST_F(SnakeTest, ExitSnapsBackRisesRetractsBothLinesAndHides)
         for (size_t i = 1; i < records.size(); ++i) {
             const bool snapping = records[i].state == Snake::kSnappingBack && records[i - 1].state == Snake::kSettling;
             EXPECT_EQ(records[i].sounds.count(17), snapping ? 1u : 0u) << "frame " << i;
-            if (snappedBack)
+            if (snappedBack) {
                 EXPECT_TRUE(records[i].sounds.empty()) << "frame " << i;
+            }
             snappedBack = snappedBack || snapping;
         }
         EXPECT_TRUE(snappedBack);

@@ -116,10 +116,12 @@ TEST_F(PopUpManagerTest, TheFirstPushDimsSlidesInWithOvershootAndTellsTheScene)
             EXPECT_GE(backdropOpacity(), previousOpacity);
         }
         previousOpacity = backdropOpacity();
-        if (frame == 25)
+        if (frame == 25) {
             EXPECT_EQ(take(), Lines{}) << "not shown before 0.425 s";
-        if (frame == 26)
+        }
+        if (frame == 26) {
             EXPECT_EQ(take(), Lines{"shown first"});
+        }
     }
     EXPECT_NEAR(lowest, 0.45f * kHeight - 0.05f * kHeight, 2.0f) << "5 % overshoot below the rest";
     EXPECT_FLOAT_EQ(centreY(popUp), 0.45f * kHeight);

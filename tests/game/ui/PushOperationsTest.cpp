@@ -174,8 +174,9 @@ TEST_F(PushOperationsTest, EachPushLeavesItsPopUpOnTopWithItsTagAndDismissableUn
         EXPECT_TRUE(c.type(top));
         EXPECT_EQ(manager->getPopUpTag(manager->getPopUps().size() - 1), c.tag);
         EXPECT_EQ(top->isModalPopUp(), c.modal);
-        if (*c.nodeName != '\0')
+        if (*c.nodeName != '\0') {
             EXPECT_EQ(top->getName(), c.nodeName);
+        }
         seconds(1.0f);
         // The back button and key dismiss what is not modal; a modal pop-up stays put.
         EXPECT_EQ(manager->isBackButtonShown(), !c.modal);

@@ -231,8 +231,9 @@ TEST_F(GuidedLevelTest, TheWinRecordsTheLevelOpensTheNextAndGoesHome)
         GuidedLevelProbe* board = makeLevel(0, level);
         ASSERT_GT(winToCard(board), 0);
         EXPECT_EQ(guidedStatus(0, level), 2);
-        if (c.nextStatus >= 0)
+        if (c.nextStatus >= 0) {
             EXPECT_EQ(guidedStatus(0, level + 1), c.nextStatus);
+        }
         EXPECT_EQ(guidedStatus(1, 0), 0) << "the next pack stays as it was";
         auto* card = dynamic_cast<VentureCompletedPopUp*>(board->top());
         ASSERT_NE(card, nullptr);

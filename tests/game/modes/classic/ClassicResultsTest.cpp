@@ -96,10 +96,12 @@ TEST_F(ResultsTest, TheResultsComeOnceWithAtMostOneAnnouncement)
             continue;
         PopUp* top = board->popUps()->getTopPopUp();
         EXPECT_TRUE(top->isModalPopUp()) << c.what;
-        if (expected == "tempo")
+        if (expected == "tempo") {
             EXPECT_NE(dynamic_cast<TempoModeUnlockedPopUp*>(top), nullptr) << c.what;
-        if (expected == "casual")
+        }
+        if (expected == "casual") {
             EXPECT_NE(dynamic_cast<CasualModeUnlockedPopUp*>(top), nullptr) << c.what;
+        }
         if (expected == "skin") {
             EXPECT_NE(dynamic_cast<SkinUnlockedPopUp*>(top), nullptr) << c.what;
             EXPECT_TRUE(board->skinUnlockShown) << c.what;
