@@ -375,9 +375,10 @@ unsigned int Renderer::fillBatches(unsigned int vertexFillOffset, unsigned int i
         const bool sameMaterial = previous != nullptr && material == previousMaterial &&
                                   command->hasSameMaterial(*previous);
         if (batchable && (first || sameMaterial)) {
-            _triBatchesToDraw[last].indicesToDraw += indexCount;
-            _triBatchesToDraw[last].cmd = command;
-            _triBatchesToDraw[last].untinted = (first || _triBatchesToDraw[last].untinted) && untinted;
+            TriangleBatch& batch = _triBatchesToDraw[last];
+            batch.indicesToDraw += indexCount;
+            batch.cmd = command;
+            batch.untinted = (first || batch.untinted) && untinted;
         } else {
             if (!first) {
                 const TriangleBatch& before = _triBatchesToDraw[last];
