@@ -38,7 +38,7 @@ constexpr std::array<SkinPage, SkinSelectPopUp::pageCount> kPages{{
     {SkinType::figura1, std::nullopt},
 }};
 
-const std::string kUnnamedLock = "<b><c>???</c></b>";
+const std::string kUnnamedLock = "<b><c>?\?\?</c></b>";  // escaped: "??<" reads as a trigraph
 
 // A skin unlocked since the carousel was last opened is shown first, once.
 SkinType takeStartSkin(SkinType current)

@@ -55,7 +55,8 @@ bool layoutKeepsReflectedLocations(const ShaderModuleGL& vertex, const VertexLay
     const auto& reflected = vertex.getAttributeInfo();
     for (const auto& [name, attribute] : layout.getAttributes()) {
         auto it = reflected.find(name);
-        if (it != reflected.end() && it->second.location != attribute.index)
+        if (it != reflected.end() &&
+            static_cast<std::size_t>(it->second.location) != attribute.index)
             return false;
     }
     return true;
