@@ -79,15 +79,8 @@ void UntintedBatchProgram::copyTexture(const ProgramState& source)
     const auto found = infos.find(offset);
     if (found == infos.end() || found->second.getTextures().empty())
         return;
-    backend::TextureBackend* texture = found->second.getTextures().front();
-    const int slot = found->second.getSlots().front();
-    const backend::UniformLocation target = _state->getBuiltinUniformLocation(Uniform::TEXTURE);
-    const auto& current = _state->getFragmentTextureInfos();
-    const auto held = current.find(target.location[1]);
-    if (held != current.end() && !held->second.getTextures().empty() &&
-        held->second.getTextures().front() == texture && held->second.getSlots().front() == slot)
-        return;
-    _state->setTexture(target, slot, texture);
+    _state->setTexture(_state->getBuiltinUniformLocation(Uniform::TEXTURE),
+                       found->second.getSlots().front(), found->second.getTextures().front());
 }
 
 }  // namespace engine

@@ -1064,7 +1064,6 @@ Mat4 rotationMatrix(const Quaternion& quat, float rotationSkewX, float rotationS
 
 } // namespace
 
-
 void Node::rebuildTransform() const
 {
     float x = _position.x;
@@ -1074,9 +1073,7 @@ void Node::rebuildTransform() const
         y += _anchorInPoints.y;
     }
     // Most nodes never turn: their rotation is the identity and the product is the translation.
-    const bool turned = _rotationSkewX != _rotationSkewY || _rotationQuat.x != 0.0f ||
-                        _rotationQuat.y != 0.0f || _rotationQuat.z != 0.0f ||
-                        _rotationQuat.w != 1.0f;
+    const bool turned = _rotationSkewX != _rotationSkewY || _rotationQuat != Quaternion::IDENTITY;
     if (turned) {
         Mat4 translation;
         Mat4::createTranslation(x, y, _positionZ, &translation);
