@@ -270,7 +270,7 @@ float ClassicGameScene::levelProgress() const
 void ClassicGameScene::onRankButtonReleased()
 {
     if (classicTutorialStep == 33)
-        classicTutorialStep = 34;
+        showTutorialStep(34);
     GameDataManager* data = GameDataManager::getInstance();
     const Rank rank = getRunRank();
     const nlohmann::json* record = nullptr;
@@ -364,6 +364,8 @@ void ClassicGameScene::createRankDisplay()
         rankButton->autorelease();
         rankButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         rankButton->setPosition(rankPosition);
+        // Held, the badge stays in sight: there is no pressed picture to swap in.
+        rankButton->setPressedTint(white, 1.0f);
         addChild(rankButton, zOrder::rank);
         animateInNode(rankButton, 0.0f, 1.0f, nullptr, nullptr, "rankNode");
     }

@@ -50,14 +50,17 @@ public:
     void onMatchesResolved(bool force, bool afterFall, bool hadPendingTiles) override;
     void onMoveCounted() override;
     bool isBusy() override;
+    void recolourPrompt() override;
     void restart() override;
     void applySkinToTiles(SkinType skin) override;
     void applySkinBackground() override;
+    void sceneTouchBeganHook() override;
     void onTileBroken(int row, int column) override;
     void onOrientationChanged() override;
     void earnPowerUp(PowerUpType type) override;
     void rebuildPowerUpBag(const std::set<PowerUpType>& excluded) override;
     void onUndoApplied(MoveRecord& record) override;
+    void onPowerUpUsed(PowerUpType type) override;
     void onPowerUpDragged(PowerUpType type) override;
     int getPowerUpChargeGoal() override;
     void setGridSize() override;
@@ -78,6 +81,7 @@ public:
     bool canSaveGame() override;
     void saveGameState() override;
     void beforeTileTouch(ArtifactTile* tile, engine::Touch* touch) override;
+    void onTileDrag(ArtifactTile* tile, engine::Touch* touch) override;
     int getBackgroundMatrixKind(const engine::Rect& rect) override;
 
     virtual void applyClearTypeBackground();
@@ -184,6 +188,14 @@ protected:
     // Where the counter's sounds go; tests listen here.
     virtual void playMatchCounterSound(int id, float percent);
     virtual void playHudSound(int id);
+
+    // -- the lessons' answers to what the player does (ClassicGameSceneTutorialHooks.cpp) --
+    // A resolution moves the locked-board, connected-tile and undo lessons on.
+    void advanceTutorialOnResolution(bool hadPendingTiles);
+    // A used power-up moves the locked-board and power-up lessons on.
+    void advanceTutorialOnPowerUse(PowerUpType type);
+    // The waiting step comes on the next frame.
+    void skipTutorialWait();
 
     void prepareForTutorial(int step);
     void applyTutorialStepTable(int step, const engine::Color3B& highlight, bool& ended);
@@ -374,6 +386,9 @@ protected:
     bool wantsGoldRankTutorial() const;
     bool wantsUndoTutorial() const;
     void restoreSnapshotPowerUps(const nlohmann::json& snapshot);
+
+    // The boxes are built again in the current skin, as they stood.
+    void rebuildPowerUpsForSkin();
 
     // -- the run's members a saved run and an undo snapshot both keep (ClassicGameSceneRecord.cpp) --
     // One list of the counters, with the most each may hold, for writing and reading alike.

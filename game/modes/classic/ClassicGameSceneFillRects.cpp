@@ -162,11 +162,13 @@ void ClassicGameScene::clearInSecondPhase(const std::vector<ClearTile>& run, int
     ++clearRectCounter;
     if (!fillRectsShown)
         refreshRectsLeftLabel();
+    // The last five clears of a long level: the markers give way to the five rects, which
+    // cascade in with their rising sound.
     if (isRectFillLevel() && !fillRectsShown) {
         for (engine::Label* marker : specialMarkers)
             if (marker != nullptr)
                 marker->setVisible(false);
-        popInFillRects();
+        restartFillRectCascade();
     }
     if (!lights || fillRects.empty())
         return;

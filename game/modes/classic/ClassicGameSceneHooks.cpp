@@ -46,6 +46,7 @@ void ClassicGameScene::onMatchesResolved(bool force, bool afterFall, bool hadPen
             allClearing = getTile(row, column) != nullptr && getTile(row, column)->isClearing();
     if (allClearing)
         LeaderboardManager::instance()->reportAchievement("clearWholeBoard", 100, true);
+    advanceTutorialOnResolution(hadPendingTiles);
 }
 
 void ClassicGameScene::onMoveCounted()
@@ -53,17 +54,6 @@ void ClassicGameScene::onMoveCounted()
     BaseGameScene::onMoveCounted();
     if (classicTutorialStep != 0)
         ++tutorialMoveCount;
-}
-
-// The unsplit lesson counts the halves the player removes; its prompts alternate between two
-// steps.
-void ClassicGameScene::onTileUnsplit(ArtifactTile* tile)
-{
-    BaseGameScene::onTileUnsplit(tile);
-    if ((classicTutorialStep == 26 || classicTutorialStep == 27) &&
-        (tutorialUnsplitCount == 0 || tutorialUnsplitCount == 2))
-        showTutorialStep(classicTutorialStep == 26 ? 27 : 26);
-    ++tutorialUnsplitCount;
 }
 
 bool ClassicGameScene::isBusy()
@@ -78,13 +68,34 @@ void ClassicGameScene::applySkinBackground()
     if (scoreLabel == nullptr)
         return;
     scoreLabel->setColor(getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
-    for (FillRect* rect : fillRects)
-        rect->setScale(1.0f);
+    if (getPowerUpSlot(PowerUpSlots::kMiddle) != nullptr)
+        rebuildPowerUpsForSkin();
     const bool shown = !fillRects.empty() && fillRects.front()->isVisible();
     placeRectLineFill();
     for (FillRect* rect : fillRects)
         rect->setScale(1.0f);
     setFillRectsVisible(shown);
+}
+
+// The boxes take the new skin's art. What they hold, their charge and the slot charging next
+// go through the run's record, as a continued run reads them; a level that is not the player's
+// run passes them through a record of its own.
+void ClassicGameScene::rebuildPowerUpsForSkin()
+{
+    nlohmann::json scratch = nlohmann::json::object();
+    nlohmann::json* run = &scratch;
+    if (ownsRunRecord() && (gameMode == GameMode::classic || gameMode == GameMode::casual)) {
+        GameDataManager* data = GameDataManager::getInstance();
+        if (nlohmann::json* own = gameMode == GameMode::casual ? data->getCasualRun() : data->getClassicRun())
+            run = own;
+    }
+    writePowerUpState(*run);
+    readPowerUpState(*run);
+    const bool shown = _powerUpFrameContainer != nullptr && _powerUpFrameContainer->isVisible();
+    const auto held = [](bool charged, PowerUpType type) { return charged ? type : PowerUpType::none; };
+    createPowerUps(held(powerUpLeftEnabled, powerUpLeftType), held(powerUpMiddleEnabled, powerUpMiddleType),
+        held(powerUpRightEnabled, powerUpRightType), powerUpSelected, true);
+    setPowerUpsVisible(shown);
 }
 
 // A broken mystery tile scores as a run of one.

@@ -20,6 +20,7 @@
 #include "game/visual/ColorMath.h"
 #include "game/visual/FillRect.h"
 #include "game/visual/LevelClearedEffect.h"
+#include "game/visual/PathTraceEffect.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
 
@@ -269,6 +270,9 @@ void ClassicGameScene::advanceTutorialOnMatch(TileType type)
         show(2);
     } else if (classicTutorialStep == 2) {
         show(3);
+    } else if (classicTutorialStep == 3 && !specialReady && pathTrace != nullptr) {
+        // Each match sends the trace along to the level line once more.
+        pathTrace->hold = false;
     }
 }
 

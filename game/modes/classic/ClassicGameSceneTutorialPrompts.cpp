@@ -531,10 +531,8 @@ bool ClassicGameScene::sceneTouchBegan(engine::Touch* touch, engine::Event* even
 {
     if (BaseGameScene::sceneTouchBegan(touch, event))
         return true;
-    Timer& wait = pendingTutorialStepTimer;
-    if (_prompt != nullptr && _prompt->isRevealComplete() && wait.elapsed > 1.5f && pendingTutorialStep != 0 &&
-        !wait.isDone())
-        wait.elapsed = wait.duration - 0.01f;
+    if (_prompt != nullptr && _prompt->isRevealComplete() && pendingTutorialStepTimer.elapsed > 1.5f)
+        skipTutorialWait();
     return false;
 }
 

@@ -385,13 +385,16 @@ TEST_F(ClassicHudTest, TheCascadePopsTheRectsInTurn)
         EXPECT_NEAR(rect->getScale(), 1.0f, 1e-4f);
 }
 
-// A rect's exit sound rises with its place in the row: 100 for the last of the level's goal.
+// A rect's exit sound rises with its place among the level's clears: 100 for the last of a row
+// as long as the level. From level 11 the row holds only the last five, whose last leaves at
+// five of the level's clears.
 TEST_F(ClassicHudTest, TheRectsLeaveWithRisingSounds)
 {
     const struct {
         int specials, index;
         float percent;
-    } cases[]{{0, 0, 62.5f}, {0, 1, 100.0f}, {7, 0, 25.0f + 75.0f / 9.0f}, {7, 8, 100.0f}};
+    } cases[]{{0, 0, 62.5f}, {0, 1, 100.0f}, {7, 0, 25.0f + 75.0f / 9.0f}, {7, 8, 100.0f},
+        {12, 4, 25.0f + 75.0f * 5.0f / 14.0f}};
     HudProbe* board = makeHud();
     for (const auto& c : cases) {
         board->specialsCompleted = c.specials;

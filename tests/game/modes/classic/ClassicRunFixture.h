@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/board/BoardCell.h"
 #include "game/board/MoveRecord.h"
 #include "game/data/SaveKeys.h"
 #include "tests/game/board/BoardFinger.h"
@@ -62,26 +63,57 @@ public:
 
 using RunFinger = BoardFinger<RunProbe>;
 
+// A cell of a board written as text: a shape ("2"), a split tile with its left and right halves
+// ("1|0"), a tile linked to its left neighbour ("0<") or one without moves ("3#"); the others
+// have `number` moves.
+inline BoardCell boardCell(std::string token, int number)
+{
+    BoardCell cell;
+    cell.number = number;
+    if (!token.empty() && token.back() == '<') {
+        cell.connectionDirection = 1;
+        token.pop_back();
+    }
+    if (!token.empty() && token.back() == '#') {
+        cell.number = 0;
+        token.pop_back();
+    }
+    const std::size_t bar = token.find('|');
+    cell.type = std::stoi(token.substr(0, bar));
+    if (bar != std::string::npos) {
+        cell.splitType = std::stoi(token.substr(bar + 1));
+        cell.splitLayout = 3;
+    }
+    return cell;
+}
+
+// Board rows, top row first ("2,3,2,3/.../0,0,1,0"), indexed row 0 first.
+inline BoardCellGrid boardCells(const std::string& rowsTopFirst, int number)
+{
+    BoardCellGrid grid{};
+    std::stringstream lines(rowsTopFirst);
+    int row = 3;
+    for (std::string line; std::getline(lines, line, '/') && row >= 0; --row) {
+        std::stringstream tokens(line);
+        int column = 0;
+        for (std::string token; std::getline(tokens, token, ',') && column < 4; ++column)
+            grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = boardCell(token, number);
+    }
+    return grid;
+}
+
 class ClassicRunTest : public ClassicSceneTest {
 protected:
-    // A saved grid from board-file rows, top row first ("2,3,2,3/.../0,0,1,0"): whole tiles of
-    // those types with two moves each, as a run record stores them (row 0 first).
-    static nlohmann::json savedGrid(const std::string& rowsTopFirst)
+    // Those rows as a run record stores its grid (row 0 first); whole tiles have two moves
+    // unless told otherwise.
+    static nlohmann::json savedGrid(const std::string& rowsTopFirst, int number = 2)
     {
-        std::vector<std::vector<int>> rows;
-        std::stringstream lines(rowsTopFirst);
-        for (std::string line; std::getline(lines, line, '/');) {
-            std::vector<int> types;
-            std::stringstream cells(line);
-            for (std::string cell; std::getline(cells, cell, ',');)
-                types.push_back(std::stoi(cell));
-            rows.insert(rows.begin(), types);
-        }
         nlohmann::json grid = nlohmann::json::array();
-        for (const auto& row : rows)
-            for (int type : row)
-                grid.push_back({{"type", type}, {"splitType", 15}, {"splitLayout", -1}, {"number", 2},
-                    {"firstBlockedDirection", -1}, {"specialType", 0}, {"connectionDirection", 0}});
+        for (const auto& row : boardCells(rowsTopFirst, number))
+            for (const BoardCell& cell : row)
+                grid.push_back({{"type", cell.type}, {"splitType", cell.splitType}, {"splitLayout", cell.splitLayout},
+                    {"number", cell.number}, {"firstBlockedDirection", -1}, {"specialType", 0},
+                    {"connectionDirection", cell.connectionDirection}});
         return grid;
     }
 

@@ -1,0 +1,202 @@
+// Every lesson of the classic run, started as a run starts it and played through as a player
+// plays it (lines slid, power-ups dragged onto the grid, the undo and rank buttons pressed),
+// until the mascot has left: the lesson is over, counted, the ranked HUD is back and the next
+// lesson may start.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/Label.h"
+#include "game/data/SaveKeys.h"
+#include "game/ui/PopUpManager.h"
+#include "game/ui/SimpleButton.h"
+#include "tests/game/modes/classic/ClassicLessonFixture.h"
+
+namespace engine::test {
+namespace {
+
+struct Lesson {
+    const char* name;
+    GameMode mode;
+    Rank rank;
+    // The continued run's board, power-ups and counters; none for a new run.
+    const char* grid;
+    std::function<void(nlohmann::json& run)> record;
+    // The lesson's statistic, counted by its end (empty for a lesson without one).
+    std::string seen;
+    // Shown in this order, other steps possibly between.
+    std::vector<int> steps;
+    std::function<void(LessonHands&)> play;
+};
+
+using ClassicLessonsTest = ClassicLessonTest;
+
+// Statistics that keep the lessons not under test away.
+void lessonStats(std::initializer_list<std::string> seen)
+{
+    for (const std::string& name : seen)
+        (*GameDataManager::getInstance()->getPlayerStats())[name] = 1;
+}
+
+TEST_F(ClassicLessonsTest, EveryLessonPlaysThroughToItsEnd)
+{
+    const Lesson lessons[] = {
+        {"first levels: the crosses matched end it", GameMode::classic, Rank::BronzeI, kLessonCrosses,
+            [](nlohmann::json& run) { run[SaveKeys::clearCounter] = 35; }, "", {5},
+            [](LessonHands& hands) {
+                // Back in a run whose special is ready, the crosses on the board are pointed out.
+                hands.waitForStep(5);
+                hands.slideRow(0, 1);
+            }},
+        {"locked board: the power-up spent, then the board opens", GameMode::classic, Rank::BronzeIII,
+            "0#,1#,2#,3#/1#,2#,3#,0#/2#,3#,0#,1#/3,0,1,2",
+            [](nlohmann::json& run) {
+                run["powerUpMiddleEnabled"] = true;
+                run["powerUpMiddleType"] = 0;
+            },
+            SaveKeys::didGameOverTutorial, {9, 10, 12, 14, 11, 16},
+            [](LessonHands& hands) {
+                // The one free row slides; the board has closed in on it.
+                hands.slideRow(0, 1);
+                hands.waitForStep(14, 40.0f);
+                hands.usePowerUpOnAnotherShape(PowerUpSlots::kMiddle);
+                hands.waitForStep(11, 2.0f);
+                hands.lay(kLessonMatch);
+                hands.slideRow(0, 1);
+            }},
+        {"power-ups: both handed out are used", GameMode::classic, Rank::BronzeIII, kLessonLatin,
+            [](nlohmann::json& run) {
+                run["powerUpLeftEnabled"] = true;
+                run["powerUpLeftType"] = 1;
+            },
+            SaveKeys::seenPowerTutorial, {17, 18, 19, 20, 22, 23},
+            [](LessonHands& hands) {
+                hands.waitForStep(17);
+                hands.usePowerUpOnAnotherShape(PowerUpSlots::kLeft);
+                hands.waitForStep(20, 3.0f);
+                EXPECT_TRUE(hands.waitFor([&hands] {
+                    const PowerUp* box = hands.board->getPowerUpSlot(PowerUpSlots::kMiddle);
+                    return box != nullptr && box->charged && !hands.board->isBusy();
+                }, 5.0f)) << "the lesson's second power-up";
+                hands.usePowerUpOnAnotherShape(PowerUpSlots::kMiddle);
+                hands.waitForStep(22, 2.0f);
+            }},
+        {"split tiles: four unsplit", GameMode::classic, Rank::SilverI, "0,1,2,3/1,2,3,0/2,3,0,1|2/0,0,2,0",
+            nullptr, SaveKeys::seenSplitTutorial, {24, 25, 26, 28, 27, 29, 26, 30},
+            [](LessonHands& hands) {
+                // A refill with a split tile on the board brings the lesson.
+                hands.slideRow(0, 1);
+                hands.waitForStep(24);
+                hands.slideRow(0, 1);
+                hands.waitForStep(25, 1.0f);
+                hands.waitForStep(26, 6.0f);
+                for (int unsplit = 0; unsplit < 4; ++unsplit) {
+                    hands.lay(kLessonUnsplit);
+                    hands.slideRow(0, 1);
+                    hands.wait(2.0f);
+                }
+            }},
+        {"level clear: the rank button pressed", GameMode::classic, Rank::BronzeII, kLessonCrosses,
+            [](nlohmann::json& run) { run[SaveKeys::clearCounter] = 35; }, SaveKeys::didLevelClearTutorial,
+            {31, 32, 33, 34},
+            [](LessonHands& hands) {
+                hands.slideRow(0, 1);
+                hands.waitForStep(33, 40.0f);
+                LessonHands::tap(hands.board->rankButton);
+                EXPECT_EQ(hands.board->shownTutorialStep, 34);
+                hands.board->popUps()->popPopUp();
+            }},
+        {"connected tiles: one move in a classic run", GameMode::classic, Rank::SilverII,
+            "0,0<,2,3/1,2,3,0/2,3,0,1/3,0,1,2", nullptr, SaveKeys::seenConnectedTutorial, {40, 41, 42},
+            [](LessonHands& hands) {
+                hands.waitForStep(41, 10.0f);
+                hands.slideRow(0, 1);
+            }},
+        {"connected tiles: one move in a casual run", GameMode::casual, Rank::SilverII,
+            "0,0<,2,3/1,2,3,0/2,3,0,1/3,0,1,2", nullptr, SaveKeys::seenConnectedTutorial, {40, 41, 42},
+            [](LessonHands& hands) {
+                hands.waitForStep(41, 10.0f);
+                hands.slideRow(0, 1);
+            }},
+        {"mystery tiles: one broken by a tile landing on it", GameMode::classic, Rank::SilverIII,
+            "0,1,2,7/1,2,3,0/2,3,0,1/0,0,2,0", nullptr, "didMysteryTileTutorial", {43, 44, 45},
+            [](LessonHands& hands) {
+                // A refill with a mystery tile on the board brings the lesson.
+                hands.slideRow(0, 1);
+                hands.waitForStep(44, 10.0f);
+                // Three cleared above the mystery tile: the tile that falls onto it breaks it.
+                hands.lay("0,1,2,3/1,2,3,0/0,2,0,0/3,0,1,7");
+                hands.slideRow(1, -1);
+            }},
+        {"last rank: read to the end", GameMode::classic, Rank::GoldI, nullptr, nullptr,
+            SaveKeys::seenGoldRankTutorial, {47, 48, 49, 50},
+            [](LessonHands& hands) { hands.waitForStep(50, 20.0f); }},
+        {"undo: a move that matched, then one undone", GameMode::classic, Rank::BronzeIII, kLessonLatin, nullptr,
+            SaveKeys::seenUndoTutorial, {51, 52, 53, 54, 55},
+            [](LessonHands& hands) {
+                hands.waitForStep(52, 10.0f);
+                hands.wait(2.0f);
+                hands.lay(kLessonMatch);
+                hands.slideRow(0, 1);
+                hands.waitForStep(53, 5.0f);
+                hands.wait(2.0f);
+                hands.lay(kLessonLatin);
+                hands.slideRow(0, 1);
+                hands.waitForStep(54, 5.0f);
+                LessonHands::tap(hands.board->_undoButton);
+            }},
+    };
+    for (const Lesson& lesson : lessons) {
+        SCOPED_TRACE(lesson.name);
+        freshPlayer();
+        // The lessons this one is not about are seen, so none of them starts in its place.
+        lessonStats({SaveKeys::didGameOverTutorial, SaveKeys::didGameOverTutorialWithPowers,
+            SaveKeys::seenPowerTutorial, SaveKeys::seenSplitTutorial, SaveKeys::didLevelClearTutorial,
+            SaveKeys::seenConnectedTutorial, "didMysteryTileTutorial", SaveKeys::seenGoldRankTutorial,
+            SaveKeys::seenUndoTutorial});
+        if (lesson.seen.empty())
+            (*GameDataManager::getInstance()->getPlayerStats())[SaveKeys::classicTutorialStep] = 1;
+        else
+            setStat(lesson.seen, 0);
+        if (lesson.steps.front() == 9)
+            setStat(SaveKeys::didGameOverTutorialWithPowers, 0);
+        if (lesson.steps.front() == 51)
+            setStat(SaveKeys::usedUndo, 0);
+
+        LessonProbe* board = startRun(lesson.mode, lesson.rank, lesson.grid, lesson.record);
+        LessonHands hands(board);
+        lesson.play(hands);
+
+        // The mascot leaves once it has had its say; the score and the rank button come back.
+        EXPECT_TRUE(hands.waitFor([board] { return board->_snake == nullptr; }, 40.0f)) << "the mascot stays";
+        hands.waitUntilIdle();
+        hands.wait(1.0f);
+        EXPECT_TRUE(showedInOrder(board->levelUpTutorialsCompleted, lesson.steps))
+            << testing::PrintToString(board->levelUpTutorialsCompleted);
+        EXPECT_EQ(board->classicTutorialStep, 0);
+        if (!lesson.seen.empty()) {
+            EXPECT_EQ(stat(lesson.seen), 1);
+        }
+        EXPECT_EQ(board->_prompt, nullptr);
+        ASSERT_NE(board->scoreLabel, nullptr);
+        EXPECT_TRUE(board->scoreLabel->isVisible());
+        EXPECT_EQ(board->scoreLabel->getString(), std::to_string(board->getScore()));
+        ASSERT_NE(board->rankButton, nullptr);
+        EXPECT_TRUE(board->rankButton->isVisible());
+        EXPECT_TRUE(board->rankButton->isEnabled());
+        EXPECT_NEAR(board->rankButton->getScale(), 1.0f, 1e-3f);
+
+        // Nothing holds the next lesson back.
+        const bool levelClear = lesson.steps.front() == 31;
+        (levelClear ? board->step17Pending : board->step31Pending) = true;
+        const int next = levelClear ? 17 : 31;
+        EXPECT_TRUE(hands.waitFor([board, next] { return board->classicTutorialStep == next; }, 5.0f))
+            << "the next lesson did not start";
+    }
+}
+
+} // namespace
+} // namespace engine::test
