@@ -537,14 +537,15 @@ bool ClassicGameScene::sceneTouchBegan(engine::Touch* touch, engine::Event* even
 }
 
 // One second after the opening drop: the power-up lesson is asked for at Bronze III when the
-// left box is charged and the lesson was never seen.
+// middle box is charged and the lesson was never seen. A new Bronze III run starts with its
+// rank's power in the middle box, so that is where a first-timer has one.
 void ClassicGameScene::checkPowerTutorialRequest()
 {
     if (step17Pending || within(classicTutorialStep, 17, 22))
         return;
-    const bool leftCharged = getPowerUpSlot(PowerUpSlots::kLeft) != nullptr &&
-        _powerUpSlots.slots[PowerUpSlots::kLeft].charged;
-    if (GameDataManager::getInstance()->getPlayerStat(SaveKeys::seenPowerTutorial) <= 0 && leftCharged &&
+    const bool middleCharged = getPowerUpSlot(PowerUpSlots::kMiddle) != nullptr &&
+        _powerUpSlots.slots[PowerUpSlots::kMiddle].charged;
+    if (GameDataManager::getInstance()->getPlayerStat(SaveKeys::seenPowerTutorial) <= 0 && middleCharged &&
         getRunRank() == Rank::BronzeIII)
         step17Pending = true;
 }

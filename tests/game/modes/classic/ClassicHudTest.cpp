@@ -714,18 +714,18 @@ TEST_F(ClassicPromptTest, TheScoreReturnsWhenTheMascotLeaves)
 }
 
 // Asked for only at Bronze III, before the lesson was seen, with the left box charged.
-TEST_F(ClassicPromptTest, ThePowerLessonIsAskedForByTheLeftBox)
+TEST_F(ClassicPromptTest, ThePowerLessonIsAskedForByTheMiddleBox)
 {
     const struct {
         Rank rank;
         int seen, chargedSlot;
         bool asked;
     } cases[]{
-        {Rank::BronzeIII, 0, PowerUpSlots::kLeft, true},
-        {Rank::BronzeIII, 0, PowerUpSlots::kMiddle, false},
+        {Rank::BronzeIII, 0, PowerUpSlots::kMiddle, true},
+        {Rank::BronzeIII, 0, PowerUpSlots::kLeft, false},
         {Rank::BronzeIII, 0, PowerUpSlots::kRight, false},
-        {Rank::BronzeIII, 1, PowerUpSlots::kLeft, false},
-        {Rank::SilverI, 0, PowerUpSlots::kLeft, false},
+        {Rank::BronzeIII, 1, PowerUpSlots::kMiddle, false},
+        {Rank::SilverI, 0, PowerUpSlots::kMiddle, false},
     };
     for (const auto& c : cases) {
         setStat(SaveKeys::seenPowerTutorial, c.seen);

@@ -67,15 +67,11 @@ TEST_F(ClassicLessonsTest, EveryLessonPlaysThroughToItsEnd)
                 hands.lay(kLessonMatch);
                 hands.slideRow(0, 1);
             }},
-        {"power-ups: both handed out are used", GameMode::classic, Rank::BronzeIII, kLessonLatin,
-            [](nlohmann::json& run) {
-                run["powerUpLeftEnabled"] = true;
-                run["powerUpLeftType"] = 1;
-            },
-            SaveKeys::seenPowerTutorial, {17, 18, 19, 20, 22, 23},
+        {"power-ups: a new Bronze III run's power and both handed out are used", GameMode::classic,
+            Rank::BronzeIII, nullptr, nullptr, SaveKeys::seenPowerTutorial, {17, 18, 19, 20, 22, 23},
             [](LessonHands& hands) {
                 hands.waitForStep(17);
-                hands.usePowerUpOnAnotherShape(PowerUpSlots::kLeft);
+                hands.usePowerUpOnAnotherShape(PowerUpSlots::kMiddle);
                 hands.waitForStep(20, 3.0f);
                 EXPECT_TRUE(hands.waitFor([&hands] {
                     const PowerUp* box = hands.board->getPowerUpSlot(PowerUpSlots::kMiddle);
