@@ -327,7 +327,7 @@ void BaseGameScene::createLineIndicators()
             _rowTicks[row].push_back(tick(engine::Size(2 * _unit, _tileSize / 4),
                 engine::Vec2(o.x + i * _tileSize, o.y + row * _tileSize + _tileSize / 2)));
     // Entry i is the end before line i; entry lines + i the end after it.
-    auto locks = [this, o](bool rows, int lines, std::vector<engine::Node*>& into) {
+    auto locks = [this, o](bool rows, int lines, std::vector<RowColLock*>& into) {
         into.clear();
         for (int side : {-1, 1}) {
             for (int line = 0; line < lines; ++line) {

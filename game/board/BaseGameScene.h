@@ -40,6 +40,7 @@ class GCGridTouchManager;
 class GCTouchManager;
 class PopUpManager;
 class RectangleSprite;
+class RowColLock;
 class ScreenWipe;
 class Snake;
 class SimpleButton;
@@ -480,8 +481,8 @@ protected:
     engine::Label* _cancelLabel = nullptr;
     std::vector<std::vector<RectangleSprite*>> _rowTicks;
     std::vector<std::vector<RectangleSprite*>> _columnTicks;
-    std::vector<engine::Node*> _rowLocks;
-    std::vector<engine::Node*> _columnLocks;
+    std::vector<RowColLock*> _rowLocks;
+    std::vector<RowColLock*> _columnLocks;
     GCGridTouchManager* _gridTouchManager = nullptr;
     GCTouchManager* _touchManager = nullptr;
     CursorManager* _cursorManager = nullptr;

@@ -16,6 +16,7 @@
 #include "game/visual/BackgroundVFX.h"
 #include "game/visual/ColorMath.h"
 #include "game/visual/RectangleSprite.h"
+#include "game/visual/RowColLock.h"
 #include "game/visual/SkinPalette.h"
 #include "game/visual/TileClearNode.h"
 
@@ -614,7 +615,7 @@ void BaseGameScene::updateLineIndicators()
             locked |= lockedFor(row, column, MoveDirection::row);
         for (std::size_t end : {static_cast<std::size_t>(row), static_cast<std::size_t>(_rows + row)})
             if (end < _rowLocks.size())
-                _rowLocks[end]->setVisible(locked);
+                _rowLocks[end]->setShown(locked);
         if (locked && static_cast<std::size_t>(row) < _rowTicks.size())
             showEnds(_rowTicks[static_cast<std::size_t>(row)]);
     }
@@ -624,7 +625,7 @@ void BaseGameScene::updateLineIndicators()
             locked |= lockedFor(row, column, MoveDirection::column);
         for (std::size_t end : {static_cast<std::size_t>(column), static_cast<std::size_t>(_columns + column)})
             if (end < _columnLocks.size())
-                _columnLocks[end]->setVisible(locked);
+                _columnLocks[end]->setShown(locked);
         if (locked && static_cast<std::size_t>(column) < _columnTicks.size())
             showEnds(_columnTicks[static_cast<std::size_t>(column)]);
     }

@@ -9,9 +9,11 @@ namespace {
 
 constexpr float kSlideSeconds = 0.25f;
 
-// The marker's art is drawn at four pixels per layout unit, so it stays crisp on the largest
-// boards: a marker is 16 x 20 layout units, small beside the grid's edge.
-constexpr float kArtPixelsPerUnit = 4.0f;
+// The marker's art is drawn at ten pixels per layout unit: a marker is 4.8 x 6 layout units. At
+// rest it stands 3 units off the grid and its overshoot adds 2, so it reaches 11 units out: no
+// further than the screen's edge beside the grid when the screen is as narrow as the playable
+// column, and well short of the corner buttons and the mode label under the grid (14.6 units).
+constexpr float kArtPixelsPerUnit = 10.0f;
 
 // A burst of markers shown together clicks once: the first to settle plays and the next show
 // clears it.

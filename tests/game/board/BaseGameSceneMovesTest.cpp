@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,6 +28,7 @@
 #include "game/visual/TileEffectNode.h"
 #include "tests/game/board/BoardFinger.h"
 #include "tests/game/board/BoardSceneTest.h"
+#include "tests/game/board/LockMarkerSweep.h"
 #include "tests/game/visual/SkinArtFixture.h"
 #include "tests/support/FrameStep.h"
 #include "tests/support/TempDir.h"
@@ -87,6 +89,7 @@ public:
     using BaseGameScene::_blockedAttempts;
     using BaseGameScene::_bouncing;
     using BaseGameScene::_columnLocks;
+    using BaseGameScene::_cornerButton;
     using BaseGameScene::_dragAxis;
     using BaseGameScene::_grid;
     using BaseGameScene::_gridOverlay;
@@ -308,6 +311,37 @@ TEST_F(BaseGameSceneMovesTest, ABlockedLineGivesEightUnitsAndBouncesBack)
     framesToSettle(board);
     EXPECT_EQ(board->_moveCount, 1);
     EXPECT_EQ(board->_blockedAttempts, 0);
+}
+
+// Tiles locked both ways in two opposite corners lock two rows and two columns: eight markers,
+// two on each side of the grid. On a phone as narrow as the playable column, on a small phone
+// and on a tablet, each slides out from under the grid's edge and stays on the screen and clear
+// of the corner buttons under the grid all the way.
+TEST_F(BaseGameSceneMovesTest, LockMarkersSlideOutOnTheScreenAndClearOfTheCornerButtons)
+{
+    struct Case {
+        int width, height;
+    };
+    for (const Case& c : {Case{390, 844}, Case{320, 568}, Case{768, 1024}}) {
+        useFrameSize(c.width, c.height);
+        LayoutMetrics::destroyInstance();
+        ScriptedBoardScene* board = makeBoard("0,1,2,3:-1\n1,2,3,0\n2,3,0,1\n3:-1,0,1,2\n");
+        board->updateLineIndicators();
+        const Rect screen(0, 0, static_cast<float>(c.width), static_cast<float>(c.height));
+        const Rect corner = screenBoxOf(board->_cornerButton);
+        const Rect undo = screenBoxOf(board->_undoButton);
+        const auto sweeps = sweepShownLockMarkers({&board->_rowLocks, &board->_columnLocks});
+        ASSERT_EQ(sweeps.size(), 8u) << c.width;
+        for (const LockMarkerSweep& sweep : sweeps) {
+            EXPECT_TRUE(within(sweep.swept, screen)) << c.width << "x" << c.height << " at " << sweep.rest.origin.x
+                                                     << ", " << sweep.rest.origin.y;
+            EXPECT_FALSE(overlaps(sweep.swept, corner)) << c.width << " at " << sweep.rest.origin.x;
+            EXPECT_FALSE(overlaps(sweep.swept, undo)) << c.width << " at " << sweep.rest.origin.x;
+            // Shown by the board, the marker starts its slide six gaps in from where it rests.
+            const Vec2 travel = sweep.rest.origin - sweep.first.origin;
+            EXPECT_NEAR(std::abs(travel.x) + std::abs(travel.y), 6 * board->_unit, 0.01f) << c.width;
+        }
+    }
 }
 
 // A line is locked when one of its tiles cannot move along it, or when a tile's partner sits in

@@ -55,8 +55,8 @@ TEST_F(RowColLockTest, MarkersRestBesideTheirLineTurnedOutwards)
         EXPECT_EQ(marker->getPosition(), c.rest) << c.row << c.side << c.index;
         EXPECT_FLOAT_EQ(marker->getRotation(), c.rotation);
         EXPECT_EQ(marker->getAnchorPoint(), Vec2(0.5f, 0));
-        // 20 layout units tall at the lock's scale of 0.5: small beside a tile of 60.
-        EXPECT_FLOAT_EQ(marker->getContentSize().height * marker->getScale(), 20 * 0.5f);
+        // 6 layout units tall at the lock's scale of 0.5: small beside a tile of 60.
+        EXPECT_FLOAT_EQ(marker->getContentSize().height * marker->getScale(), 6 * 0.5f);
         EXPECT_EQ(marker->getColor(), Color3B(0, 0, 0));
     }
 }

@@ -20,6 +20,7 @@
 #include "game/ui/ClipSprite.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/PopUpManager.h"
+#include "game/visual/RectangleSprite.h"
 #include "tests/game/app/GameCenterFixture.h"
 #include "tests/game/modes/tempo/TempoRunFixture.h"
 #include "tests/support/FrameStep.h"

@@ -118,6 +118,10 @@ public:
     using TimeAttackGameScene::_levelMatches;
     using TimeAttackGameScene::_levelQueue;
     using TimeAttackGameScene::_lockBudget;
+    using TimeAttackGameScene::_modeLabel;
+    using TimeAttackGameScene::_rowLocks;
+    using TimeAttackGameScene::_columnLocks;
+    using TimeAttackGameScene::updateLineIndicators;
     using TimeAttackGameScene::_numberOfTypes;
     using TimeAttackGameScene::_pendingMatches;
     using TimeAttackGameScene::_popUpManager;
