@@ -4,6 +4,7 @@
 JOBS       ?= $(shell nproc)
 BUILD_DIR  ?= build
 TEST_DIR   ?= build-test
+REL_DIR    ?= build-rel
 FUZZ_DIR   ?= build-fuzz
 FUZZ_SECONDS ?= 30
 CMAKE_GEN  := -G Ninja
@@ -13,7 +14,7 @@ export CCACHE_MAXSIZE ?= 5G
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: deps run build test test-build fuzz fuzz-build fuzz-save bench clean
+.PHONY: deps run build test test-build test-release fuzz fuzz-build fuzz-save bench clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -38,6 +39,14 @@ test: test-build
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+# Every test again in the optimised build players run, without sanitizers: a fault that only
+# optimisation shows (a claim on a freed object whose memory the allocator hands on, an
+# uninitialised member, an order of evaluation) fails here where the sanitizer build passes.
+test-release: deps
+	cmake -S . -B $(REL_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTILVAN_TESTS=ON
+	cmake --build $(REL_DIR) -j $(JOBS)
+	ctest --test-dir $(REL_DIR) --output-on-failure -j $(JOBS)
 
 # Builds the fuzz targets (fuzz/<name>.cpp) with clang, libFuzzer and AddressSanitizer and
 # runs each for FUZZ_SECONDS. The working corpus lives in $(FUZZ_DIR)/corpus/<name>, seeded
@@ -75,4 +84,4 @@ bench: deps
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(REL_DIR) $(FUZZ_DIR)

@@ -25,6 +25,17 @@
 #include "game/ui/PopUpManager.h"
 #include "game/visual/SkinCatalogue.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// In a sanitizer build the leak checker must not follow the dynamic thread-local blocks of the
+// libraries the GL driver loads: this runtime reads their extent from a header glibc no longer
+// writes, and a garbage extent crashes its stop-the-world at exit ("Tracer caught signal 11")
+// as soon as the heap happens to be laid out so. The test programs start with the same setting.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 namespace {
 
 constexpr int kBadOptions = 2;

@@ -78,6 +78,9 @@ Texture2D* TextureCache::addImage(const std::string& path)
 {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     if (fullPath.empty()) {
+        if (_reportedMissing.insert(path).second) {
+            printLog("TextureCache: picture \"%s\" not found; nothing is drawn for it", path.c_str());
+        }
         return nullptr;
     }
     auto found = _textures.find(fullPath);

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/base/Ref.h"
 #include "engine/renderer/backend/Types.h"
@@ -81,6 +82,9 @@ private:
     // Set while finishAsyncLoads is scheduled; retained for that time.
     Scheduler* _scheduler = nullptr;
     std::unordered_map<std::string, Texture2D*> _textures;
+    // Pictures asked for and not found, each reported once: a missing file asked for every
+    // frame would otherwise fill the log.
+    std::unordered_set<std::string> _reportedMissing;
 };
 
 }  // namespace engine

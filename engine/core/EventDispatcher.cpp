@@ -63,7 +63,6 @@ void releaseAll(const std::vector<EventListener*>& listeners)
 bool offerTouch(const EventDispatcher* dispatcher, EventListenerTouchOneByOne* listener, Touch* touch,
                 EventTouch* event, EventTouch::EventCode code)
 {
-    std::vector<Touch*>& claimed = listener->getClaimedTouches();
     if (code == EventTouch::EventCode::BEGAN) {
         if (!listener->onTouchBegan) {
             return false;
@@ -71,11 +70,11 @@ bool offerTouch(const EventDispatcher* dispatcher, EventListenerTouchOneByOne* l
         const bool claims = listener->onTouchBegan(touch, event);
         // A listener that removed itself in its began callback keeps no claim.
         if (claims && listener->isRegisteredWith(dispatcher)) {
-            claimed.push_back(touch);
+            listener->claim(touch);
         }
         return claims;
     }
-    if (!contains(claimed, touch)) {
+    if (!listener->hasClaimed(touch)) {
         return false;
     }
     switch (code) {
@@ -91,7 +90,7 @@ bool offerTouch(const EventDispatcher* dispatcher, EventListenerTouchOneByOne* l
             callback(touch, event);
         }
         if (listener->isRegisteredWith(dispatcher)) {
-            eraseFirst(claimed, touch);
+            listener->dropClaim(touch);
         }
         break;
     }

@@ -1,6 +1,9 @@
 #include "engine/core/EventListenerTouchOneByOne.h"
 
+#include <algorithm>
 #include <new>
+
+#include "engine/core/Touch.h"
 
 namespace engine {
 
@@ -22,6 +25,29 @@ bool EventListenerTouchOneByOne::init()
 bool EventListenerTouchOneByOne::checkAvailable()
 {
     return static_cast<bool>(onTouchBegan);
+}
+
+void EventListenerTouchOneByOne::claim(const Touch* touch)
+{
+    // Whatever was claimed at this address before is either this touch again or one that is
+    // gone: neither needs a second entry.
+    std::erase_if(_claimedTouches, [touch](const ClaimedTouch& claimed) { return claimed.touch == touch; });
+    _claimedTouches.push_back({touch, touch->getObjectId()});
+}
+
+bool EventListenerTouchOneByOne::hasClaimed(const Touch* touch) const
+{
+    const ClaimedTouch wanted{touch, touch->getObjectId()};
+    return std::find(_claimedTouches.begin(), _claimedTouches.end(), wanted) != _claimedTouches.end();
+}
+
+void EventListenerTouchOneByOne::dropClaim(const Touch* touch)
+{
+    const ClaimedTouch wanted{touch, touch->getObjectId()};
+    const auto found = std::find(_claimedTouches.begin(), _claimedTouches.end(), wanted);
+    if (found != _claimedTouches.end()) {
+        _claimedTouches.erase(found);
+    }
 }
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone()

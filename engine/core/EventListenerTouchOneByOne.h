@@ -29,17 +29,28 @@ public:
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
 
+    // A claim names one touch object, by its address and its object id: a touch dropped
+    // without its end or cancel leaves its claim behind, and a new touch made at the freed
+    // address must not be taken for it.
+    struct ClaimedTouch {
+        const Touch* touch = nullptr;
+        unsigned int touchId = 0;
+        bool operator==(const ClaimedTouch& other) const = default;
+    };
+
     // Claimed and not yet ended; kept by the dispatcher. One list serves every dispatcher the
     // listener is registered with.
-    std::vector<Touch*>& getClaimedTouches() { return _claimedTouches; }
-    const std::vector<Touch*>& getClaimedTouches() const { return _claimedTouches; }
+    void claim(const Touch* touch);
+    bool hasClaimed(const Touch* touch) const;
+    void dropClaim(const Touch* touch);
+    const std::vector<ClaimedTouch>& getClaimedTouches() const { return _claimedTouches; }
 
 protected:
     EventListenerTouchOneByOne();
     bool init();
 
 private:
-    std::vector<Touch*> _claimedTouches;
+    std::vector<ClaimedTouch> _claimedTouches;
     bool _needSwallow = false;
 };
 

@@ -634,7 +634,7 @@ bool Console::readTouchPoints(const std::vector<std::string>& pieces, std::size_
 
 void Console::commandTouchSubCommandTap(int fd, const std::string& args)
 {
-    float point[2];
+    float point[2] = {};
     if (!readTouchPoints(splitArguments(args, ' '), 2, point)) {
         const char* message = "touch: invalid arguments.\n";
         sendToDescriptor(fd, message, std::strlen(message));
@@ -651,7 +651,7 @@ void Console::commandTouchSubCommandTap(int fd, const std::string& args)
 
 void Console::commandTouchSubCommandSwipe(int fd, const std::string& args)
 {
-    float points[4];
+    float points[4] = {};
     if (!readTouchPoints(splitArguments(args, ' '), 4, points)) {
         const char* message = "touch: invalid arguments.\n";
         sendToDescriptor(fd, message, std::strlen(message));

@@ -100,16 +100,6 @@ int AppController::supportedInterfaceOrientationsForWindow() const
                                                                 : RootViewController::MASK_LANDSCAPE;
 }
 
-void AppController::applicationDidEnterBackground()
-{
-    engine::Application::getInstance()->applicationDidEnterBackground();
-}
-
-void AppController::applicationWillEnterForeground()
-{
-    engine::Application::getInstance()->applicationWillEnterForeground();
-}
-
 void AppController::didReceiveRemoteNotification()
 {
     engine::Application::getInstance()->saveDataUpdated();

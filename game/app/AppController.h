@@ -13,8 +13,9 @@ class GLViewImpl;
 class RootViewController;
 
 // Starts the game the way the platform starts an application: the window, its controller
-// and the GL view, the render scale, and then the main loop; and carries the platform's
-// notices (background, foreground, cloud changes) to the application.
+// and the GL view, the render scale, and then the main loop; and carries the cloud store's
+// change notices to the application. Background and foreground need no go-between here: the
+// window's own events reach the application directly.
 class AppController {
 public:
     // Where the cloud store's change notices come from, installed by the cloud code: it is
@@ -38,8 +39,6 @@ public:
     static float applyHighResolutionRule(float scale);
 
     int supportedInterfaceOrientationsForWindow() const;
-    void applicationDidEnterBackground();
-    void applicationWillEnterForeground();
     void didReceiveRemoteNotification();
     void didFailToRegisterForRemoteNotifications(const std::string& error);
     // Hands the installed registrar the way to this controller's remote-notification path;

@@ -357,6 +357,16 @@ audio::EventInstance AudioManager::getMusicInstance(int id) const
     return it != musicInstances.end() ? it->second : audio::EventInstance();
 }
 
+int AudioManager::getPlayingInstanceCount() const
+{
+    return studioSystem->getPlayingInstanceCount();
+}
+
+int AudioManager::getPlayingLoopCount() const
+{
+    return studioSystem->getPlayingInstanceCount(true);
+}
+
 int AudioManager::getPendingBeatSound(int id) const
 {
     return id >= sound::kFirstId && id <= sound::kLastId ? pendingBeatSounds[static_cast<std::size_t>(id)] : 0;
@@ -440,7 +450,9 @@ void AudioManager::startEventInstance(const audio::EventDescription& description
     for (const auto& [name, value] : parameters)
         instance.setParameterByName(name, value);
     instance.start();
-    if (keep)
+    // A looping instance let go at once would sound until its bank unloads, out of reach of
+    // stopSound: it is kept whatever the caller asked.
+    if (keep || description.isLooping())
         keptInstances.push_back({id, instance});
     else
         instance.release();

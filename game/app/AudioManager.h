@@ -126,6 +126,9 @@ public:
     bool hasGameEvent(int id) const { return gameEvents.count(id) != 0; }
     audio::EventInstance getMusicInstance(int id) const;
     const std::vector<KeptInstance>& getKeptInstances() const { return keptInstances; }
+    // Instances playing now (not fading out after a stop), and those of them that loop.
+    int getPlayingInstanceCount() const;
+    int getPlayingLoopCount() const;
     int getPendingBeatSound(int id) const;
     float getChordThreshold() const { return chordThreshold; }
     bool isChordArmed() const { return chordArmed; }
@@ -235,5 +238,4 @@ private:
 
     std::vector<MarkerRecord> markerQueue;    // guarded by `mutex`
     std::vector<MarkerRecord> takenRecords;   // the main thread's, reused to spare allocations
-    std::vector<std::function<void()>> nextFrame;
 };

@@ -9,7 +9,6 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
-#include <unicode/rbnf.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
@@ -195,17 +194,6 @@ std::string IOSUtilities::getLocalizationPath(const std::string& code)
     else
         return std::string();
     return engine::FileUtils::getInstance()->fullPathForFilename(folder + ".lproj/localization.json");
-}
-
-std::string IOSUtilities::getOrdinalString(const std::string& locale, int number)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    icu::RuleBasedNumberFormat formatter(icu::URBNF_ORDINAL, localeFor(locale), status);
-    if (U_FAILURE(status))
-        return "";
-    icu::UnicodeString text;
-    formatter.format(static_cast<int32_t>(number), text);
-    return toUtf8(text);
 }
 
 std::string IOSUtilities::getUtcTimestamp()

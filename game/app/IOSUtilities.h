@@ -36,8 +36,6 @@ public:
     // folder without the file, give "": no path is ever made of other text.
     static std::string getLocalizationPath(const std::string& code);
 
-    // "1st", "2nd" ... as the locale writes ordinals; empty if the locale cannot.
-    static std::string getOrdinalString(const std::string& locale, int number);
     // Now, as "yyyy-MM-dd'T'HH:mm:ss'Z'" in UTC; empty if formatting fails.
     static std::string getUtcTimestamp();
     // A timestamp of that form as the locale's short date and short time, in the local time

@@ -396,16 +396,25 @@ nlohmann::json* GameDataManager::getCloudSave(int slot)
     return validSlot(slot) ? &cloudSaves[slot] : nullptr;
 }
 
+nlohmann::json GameDataManager::getVerifiedCloudSave(int slot) const
+{
+    if (!hasCloudSave(slot))
+        return nullptr;
+    nlohmann::json copy = cloudSaves[slot];
+    if (copy.is_object())
+        verifyAndMark(copy, getSlotFileName(slot));
+    return copy;
+}
+
 bool GameDataManager::adoptCloudSave(int slot)
 {
     if (!hasCloudSave(slot))
         return false;
     if (isSaveNewer(cloudSaves[slot], slotSave)) {
-        slotSave = cloudSaves[slot];
+        // Marked in memory only; the next save writes it signed.
+        slotSave = getVerifiedCloudSave(slot);
         if (!slotSave.is_object())
             slotSave = nlohmann::json::object();
-        // Marked in memory only; the next save writes it signed.
-        verifyAndMark(slotSave, getSlotFileName(slot));
         metadata.read(slotSave);
         notifySlotReplaced();
     }

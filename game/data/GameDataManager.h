@@ -86,6 +86,10 @@ public:
     void setCloudSave(int slot, const nlohmann::json& document);
     bool hasCloudSave(int slot) const;
     nlohmann::json* getCloudSave(int slot);
+    // The pending copy as taking it would make it: its signature checked as the slot file's and
+    // the document marked when that fails (a copy that is not an object as it came; null when
+    // none is pending). What is shown of a copy is read from here.
+    nlohmann::json getVerifiedCloudSave(int slot) const;
     bool adoptCloudSave(int slot);
     void discardCloudSave(int slot);
 

@@ -13,6 +13,7 @@
 #include "game/board/BaseGameScene.h"
 #include "game/board/MoveDirection.h"
 #include "game/board/TileType.h"
+#include "game/data/JsonMembers.h"
 #include "game/data/Rank.h"
 #include "game/data/SaveKeys.h"
 #include "game/popups/CardArt.h"
@@ -44,9 +45,13 @@ bool isDrawable(const TileSaveRecord& record)
 
 } // namespace
 
+// A run marked invalid (its copy failed the signature check) cannot be continued, so its
+// figures are not offered either: the card says the save could not be loaded.
 bool ClassicSavePopUp::isPreviewable(const nlohmann::json& save)
 {
-    return save.is_object() && !save.empty() && save.contains(SaveKeys::classicRun);
+    if (!save.is_object() || save.empty() || !save.contains(SaveKeys::classicRun))
+        return false;
+    return jsonMemberBool(save[SaveKeys::classicRun], SaveKeys::isValid, true);
 }
 
 bool ClassicSavePopUp::init(const std::string& title, float unit, float tileSize, const nlohmann::json& save,

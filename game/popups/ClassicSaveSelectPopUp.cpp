@@ -18,8 +18,9 @@ bool ClassicSaveSelectPopUp::init(int slot, std::function<void(bool)> choice, fl
     height = tileSize;
     onChoice = std::move(choice);
     GameDataManager* data = GameDataManager::getInstance();
-    const nlohmann::json* cloud = data->getCloudSave(slot);
-    const nlohmann::json cloudCopy = cloud != nullptr ? *cloud : nlohmann::json();
+    // The cloud copy is outside input: it is shown as taking it would make it, so a copy whose
+    // signature fails shows its run as one that cannot be continued.
+    const nlohmann::json cloudCopy = data->getVerifiedCloudSave(slot);
     // The slot document in memory is the device's copy of the active slot.
     const nlohmann::json deviceCopy = data->slotSave;
     const LocManager* loc = LocManager::getInstance();

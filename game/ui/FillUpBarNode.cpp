@@ -44,14 +44,22 @@ FillUpBarNode::FillUpBarNode(engine::Color3B fillColorIn, engine::Color3B target
     setContentSize(engine::Size(width, 2.0f * unit));
 }
 
-FillUpBarNode::~FillUpBarNode() = default;
+// A bar that goes while it fills takes its fill loop with it.
+FillUpBarNode::~FillUpBarNode()
+{
+    if (loopPlaying)
+        UISound::stop(kFillLoopSound);
+}
 
 void FillUpBarNode::animateToTarget()
 {
     fillTween = tweeny::from(shownFill).to(targetFill).during(1000).via(tweeny::easing::quadraticOut);
     fillTimer.reset();
-    if (targetFill > shownFill)
-        UISound::play(kFillLoopSound);
+    // The loop is kept: only its instance lets the end of the fill stop it.
+    if (targetFill > shownFill) {
+        UISound::playKept(kFillLoopSound);
+        loopPlaying = true;
+    }
 }
 
 void FillUpBarNode::appear(std::function<void()> onDone)
@@ -104,6 +112,7 @@ void FillUpBarNode::stepFill(float dt)
     if (!fillTimer.isDone())
         return;
     UISound::stop(kFillLoopSound);
+    loopPlaying = false;
     if (shownFill != targetFill)
         UISound::play(kFillFinishSound);
     shownFill = targetFill;

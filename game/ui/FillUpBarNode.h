@@ -61,5 +61,6 @@ private:
     float targetFill = 0.0f;
     float shownFill = 0.0f;
     float unit = 0.0f;
+    bool loopPlaying = false;
     Drawn drawn;
 };

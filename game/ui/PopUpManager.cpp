@@ -327,12 +327,8 @@ void PopUpManager::popPopUp()
             backInTimer.reset();
         }
     }
-    if (n == 1) {
-        dimOutTimer.reset();
-        // Down to the level the scene shows without pop-ups, not past it.
-        dimFrom = backdrop != nullptr ? static_cast<float>(backdrop->getOpacity()) : 0.0f;
-        dimDelta = std::max(0.0f, dimFrom - dimMinOpacity);
-    }
+    if (n == 1)
+        fadeBackdropOut();
     if (backButton != nullptr && (n == 1 || below->isModal)) {
         backAlphaFrom = backButton->getAlpha();
         backOutTimer.reset();
@@ -365,6 +361,15 @@ void PopUpManager::popPopUps(int count)
         update(10.0f);
         popPopUp();
     }
+}
+
+// The last pop-up's way out, whatever closed it: the backdrop fades from where it is to
+// nothing, below any minimum the scene set for its first push.
+void PopUpManager::fadeBackdropOut()
+{
+    dimFrom = backdrop != nullptr ? static_cast<float>(backdrop->getOpacity()) : 0.0f;
+    dimDelta = dimFrom;
+    dimOutTimer.reset();
 }
 
 engine::Color3B PopUpManager::getColorBelowTop() const
@@ -495,8 +500,8 @@ void PopUpManager::removeAt(std::size_t index)
     container->removeChild(leaving, true);
     popUps.erase(popUps.begin() + static_cast<std::ptrdiff_t>(index));
     if (popUps.empty()) {
-        // A scene that asked for a backdrop without pop-ups keeps it.
-        if (backdrop != nullptr && dimMinOpacity <= 0.0f)
+        // However the last pop-up went, nothing of the stack stays over the scene.
+        if (backdrop != nullptr)
             backdrop->setVisible(false);
         if (pattern != nullptr)
             pattern->setVisible(false);
@@ -724,15 +729,14 @@ void PopUpManager::onSwipeReleased(float /*dx*/, float dy)
     startPopInAnimation(1.0f - std::fabs(slideDelta) / size.height);
     slideTimer.reset();
     shownTimer.reset();
-    if (before <= 1 && backdrop != nullptr) {
+    if (before > 1 || backdrop == nullptr)
+        return;
+    if (popped) {
+        fadeBackdropOut();
+    } else {
         dimFrom = static_cast<float>(backdrop->getOpacity());
-        if (popped) {
-            dimDelta = dimFrom;
-            dimOutTimer.reset();
-        } else {
-            dimDelta = dimMaxOpacity - dimFrom;
-            dimInTimer.reset();
-        }
+        dimDelta = dimMaxOpacity - dimFrom;
+        dimInTimer.reset();
     }
 }
 

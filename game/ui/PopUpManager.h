@@ -279,6 +279,7 @@ private:
     void onKeyDown(int keyCode);
     void startDrag();
     void dragTo(float distance);
+    void fadeBackdropOut();
     void showBackButtonFor(const PopUp* top);
     engine::Color3B backdropColorOf(const PopUp* popUp) const;
     void revealAll();

@@ -12,21 +12,26 @@ UISound::Sink& sink()
     return current;
 }
 
-UISound::Sink& stopSink()
+UISound::StopSink& stopSink()
 {
-    static UISound::Sink current;
+    static UISound::StopSink current;
     return current;
+}
+
+void playKeeping(int soundId, bool kept)
+{
+    if (sink()) {
+        sink()(soundId, kept);
+        return;
+    }
+    AudioManager::getInstance()->playSound(soundId, kept, -1);
 }
 
 }  // namespace
 
 void UISound::play(int soundId)
 {
-    if (sink()) {
-        sink()(soundId);
-        return;
-    }
-    AudioManager::getInstance()->playSound(soundId, false, -1);
+    playKeeping(soundId, false);
 }
 
 void UISound::playPress(bool fakeTouch)
@@ -46,11 +51,7 @@ void UISound::playRelease(bool fakeTouch)
 
 void UISound::playKept(int soundId)
 {
-    if (sink()) {
-        sink()(soundId);
-        return;
-    }
-    AudioManager::getInstance()->playSound(soundId, true, -1);
+    playKeeping(soundId, true);
 }
 
 UISound::Sink UISound::setSink(Sink replacement)
@@ -67,7 +68,7 @@ void UISound::stop(int soundId)
     AudioManager::getInstance()->stopSound(soundId, true);
 }
 
-UISound::Sink UISound::setStopSink(Sink replacement)
+UISound::StopSink UISound::setStopSink(StopSink replacement)
 {
     return std::exchange(stopSink(), std::move(replacement));
 }

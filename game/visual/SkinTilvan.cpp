@@ -292,8 +292,10 @@ void SkinTilvan::createCountDigits()
     const float w = tileSize.width;
     const float h = tileSize.height;
     const float m = 0.2f * w;
+    // One slot per name, empty where the frame is missing, so no other digit takes its place.
     for (std::size_t i = 0; i < std::size(names); ++i) {
         Sprite* digit = frameSprite(names[i]);
+        numberDigits.push_back(digit);
         if (digit == nullptr)
             continue;
         digit->setVisible(false);
@@ -302,14 +304,13 @@ void SkinTilvan::createCountDigits()
         digitScale = contentHeight > 0.0f ? m / contentHeight : 1.0f;
         digit->setScale(digitScale);
         digit->setColor(i == 2 || i == 3 ? color : getForegroundColor());
-        numberDigits.push_back(digit);
     }
 }
 
 void SkinTilvan::addCountDigits()
 {
     for (Sprite* digit : numberDigits)
-        addChild(digit);
+        add(this, digit);
 }
 
 void SkinTilvan::setOutlineVisible(bool visible)
@@ -402,12 +403,12 @@ void SkinTilvan::refreshState()
 void SkinTilvan::showDigit()
 {
     for (Sprite* digit : numberDigits)
-        digit->setVisible(false);
+        show(digit, false);
     const bool blockedOneWay = number == 0 && blockedDirection != -1;
     if (!hideNumber && !numberDigits.empty()) {
         const std::size_t index = blockedOneWay ? numberDigits.size() - 1 : static_cast<std::size_t>(std::max(number, 0));
         if (index < numberDigits.size())
-            numberDigits[index]->setVisible(true);
+            show(numberDigits[index], true);
     }
     if (numberLabel != nullptr)
         numberLabel->setString(blockedOneWay ? "!" : std::to_string(std::max(number, 0)));
@@ -436,7 +437,7 @@ void SkinTilvan::update(float dt)
             scaleGlyph(f);
         rescale(numberLabel, labelScale * f);
         for (Sprite* digit : numberDigits)
-            digit->setScale(digitScale * f);
+            rescale(digit, digitScale * f);
     }
     if (!pulseTimer.isDone()) {
         pulseTimer.update(dt);

@@ -8,10 +8,10 @@
 
 namespace {
 
-void logMissingOnce(const char* what, const std::string& name)
+void logMissingFrameOnce(const std::string& name)
 {
     if (isFirstReport("skin", name))
-        engine::printLog("skin: %s \"%s\" is missing; the tile is drawn without it", what, name.c_str());
+        engine::printLog("skin: frame \"%s\" is missing; the tile is drawn without it", name.c_str());
 }
 
 } // namespace
@@ -115,16 +115,14 @@ engine::Sprite* TileSkin::frameSprite(const std::string& frameName)
 {
     engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frameName);
     if (sprite == nullptr)
-        logMissingOnce("frame", frameName);
+        logMissingFrameOnce(frameName);
     return sprite;
 }
 
+// A missing picture file is reported by the texture cache, once.
 engine::Sprite* TileSkin::fileSprite(const std::string& fileName)
 {
-    engine::Sprite* sprite = engine::Sprite::createWithFile(fileName);
-    if (sprite == nullptr)
-        logMissingOnce("image", fileName);
-    return sprite;
+    return engine::Sprite::createWithFile(fileName);
 }
 
 void TileSkin::styleSprite(engine::Sprite* sprite, float scale, const engine::Color3B& tint, bool visible,

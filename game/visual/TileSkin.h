@@ -57,7 +57,7 @@ public:
     // 2 or more normal, 1 last move, 0 blocked one way, -1 locked.
     std::int32_t number = 0;
     engine::Label* numberLabel = nullptr;
-    // 0, 1, 2, 3 and the last one, "E".
+    // 0, 1, 2, 3 and the last one, "E"; null where that frame is missing.
     std::vector<engine::Sprite*> numberDigits;
     float digitScale = 1.0f;
     bool hideNumber = false;

@@ -357,6 +357,15 @@ int System::getInstanceCount() const
     return mixer_->count();
 }
 
+int System::getPlayingInstanceCount(bool loopingOnly) const
+{
+    std::lock_guard lock(mixer_->mutex());
+    return mixer_->countIf([loopingOnly](const InstanceState& instance) {
+        return instance.state() == PlaybackState::Playing && !instance.isPaused() &&
+               (!loopingOnly || instance.event().loop);
+    });
+}
+
 std::size_t System::loadedSampleBytes() const
 {
     std::size_t bytes = 0;

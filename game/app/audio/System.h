@@ -79,6 +79,9 @@ public:
 
     int getBankCount() const;
     int getInstanceCount() const;
+    // Instances playing now, unpaused (one fading out after a stop is on its way out and not
+    // counted); with `loopingOnly`, only those of looping events, which only a stop ends.
+    int getPlayingInstanceCount(bool loopingOnly = false) const;
 
 private:
     friend class Bank;

@@ -165,13 +165,14 @@ TEST_F(EventTest, CloningCopiesCallbacksClaimsAndSwallowing)
     original->onTouchBegan = [&](Touch*, Event*) { return ++began > 0; };
     original->setSwallowTouches(true);
     Touch claimed;
-    original->getClaimedTouches().push_back(&claimed);
+    original->claim(&claimed);
 
     engine::EventListenerTouchOneByOne* copy = original->clone();
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, original);
     EXPECT_TRUE(copy->isSwallowTouches());
-    EXPECT_EQ(copy->getClaimedTouches(), std::vector<Touch*>{&claimed});
+    EXPECT_TRUE(copy->hasClaimed(&claimed));
+    EXPECT_EQ(copy->getClaimedTouches().size(), 1u);
     EXPECT_TRUE(copy->onTouchBegan(&claimed, nullptr));
     EXPECT_EQ(began, 1);
 

@@ -1,3 +1,4 @@
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -162,6 +163,29 @@ TEST_F(TouchDispatchTest, PrioritiesClaimsAndSwallowsAsTheGameUsesThem)
         EXPECT_EQ(send(Code::MOVED, {finger}), Labels{});
         dispatcher->removeAllEventListeners();
     }
+}
+
+// A sender may drop a claimed touch without its end or cancel (a controller press replaced by
+// the next); the allocator then hands its memory to the next touch. That touch was never
+// claimed: none of its phases may reach the listener that held the dropped one.
+TEST_F(TouchDispatchTest, ATouchMadeWhereADroppedOneLivedIsNotTheDroppedOnesClaim)
+{
+    dispatcher->addEventListenerWithFixedPriority(oneByOne("tile", true), 10);
+    dispatcher->addEventListenerWithFixedPriority(oneByOne("late", false), 20);
+    alignas(Touch) unsigned char place[sizeof(Touch)];
+    auto* dropped = new (place) Touch();
+    dropped->setTouchInfo(1, 10.0f, 20.0f);
+    EXPECT_EQ(send(Code::BEGAN, {dropped}), (Labels{"tile began 1", "late began 1"}));
+    dropped->~Touch();
+
+    auto* next = new (place) Touch();
+    next->setTouchInfo(2, 10.0f, 20.0f);
+    EXPECT_EQ(send(Code::CANCELLED, {next}), Labels{});
+    EXPECT_EQ(send(Code::MOVED, {next}), Labels{});
+    EXPECT_EQ(send(Code::BEGAN, {next}), (Labels{"tile began 2", "late began 2"}));
+    EXPECT_EQ(send(Code::ENDED, {next}), Labels{"tile ended 2"});
+    EXPECT_EQ(send(Code::ENDED, {next}), Labels{}) << "the new claim is the only one at that address";
+    next->~Touch();
 }
 
 TEST_F(TouchDispatchTest, SwallowedTouchesLeaveTheListTheAllAtOnceListenersGet)

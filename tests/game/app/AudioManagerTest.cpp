@@ -351,6 +351,36 @@ TEST_F(AudioManagerTest, KeptInstancesFadeOutAndLeaveOnceStopped)
     EXPECT_TRUE(manager.getKeptInstances().empty());
 }
 
+// Whatever a caller asks for, every looping sound of every bank stops when stopped: a looping
+// instance let go at once would sound until its bank unloads. Each id is played the way a
+// scene, a widget or a beat plays it, without keeping it; the music through playMusic.
+TEST_F(AudioManagerTest, EveryLoopingSoundOfEveryBankEndsWhenItsIdIsStopped)
+{
+    struct Pair {
+        const char* base;
+        bool tempo;
+    };
+    const Pair pairs[] = {{"Tilvan", false}, {"Tilvan2", true}, {"Tilvan", true},   {"Tandril1", true},
+                          {"Tandril2", true}, {"Quillon1", true}, {"Vesk3", true}};
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.base + std::string(pair.tempo ? " tempo" : ""));
+        manager.setTempoMode(pair.tempo);
+        manager.reloadBanks(pair.base);
+        ASSERT_FALSE(manager.getGameBankName().empty());
+        for (int id = sound::kFirstId; id <= sound::kLastId; ++id) {
+            manager.playMusic(id);
+            manager.playSoundNow(id, false, -1);
+        }
+        frame(manager);
+        EXPECT_GE(manager.getPlayingLoopCount(), 3) << "the fill loops and the music";
+        for (int id = sound::kFirstId; id <= sound::kLastId; ++id)
+            manager.stopSound(id, true);
+        for (int i = 0; i < 60; ++i)
+            frame(manager);
+        EXPECT_EQ(manager.getPlayingLoopCount(), 0);
+    }
+}
+
 TEST_F(AudioManagerTest, PlayingTheLoopTwiceRestartsItAndReplaysTheSetup)
 {
     tempoRun("Tilvan2");

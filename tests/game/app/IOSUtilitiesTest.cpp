@@ -86,14 +86,6 @@ TEST(IOSUtilitiesTest, DatesShowInTheLocaleShortFormOnlyForWellFormedText)
         EXPECT_EQ(IOSUtilities::formatDateForLocale(bad, "en"), "") << bad;
 }
 
-TEST(IOSUtilitiesTest, OrdinalsFollowTheLocale)
-{
-    const std::pair<int, const char*> english[] = {{1, "1st"}, {2, "2nd"}, {3, "3rd"}, {11, "11th"}, {22, "22nd"}};
-    for (const auto& [number, text] : english)
-        EXPECT_EQ(IOSUtilities::getOrdinalString("en", number), text);
-    EXPECT_EQ(IOSUtilities::getOrdinalString("de", 3), "3.");
-}
-
 TEST(IOSUtilitiesTest, UserDefaultsAndStatusBarLiveInTheStore)
 {
     tilvan::test::TempDir dir;

@@ -207,7 +207,10 @@ TEST_F(ClassicSavePopUpTest, CarouselOffersCloudThenDeviceAndReportsWhichCopy)
     GameDataManager* manager = GameDataManager::getInstance();
     manager->activeSlot = 1;
     manager->slotSave = runDocument({{"score", 10}}, "tilvan1");
-    manager->setCloudSave(1, runDocument({{"score", 20}}, "tilvan3"));
+    // Uploads are signed as the slot file they come from.
+    nlohmann::json cloud = runDocument({{"score", 20}}, "tilvan3");
+    ASSERT_TRUE(GameDataManager::signDocument(cloud, GameDataManager::getSlotFileName(1)));
+    manager->setCloudSave(1, cloud);
     bool chosen = false;
     int reports = 0;
     this->manager->pushClassicSaveSelect(1, [&](bool cloud) {
@@ -244,6 +247,46 @@ TEST_F(ClassicSavePopUpTest, CarouselOffersCloudThenDeviceAndReportsWhichCopy)
     for (engine::Node* page : bare->getPages()) {
         auto* shown = dynamic_cast<ClassicSavePopUp*>(page);
         EXPECT_EQ(shown->isValid(), shown->getIndex() == 1);
+    }
+}
+
+// A pending copy is checked before anything of it is shown: one changed after it was signed
+// (or signed for another slot) shows the failure text and cannot be chosen, as a run marked
+// invalid cannot be continued; the device's copy is offered as ever.
+TEST_F(ClassicSavePopUpTest, ACloudCopyThatFailsItsCheckShowsNoFiguresAndCannotBeChosen)
+{
+    GameDataManager* data = GameDataManager::getInstance();
+    data->activeSlot = 1;
+    data->slotSave = runDocument({{"score", 10}}, "tilvan1");
+    nlohmann::json edited = runDocument({{"score", 20}}, "tilvan3");
+    ASSERT_TRUE(GameDataManager::signDocument(edited, GameDataManager::getSlotFileName(1)));
+    edited["classicRun"]["score"] = 999999;
+    nlohmann::json otherSlot = runDocument({{"score", 30}}, "tilvan3");
+    ASSERT_TRUE(GameDataManager::signDocument(otherSlot, GameDataManager::getSlotFileName(2)));
+    for (const nlohmann::json& copy : {edited, otherSlot}) {
+        data->setCloudSave(1, copy);
+        const nlohmann::json pending = *data->getCloudSave(1);
+        int reports = 0;
+        manager->pushClassicSaveSelect(1, [&](bool) { ++reports; });
+        seconds(1.0f);
+        auto* carousel = dynamic_cast<ClassicSaveSelectPopUp*>(manager->getTopPopUp());
+        ASSERT_NE(carousel, nullptr);
+        for (engine::Node* page : carousel->getPages()) {
+            auto* shown = dynamic_cast<ClassicSavePopUp*>(page);
+            ASSERT_NE(shown, nullptr);
+            const bool cloudCard = shown->getIndex() == 0;
+            EXPECT_EQ(shown->isValid(), !cloudCard);
+            EXPECT_EQ(shown->getButtons().empty(), cloudCard);
+            EXPECT_EQ(shown->getChildByName("failure") != nullptr, cloudCard);
+            if (!cloudCard) {
+                EXPECT_EQ(shown->getSummary().score, 10);
+                press(shown->getButtons()[0]);
+            }
+        }
+        EXPECT_EQ(reports, 2) << "only the device's cards answer";
+        EXPECT_EQ(*data->getCloudSave(1), pending) << "what is pending is not changed by showing it";
+        manager->popAllPopUps();
+        seconds(1.0f);
     }
 }
 

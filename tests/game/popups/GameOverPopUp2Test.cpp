@@ -678,7 +678,7 @@ TEST_F(GameOverPopUp2Test, FullCelebrationKeepsItsTimeline)
         {0.001f, "sound 27"},  {0.401f, "sound 27"},  {0.901f, "sound 27"},  {1.651f, "sound 28"},
         {2.201f, "sound 114"}, {2.451f, "sound 114"}, {2.701f, "sound 114"}, {3.201f, "sound 117"},
         {3.201f, "sound 115"}, {3.501f, "sound 117"}, {3.501f, "sound 116"}, {4.751f, "sound 28"},
-        {6.201f, "sound 112"}, {6.701f, "stop 112"},  {7.951f, "sound 28"},  {8.501f, "sound 27"},
+        {6.201f, "kept sound 112"}, {6.701f, "stop 112"},  {7.951f, "sound 28"},  {8.501f, "sound 27"},
         {8.901f, "sound 27"},  {10.151f, "sound 28"}, {10.701f, "sound 27"}, {11.101f, "sound 27"},
         {11.501f, "sound 27"}, {13.101f, "sound 28"}, {13.651f, "sound 25"},
     };

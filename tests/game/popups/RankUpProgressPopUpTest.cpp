@@ -120,15 +120,16 @@ TEST_F(RankUpProgressPopUpTest, CirclesThenBarFillWithTheirSoundsAndCallbacks)
     const std::vector<Case> cases{
         {"nothing done", 3, 0, 0.0f, 0.0f, {}},
         {"half a level of one", 1, 0, 0.5f, 0.45f,
-         {"0 sound 116", "30 sound 112", "70 stop 112", "70 sound 113", "130 finished"}},
+         {"0 sound 116", "30 kept sound 112", "70 stop 112", "70 sound 113", "130 finished"}},
         {"two of three", 3, 2, 0.0f, 2.0f / 3.0f,
-         {"0 sound 115", "30 sound 117", "30 sound 115", "53 sound 112", "113 stop 112", "113 sound 113",
+         {"0 sound 115", "30 sound 117", "30 sound 115", "53 kept sound 112", "113 stop 112", "113 sound 113",
           "173 finished"}},
         {"the rank's last level", 3, 3, 0.0f, 1.0f,
-         {"0 sound 115", "30 sound 117", "30 sound 115", "53 sound 117", "53 sound 115", "70 sound 112",
+         {"0 sound 115", "30 sound 117", "30 sound 115", "53 sound 117", "53 sound 115", "70 kept sound 112",
           "160 stop 112", "160 sound 113", "160 rank complete", "160 after rank complete", "220 finished"}},
         // A run loaded without a level count asks none: it counts as one, and the bar runs at once.
-        {"no level count", 0, 0, 0.5f, 0.45f, {"0 sound 116", "0 sound 112", "41 stop 112", "41 sound 113", "101 finished"}},
+        {"no level count", 0, 0, 0.5f, 0.45f,
+         {"0 sound 116", "0 kept sound 112", "41 stop 112", "41 sound 113", "101 finished"}},
     };
     for (const Case& c : cases) {
         RankUpProgressPopUp* popUp = make(c.levels, c.cleared, c.progress);

@@ -1,6 +1,6 @@
 // Buttons under test sit in a parent node; real fingers are injected on the director's first
 // dispatcher, controller-made touches (fakeTouch set) on the second, and the interface sounds and
-// callbacks are written down in one log ("sound 1", "release").
+// callbacks are written down in one log ("sound 1", "kept sound 109" for a kept loop, "release").
 #pragma once
 
 #include <string>
@@ -32,7 +32,8 @@ protected:
         director = engine::Director::getInstance();
         for (engine::EventDispatcher* each : {director->getEventDispatcher(), director->getSecondEventDispatcher()})
             each->setEnabled(true);
-        previousSink = UISound::setSink([this](int id) { log.push_back("sound " + std::to_string(id)); });
+        previousSink = UISound::setSink(
+            [this](int id, bool kept) { log.push_back((kept ? "kept sound " : "sound ") + std::to_string(id)); });
         previousStopSink = UISound::setStopSink([this](int id) { log.push_back("stop " + std::to_string(id)); });
         parent = engine::Node::create();
         parent->setPosition(100.0f, 50.0f);
@@ -82,7 +83,7 @@ protected:
     engine::Touch finger;
     std::vector<std::string> log;
     UISound::Sink previousSink;
-    UISound::Sink previousStopSink;
+    UISound::StopSink previousStopSink;
 };
 
 using ButtonFixture = ButtonFixtureOn<>;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Controller.h"
@@ -129,6 +131,35 @@ TEST_F(DismissGestureTest, BackKeysPopANonModalTopOnceTheSlideHasSettled)
         EXPECT_EQ(popUp->isClosing(), c.pops) << c.key << " after " << c.framesAfterPush << " frames";
         manager->popAllPopUps();
         seconds(1.0f);
+    }
+}
+
+// A scene may keep its backdrop opaque from the first push on (the puzzle scene shows its own
+// colour there); whichever way the player closes the last pop-up, the backdrop goes with it.
+TEST_F(DismissGestureTest, EveryWayOutOfTheLastPopUpClearsAnOpaqueBackdrop)
+{
+    manager->setDimMinOpacity(1.0f);
+    manager->setDimMaxOpacity(1.0f);
+    const std::vector<std::pair<std::string, std::function<void()>>> ways = {
+        {"back button",
+         [this] {
+             const engine::Vec2 at = manager->getBackButton()->getPosition();
+             finger(Code::BEGAN, at.x, at.y);
+             finger(Code::ENDED, at.x, at.y);
+         }},
+        {"B key", [this] { padKey(engine::Controller::Key::BUTTON_B); }},
+        {"swipe", [this] { drag(0.0f, 0.3f, 0.5f); }},
+    };
+    for (const auto& [way, close] : ways) {
+        RecordingPopUp* popUp = pushAndSettle(way);
+        ASSERT_EQ(backdropOpacity(), 255) << way;
+        close();
+        ASSERT_TRUE(popUp->isClosing()) << way;
+        seconds(1.0f);
+        EXPECT_FALSE(manager->hasPopUps()) << way;
+        EXPECT_EQ(backdropOpacity(), 0) << way;
+        EXPECT_FALSE(manager->getBackdrop()->isVisible()) << way;
+        EXPECT_FALSE(manager->getPattern()->isVisible()) << way;
     }
 }
 

@@ -24,7 +24,8 @@ protected:
     }
     void TearDown() override
     {
-        bar->release();
+        if (bar != nullptr)
+            bar->release();
         drawNode->release();
         ButtonFixture::TearDown();
     }
@@ -59,7 +60,8 @@ TEST_F(FillUpBarNodeTest, PopsInToItsFullLengthAndFillsWithItsSounds)
     bar->update(kDt);
     EXPECT_TRUE(bar->getDrawn().targetPart);
     run(0.25f);
-    EXPECT_EQ(take(), (Lines{"sound 109", "stop 109", "sound 110"}));
+    // The loop is kept, or nothing could stop it.
+    EXPECT_EQ(take(), (Lines{"kept sound 109", "stop 109", "sound 110"}));
     EXPECT_FLOAT_EQ(bar->getShownFill(), 0.8f);
 
     fillTo(0.3f);
@@ -77,6 +79,20 @@ TEST_F(FillUpBarNodeTest, PopsInToItsFullLengthAndFillsWithItsSounds)
     EXPECT_FLOAT_EQ(bar->getDrawn().fill, 1.0f);
     EXPECT_FALSE(bar->getDrawn().targetPart);
     EXPECT_GT(drawNode->getTriangleCount(), 0);
+}
+
+TEST_F(FillUpBarNodeTest, ABarThatGoesWhileFillingStopsItsLoop)
+{
+    run(0.6f);
+    bar->setTargetFill(0.5f);
+    bar->animateToTarget();
+    bar->update(kDt);
+    EXPECT_EQ(take(), Lines{"kept sound 109"});
+    bar->removeFromParent();
+    bar->release();
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    bar = nullptr;
+    EXPECT_EQ(take(), Lines{"stop 109"});
 }
 
 TEST_F(FillUpBarNodeTest, DisappearingShrinksThroughTheOvershootThenHidesAndCallsBack)

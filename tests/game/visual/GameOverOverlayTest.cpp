@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/content/FontAtlasCache.h"
 #include "engine/content/FontFreeType.h"
 #include "engine/content/Label.h"
+#include "engine/platform/Log.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/visual/Easing.h"
 #include "game/visual/GameOverOverlay.h"
@@ -14,6 +16,7 @@
 #include "tests/game/ui/ButtonFixture.h"
 #include "tests/game/visual/DrawnShapes.h"
 #include "tests/support/BuiltArtFrame.h"
+#include "tests/support/DamagedInstall.h"
 #include "tests/support/FrameStep.h"
 
 namespace tilvan::test {
@@ -157,6 +160,36 @@ TEST_F(GameOverOverlayTest, TheTextRowsGapsFollowTheModeAndTheText)
         EXPECT_EQ(tempoGap, c.tempoGap);
         scene->removeChild(overlay);
     }
+}
+
+std::vector<std::string>& overlayLog()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// An install that lost its one-pixel picture has no rules to draw: the run still ends, the
+// texts and the score come in with their sounds, and the loss is reported once.
+TEST_F(GameOverOverlayTest, WithoutTheOnePixelPictureTheRunStillEndsWithoutRules)
+{
+    const DamagedInstall install({"textures/1x1.png"});
+    overlayLog().clear();
+    const engine::LogSink previous = engine::setLogSink([](const char* line) { overlayLog().emplace_back(line); });
+    GameOverOverlay* overlay = make(GameMode::classic, TempoMode::infinite, "Level 4");
+    for (int step = 0; step < 48; ++step)
+        overlay->update(kFrameStep);
+    engine::setLogSink(previous);
+
+    EXPECT_TRUE(overlay->isFinished());
+    EXPECT_EQ(overlay->getTextRule(), nullptr);
+    EXPECT_EQ(overlay->getRankRule(), nullptr);
+    EXPECT_NEAR(score->getScale(), 1.0f, 0.001f);
+    EXPECT_NEAR(overlay->getTextLabel()->getScale(), 1.0f, 0.001f);
+    EXPECT_EQ(take(), (Lines{"sound 22", "sound 24", "sound 24", "sound 23", "sound 24"}));
+    const auto reports = std::count_if(overlayLog().begin(), overlayLog().end(), [](const std::string& line) {
+        return line.find("textures/1x1.png") != std::string::npos;
+    });
+    EXPECT_EQ(reports, 1) << "three rules asked for it";
 }
 
 TEST_F(GameOverOverlayTest, TheScoreGapWidensToTheRightAndTheBadgeGetsItsOwnGap)

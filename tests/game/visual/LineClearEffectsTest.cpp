@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         BuiltArtFrameTest<240, 80>::SetUp();
-        _previousSink = UISound::setSink([this](int id) { sounds.push_back(id); });
+        _previousSink = UISound::setSink([this](int id, bool) { sounds.push_back(id); });
     }
 
     void TearDown() override

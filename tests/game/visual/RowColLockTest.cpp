@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         BuiltArtFrameTest<64, 64>::SetUp();
-        _previousSink = UISound::setSink([this](int id) { sounds.push_back(id); });
+        _previousSink = UISound::setSink([this](int id, bool) { sounds.push_back(id); });
     }
 
     void TearDown() override

@@ -21,7 +21,7 @@ protected:
         static const char* const names[] = {"num0.png", "num1.png", "num2.png", "num3.png", "numE.png"};
         std::string shown;
         for (std::size_t i = 0; i < skin->numberDigits.size(); ++i)
-            if (skin->numberDigits[i]->isVisible()) {
+            if (skin->numberDigits[i] != nullptr && skin->numberDigits[i]->isVisible()) {
                 EXPECT_TRUE(shown.empty()) << "two digits show";
                 EXPECT_TRUE(shows(skin->numberDigits[i], names[i]));
                 shown = names[i];
@@ -74,6 +74,33 @@ TEST_F(SkinTilvanTest, DigitsSitInTheLowerRightCornerAtAFifthOfTheFace)
     }
     EXPECT_EQ(skin->numberDigits[2]->getColor(), skin->color);
     EXPECT_EQ(skin->numberDigits[0]->getColor(), Color3B(51, 56, 56));
+}
+
+// A sheet that lost a digit's frame shows no digit for that count, never its neighbour's.
+TEST_F(SkinTilvanTest, ADigitMissingFromTheSheetLeavesItsCountBlankAndTheOthersRight)
+{
+    SpriteFrameCache::destroyInstance();
+    ValueMap sheet = FileUtils::getInstance()->getValueMapFromFile(
+        FileUtils::getInstance()->fullPathForFilename("tilvan-sheet.plist"));
+    ASSERT_EQ(sheet["frames"].asValueMap().erase("num2.png"), 1u);
+    SpriteFrameCache::getInstance()->addSpriteFramesWithDictionaryAndTexturePath(
+        sheet, SpriteFrameCache::texturePathForSheet(sheet, "tilvan-sheet.plist"), "tilvan-sheet.plist");
+    ASSERT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("num2.png"), nullptr);
+
+    const std::pair<int, std::string> cases[] = {{2, ""}, {3, "num3.png"}, {1, "num1.png"}, {0, "num0.png"}};
+    for (const auto& [number, digit] : cases) {
+        auto* skin = makeSkin<SkinTilvan>(0, number);
+        ASSERT_EQ(skin->numberDigits.size(), 5u) << "one place per digit";
+        EXPECT_EQ(shownDigit(skin), digit) << number << " moves";
+    }
+    // A move added to a blocked tile: the count pops in with no digit and no crash.
+    auto* blocked = makeSkin<SkinTilvan>(0, 0, 1);
+    EXPECT_EQ(shownDigit(blocked), "numE.png");
+    blocked->setCountState(-1, 2, 1, true);
+    blocked->refreshState();
+    step(blocked, 1.0f);
+    EXPECT_EQ(shownDigit(blocked), "");
+    SpriteFrameCache::destroyInstance();
 }
 
 TEST_F(SkinTilvanTest, TheBlankKindHasAFullFaceAndNoGlyphOrDigit)

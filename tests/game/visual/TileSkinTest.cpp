@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinTilvan.h"
 #include "game/visual/TileSkin.h"
@@ -93,7 +95,7 @@ TEST_F(TileSkinTest, ASkinWithoutItsSheetDrawsWhatItHasAndDoesNotCrash)
     auto* skin = makeSkin<SkinTilvan>(0, 0, 1);
     EXPECT_EQ(skin->shapeSprite, nullptr);
     EXPECT_EQ(skin->faceSprite, nullptr);
-    EXPECT_TRUE(skin->numberDigits.empty());
+    EXPECT_EQ(skin->numberDigits, std::vector<Sprite*>(5, nullptr)) << "an empty place for each digit";
     skin->setCountState(0, 0, -1, true);
     skin->refreshState();
     skin->startAppear();

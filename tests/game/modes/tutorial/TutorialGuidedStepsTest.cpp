@@ -10,6 +10,7 @@
 
 #include "engine/content/Label.h"
 #include "engine/ui/RichText.h"
+#include "game/app/AudioManager.h"
 #include "game/board/TileRewrite.h"
 #include "game/modes/tutorial/TutorialSceneP.h"
 #include "game/scenes/Snake.h"
@@ -43,12 +44,18 @@ protected:
         return found;
     }
 
+    // A whole tile of the type in the cell, with moves to spare.
+    static void placeType(TutorialProbe* tutorial, int row, int column, int type)
+    {
+        tutorial->placeTile(ArtifactTile::create(SkinType::tilvan1, static_cast<TileType>(type), TileType::none, -1,
+                                1, Size(tutorial->_tileSize, tutorial->_tileSize), 3, MoveDirection::none, 5, 5),
+            row, column, false);
+    }
+
     // A fresh whole tile in the cell with moves to spare.
     static void freeCell(TutorialProbe* tutorial, int row, int column)
     {
-        tutorial->placeTile(ArtifactTile::create(SkinType::tilvan1, TileType::circle, TileType::none, -1, 1,
-                                Size(tutorial->_tileSize, tutorial->_tileSize), 3, MoveDirection::none, 5, 5),
-            row, column, false);
+        placeType(tutorial, row, column, static_cast<int>(TileType::circle));
     }
 
     // The kinds of the queued rewrites, then drops them so the next call starts afresh.
@@ -298,6 +305,41 @@ TEST_F(TutorialGuidedTest, StepFourBeginsItsChainOnceAtMostTwoCountingTilesRemai
     EXPECT_EQ(tutorial->_startingMoveNumber, 2);
     EXPECT_EQ(tutorial->_newTileSpecialType, 0);
     EXPECT_TRUE(tutorial->stepRequest);
+}
+
+// The bar's fill loop is heard through the game's own sound system, as a player hears it: each
+// match of the last section fills the bar with the loop, and the loop ends with the fill.
+TEST_F(TutorialGuidedTest, EachFillOfTheBarEndsItsLoopAndNoneOutlastsTheSection)
+{
+    AudioManager* audio = AudioManager::getInstance();
+    audio->sfxEnabled = true;
+    audio->setTempoMode(false);
+    audio->reloadBanks("Tilvan");
+    ASSERT_TRUE(audio->hasGameEvent(FillUpBarNode::kFillLoopSound));
+    TutorialProbe* tutorial = ready(4);
+    const int loopsBefore = audio->getPlayingLoopCount();
+
+    for (int match = 1; match <= 2; ++match) {
+        SCOPED_TRACE(match);
+        // A board without a run in which sliding the bottom row one cell right lines up three
+        // squares in the second column.
+        const int board[4][4] = {{0, 1, 2, 3}, {2, 0, 3, 1}, {3, 0, 1, 2}, {1, 2, 3, 0}};
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                placeType(tutorial, row, column, board[row][column]);
+        const int clears = tutorial->getClearCounter();
+        slideRow(tutorial, 0, 0, 1.0f);
+        int loudest = 0;
+        ASSERT_TRUE(runUntil(tutorial, [&] {
+            loudest = std::max(loudest, audio->getPlayingLoopCount() - loopsBefore);
+            return tutorial->getClearCounter() > clears && !tutorial->isBusy() && tutorial->_refillQueue.empty() &&
+                   tutorial->getProgressBar()->getShownFill() == tutorial->getProgressBar()->getTargetFill();
+        }));
+        frames(tutorial, 30);
+        EXPECT_EQ(loudest, 1) << "one fill, one loop";
+        EXPECT_EQ(audio->getPlayingLoopCount(), loopsBefore) << "the fill ended and so did its loop";
+    }
+    EXPECT_GT(tutorial->getProgressBar()->getShownFill(), 0.0f);
 }
 
 TEST_F(TutorialGuidedTest, RandomLocksTakeDistinctTilesAnEighthOfASecondApart)

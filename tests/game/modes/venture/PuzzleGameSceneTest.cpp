@@ -7,12 +7,15 @@
 
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventTouch.h"
 #include "game/data/GameDataManager.h"
 #include "game/modes/venture/PuzzleGameScene.h"
 #include "game/modes/venture/VenturePackSelectPopUp.h"
 #include "game/popups/PuzzleCompletedPopUp.h"
 #include "game/popups/PuzzleMenuPopUp.h"
 #include "game/ui/InfoPopUp.h"
+#include "game/ui/SimpleButton.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
 #include "tests/support/FrameCapture.h"
@@ -398,6 +401,43 @@ TEST_F(PuzzleGameSceneTest, ThePlacedPuzzleIsDrawnInTheModesColour)
         white = p[0] > 240 && p[1] > 240 && p[2] > 240;
     }
     EXPECT_TRUE(white);
+}
+
+// The puzzle scene keeps its pop-ups' backdrop opaque in the mode's colour. Its corner menu
+// closed with the back button gives the board back: the white moves count shows again.
+TEST_F(PuzzleGameSceneTest, TheCornerMenuClosedByItsBackButtonGivesTheBoardBack)
+{
+    PuzzleGameScene* puzzle = start(0, 0);
+    settle(puzzle);
+    auto movesShowWhite = [&] {
+        const Frame frame = draw({director->getRunningScene()});
+        const Vec2 moves = puzzle->getMovesLabel()->getPosition();
+        for (int dx = -20; dx <= 20; ++dx) {
+            const Pixel p = frame.fromBottom(static_cast<int>(moves.x) + dx, static_cast<int>(moves.y));
+            if (p[0] > 240 && p[1] > 240 && p[2] > 240)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(movesShowWhite());
+    puzzle->cornerPressed();
+    frames(60);
+    ASSERT_TRUE(puzzle->getPopUpManager()->hasPopUps());
+    EXPECT_FALSE(movesShowWhite()) << "the menu's backdrop covers the board";
+
+    const Vec2 back = puzzle->getPopUpManager()->getBackButton()->getParent()->localToWorld(
+        puzzle->getPopUpManager()->getBackButton()->getPosition());
+    Touch finger;
+    for (const EventTouch::EventCode code : {EventTouch::EventCode::BEGAN, EventTouch::EventCode::ENDED}) {
+        put(finger, back);
+        EventTouch event;
+        event.setEventCode(code);
+        event.addTouch(&finger);
+        director->getEventDispatcher()->dispatchEvent(&event);
+    }
+    frames(60);
+    EXPECT_FALSE(puzzle->getPopUpManager()->hasPopUps());
+    EXPECT_TRUE(movesShowWhite());
 }
 
 } // namespace
