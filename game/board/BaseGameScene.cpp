@@ -16,6 +16,7 @@
 #include "game/board/BoardConfig.h"
 #include "game/board/BoardRandom.h"
 #include "game/board/BoardSnapshot.h"
+#include "game/board/GridOverlay.h"
 #include "game/board/MiddlePopRecord.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
@@ -189,6 +190,10 @@ bool BaseGameScene::init(const nlohmann::json& config)
     _liftReleaseTimer.setIdle(1.0f);
     _tilePulseClock.restart(0.6f);
     AudioManager::getInstance()->setProgression(0.0f);
+    // Under the lifted tiles, their backing squares and the dragged line, over the rest.
+    _gridOverlay = GridOverlay::create(_gridRect.origin, _gridRect.size.width + 2 * _unit, _unit);
+    if (_gridOverlay != nullptr)
+        addChild(_gridOverlay, zOrder::tileSelection);
     _powerUpPulseTimer.setIdle(1.0f);
 
     addCustomEventListener(SaveKeys::onSwitchSaveSlot, [this](engine::EventCustom*) { _saveSlotCurrent = false; });
@@ -1280,8 +1285,29 @@ void BaseGameScene::stepUndoSlide(float dt)
     slideUndoTouch(e);
     for (engine::Node* child : _wrapShadowLayer->getChildren())
         child->setOpacity(static_cast<std::uint8_t>((1 - e) * 255));
-    if (_undoSlideTimer.isDone())
-        finishUndoSlide();
+    if (!_undoSlideTimer.isDone())
+        return;
+    // The controller takes hold again of the cell the undone move was made from.
+    engine::Vec2 grab;
+    const bool regrab = _controllerActive && undoRecordCellCentre(grab);
+    finishUndoSlide();
+    if (!regrab || _gridTouchManager == nullptr)
+        return;
+    hideLineHighlights();
+    _gridTouchManager->setLastTouchedPosition(grab.x, grab.y);
+    pressFocusedPointWhenIdle();
+}
+
+// The centre of the tile now standing at the cell of the newest undo record.
+bool BaseGameScene::undoRecordCellCentre(engine::Vec2& centre) const
+{
+    if (_undoSlides.empty())
+        return false;
+    const ArtifactTile* tile = getTile(_undoSlides.back().row, _undoSlides.back().column);
+    if (tile == nullptr)
+        return false;
+    centre = tile->getPosition() + engine::Vec2(_tileSize / 2, _tileSize / 2);
+    return true;
 }
 
 void BaseGameScene::stepOpeningDrop(float dt)
@@ -1417,9 +1443,11 @@ void BaseGameScene::onClearEffectFinished(TileEffectNode* effect)
     }
 }
 
+// Falls wait for every clear, sweep and lift: a swept tile keeps its cell until its band has
+// reached it.
 void BaseGameScene::stepFalls(float dt)
 {
-    if (!_clearEffects.empty() || !_liftedTiles.empty() || _tileFalls.empty())
+    if (!_clearEffects.empty() || !_liftedTiles.empty() || !_tileSweeps.empty() || _tileFalls.empty())
         return;
     for (TileFall& fall : _tileFalls) {
         if (!fall.delay.isDone())
@@ -1553,14 +1581,8 @@ void BaseGameScene::stepLiftedTiles(float dt)
 {
     if (!_liftReleaseTimer.isDone()) {
         _liftReleaseTimer.update(dt);
-        if (_liftReleaseTimer.isDone() || _dragAxisChosen) {
-            for (LiftedTile& lifted : _liftedTiles) {
-                lifted.tile->clearZOrderRequest(1);
-                if (lifted.backing != nullptr)
-                    lifted.backing->removeFromParent();
-            }
-            _liftedTiles.clear();
-        }
+        if (_liftReleaseTimer.isDone() || _dragAxisChosen)
+            releaseLifts(nullptr);
     }
     _dragAxisChosen = false;
 }
@@ -1600,12 +1622,17 @@ void BaseGameScene::stepFrameCalls()
     }
 }
 
-// A completion may queue another call; list iterators stay valid while the list grows.
+// A completion may queue another call; list iterators stay valid while the list grows. A call
+// of no length is already at its end when queued, where a step would not cross it: it is
+// finished on its first step instead.
 void BaseGameScene::stepTimedCalls(float dt)
 {
     for (std::list<Timer>* calls : {&_timedCalls, &_secondTimedCalls}) {
         for (auto it = calls->begin(); it != calls->end();) {
-            it->update(dt);
+            if (it->isDone() && !it->getFinishedFlag())
+                it->finish();
+            else
+                it->update(dt);
             if (it->isDone())
                 it = calls->erase(it);
             else

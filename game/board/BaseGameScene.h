@@ -236,6 +236,7 @@ public:
         std::uint8_t rankOpacity, bool withFills, const engine::Color3B& fill1, const engine::Color3B& fill2,
         float size);
     static BaseGameScene* getRunningGameScene();
+    PopUpManager* getPopUpManager() const { return _popUpManager; }
 
     // The corner menu's skin action: the change itself waits for the menu to go.
     void chooseSkin(SkinType skin);
@@ -318,6 +319,8 @@ protected:
     // An opening tile at its cell, hidden until the opening drop shows it; the row's array exists.
     void placeOpeningTile(ArtifactTile* tile, int row, int column);
     void liftTileWithMoves(ArtifactTile* tile, int moves);
+    // Lets go of every lift of the tile, or of every lift when it is null.
+    void releaseLifts(const ArtifactTile* tile);
     // Set-up steps of init.
     void createBackgroundLayers();
     void createButtons();
@@ -332,6 +335,7 @@ protected:
     // Frame steps.
     void stepShake(float dt);
     void stepUndoSlide(float dt);
+    bool undoRecordCellCentre(engine::Vec2& centre) const;
     void stepOpeningDrop(float dt);
     void stepTiles(float dt);
     void onTileLanded(int row, int column);

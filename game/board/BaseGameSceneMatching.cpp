@@ -328,15 +328,5 @@ void BaseGameScene::forgetTile(ArtifactTile* tile)
     std::erase_if(_tileSweeps, [tile](const TileSweep& sweep) { return sweep.tile == tile; });
     _tileFalls.remove_if([tile](const TileFall& fall) { return fall.tile == tile; });
     _deferredBlockedChecks.remove(tile);
-    for (auto it = _liftedTiles.begin(); it != _liftedTiles.end();) {
-        if (it->tile != tile) {
-            ++it;
-            continue;
-        }
-        if (_gridOverlay != nullptr)
-            _gridOverlay->releaseShown();
-        if (it->backing != nullptr)
-            it->backing->removeFromParent();
-        it = _liftedTiles.erase(it);
-    }
+    releaseLifts(tile);
 }

@@ -726,11 +726,6 @@ std::vector<ArtifactTile*> BaseGameScene::getConnectedTiles() const
 
 GridOverlay* BaseGameScene::getGridOverlay()
 {
-    if (_gridOverlay == nullptr) {
-        _gridOverlay = GridOverlay::create(_gridRect.origin, _gridRect.size.width + 2 * _unit, _unit);
-        if (_gridOverlay != nullptr)
-            addChild(_gridOverlay, zOrder::tilePop + 1);
-    }
     return _gridOverlay;
 }
 
@@ -851,11 +846,13 @@ void BaseGameScene::finishUndoSlide()
 }
 
 // A settled move that cleared nothing can be slid back; a player who never has is shown how.
+// Linked lines leave one record each, but sliding the newest back takes all of them along:
+// one record stands for the move.
 void BaseGameScene::keepMoveForUndo()
 {
     if (_undoRecords.empty())
         return;
-    _undoSlides.insert(_undoSlides.end(), _undoRecords.begin(), _undoRecords.end());
+    _undoSlides.push_back(_undoRecords.back());
     _undoRecords.clear();
     updateUndoButton();
     GameDataManager* data = GameDataManager::getInstance();
@@ -887,18 +884,8 @@ void BaseGameScene::playUndoButtonEffect(int loops)
 void BaseGameScene::queueCellRefill(const ClearTile& cell)
 {
     _refillQueue.push_back(cell);
-    ArtifactTile* tile = getTile(cell.row, cell.column);
-    for (auto it = _liftedTiles.begin(); it != _liftedTiles.end(); ++it) {
-        if (it->tile != tile)
-            continue;
-        if (_gridOverlay != nullptr)
-            _gridOverlay->releaseShown();
-        it->tile->clearZOrderRequest(1);
-        if (it->backing != nullptr)
-            it->backing->removeFromParent();
-        _liftedTiles.erase(it);
-        break;
-    }
+    if (ArtifactTile* tile = getTile(cell.row, cell.column))
+        releaseLifts(tile);
 }
 
 void BaseGameScene::clearRowWithBand(int row, float seconds)

@@ -126,11 +126,14 @@ void BaseGameScene::startSweepTrail(const SweepGeometry& geometry)
     }
 }
 
-// The tile gains its move and is lifted over the dimmed board for a moment.
 // The tile takes its moves and rises over a backing square in the screen's colour, which hides
-// the cell under it until the lift is released.
+// the cell under it, above the dimmed board until the lift is released.
 void BaseGameScene::liftTileWithMoves(ArtifactTile* tile, int moves)
 {
+    if (_gridOverlay != nullptr) {
+        _gridOverlay->clear();
+        _gridOverlay->retainShown();
+    }
     tile->addMove(moves, true, true);
     tile->startScaleIn(_liftReleaseTimer.duration);
     _liftReleaseTimer.reset();
@@ -145,14 +148,27 @@ void BaseGameScene::liftTileWithMoves(ArtifactTile* tile, int moves)
     _liftedTiles.push_back(LiftedTile{tile, backing});
 }
 
+// Each lift holds the overlay once; letting it go also lowers the tile and takes its square.
+void BaseGameScene::releaseLifts(const ArtifactTile* tile)
+{
+    for (auto it = _liftedTiles.begin(); it != _liftedTiles.end();) {
+        if (tile != nullptr && it->tile != tile) {
+            ++it;
+            continue;
+        }
+        if (_gridOverlay != nullptr)
+            _gridOverlay->releaseShown();
+        it->tile->clearZOrderRequest(1);
+        if (it->backing != nullptr)
+            it->backing->removeFromParent();
+        it = _liftedTiles.erase(it);
+    }
+}
+
 void BaseGameScene::finishSweepAddMove(ArtifactTile* tile)
 {
     if (tile == nullptr || tile->isClearing())
         return;
-    if (GridOverlay* overlay = getGridOverlay()) {
-        overlay->clear();
-        overlay->retainShown();
-    }
     liftTileWithMoves(tile, 3);
     if (_shakeLevel <= 2)
         shakeScreen(2);

@@ -2,9 +2,6 @@
 
 #include "game/board/MatchScan.h"
 
-#include <algorithm>
-#include <utility>
-
 std::vector<FallPlan> planFalls(const ScanGrid& grid)
 {
     std::vector<FallPlan> falls;
@@ -20,19 +17,4 @@ std::vector<FallPlan> planFalls(const ScanGrid& grid)
         }
     }
     return falls;
-}
-
-void applyFalls(ScanGrid& grid, const std::vector<FallPlan>& falls)
-{
-    for (const FallPlan& fall : falls) {
-        std::swap(grid.at(fall.fromRow, fall.column), grid.at(fall.toRow, fall.column));
-        grid.at(fall.fromRow, fall.column).vacated = true;
-        carryQueuedRefill(grid.queue, fall);
-    }
-    sortRefillQueue(grid);
-}
-
-void sortRefillQueue(ScanGrid& grid)
-{
-    std::stable_sort(grid.queue.begin(), grid.queue.end(), refillsBefore<ScanCell>);
 }

@@ -4,8 +4,7 @@
 
 class ScanGrid;
 
-// Tiles falling into cells cleared below them, as the rules see it; the scene animates the
-// same plan.
+// Tiles falling into cells cleared below them, as the rules see it; the scene plays the plan.
 struct FallPlan {
     int column = 0;
     int fromRow = 0;
@@ -22,7 +21,7 @@ struct FallPlan {
 std::vector<FallPlan> planFalls(const ScanGrid& grid);
 
 // The order the refill runs in: by column, then by row, both ascending. Cell is any record
-// with a row and a column (the rules' queue and the scene's).
+// with a row and a column.
 template <typename Cell>
 bool refillsBefore(const Cell& a, const Cell& b)
 {
@@ -38,8 +37,3 @@ void carryQueuedRefill(Queue& queue, const FallPlan& fall)
         if (cell.column == fall.column && cell.row == fall.toRow)
             cell.row = fall.fromRow;
 }
-
-// Each falling tile swaps with the cleared tile of its target cell, which is marked vacated
-// and takes its queued refill along; the queue then runs by column, then by row.
-void applyFalls(ScanGrid& grid, const std::vector<FallPlan>& falls);
-void sortRefillQueue(ScanGrid& grid);

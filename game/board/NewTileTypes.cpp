@@ -125,14 +125,11 @@ int pickWeightedType(const std::vector<int>& counts, int numberOfTypes, int left
         leftOutB, draw);
 }
 
-TileType chooseRefillType(const ScanGrid& grid, int row, int column, int numberOfTypes, std::uint32_t draw,
-    std::size_t* poolSize)
+TileType chooseRefillType(const ScanGrid& grid, int row, int column, int numberOfTypes, std::uint32_t draw)
 {
     TileType rowType = TileType::none, columnType = TileType::none;
     chooseNewTileTypes(grid, row, column, 3, rowType, columnType);
     const std::vector<int> pool = cellRefillPool(grid, row, column, numberOfTypes, rowType, columnType);
-    if (poolSize != nullptr)
-        *poolSize = pool.size();
     return static_cast<TileType>(
         drawRefillType(pool, numberOfTypes, static_cast<int>(rowType), static_cast<int>(columnType), draw));
 }

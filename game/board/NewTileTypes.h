@@ -37,6 +37,5 @@ int drawRefillType(const std::vector<int>& pool, int numberOfTypes, int leftOutA
 int pickWeightedType(const std::vector<int>& counts, int numberOfTypes, int leftOutA, int leftOutB, int lines,
     std::uint32_t draw);
 
-// The whole choice for an emptied cell; poolSize (when given) receives the bag's size.
-TileType chooseRefillType(const ScanGrid& grid, int row, int column, int numberOfTypes, std::uint32_t draw,
-    std::size_t* poolSize = nullptr);
+// The whole choice for an emptied cell.
+TileType chooseRefillType(const ScanGrid& grid, int row, int column, int numberOfTypes, std::uint32_t draw);

@@ -10,6 +10,7 @@
 #include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/board/BaseGameScene.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
 #include "game/data/SaveKeys.h"
@@ -276,9 +277,10 @@ void VenturePackPopUp::onButtonReleased(SimpleButton* button)
         SceneRoutes::replaceWith(SceneRoutes::puzzleGame(pack, index));
         return;
     }
-    // The carousel goes on the stack this page is on, over the selector.
-    if (manager != nullptr)
-        manager->pushVentureSelect(pack, index, [this](int level, TileType a, TileType b) {
+    // The carousel goes over the selector on the board that shows it; nothing opens without one.
+    BaseGameScene* board = BaseGameScene::getRunningGameScene();
+    if (board != nullptr && board->getPopUpManager() != nullptr)
+        board->getPopUpManager()->pushVentureSelect(pack, index, [this](int level, TileType a, TileType b) {
             onLevelChosen(level, a, b);
         });
 }

@@ -1,47 +1,39 @@
 // What the board's rules cost apart from any drawing: one resolution's scanning part (both
 // directions, repeated while used halves are removed) on a settled board and on boards with
-// runs, and the long form of the rules' soak: random line moves, each settled (resolutions,
-// falls, refills), with the board checked after every one. A failed check is printed and the
-// program exits with 1.
+// runs, and a random line move on the board scene with every frame it sets off. Before the
+// measurements the program plays the long soak of the scene's own rules: random line moves
+// made through the scene's touch handlers, each run through the scene's frames until the board
+// takes a touch again, with the board checked after every one. A failed check is printed with
+// the board and the program exits with 1.
 //
-//   bench_match_scan [--benchmark_* options]
-#include "game/board/BoardModel.h"
+//   bench_match_scan [--resources DIR] [--moves N] [--benchmark_* options]
 #include "game/board/MatchScan.h"
+#include "tests/game/board/BoardSoak.h"
+#include "tests/game/board/TileTokens.h"
+#include "tools/bench/HeadlessBench.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-TileState whole(int type)
-{
-    TileState state;
-    state.type = static_cast<TileType>(type);
-    return state;
-}
-
-// Top row first; "a/b:L" is type a split with b in layout L.
+// Top row first, in the tokens of the board tests ("a/b:L" is type a split with b in layout L).
 ScanGrid gridFrom(const std::vector<std::string>& topFirst)
 {
     ScanGrid grid(4, 4);
     for (int r = 0; r < 4; ++r) {
         std::stringstream line(topFirst[static_cast<std::size_t>(r)]);
         std::string token;
-        for (int column = 0; std::getline(line, token, ','); ++column) {
-            TileState state = whole(std::stoi(token));
-            if (const auto slash = token.find('/'); slash != std::string::npos) {
-                state.splitType = static_cast<TileType>(std::stoi(token.substr(slash + 1)));
-                state.splitLayout = std::stoi(token.substr(token.find(':') + 1));
-            }
-            grid.at(3 - r, column).state = state;
-        }
+        for (int column = 0; std::getline(line, token, ','); ++column)
+            grid.at(3 - r, column).state = parseTileToken(token);
     }
     return grid;
 }
@@ -71,77 +63,34 @@ void BM_ResolutionScan(benchmark::State& state)
 }
 BENCHMARK(BM_ResolutionScan)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-// One random line move and everything it sets off, on a board of every kind of tile.
+// One random line move on the board scene and every frame it sets off until the board takes
+// a touch again (specials dropped in every 50 moves, as in the soak).
 void BM_MoveAndSettle(benchmark::State& state)
 {
-    BoardModel model(4, 4, ScanRules{}, 20261214u);
-    model.fillWithoutRuns();
-    std::mt19937 moves(7);
-    long refills = 0;
-    for (auto _ : state) {
-        model.moveLine(static_cast<int>(moves() % 2), static_cast<int>(moves() % 4), 1 + static_cast<int>(moves() % 3));
-        refills += model.settle().refills;
-    }
-    state.counters["refills/move"] = benchmark::Counter(static_cast<double>(refills) / static_cast<double>(state.iterations()));
+    engine::test::BoardSoak soak(7u);
+    for (auto _ : state)
+        if (const char* fault = soak.playMove()) {
+            state.SkipWithError(fault);
+            break;
+        }
+    state.counters["refills/move"] =
+        benchmark::Counter(static_cast<double>(soak.board()->refills) / static_cast<double>(soak.moves()));
 }
 BENCHMARK(BM_MoveAndSettle)->Unit(benchmark::kMicrosecond);
 
-// The long soak: every settled board holds one tile a cell, nothing left to clear, and no
-// refill ever drew from an empty pool.
-bool soak(int moves)
+bool soak(long moves)
 {
-    BoardModel model(4, 4, ScanRules{}, 424242u);
-    model.fillWithoutRuns();
-    const char* const kinds[] = {"0/2:0", "6", "7", "14", "1/3:2", "2/0:1", "3/1:3", "13"};
-    std::mt19937 random(99);
-    for (int move = 0; move < moves; ++move) {
-        // Now and then a special tile drops into a random cell.
-        if (move % 50 == 0) {
-            const std::string kind = kinds[random() % 8];
-            TileState state = whole(std::stoi(kind));
-            if (const auto slash = kind.find('/'); slash != std::string::npos) {
-                state.splitType = static_cast<TileType>(std::stoi(kind.substr(slash + 1)));
-                state.splitLayout = std::stoi(kind.substr(kind.find(':') + 1));
-            }
-            state.number = kind == "14" ? 1 : 2;
-            model.setTile(static_cast<int>(random() % 4), static_cast<int>(random() % 4), state);
-        }
-        model.moveLine(static_cast<int>(random() % 2), static_cast<int>(random() % 4), 1 + static_cast<int>(random() % 3));
-        const BoardModel::SettleReport report = model.settle();
-        std::set<std::uintptr_t> identities;
-        bool cellsClean = true;
-        for (int row = 0; row < 4; ++row)
-            for (int column = 0; column < 4; ++column) {
-                const ScanTile& tile = model.grid().at(row, column);
-                cellsClean &= !tile.clearing && !tile.vacated;
-                identities.insert(tile.identity);
-            }
-        ScanGrid copy = model.grid();
-        MatchPass pass;
-        MatchCounters counters;
-        std::mt19937 unused(0);
-        for (int direction : {0, 1})
-            scanForMatches(copy, direction, false, ScanRules{}, unused, pass, counters);
-        const char* failure = !report.settled                      ? "never settled"
-                              : report.poolEverEmpty               ? "a refill drew from an empty pool"
-                              : !model.grid().queue.empty()        ? "cells left queued"
-                              : !cellsClean                        ? "a tile left clearing or vacated"
-                              : identities.size() != 16u           ? "a tile in two cells"
-                              : !copy.queue.empty()                ? "a run left on the board"
-                                                                   : nullptr;
-        if (failure != nullptr) {
-            std::fprintf(stderr, "bench_match_scan: after move %d of the soak, %s\n", move, failure);
-            for (int row = 3; row >= 0; --row) {
-                for (int column = 0; column < 4; ++column) {
-                    const TileState& state = model.grid().at(row, column).state;
-                    std::fprintf(stderr, " %2d/%2d:%2d#%d", static_cast<int>(state.type),
-                        static_cast<int>(state.splitType), state.splitLayout, state.number);
-                }
-                std::fprintf(stderr, "\n");
-            }
+    engine::test::BoardSoak soak(424242u);
+    for (long move = 0; move < moves; ++move) {
+        if (const char* fault = soak.playMove()) {
+            std::fprintf(stderr, "bench_match_scan: after move %ld of the soak, %s\n%s", move, fault,
+                soak.board()->describe().c_str());
             return false;
         }
     }
+    std::printf("{\"bench\":\"match_scan\",\"soak_moves\":%ld,\"soak\":\"clean\",\"runs\":%ld,\"refills\":%ld,"
+                "\"rescues\":%ld}\n",
+        moves, soak.board()->runs, soak.board()->refills, soak.rescues());
     return true;
 }
 
@@ -149,11 +98,24 @@ bool soak(int moves)
 
 int main(int argc, char** argv)
 {
-    constexpr int kSoakMoves = 200000;
-    if (!soak(kSoakMoves))
+    std::string resources = TILVAN_RESOURCES_DIR;
+    long moves = 200000;
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc)
+            resources = argv[++i];
+        else if (std::strcmp(argv[i], "--moves") == 0 && i + 1 < argc)
+            moves = std::max(0L, std::atol(argv[++i]));
+        else
+            rest.push_back(argv[i]);
+    }
+    if (!bench::openHeadlessWindow("bench_match_scan", resources))
         return 1;
-    std::printf("{\"bench\":\"match_scan\",\"soak_moves\":%d,\"soak\":\"clean\"}\n", kSoakMoves);
-    benchmark::Initialize(&argc, argv);
+    bench::loadSkinSheets();
+    if (!soak(moves))
+        return 1;
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -436,10 +436,6 @@ void ClassicGameScene::liftSpecialTile(ArtifactTile* tile)
 {
     if (tile == nullptr || tile->isClearing())
         return;
-    if (_gridOverlay != nullptr) {
-        _gridOverlay->clear();
-        _gridOverlay->retainShown();
-    }
     liftTileWithMoves(tile, jsonMemberInt(getConfig(), SaveKeys::specialMoveNumber, 3));
     shakeScreen(2);
 }

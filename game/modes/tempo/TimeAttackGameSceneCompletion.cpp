@@ -76,13 +76,8 @@ void TimeAttackGameScene::trackCompleteDestroyGrid()
 {
     int k = 0;
     for (int row = _rows - 1; row >= 0; --row)
-        for (int column = _columns - 1; column >= 0; --column, ++k) {
-            // A timed call of no length would never cross its end: the first cell goes now.
-            if (k == 0)
-                clearCellForCompletion(row, column);
-            else
-                addTimedCall(static_cast<float>(k) * kCellSpacing, [this, row, column] { clearCellForCompletion(row, column); });
-        }
+        for (int column = _columns - 1; column >= 0; --column, ++k)
+            addTimedCall(static_cast<float>(k) * kCellSpacing, [this, row, column] { clearCellForCompletion(row, column); });
     const int last = k - 1;
     addTimedCall(static_cast<float>(last) * kCellSpacing + kCellClearSeconds + kPopUpPause,
         [this] { showCompletionPopUps(); });

@@ -75,7 +75,6 @@ public:
     engine::Label* getFileNameLabel() const { return fileNameLabel; }
     engine::Sprite* getStarFill(int index) const { return starFills[static_cast<std::size_t>(index)]; }
     engine::Sprite* getStarOutline(int index) const { return starOutlines[static_cast<std::size_t>(index)]; }
-    PopUpManager* getPopUpManager() const { return _popUpManager; }
     const engine::Rect& getGridRect() const { return _gridRect; }
     float getTileSize() const { return _tileSize; }
     RectangleSprite* getGameOverShade() const { return _gameOverShade; }

@@ -34,7 +34,6 @@ public:
     static void startTempoRun(TempoMode mode, TempoTrackType track);
 
     GameMode getMode() const { return _mode; }
-    PopUpManager* getPopUpManager() const { return _popUpManager; }
 
     // Nothing is under way here: a turned or resized window lays the same choosers out again.
     void onOrientationChanged() override;

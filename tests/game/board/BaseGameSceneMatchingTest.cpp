@@ -13,13 +13,16 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/board/ArtifactTile.h"
 #include "game/board/BaseGameScene.h"
+#include "game/board/GridOverlay.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
 #include "game/visual/FourCurveEffectNode.h"
+#include "game/visual/SkinPalette.h"
 #include "game/visual/TileClearNode.h"
 #include "tests/game/board/TileTokens.h"
 #include "tests/game/board/BoardSceneTest.h"
 #include "tests/game/visual/SkinArtFixture.h"
+#include "tests/support/FrameCapture.h"
 #include "tests/support/FrameStep.h"
 #include "tests/support/TempDir.h"
 
@@ -31,6 +34,8 @@ using Board = std::vector<std::string>;
 
 // F3: squares along the bottom row and up the left column, sharing the corner.
 const Board kF3{"2,3,2,3", "0,2,3,2", "0,3,2,3", "0,0,0,1"};
+// A row of four squares along the bottom and two squares above it, at (2, 2) and (3, 3).
+const Board kFourAndTwo{"1,2,3,0", "2,3,0,1", "3,1,2,3", "0,0,0,0"};
 // F4: a 7 and two 8s along the top row.
 const Board kF4{"7,8,8,1", "2,3,2,3", "3,2,3,2", "2,3,2,3"};
 // Squares along rows 0 and 2 of the three left columns.
@@ -106,6 +111,7 @@ public:
 
     using BaseGameScene::_clearEffects;
     using BaseGameScene::_effectNodes;
+    using BaseGameScene::_gridOverlay;
     using BaseGameScene::_liftedTiles;
     using BaseGameScene::_matchesResolved;
     using BaseGameScene::_pendingTiles;
@@ -219,8 +225,7 @@ TEST_F(BaseGameSceneMatchingTest, MatchSoundsFollowTheRunsOfThePass)
     const Case cases[] = {
         {"an L of five", kF3, nlohmann::json::object(), {61, 62, 64}},
         {"two runs", kTwoRows, nlohmann::json::object(), {61, 62, 63}},
-        {"a row of four, a square elsewhere", {"1,2,3,0", "2,3,0,1", "3,1,2,3", "0,0,0,0"}, nlohmann::json::object(),
-            {66, 67, 62}},
+        {"a row of four, squares elsewhere", kFourAndTwo, nlohmann::json::object(), {66, 67, 62}},
         {"a row of four alone", {"1,2,3,1", "2,3,1,2", "3,1,2,3", "0,0,0,0"}, nlohmann::json::object(), {66, 62}},
         {"a row of four, the check off", {"1,2,3,1", "2,3,1,2", "3,1,2,3", "0,0,0,0"},
             nlohmann::json{{"fourInARowEnabled", false}}, {61, 62}},
@@ -426,6 +431,79 @@ TEST_F(BaseGameSceneMatchingTest, SweepsWaitInTurnAndLiftTheirTiles)
     EXPECT_LE(maxCurves, 2);
     EXPECT_TRUE(fullLifted);
     EXPECT_FALSE(lifted(gone));
+}
+
+// A swept tile rises over the dimmed board on its backing square: lit, while the tiles around
+// it are dimmed.
+TEST_F(BaseGameSceneMatchingTest, ALiftedTileShowsOverTheDimmedBoard)
+{
+    MatchBoardScene* board = makeBoard(kFourAndTwo);
+    const ArtifactTile* swept = board->getTile(2, 2);
+    const ArtifactTile* around = board->getTile(3, 0);
+    board->resolveMatchesNow(0);
+    for (int frame = 0; frame < 200 && board->_liftedTiles.size() < 2; ++frame)
+        board->update(kFrameStep);
+    ASSERT_EQ(board->_liftedTiles.size(), 2u);
+    // Half way through the lift, its spring long settled.
+    step(board, 32);
+    ASSERT_FALSE(board->_gridOverlay->isHidden());
+    const Frame frame = draw({scene});
+    const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
+    // The tile's face beside the shape it carries.
+    const auto face = [&frame](const ArtifactTile* tile) {
+        const Size size = tile->getContentSize();
+        const Vec2 at = tile->getParent()->localToWorld(tile->getPosition()) + Vec2(0.15f * size.width, size.height / 2);
+        return frame.fromBottom(static_cast<int>(at.x), static_cast<int>(at.y));
+    };
+    EXPECT_TRUE(showsColour(face(swept), getSkinTileColor(skin, TileType::square), 6));
+    const Color3B lit = getSkinTileColor(skin, TileType::triangle);
+    const Pixel dimmed = face(around);
+    EXPECT_LT(dimmed[0] + dimmed[1] + dimmed[2], (lit.r + lit.g + lit.b) / 2) << "the board around is dimmed";
+    settle(board);
+}
+
+// Two sweeps each hold the dimmed board once; the lift's end lets both go, so the board is
+// bright again within a second and a half of the last sweep without a touch.
+TEST_F(BaseGameSceneMatchingTest, TheBoardIsBrightAgainAfterTheSweeps)
+{
+    MatchBoardScene* board = makeBoard(kFourAndTwo);
+    board->resolveMatchesNow(0);
+    int held = 0;
+    int frame = 0;
+    for (; frame < 400 && !board->_tileSweeps.empty(); ++frame) {
+        board->update(kFrameStep);
+        held = std::max(held, board->_gridOverlay->getHolders());
+    }
+    ASSERT_TRUE(board->_tileSweeps.empty());
+    EXPECT_EQ(held, 2);
+    EXPECT_TRUE(board->_gridOverlay->isVisible());
+    step(board, static_cast<int>(1.5f / kFrameStep));
+    EXPECT_FALSE(board->_gridOverlay->isVisible());
+    EXPECT_EQ(board->_gridOverlay->getHolders(), 0);
+    EXPECT_TRUE(board->_liftedTiles.empty());
+}
+
+// While a sweep is queued nothing falls: each swept tile takes its band where it stood, and
+// falls into the cleared row only when the sweeps and their lifts are over.
+TEST_F(BaseGameSceneMatchingTest, FallsWaitForTheSweeps)
+{
+    MatchBoardScene* board = makeBoard(kFourAndTwo);
+    const std::vector<ArtifactTile*> swept{board->getTile(2, 2), board->getTile(3, 3)};
+    std::vector<Vec2> stood;
+    for (const ArtifactTile* tile : swept)
+        stood.push_back(tile->getPosition());
+    board->resolveMatchesNow(0);
+    ASSERT_EQ(board->_tileSweeps.size(), 2u);
+    ASSERT_FALSE(board->_tileFalls.empty());
+    for (int frame = 0; frame < 400 && !(board->_tileSweeps.empty() && board->_liftedTiles.empty()); ++frame) {
+        board->update(kFrameStep);
+        for (std::size_t k = 0; k < swept.size(); ++k)
+            ASSERT_EQ(swept[k]->getPosition(), stood[k]) << "frame " << frame << ", tile " << k;
+    }
+    ASSERT_FALSE(board->_tileFalls.empty()) << "the falls wait on";
+    settle(board);
+    EXPECT_EQ(board->getTile(1, 2), swept[0]);
+    EXPECT_NEAR(swept[0]->getPosition().y, stood[0].y - board->_tileSize, 0.01f);
 }
 
 TEST_F(BaseGameSceneMatchingTest, QueuedRewritesRebuildTheirCells)

@@ -21,6 +21,7 @@
 #include "game/board/LineMoves.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
+#include "game/ui/GCGridTouchManager.h"
 #include "game/ui/SimpleButton.h"
 #include "game/visual/AttentionLineEffect.h"
 #include "game/visual/RectangleSprite.h"
@@ -89,7 +90,9 @@ public:
     using BaseGameScene::_blockedAttempts;
     using BaseGameScene::_bouncing;
     using BaseGameScene::_columnLocks;
+    using BaseGameScene::_controllerActive;
     using BaseGameScene::_cornerButton;
+    using BaseGameScene::_gridTouchManager;
     using BaseGameScene::_dragAxis;
     using BaseGameScene::_grid;
     using BaseGameScene::_gridOverlay;
@@ -371,7 +374,7 @@ TEST_F(BaseGameSceneMovesTest, ALinkedTileLocksItsLineWhenItsPartnersLineIsBlock
     }
 }
 
-TEST_F(BaseGameSceneMovesTest, LinkedRowsMoveTogetherEachCountedOnce)
+TEST_F(BaseGameSceneMovesTest, LinkedRowsMoveTogetherEachCountedOnceAndUndoAsOneMove)
 {
     struct Case {
         const char* what;
@@ -406,12 +409,22 @@ TEST_F(BaseGameSceneMovesTest, LinkedRowsMoveTogetherEachCountedOnce)
         finger.release();
         framesToSettle(board);
         EXPECT_EQ(board->_moveCount, c.counted);
-        EXPECT_EQ(board->_undoSlides.size(), static_cast<std::size_t>(c.counted));
         for (int row = 0; row < 4; ++row) {
             const bool moved = std::find(c.linked.begin(), c.linked.end(), row) != c.linked.end();
             EXPECT_EQ(board->rowTypes(row), rotateLine(before[static_cast<std::size_t>(row)], moved ? -1 : 0))
                 << "row " << row;
         }
+        // One move, one undo: the slide takes every linked row back, and nothing is left to undo.
+        ASSERT_EQ(board->_undoSlides.size(), 1u);
+        undoFrames(board);
+        EXPECT_EQ(types(board), before);
+        EXPECT_FALSE(board->isUndoAvailable());
+        EXPECT_FALSE(board->_undoButton->isVisible());
+        EXPECT_EQ(board->_netMoveCount, 0);
+        board->undoBySlide();
+        step(board, 30);
+        EXPECT_EQ(types(board), before);
+        EXPECT_EQ(board->_netMoveCount, 0);
     }
 }
 
@@ -551,6 +564,25 @@ TEST_F(BaseGameSceneMovesTest, UndoTakesMovesBackNewestFirstWithLongerSlidesForL
     EXPECT_EQ(types(board), opening);
     EXPECT_FALSE(board->isUndoAvailable());
     EXPECT_FALSE(board->_undoButton->isVisible());
+}
+
+// With a controller, the end of an undo takes hold again of the cell the move was made from,
+// not of the cell the slide's own tile came to.
+TEST_F(BaseGameSceneMovesTest, AControllerUndoTakesTheMovedCellBack)
+{
+    ScriptedBoardScene* board = makeBoard();
+    board->resetControllerFocus();
+    slide(board, 0, 2, 0.6f, 0);
+    ASSERT_EQ(board->_undoSlides.size(), 1u);
+    board->_controllerActive = true;
+    undoFrames(board);
+    step(board, 4);
+    const float t = board->_tileSize;
+    const Vec2 moved = board->_gridRect.origin + Vec2(2.5f * t, 0.5f * t);
+    EXPECT_LT(board->_gridTouchManager->focusPosition.distance(moved), 0.01f);
+    EXPECT_TRUE(board->_gridTouchManager->isTouchInProgress());
+    EXPECT_FALSE(board->isUndoAvailable());
+    board->_gridTouchManager->cancelFakeTouch(false, true);
 }
 
 TEST_F(BaseGameSceneMovesTest, AMoveRecordNamingNoLineOfTheBoardIsDroppedUnplayed)

@@ -537,6 +537,15 @@ TEST_F(BaseGameSceneTest, CallbacksMayChangeTheListsTheyRunFrom)
     EXPECT_EQ(order, (std::vector<int>{10, 11, 1, 2}));
     step(board, 2);
     EXPECT_EQ(order, (std::vector<int>{10, 11, 1, 2, 3}));
+
+    // A call of no length waits for the next frame step, and runs once.
+    order.clear();
+    board->addTimedCall(0.0f, [&] { order.push_back(0); });
+    EXPECT_TRUE(order.empty());
+    step(board, 1);
+    EXPECT_EQ(order, std::vector<int>{0});
+    step(board, 2);
+    EXPECT_EQ(order, std::vector<int>{0});
 }
 
 TEST_F(BaseGameSceneTest, AnOpenPopUpFreezesTheBoardButNotTheShakeOrTheShade)

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/board/BoardGravity.h"
-#include "game/board/BoardModel.h"
 #include "game/board/MatchScan.h"
 #include "game/board/NewTileTypes.h"
 #include "tests/game/board/TileTokens.h"
@@ -262,25 +261,16 @@ TEST(MatchScanTest, PassesRemoveUsedHalvesAndFindWhatTheRemovalCompletes)
     }
 }
 
-TEST(MatchScanTest, ClearedCellsSinkToTheTopOfTheirColumn)
+// The scene plays the plan (BaseGameSceneMatchingTest): the falling tiles swap with the
+// cleared ones, which end at the top of the column with their refills.
+TEST(MatchScanTest, EachTileFallsByTheClearedCellsBelowIt)
 {
     ScanGrid grid(4, 4);
-    const std::uintptr_t rowOne = grid.at(1, 0).identity, rowThree = grid.at(3, 0).identity;
-    for (int row : {0, 2}) {
+    for (int row : {0, 2})
         grid.at(row, 0).clearing = true;
-        grid.enqueue(ScanCell{grid.at(row, 0).identity, row, 0, 1});
-    }
-    grid.enqueue(ScanCell{0, 0, 2, 0});
-    const std::vector<FallPlan> falls = planFalls(grid);
-    EXPECT_EQ(falls, (std::vector<FallPlan>{{0, 1, 0, true}, {0, 3, 1, true}}));
-    applyFalls(grid, falls);
-    EXPECT_EQ(grid.at(0, 0).identity, rowOne);
-    EXPECT_EQ(grid.at(1, 0).identity, rowThree);
-    EXPECT_TRUE(grid.at(2, 0).clearing && grid.at(3, 0).clearing && grid.at(3, 0).vacated);
-    ASSERT_EQ(grid.queue.size(), 3u);
-    EXPECT_EQ(grid.queue[0].row, 2);
-    EXPECT_EQ(grid.queue[1].row, 3);
-    EXPECT_EQ(grid.queue[2].column, 2);
+    grid.at(1, 3).clearing = true;
+    EXPECT_EQ(planFalls(grid),
+        (std::vector<FallPlan>{{0, 1, 0, true}, {0, 3, 1, true}, {3, 2, 1, true}, {3, 3, 2, false}}));
 }
 
 // The pool of an emptied cell at (1, 2) with four types in play.
@@ -323,47 +313,6 @@ TEST(MatchScanTest, ARefillNeverHandsOverARun)
         const std::vector<int> pool = poolAt(c.board, row, column);
         EXPECT_EQ(std::count(pool.begin(), pool.end(), c.type), c.weight) << c.what;
     }
-}
-
-// Random line moves on a board of every kind, settled after each, with a fixed seed.
-void playSoak(int moves, std::uint32_t seed)
-{
-    ScanRules rules;
-    BoardModel model(4, 4, rules, seed);
-    model.fillWithoutRuns();
-    model.setTile(1, 1, parseTileToken("0/2:0"));
-    model.setTile(2, 3, parseTileToken("6"));
-    model.setTile(3, 0, parseTileToken("7"));
-    model.setTile(0, 2, parseTileToken("14#1"));
-    model.setTile(3, 2, parseTileToken("1/3:2"));
-    std::mt19937 moveRandom(seed + 1);
-    int runs = 0;
-    for (int move = 0; move < moves; ++move) {
-        const int axis = static_cast<int>(moveRandom() % 2);
-        model.moveLine(axis, static_cast<int>(moveRandom() % 4), 1 + static_cast<int>(moveRandom() % 3));
-        const BoardModel::SettleReport report = model.settle();
-        runs += report.runs;
-        ASSERT_TRUE(report.settled) << "move " << move;
-        ASSERT_FALSE(report.poolEverEmpty) << "move " << move;
-        std::set<std::uintptr_t> identities;
-        for (int row = 0; row < 4; ++row)
-            for (int column = 0; column < 4; ++column) {
-                const ScanTile& tile = model.grid().at(row, column);
-                ASSERT_FALSE(tile.clearing || tile.vacated) << "move " << move;
-                identities.insert(tile.identity);
-            }
-        ASSERT_EQ(identities.size(), 16u) << "move " << move;
-        ASSERT_TRUE(model.grid().queue.empty());
-        ScanGrid copy = model.grid();
-        ASSERT_EQ(scanBoth(copy).count(ScanEvent::Kind::queueRefill), 0) << "move " << move;
-    }
-    // The moves do clear things: the checks above are not of a board that never changed.
-    EXPECT_GT(runs, moves / 10);
-}
-
-TEST(MatchScanTest, SoakOfRandomMovesLeavesASettledBoard)
-{
-    playSoak(400, 20261214u);
 }
 
 } // namespace

@@ -278,7 +278,7 @@ TEST_F(VenturePackPopUpTest, CompletingTheLastPuzzlePackCongratulatesAndLeadsHom
     EXPECT_EQ(routesTaken, std::vector<std::string>{"menu 0 0"});
 }
 
-TEST_F(VenturePackPopUpTest, ABoxStartsItsPuzzleOrOpensTheEpisodesLevels)
+TEST_F(VenturePackPopUpTest, ABoxStartsItsPuzzleAndAnEpisodesBoxNeedsARunningBoard)
 {
     setPuzzle(1, 3, 1, 1);
     data->slotSave[SaveKeys::lastPuzzlePack] = 1;
@@ -292,19 +292,16 @@ TEST_F(VenturePackPopUpTest, ABoxStartsItsPuzzleOrOpensTheEpisodesLevels)
     manager->popAllPopUps();
     seconds(1.0f);
 
+    // An episode's levels open over the board that shows the pager (VentureSelectSceneTest);
+    // with no board scene running, its box opens nothing.
     routesTaken.clear();
     setVenture(0, 2, 1, 1);
     manager->pushPackSelect(false);
     seconds(1.0f);
-    VenturePackPopUp* levels = currentPage(topSelector());
-    tapAt(levels->getButtons()[2]);
-    auto* carousel = dynamic_cast<VentureSelectPopUp*>(manager->getTopPopUp());
-    ASSERT_NE(carousel, nullptr) << "the level carousel goes over the selector";
-    EXPECT_EQ(carousel->getCurrentIndex(), 2);
-    seconds(1.0f);
-    const auto* card = dynamic_cast<VenturePopUp*>(carousel->getCurrentPage());
-    tapAt(card->getButtons()[0]);
-    EXPECT_EQ(routesTaken, std::vector<std::string>{"scoreLimit 0 2 cooking with gas"});
+    VenturePackSelectPopUp* episodes = topSelector();
+    tapAt(currentPage(episodes)->getButtons()[2]);
+    EXPECT_EQ(manager->getTopPopUp(), episodes);
+    EXPECT_TRUE(routesTaken.empty());
 }
 
 TEST_F(VenturePackPopUpTest, GameTypeOneIsTheGuidedLevelAndEveryOtherValueAScoreLimitLevel)

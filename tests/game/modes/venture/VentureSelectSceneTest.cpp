@@ -16,14 +16,18 @@
 #include "engine/core/Scheduler.h"
 #include "engine/scene/Scene.h"
 #include "game/app/TrackInfo.h"
+#include "game/board/BaseGameScene.h"
 #include "game/board/GameMode.h"
 #include "game/data/Rank.h"
 #include "game/data/SaveKeys.h"
 #include "game/modes/tempo/TempoModeSelectPopUp.h"
 #include "game/modes/tempo/TrackSelectPopUp.h"
 #include "game/modes/venture/VenturePackSelectPopUp.h"
+#include "game/modes/venture/VenturePopUp.h"
+#include "game/modes/venture/VentureSelectPopUp.h"
 #include "game/modes/venture/VentureSelectScene.h"
 #include "game/popups/CasualModeInfoPopUp.h"
+#include "game/popups/VenturePackPopUp.h"
 #include "game/popups/RankPopUp.h"
 #include "game/popups/RankSelectPopUp.h"
 #include "game/popups/SkinPopUp.h"
@@ -31,6 +35,7 @@
 #include "game/popups/TempoModeInfoPopUp.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/ui/MenuPopUp.h"
+#include "game/ui/PuzzleSelectButton.h"
 #include "game/visual/SkinCatalogue.h"
 #include "game/visual/SkinInfo.h"
 #include "tests/game/modes/tempo/TempoCardFixture.h"
@@ -243,6 +248,40 @@ TEST_F(VentureSelectSceneTest, TheExploreMenusLevelRowOpensThePacksAgain)
     auto* packs = dynamic_cast<VenturePackSelectPopUp*>(top());
     ASSERT_NE(packs, nullptr);
     EXPECT_EQ(packs->getName(), "VenturePackSelect") << "the explore episodes, not the puzzle packs";
+}
+
+// A box of an explore episode opens the episode's levels over the running board, and the
+// carousel's play button starts the level.
+TEST_F(VentureSelectSceneTest, AnEpisodesBoxOpensItsLevelsOverTheRunningBoard)
+{
+    nlohmann::json& record = *data->getLevelRecord(SaveKeys::venture, 0, 2);
+    record[SaveKeys::status] = 1;
+    record[SaveKeys::prevStatus] = 1;
+    std::vector<std::string> started;
+    SceneRoutes::Table levels;
+    levels.scoreLimitGame = [&started](int episode, int level, const nlohmann::json&) {
+        started.push_back(std::to_string(episode) + " " + std::to_string(level));
+        return nullptr;
+    };
+    SceneRoutes::Substitution levelRoutes(std::move(levels));
+    open(GameMode::explore);
+    EXPECT_EQ(BaseGameScene::getRunningGameScene(), venture);
+    step(1.0f);
+    auto* packs = dynamic_cast<VenturePackSelectPopUp*>(top());
+    ASSERT_NE(packs, nullptr);
+    auto* page = dynamic_cast<VenturePackPopUp*>(packs->getCurrentPage());
+    ASSERT_NE(page, nullptr);
+    page->onButtonReleased(page->getButtons()[2]);
+    auto* carousel = dynamic_cast<VentureSelectPopUp*>(top());
+    ASSERT_NE(carousel, nullptr) << "the level carousel goes over the pager";
+    EXPECT_EQ(carousel->getCurrentIndex(), 2);
+    step(1.0f);
+    const auto* card = dynamic_cast<VenturePopUp*>(carousel->getCurrentPage());
+    ASSERT_NE(card, nullptr);
+    press(card->getButtons()[0]);
+    EXPECT_EQ(started, std::vector<std::string>{"0 2"});
+    leave();
+    EXPECT_EQ(BaseGameScene::getRunningGameScene(), nullptr);
 }
 
 TEST_F(VentureSelectSceneTest, TheTwoNumbersChangeNothing)
