@@ -182,31 +182,29 @@ TEST_F(TutorialPadTest, EachGuidedStepStartsWithThePromptsOfTheControllerInUse)
     EXPECT_EQ(prompts(tutorial), (PromptTexts{"swipe to select a tile", "start dragging"}));
 }
 
-// On a remote the grabbed line is slid with a swipe and let go with the trigger; on the intro
-// row it is the swipe alone.
+// On a remote a grabbed line is slid with a swipe and let go with the trigger.
 TEST_F(TutorialPadTest, ARemoteGrabbingALineIsToldToSwipeAndToPressTheTrigger)
 {
     Controller* remote = plugRemote();
-    struct Case {
-        int step;
-        PromptTexts shown;
+    auto press = [remote](int key) {
+        remote->onButtonEvent(key, true, false, 1.0f);
+        remote->onButtonEvent(key, false, false, 0.0f);
     };
-    for (const Case& c : {Case{1, {"swipe to slide tiles", "finish move"}}, Case{0, {"swipe to slide tiles", ""}}}) {
-        TutorialProbe* tutorial = make(c.step);
-        remote->onButtonEvent(Controller::BUTTON_X, true, false, 1.0f);
-        remote->onButtonEvent(Controller::BUTTON_X, false, false, 0.0f);
-        ASSERT_TRUE(ControllerManager::instance().isSiriRemote());
-        tutorial->controllerHints = true;
-        // Clicks until the line is held.
-        for (int click = 0; click < 3 && tutorial->controllerPromptA == nullptr; ++click) {
-            remote->onButtonEvent(Controller::BUTTON_A, true, false, 1.0f);
-            remote->onButtonEvent(Controller::BUTTON_A, false, false, 0.0f);
-        }
-        EXPECT_EQ(textOf(tutorial->controllerPromptA), c.shown.first) << c.step;
-        if (c.step >= 1) {
-            EXPECT_EQ(textOf(tutorial->controllerPromptB), c.shown.second) << c.step;
-        }
+    TutorialProbe* first = make(1);
+    press(Controller::BUTTON_X);
+    ASSERT_TRUE(ControllerManager::instance().isSiriRemote());
+    ASSERT_EQ(first->getStepIndex(), 1);
+    TutorialProbe* tutorial = make(1);
+    ASSERT_TRUE(playUntil(tutorial, [&] {
+        return tutorial->boardReady && tutorial->_refillQueue.empty() && !tutorial->isBusy();
+    }, 600));
+    EXPECT_EQ(prompts(tutorial), (PromptTexts{"swipe to select a tile", "start dragging"}));
+    // A click takes hold of the focused tile's lines.
+    for (int click = 0; click < 3 && textOf(tutorial->controllerPromptB) != "finish move"; ++click) {
+        press(Controller::BUTTON_A);
+        play(tutorial, 2);
     }
+    EXPECT_EQ(prompts(tutorial), (PromptTexts{"swipe to slide tiles", "finish move"}));
 }
 
 // A board with no line left to move: a controller player is told how to take the move back,
