@@ -1350,9 +1350,15 @@ void BaseGameScene::stepTiles(float dt)
         _tilePulseClock.reset();
 }
 
+void BaseGameScene::playLandingSound(int row)
+{
+    if (!_landingSoundsRowOneOnly || row == 1)
+        playBoardSound(74);
+}
+
 void BaseGameScene::onTileLanded(int row, int column)
 {
-    AudioManager::getInstance()->playSound(74);
+    playLandingSound(row);
     if (row >= 1) {
         ArtifactTile* below = getTile(row - 1, column);
         if (below != nullptr && below->hasTypeOnSide(TileType::mystery, 0))
@@ -1500,7 +1506,7 @@ void BaseGameScene::landFall(TileFall& fall)
         audio->setTilesDropping(100.0f);
     }
     audio->playSound(32);
-    audio->playSound(74);
+    playLandingSound(fall.toRow);
     if (uncoverRow >= 0) {
         const bool partnerKind = fall.tile->hasTypeOnSide(TileType::mysteryAlt, 0);
         revealMysteryTile(uncoverRow, uncoverColumn);

@@ -281,6 +281,8 @@ public:
     static void connectNeighbour(int row, int column, int direction, ArtifactTile*** grid, int columns, int rows);
     TileType pickWeightedTileType(int row, int column);
     bool isUndoAvailable() const;
+    // The undo members of a saved run: the newest undoable move and whether it may be undone.
+    void writeUndoRecord(nlohmann::json& run) const;
     int countShownRowIndicators() const;
     int countShownColumnIndicators() const;
     std::vector<ArtifactTile*> getSplitTiles() const;
@@ -345,6 +347,7 @@ protected:
     void stepClearEffects(float dt);
     void stepFalls(float dt);
     void landFall(TileFall& fall);
+    void playLandingSound(int row);
     void stepRefill(float dt);
     void stepLiftedTiles(float dt);
     void stepIdleTasks();
@@ -464,6 +467,8 @@ protected:
     int _droppingTileCount = 0;
     float _lastAppearDuration = 0.0f;
     bool _firstLandingOfFill = true;
+    // Set while a board shows only its row 1: the landings hidden outside it stay silent.
+    bool _landingSoundsRowOneOnly = false;
 
     bool _undoAvailable = false;
     bool _undoSuppressed = false;

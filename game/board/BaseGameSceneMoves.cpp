@@ -10,6 +10,7 @@
 #include "game/board/LineMoves.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
+#include "game/data/SaveKeys.h"
 #include "game/ui/GCGridTouchManager.h"
 #include "game/ui/SimpleButton.h"
 #include "game/visual/AttentionLineEffect.h"
@@ -681,6 +682,26 @@ void BaseGameScene::connectNeighbour(int row, int column, int direction, Artifac
 bool BaseGameScene::isUndoAvailable() const
 {
     return _undoAvailable && !_undoSuppressed && !_undoSlides.empty();
+}
+
+// The newest slide-back record is the move a continued run can undo; a shape change made by a
+// power-up cannot be written as one, so none is offered after it. With no record the members
+// of the last save that had one stay.
+void BaseGameScene::writeUndoRecord(nlohmann::json& run) const
+{
+    bool undoable = _undoAvailable;
+    if (!_undoSlides.empty()) {
+        const MoveRecord& last = _undoSlides.back();
+        if (last.kind == 0) {
+            run[SaveKeys::undoMoveI] = last.row;
+            run[SaveKeys::undoMoveJ] = last.column;
+            run[SaveKeys::undoMoveDirection] = last.axis;
+            run[SaveKeys::undoMoveAmount] = last.shift;
+        } else {
+            undoable = false;
+        }
+    }
+    run[SaveKeys::undoOkay] = undoable;
 }
 
 int BaseGameScene::countShownRowIndicators() const

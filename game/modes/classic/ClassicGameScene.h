@@ -353,7 +353,6 @@ protected:
     // The tutorial's board, score and boxes carried into the first classic run.
     void loadTutorialRun();
     void writeRunRecord(nlohmann::json& run) const;
-    void writeUndoRecord(nlohmann::json& run) const;
     void writeTutorialProgress() const;
     // The tutorial's board is on screen already: its run goes on here and the opening ends
     // without a drop.

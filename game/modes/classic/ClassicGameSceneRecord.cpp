@@ -316,26 +316,6 @@ void ClassicGameScene::writeRunRecord(nlohmann::json& run) const
     run[SaveKeys::anyLockedTileCount] = _matchCounters.anyLockedTiles;
 }
 
-// The newest slide-back record is the move a continued run can undo; a shape change made by a
-// power-up cannot be written as one, so none is offered after it. With no record the members
-// of the last save that had one stay.
-void ClassicGameScene::writeUndoRecord(nlohmann::json& run) const
-{
-    bool undoable = _undoAvailable;
-    if (!_undoSlides.empty()) {
-        const MoveRecord& last = _undoSlides.back();
-        if (last.kind == 0) {
-            run[SaveKeys::undoMoveI] = last.row;
-            run[SaveKeys::undoMoveJ] = last.column;
-            run[SaveKeys::undoMoveDirection] = last.axis;
-            run[SaveKeys::undoMoveAmount] = last.shift;
-        } else {
-            undoable = false;
-        }
-    }
-    run[SaveKeys::undoOkay] = undoable;
-}
-
 void ClassicGameScene::writeTutorialProgress() const
 {
     nlohmann::json& stats = *GameDataManager::getInstance()->getPlayerStats();

@@ -88,8 +88,9 @@ bool TimeAttackGameScene::init(TempoMode mode, TempoTrackType track)
     createGameModeLabel();
 
     setPowerUpCharge(0, getPowerUpChargeGoal());
-    // Three empty boxes: the time charge fills them.
-    createPowerUps(PowerUpType::none, PowerUpType::none, PowerUpType::none, 0, true);
+    // A tempo run is won or lost on its hearts alone: no power-up may free a locked board or
+    // change the run's difficulty, so the board builds no boxes and the time charge earns none.
+    _powerUpsEnabled = false;
     if (!isZen(mode))
         createHearts();
 

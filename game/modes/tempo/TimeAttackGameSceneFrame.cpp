@@ -389,7 +389,8 @@ void TimeAttackGameScene::shadeMatrix(MatrixShade shade, TileType type, float sp
     }
 }
 
-// Every 14 s of running tempo time fills the charging box.
+// Every 14 s of running tempo time completes a charge; with the board's power-ups off it
+// fills no box and earns nothing.
 void TimeAttackGameScene::stepTimeCharge(float seconds)
 {
     const int goal = getPowerUpChargeGoal();

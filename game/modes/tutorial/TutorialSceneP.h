@@ -69,6 +69,7 @@ public:
     void update(float dt) override;
     bool isBusy() override;
     void restart() override;
+    bool showGameOverOverlay() override;
     bool checkGameOver() override;
     void earnPowerUp(PowerUpType type) override;
     void createSnake() override;

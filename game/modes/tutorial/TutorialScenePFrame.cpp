@@ -122,7 +122,9 @@ bool TutorialSceneP::readyToHandOver() const
 {
     if (!finaleStarted || snakeBusy || stepIndex != kLastStep || !_refillQueue.empty() || !_refillDoneTimer.isDone())
         return false;
-    const bool dragShort = _dragDelta.length() < _dragThreshold || !_matchesResolved;
+    // Only a drag in progress holds the hand-over back: the board keeps the last drag's offset
+    // after the release, and a player who stops touching would wait for ever.
+    const bool dragShort = _selectedTile == nullptr || _dragDelta.length() < _dragThreshold || !_matchesResolved;
     const bool dragEmpty = _movingLineLayer == nullptr || _movingLineLayer->getChildCount() == 0;
     const bool praiseDone = praiseNode == nullptr || praiseFadeTimer.isDone();
     return dragShort && dragEmpty && praiseDone && actionDone(logoAnimation) && wipeTimer.isDone() && wipeDone;

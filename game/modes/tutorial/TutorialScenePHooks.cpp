@@ -9,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
+#include "game/app/LocManager.h"
 #include "game/board/BoardRandom.h"
 #include "game/board/GameMode.h"
 #include "game/board/ZOrder.h"
@@ -17,6 +18,7 @@
 #include "game/data/TileSaveRecord.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/scenes/Snake.h"
+#include "game/ui/ControllerManager.h"
 #include "game/ui/FillUpBarNode.h"
 #include "game/ui/GCGridTouchManager.h"
 #include "game/ui/PopUpManager.h"
@@ -160,16 +162,45 @@ void TutorialSceneP::resetControllerFocus()
         BaseGameScene::resetControllerFocus();
 }
 
+// While a controller drags a line, the prompts say how to slide it and how to let go; the intro
+// row on a remote slides with the joystick alone.
 void TutorialSceneP::showLineGuides()
 {
     BaseGameScene::showLineGuides();
+    if (controllerHints) {
+        const bool remote = ControllerManager::instance().isSiriRemote();
+        if (remote && stepIndex >= 1) {
+            promptSiriSlideTiles("left", 1.0f);
+            promptFinishMove("right", 1.0f);
+        } else if (remote) {
+            promptSiriSlideTilesJoystick("left", 0.0f);
+        } else {
+            promptSlideTiles("left", 0.0f);
+            showControllerPrompt(LocManager::getInstance()->getText("tutController_releaseToFinish", ""), "controllerA",
+                "right", 1.0f);
+        }
+    }
     lineGuidesShown = true;
 }
 
+// Back to picking a tile: how to take hold of it and how to move between tiles.
 void TutorialSceneP::hideLineGuides()
 {
     BaseGameScene::hideLineGuides();
     lineGuidesShown = false;
+    if (controllerHints && !ControllerManager::instance().isSiriRemote()) {
+        promptHoldToDrag("right", 1.0f);
+        promptSelectTile("left", 1.0f);
+    }
+}
+
+// A board with no line to move: a controller player is shown how to take the last move back.
+bool TutorialSceneP::showGameOverOverlay()
+{
+    const bool shown = BaseGameScene::showGameOverOverlay();
+    if (shown && GCGridTouchManager::isControllerActive())
+        showControllerPrompt("press to undo", "back", "right", 0.0f);
+    return shown;
 }
 
 void TutorialSceneP::saveGameState()
@@ -185,14 +216,7 @@ void TutorialSceneP::saveGameState()
     (*run)["movesCompleted"] = _moveCount;
     (*run)["selectedSkin"] = static_cast<int>(LayoutMetrics::getInstance()->getCurrentSkin());
     (*run)["lastClearType"] = lastClearType;
-    if (!_undoRecords.empty()) {
-        const MoveRecord& last = _undoRecords.back();
-        (*run)["undoMoveI"] = last.row;
-        (*run)["undoMoveJ"] = last.column;
-        (*run)["undoMoveDirection"] = last.axis;
-        (*run)["undoMoveAmount"] = last.shift;
-    }
-    (*run)["undoOkay"] = _undoAvailable;
+    writeUndoRecord(*run);
     writePowerUpState(*run);
     data->saveRunGrid([this](int row, int column) { return tileSaveRecord(row, column); }, _rows, _columns,
         GameMode::tutorial);

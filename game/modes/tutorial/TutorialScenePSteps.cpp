@@ -11,6 +11,7 @@
 #include "game/board/BoardFileReader.h"
 #include "game/board/GridOverlay.h"
 #include "game/board/ZOrder.h"
+#include "game/ui/ControllerManager.h"
 #include "game/ui/FillUpBarNode.h"
 #include "game/ui/GCGridTouchManager.h"
 #include "game/ui/PopUpManager.h"
@@ -88,6 +89,7 @@ void TutorialSceneP::startStep(int step)
     const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
     const engine::Color3B backdrop = getSkinTileColor(skin, static_cast<TileType>(backdropTileType));
     const float inset = _unit;
+    _landingSoundsRowOneOnly = stepIndex == 0;
     if (stepIndex == 0) {
         createGridBorder(engine::Size(4 * _tileSize + 2 * inset, _tileSize + 2 * inset), _gridOrigin.x,
             _gridOrigin.y + _tileSize);
@@ -130,6 +132,13 @@ void TutorialSceneP::startStep(int step)
                 _gridTouchManager->setLastTouchedPosition(at.x, at.y);
                 _gridTouchManager->doTouchBegan(false, "", true);
             }
+        }
+        if (GCGridTouchManager::isControllerActive()) {
+            if (ControllerManager::instance().isSiriRemote())
+                promptStartDragging("right", 1.0f);
+            else
+                promptHoldToDrag("right", 1.0f);
+            promptSelectTile("left", 1.0f);
         }
     }
     const bool inTable = stepIndex >= 0 && stepIndex < static_cast<int>(steps.size());

@@ -184,7 +184,10 @@ TEST_F(BaseGameSceneMatchingTest, TheOpeningDropOfF3ClearsTheLShapeAsOneRun)
     for (const ClearTile& cell : board->clearedRuns[0][0])
         EXPECT_TRUE(cell.tile != nullptr && cell.tile->isClearing());
     EXPECT_EQ(board->_refillQueue.size(), 5u);
-    EXPECT_EQ(board->sounds, (std::vector<int>{61, 62, 64}));
+    // The sixteen landings of the opening drop, then the run's own sounds.
+    std::vector<int> heard(16, 74);
+    heard.insert(heard.end(), {61, 62, 64});
+    EXPECT_EQ(board->sounds, heard);
     settle(board);
     step(board, 30);
     EXPECT_EQ(board->clearedRuns.size(), 1u);

@@ -438,8 +438,9 @@ TEST_F(TempoMarkerTest, MarkersFromTheMixingThreadAreEachActedOnOnce)
     audio->setTempoMode(false);
 }
 
-// Every 14 s of running time fills a box, in zen on wall-clock time.
-TEST_F(TempoFrameTest, TheTimeChargeFillsABoxEveryFourteenSeconds)
+// Every 14 s of running time completes a charge, in zen on wall-clock time, and earns nothing:
+// a tempo run has no power-up to show, hold or drag.
+TEST_F(TempoFrameTest, TheTimeChargeEarnsNoPowerUp)
 {
     TempoRunProbe* run = open(TempoMode::zen, TempoTrackType::vesk1, kCalmBoard);
     ASSERT_NE(run, nullptr);
@@ -448,11 +449,11 @@ TEST_F(TempoFrameTest, TheTimeChargeFillsABoxEveryFourteenSeconds)
     EXPECT_NEAR(run->getChargeTime() - start, 7.0f, 1e-3f);
     EXPECT_EQ(run->getPowerUpSlots().progress, static_cast<int>(run->getChargeTime()));
     run->step(64 * 8);
-    bool charged = false;
+    EXPECT_LT(run->getChargeTime(), 2.0f) << "the charge came round";
     for (const auto& slot : run->getPowerUpSlots().slots)
-        charged = charged || slot.charged;
-    EXPECT_TRUE(charged);
-    EXPECT_LT(run->getChargeTime(), 2.0f);
+        EXPECT_FALSE(slot.charged);
+    EXPECT_EQ(countPowerUps(scene), 0);
+    EXPECT_EQ(powerUpPickUps(run), 0);
 }
 
 // Drawn, the fill covers the screen from the top down in the target's colour as far as tempo

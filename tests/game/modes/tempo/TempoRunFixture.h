@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "engine/content/Label.h"
+#include "engine/core/Director.h"
+#include "engine/core/Touch.h"
 #include "engine/scene/Scene.h"
 #include "game/app/LaunchOptions.h"
 #include "game/app/LayoutMetrics.h"
+#include "game/board/PowerUp.h"
 #include "game/board/ZOrder.h"
 #include "game/modes/tempo/TimeAttackGameScene.h"
 #include "game/ui/ClipSprite.h"
@@ -150,6 +153,36 @@ private:
     }
     mutable std::string cellToken;
 };
+
+// The power-up boxes anywhere under the node, hidden ones included.
+inline int countPowerUps(const engine::Node* node)
+{
+    int count = dynamic_cast<const PowerUp*>(node) != nullptr ? 1 : 0;
+    for (const engine::Node* child : node->getChildren())
+        count += countPowerUps(child);
+    return count;
+}
+
+// Presses across the whole band above the grid, where a board with power-ups keeps its boxes;
+// the number of presses that picked a power-up up.
+inline int powerUpPickUps(TimeAttackGameScene* run)
+{
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    int picked = 0;
+    for (int i = 1; i < 20; ++i)
+        for (int j = 1; j < 20; ++j) {
+            const engine::Vec2 at(window.width * static_cast<float>(i) / 20.0f,
+                window.height * (0.5f + 0.5f * static_cast<float>(j) / 20.0f));
+            engine::Touch touch;
+            const engine::Vec2 view = engine::Director::getInstance()->convertToUI(at);
+            touch.setTouchInfo(1, view.x, view.y);
+            run->sceneTouchBegan(&touch, nullptr);
+            if (run->getSelectedPowerUp() != nullptr)
+                ++picked;
+            run->sceneTouchEnded(&touch, nullptr);
+        }
+    return picked;
+}
 
 class TempoRunTest : public engine::test::BoardSceneTest {
 protected:

@@ -137,10 +137,12 @@ TEST_F(TimeAttackSceneTest, SetUpByMode)
                 EXPECT_EQ(tile->getState().specialType, c.special);
                 EXPECT_LT(static_cast<int>(tile->getType()), c.types);
             }
-        // Three empty boxes that the time charge fills every 14 s.
+        // No power-up boxes: only hearts free a tempo board. The time charge keeps its goal.
         EXPECT_EQ(run->getPowerUpSlots().goal, 14);
-        for (int slot = 0; slot < 3; ++slot)
+        for (int slot = 0; slot < 3; ++slot) {
+            EXPECT_EQ(run->getPowerUpSlot(slot), nullptr);
             EXPECT_FALSE(run->getPowerUpSlots().slots[slot].charged);
+        }
         // The board core is told nothing but these two settings.
         ASSERT_EQ(run->configs.size(), 1u);
         EXPECT_EQ(run->configs.front(), (nlohmann::json{{"newGame", false}, {"numberOfTypes", 4}}));

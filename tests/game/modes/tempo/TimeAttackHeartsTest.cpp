@@ -79,6 +79,33 @@ TEST_F(TempoEndTest, EndTestWaitsForPendingEventsAndMovableLines)
     EXPECT_EQ(run->heartsUsed(), 0);
 }
 
+// A tempo run has no power-ups: after a whole time charge of play a locked board with no full
+// heart ends the run, and no power-up is held anywhere, under the overlay or beside it.
+TEST_F(TempoEndTest, ALockedBoardEndsTheRunWithNoPowerUpAnywhere)
+{
+    TempoEndProbe* run = open(TempoMode::infinite);
+    ASSERT_NE(run, nullptr);
+    float charge = run->getChargeTime();
+    bool cameRound = false;
+    for (int frame = 0; frame < 64 * 60 && !cameRound && run->overlay() == nullptr; ++frame) {
+        run->step(1);
+        cameRound = run->getChargeTime() < charge;
+        charge = run->getChargeTime();
+    }
+    ASSERT_TRUE(cameRound) << "14 s of tempo time ran";
+    run->setHearts(0, 0);
+    run->lockBoard();
+    run->requestEndTest();
+    for (int frame = 0; frame < 600 && run->overlay() == nullptr; ++frame)
+        run->step(1);
+    ASSERT_NE(run->overlay(), nullptr);
+    EXPECT_TRUE(run->runEnded());
+    EXPECT_EQ(run->heartsUsed(), 0);
+    EXPECT_EQ(tempo_test::countPowerUps(scene), 0);
+    for (const auto& slot : run->getPowerUpSlots().slots)
+        EXPECT_FALSE(slot.charged);
+}
+
 TEST_F(TempoEndTest, HeartEffectGivesTheMovesBackAndRestartsTempoTime)
 {
     TempoEndProbe* run = open(TempoMode::finite);

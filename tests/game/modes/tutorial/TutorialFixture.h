@@ -50,6 +50,7 @@ public:
     using BaseGameScene::_tileSize;
     using BaseGameScene::_undoAvailable;
     using BaseGameScene::_undoRecords;
+    using BaseGameScene::_undoSlides;
     using BaseGameScene::_undoSuppressed;
     using BaseGameScene::_effectNodes;
     using TutorialSceneP::accentColourA;
@@ -73,6 +74,7 @@ public:
     using TutorialSceneP::growBoard;
     using TutorialSceneP::isBoardEmpty;
     using BaseGameScene::_gameOverShade;
+    using BaseGameScene::_gameOverCheckRequested;
     using BaseGameScene::_gridOrigin;
     using BaseGameScene::_movingLineLayer;
     using BaseGameScene::_selectedTile;
@@ -273,9 +275,9 @@ protected:
         return count;
     }
 
-    // Slides the row by whole cells with a touch dragged from one of its cells, and lets the
-    // board settle.
-    void slideRow(TutorialProbe* tutorial, int row, int column, float tiles)
+    // A finger pressed on the cell's tile, dragged by the given numbers of cells (right, up)
+    // and lifted.
+    static void dragFromCell(TutorialProbe* tutorial, int row, int column, Vec2 cells)
     {
         ArtifactTile* tile = tutorial->getTile(row, column);
         const Vec2 start = tutorial->_gridRect.origin +
@@ -287,9 +289,15 @@ protected:
         };
         put(start);
         tutorial->tileTouchBegan(tile, &touch);
-        put(start + Vec2(tiles * tutorial->_tileSize, 0));
+        put(start + cells * tutorial->_tileSize);
         tutorial->tileTouchMoved(tile, &touch);
         tutorial->tileTouchEnded(tile, &touch);
+    }
+
+    // Slides the row by whole cells with a touch dragged from one of its cells.
+    void slideRow(TutorialProbe* tutorial, int row, int column, float tiles)
+    {
+        dragFromCell(tutorial, row, column, Vec2(tiles, 0));
     }
 
     LaunchOptions savedOptions;

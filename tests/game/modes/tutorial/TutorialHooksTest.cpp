@@ -40,6 +40,62 @@ protected:
         return tutorial;
     }
 
+    // The board's types, row by row from the bottom, after the line moved by whole cells (up
+    // or right).
+    static std::vector<std::vector<int>> movedTypes(TutorialProbe* tutorial, MoveDirection axis, int line, int shift)
+    {
+        std::vector<std::vector<int>> board = types(tutorial);
+        std::vector<std::vector<int>> moved = board;
+        for (int i = 0; i < 4; ++i) {
+            const auto to = static_cast<std::size_t>((i + shift) % 4);
+            const auto at = static_cast<std::size_t>(i);
+            const auto fixed = static_cast<std::size_t>(line);
+            if (axis == MoveDirection::row)
+                moved[fixed][to] = board[fixed][at];
+            else
+                moved[to][fixed] = board[at][fixed];
+        }
+        return moved;
+    }
+
+    static bool holdsRun(const std::vector<std::vector<int>>& board)
+    {
+        auto alike = [&](int row, int column, int dr, int dc) {
+            const int type = board[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+            for (int k = 1; k < 3; ++k)
+                if (board[static_cast<std::size_t>(row + k * dr)][static_cast<std::size_t>(column + k * dc)] != type)
+                    return false;
+            return type >= 0 && type < 5;
+        };
+        for (int a = 0; a < 4; ++a)
+            for (int b = 0; b < 2; ++b)
+                if (alike(a, b, 0, 1) || alike(b, a, 1, 0))
+                    return true;
+        return false;
+    }
+
+    // A player's move that makes a match: a line that can move dragged by whole cells from one
+    // of its tiles, released, and the board left to settle. False when no move matches.
+    bool playAMatch(TutorialProbe* tutorial)
+    {
+        for (MoveDirection axis : {MoveDirection::row, MoveDirection::column})
+            for (int line = 0; line < 4; ++line) {
+                if (!tutorial->canMoveLine(axis, line))
+                    continue;
+                for (int shift = 1; shift < 4; ++shift) {
+                    if (!holdsRun(movedTypes(tutorial, axis, line, shift)))
+                        continue;
+                    const int row = axis == MoveDirection::row ? line : 0;
+                    const int column = axis == MoveDirection::row ? 0 : line;
+                    const auto cells = static_cast<float>(shift);
+                    dragFromCell(tutorial, row, column, axis == MoveDirection::row ? Vec2(cells, 0) : Vec2(0, cells));
+                    runUntil(tutorial, [&] { return !tutorial->isBusy() && tutorial->_refillQueue.empty(); }, 600);
+                    return true;
+                }
+            }
+        return false;
+    }
+
     // The last guided step's banner has run: the closing sequence starts on the next idle
     // frame.
     static void afterLastBanner(TutorialProbe* tutorial)
@@ -104,7 +160,7 @@ TEST_F(TutorialHooksTest, SavingWritesTheRunIntoTheSlotDocumentOnly)
     TutorialProbe* tutorial = settled(2);
     GameDataManager* data = GameDataManager::getInstance();
     data->slotSave.erase(SaveKeys::tutorialRun);
-    tutorial->_undoRecords.clear();
+    tutorial->_undoSlides.clear();
     tutorial->_undoAvailable = false;
     tutorial->clearCounter = 4;
     tutorial->saveGameState();
@@ -120,7 +176,7 @@ TEST_F(TutorialHooksTest, SavingWritesTheRunIntoTheSlotDocumentOnly)
     ASSERT_TRUE(run.contains("grid"));
     EXPECT_EQ(run["grid"].size(), 16u);
 
-    tutorial->_undoRecords.push_back(MoveRecord{0, 0, 3, 1, -2});
+    tutorial->_undoSlides.push_back(MoveRecord{0, 0, 3, 1, -2});
     tutorial->_undoAvailable = true;
     tutorial->saveGameState();
     const nlohmann::json& moved = data->slotSave[SaveKeys::tutorialRun];
@@ -129,6 +185,14 @@ TEST_F(TutorialHooksTest, SavingWritesTheRunIntoTheSlotDocumentOnly)
     EXPECT_EQ(moved.value("undoMoveDirection", -1), 0);
     EXPECT_EQ(moved.value("undoMoveAmount", 0), -2);
     EXPECT_EQ(moved.value("undoOkay", false), true);
+
+    // The newest record cannot be undone: the run offers no undo and keeps the members it had.
+    tutorial->_undoSlides.push_back(MoveRecord{1, -1, 2, 2, 0});
+    tutorial->saveGameState();
+    const nlohmann::json& blocked = data->slotSave[SaveKeys::tutorialRun];
+    EXPECT_EQ(blocked.value("undoOkay", true), false);
+    EXPECT_EQ(blocked.value("undoMoveI", -1), 3);
+    EXPECT_EQ(blocked.value("undoMoveJ", -1), 1);
 }
 
 TEST_F(TutorialHooksTest, TheMatchThatEmptiesTheBoardBringsThePraiseWhichFadesAtItsEnd)
@@ -171,6 +235,30 @@ TEST_F(TutorialHooksTest, AFirstCompletionHandsOverToTheClassicGame)
     EXPECT_EQ(classicCalls.size(), 1u) << "one hand-over";
 }
 
+// The last guided step played to its goal; from then on the player touches nothing. The
+// banner, the mascot's farewell, the logo, the closing words and the wipe run by themselves
+// and hand over to the classic game with the tutorial recorded as done.
+TEST_F(TutorialHooksTest, AfterTheLastGoalTheTutorialHandsOverWithNoMoreTouches)
+{
+    TutorialProbe* tutorial = settled(4);
+    int turns = 0;
+    while (!tutorial->shownPrompts.value("tut_4_finish", false) && turns < 200) {
+        // With no match to make, the player waits for the scripted changes still to come.
+        if (!playAMatch(tutorial))
+            frames(tutorial, 10);
+        ++turns;
+    }
+    ASSERT_TRUE(tutorial->shownPrompts.value("tut_4_finish", false)) << turns << " turns";
+    EXPECT_FALSE(tutorial->isFinished());
+    ASSERT_TRUE(runUntil(tutorial, [&] { return !classicCalls.empty(); }, 64 * 30)) << "no touch after the goal";
+    ASSERT_EQ(classicCalls.size(), 1u);
+    EXPECT_EQ(classicCalls[0].mode, 0);
+    EXPECT_TRUE(classicCalls[0].settings.value("fromTutorial", false));
+    EXPECT_TRUE(tutorial->finaleStarted);
+    EXPECT_TRUE(tutorial->wipeDone);
+    EXPECT_EQ(GameDataManager::getInstance()->slotSave.value(SaveKeys::tutorialComplete, false), true);
+}
+
 TEST_F(TutorialHooksTest, AReplayGoesToTheMenuWritingNothing)
 {
     TutorialProbe* tutorial = settled(4);
@@ -187,14 +275,24 @@ TEST_F(TutorialHooksTest, TheHandOverWaitsForDragsRemovalsAndThePraise)
 {
     TutorialProbe* tutorial = settled(4);
     afterLastBanner(tutorial);
-    // A row dragged away from its place holds the finale's end back.
-    tutorial->_dragDelta = Vec2(500, 0);
+    // A row the finger holds away from its place holds the finale's end back.
+    ArtifactTile* tile = tutorial->getTile(0, 0);
+    const Vec2 start = tutorial->_gridRect.origin + Vec2(0.5f, 0.5f) * tutorial->_tileSize;
+    Touch finger;
+    const Vec2 down = Director::getInstance()->convertToUI(start);
+    finger.setTouchInfo(1, down.x, down.y);
+    tutorial->tileTouchBegan(tile, &finger);
+    const Vec2 moved = Director::getInstance()->convertToUI(start + Vec2(0.4f * tutorial->_tileSize, 0));
+    finger.setTouchInfo(1, moved.x, moved.y);
+    tutorial->tileTouchMoved(tile, &finger);
+    ASSERT_GT(tutorial->_movingLineLayer->getChildCount(), 0u) << "the row follows the finger";
     ASSERT_TRUE(runUntil(tutorial, [&] {
         return tutorial->wipeDone && tutorial->getSnake()->getState() == Snake::kHidden;
     }, 3000));
     frames(tutorial, 5);
     EXPECT_FALSE(tutorial->isFinished()) << "a drag";
-    tutorial->_dragDelta = Vec2();
+    // Let go short of a cell: the row slides back and nothing moves.
+    tutorial->tileTouchEnded(tile, &finger);
     tutorial->_refillQueue.push_back(ClearTile{tutorial->getTile(0, 0), 0, 0, 0});
     frames(tutorial, 5);
     EXPECT_FALSE(tutorial->isFinished()) << "a removal";

@@ -256,6 +256,29 @@ TEST_F(TutorialIntroTest, StepZeroShowsRowOneAlone)
     }
 }
 
+// Only the row the intro shows is heard landing: its four cells, each once for the blank the
+// board opens with and once for the tile the intro puts there. From the first guided step every
+// landing is heard, the sixteen blanks at least.
+TEST_F(TutorialIntroTest, TheIntroBoardIsHeardLandingInItsOneRowOnly)
+{
+    constexpr int kLanding = 74;
+    struct Case {
+        int step;
+        int landings;
+    };
+    for (const Case& c : {Case{0, 8}, Case{1, 16}}) {
+        TutorialProbe* tutorial = make(c.step);
+        ASSERT_TRUE(runUntil(tutorial, [&] {
+            return tutorial->boardReady && tutorial->_refillQueue.empty() && tutorial->_tileRewrites.empty();
+        }, 600));
+        frames(tutorial, 30);
+        if (c.step == 0)
+            EXPECT_EQ(count(tutorial, kLanding), c.landings);
+        else
+            EXPECT_GE(count(tutorial, kLanding), c.landings);
+    }
+}
+
 TEST_F(TutorialIntroTest, StepZeroLetsOnlyRowOneSlideAndOnlySideways)
 {
     TutorialProbe* tutorial = make(0);
@@ -509,14 +532,18 @@ TEST_F(TutorialIntroTest, AnyControllerKeyWakesTheSnakeAndARemoteGetsItsOwnPromp
     ASSERT_NE(tutorial->controllerPromptB, nullptr);
     tutorial->tileTouchEnded(tile, &touch);
 
-    // Other controllers get neither.
+    // Other controllers get neither: the prompts their step started with stay.
     ControllerManager::instance().updateControllerType(nullptr);
     TutorialProbe* plain = make(1);
     plain->controllerHints = true;
+    ASSERT_NE(plain->controllerPromptA, nullptr);
+    ASSERT_NE(plain->controllerPromptB, nullptr);
+    const std::string left = plain->controllerPromptA->getLabel()->getString();
+    const std::string right = plain->controllerPromptB->getLabel()->getString();
     ArtifactTile* other = plain->getTile(1, 1);
     plain->tileTouchBegan(other, &touch);
-    EXPECT_EQ(plain->controllerPromptA, nullptr);
-    EXPECT_EQ(plain->controllerPromptB, nullptr);
+    EXPECT_EQ(plain->controllerPromptA->getLabel()->getString(), left);
+    EXPECT_EQ(plain->controllerPromptB->getLabel()->getString(), right);
     plain->tileTouchEnded(other, &touch);
 
     Controller::removeDisconnectedController(501);
