@@ -4,11 +4,13 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <sys/random.h>
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/plurrule.h>
 #include <unicode/rbnf.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -206,6 +208,21 @@ std::string IOSUtilities::getOrdinalString(const std::string& locale, int number
     icu::UnicodeString text;
     formatter.format(static_cast<int32_t>(number), text);
     return toUtf8(text);
+}
+
+std::string IOSUtilities::getPluralCategory(const std::string& locale, std::int64_t count)
+{
+    // The rules are built once per locale; only the main thread asks.
+    static std::map<std::string, std::unique_ptr<icu::PluralRules>> rulesByLocale;
+    auto found = rulesByLocale.find(locale);
+    if (found == rulesByLocale.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(localeFor(locale), status));
+        if (U_FAILURE(status))
+            rules.reset();
+        found = rulesByLocale.emplace(locale, std::move(rules)).first;
+    }
+    return found->second != nullptr ? toUtf8(found->second->select(static_cast<double>(count))) : "other";
 }
 
 std::string IOSUtilities::getUtcTimestamp()
