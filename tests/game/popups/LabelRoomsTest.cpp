@@ -3,7 +3,9 @@
 // clear of the icon's square and of a switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <cstddef>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -49,7 +51,23 @@ struct CrowdedLabel {
     std::string why;
 };
 
-template <int W, int H, engine::DeviceProfile::Idiom Idiom>
+// The languages are dealt round into three parts, each a suite of its own, so the parts run
+// side by side; the slower system-font languages are dealt first, so each part has one or two.
+constexpr std::size_t kLanguageParts = 3;
+
+std::vector<std::string> languagesOfPart(std::size_t part)
+{
+    std::vector<std::string> codes = IOSUtilities::getLocalizations();
+    std::stable_partition(codes.begin(), codes.end(), [](const std::string& code) {
+        return LocManager::isCjkOrArabic(code);
+    });
+    std::vector<std::string> dealt;
+    for (std::size_t index = part; index < codes.size(); index += kLanguageParts)
+        dealt.push_back(codes[index]);
+    return dealt;
+}
+
+template <int W, int H, engine::DeviceProfile::Idiom Idiom, std::size_t Part>
 class LabelRoomsOn : public ButtonFixtureOn<engine::test::BuiltArtFrameTest<W, H>> {
 protected:
     void SetUp() override
@@ -229,10 +247,10 @@ protected:
         return "";
     }
 
-    // Every language at this window: the labels that break their rooms, and how many were seen.
-    void checkEveryLanguage()
+    // This part's languages at this window: the labels that break their rooms.
+    void checkLanguages()
     {
-        for (const std::string& code : IOSUtilities::getLocalizations()) {
+        for (const std::string& code : languagesOfPart(Part)) {
             SCOPED_TRACE(code);
             LocManager::getInstance()->setLanguage(code);
             ASSERT_EQ(LocManager::getInstance()->getLanguage(), code);
@@ -268,17 +286,41 @@ protected:
     bool ready = false;
 };
 
-using PhoneLabelRooms = LabelRoomsOn<390, 844, engine::DeviceProfile::Idiom::PHONE>;
-using TabletLabelRooms = LabelRoomsOn<768, 1024, engine::DeviceProfile::Idiom::PAD>;
+using PhoneLabelRooms1 = LabelRoomsOn<390, 844, engine::DeviceProfile::Idiom::PHONE, 0>;
+using PhoneLabelRooms2 = LabelRoomsOn<390, 844, engine::DeviceProfile::Idiom::PHONE, 1>;
+using PhoneLabelRooms3 = LabelRoomsOn<390, 844, engine::DeviceProfile::Idiom::PHONE, 2>;
+using TabletLabelRooms1 = LabelRoomsOn<768, 1024, engine::DeviceProfile::Idiom::PAD, 0>;
+using TabletLabelRooms2 = LabelRoomsOn<768, 1024, engine::DeviceProfile::Idiom::PAD, 1>;
+using TabletLabelRooms3 = LabelRoomsOn<768, 1024, engine::DeviceProfile::Idiom::PAD, 2>;
 
-TEST_F(PhoneLabelRooms, EveryButtonLabelFitsItsRoomInEveryLanguage)
+TEST_F(PhoneLabelRooms1, EveryButtonLabelFitsItsRoom)
 {
-    checkEveryLanguage();
+    checkLanguages();
 }
 
-TEST_F(TabletLabelRooms, EveryButtonLabelFitsItsRoomInEveryLanguage)
+TEST_F(PhoneLabelRooms2, EveryButtonLabelFitsItsRoom)
 {
-    checkEveryLanguage();
+    checkLanguages();
+}
+
+TEST_F(PhoneLabelRooms3, EveryButtonLabelFitsItsRoom)
+{
+    checkLanguages();
+}
+
+TEST_F(TabletLabelRooms1, EveryButtonLabelFitsItsRoom)
+{
+    checkLanguages();
+}
+
+TEST_F(TabletLabelRooms2, EveryButtonLabelFitsItsRoom)
+{
+    checkLanguages();
+}
+
+TEST_F(TabletLabelRooms3, EveryButtonLabelFitsItsRoom)
+{
+    checkLanguages();
 }
 
 } // namespace
