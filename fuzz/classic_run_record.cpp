@@ -69,7 +69,8 @@ public:
                 if (tile == nullptr || static_cast<int>(tile->getType()) < 0 || static_cast<int>(tile->getType()) > 15)
                     return false;
             }
-        return valueOf(getRunRank()) >= 0 && valueOf(getRunRank()) <= 10;
+        // Any rank number is kept as saved: off the ladder it plays and shows as unranked.
+        return true;
     }
 };
 

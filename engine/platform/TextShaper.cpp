@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_STROKER_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <fontconfig/fontconfig.h>
 #include <fribidi.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "engine/base/StringUtils.h"
@@ -184,10 +186,20 @@ bool fontHasChar(FcPattern* font, char32_t c)
     return FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) == FcResultMatch && FcCharSetHasChar(chars, c);
 }
 
-FaceLocation findFallbackFont(char32_t c, hb_script_t script, const char* cjkFamily)
+// The weight and slant of the face asked for, which the faces standing in for it should share:
+// bold Latin text keeps bold Japanese beside it.
+struct FaceStyle {
+    int weight = kRegularWeight;
+    bool italic = false;
+
+    static constexpr int kRegularWeight = 400;
+    auto operator<=>(const FaceStyle&) const = default;
+};
+
+FaceLocation findFallbackFont(char32_t c, hb_script_t script, const char* cjkFamily, FaceStyle style)
 {
-    static std::map<std::pair<char32_t, std::string>, FaceLocation> cache;
-    const auto key = std::make_pair(c, std::string(cjkFamily));
+    static std::map<std::tuple<char32_t, std::string, FaceStyle>, FaceLocation> cache;
+    const auto key = std::make_tuple(c, std::string(cjkFamily), style);
     if (auto it = cache.find(key); it != cache.end()) {
         return it->second;
     }
@@ -198,6 +210,9 @@ FaceLocation findFallbackFont(char32_t c, hb_script_t script, const char* cjkFam
             FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
         }
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+        // Within a family the closest weight wins; the family still comes first.
+        FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(style.weight));
+        FcPatternAddInteger(pattern, FC_SLANT, style.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
         FcCharSet* wanted = FcCharSetCreate();
         FcCharSetAddChar(wanted, c);
         FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
@@ -411,6 +426,29 @@ struct TextShaper::Impl {
 
     bool hasGlyph(int face, char32_t c) const { return FT_Get_Char_Index(faces[face].ft, c) != 0; }
 
+    // The OpenType weight class (100 thin to 900 black); a face without one is regular or bold
+    // by its style flag.
+    int weightOf(int face) const
+    {
+        FT_Face ft = faces[face].ft;
+        if (ft == nullptr) {
+            return FaceStyle::kRegularWeight;
+        }
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+        if (os2 != nullptr && os2->version != 0xFFFF && os2->usWeightClass >= 1 && os2->usWeightClass <= 1000) {
+            return os2->usWeightClass;
+        }
+        return (ft->style_flags & FT_STYLE_FLAG_BOLD) != 0 ? 700 : FaceStyle::kRegularWeight;
+    }
+
+    FaceStyle styleOfFirstFace() const
+    {
+        if (faces.empty() || faces[0].ft == nullptr) {
+            return {};
+        }
+        return {weightOf(0), (faces[0].ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0};
+    }
+
     // A face already open for other letters that has this one too; 0 when there is none.
     int openFaceWith(char32_t c) const
     {
@@ -442,6 +480,7 @@ struct TextShaper::Impl {
     void assignFaces()
     {
         const char* cjkFamily = cjkFamilyFor(text);
+        const FaceStyle style = styleOfFirstFace();
         faceOf.assign(text.size(), 0);
         for (size_t i = 0; i < text.size(); ++i) {
             const char32_t c = text[i];
@@ -454,7 +493,7 @@ struct TextShaper::Impl {
             } else if (const int known = openFaceWith(c); known > 0) {
                 faceOf[i] = known;
             } else {
-                const FaceLocation fallback = findFallbackFont(c, scriptOf[i], cjkFamily);
+                const FaceLocation fallback = findFallbackFont(c, scriptOf[i], cjkFamily, style);
                 const int opened = fallback.valid() ? open(fallback) : -1;
                 faceOf[i] = opened >= 0 ? opened : 0;
             }
@@ -770,6 +809,11 @@ bool TextShaper::isItalic() const
 std::string TextShaper::getFaceFile(int face) const
 {
     return face >= 0 && static_cast<size_t>(face) < _impl->faces.size() ? _impl->faces[face].location.file : std::string();
+}
+
+int TextShaper::getFaceWeight(int face) const
+{
+    return face >= 0 && static_cast<size_t>(face) < _impl->faces.size() ? _impl->weightOf(face) : 0;
 }
 
 std::string TextShaper::getFaceFamily(int face) const

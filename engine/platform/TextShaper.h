@@ -9,7 +9,8 @@ namespace engine {
 
 // Lays out and rasterises text for system-font bitmaps. The face is found by name among the
 // resource fonts, then among the installed fonts, else the default sans face is used; letters
-// the face lacks come from an installed face that has them. Text is split into paragraphs at
+// the face lacks come from an installed face that has them, of the face's weight and slant as
+// near as installed. Text is split into paragraphs at
 // line feeds, ordered by the bidirectional algorithm, shaped run by run and broken into lines
 // at word boundaries (between any two CJK letters too).
 //
@@ -67,6 +68,9 @@ public:
     // The file and family name of a face that glyphs refer to.
     std::string getFaceFile(int face) const;
     std::string getFaceFamily(int face) const;
+    // The face's OpenType weight class (400 regular, 700 bold); 0 for no such face. Faces
+    // that stand in for letters the first face lacks take its weight as near as installed.
+    int getFaceWeight(int face) const;
 
 private:
     struct Impl;

@@ -4,11 +4,13 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <sys/random.h>
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/plurrule.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
@@ -194,6 +196,21 @@ std::string IOSUtilities::getLocalizationPath(const std::string& code)
     else
         return std::string();
     return engine::FileUtils::getInstance()->fullPathForFilename(folder + ".lproj/localization.json");
+}
+
+std::string IOSUtilities::getPluralCategory(const std::string& locale, std::int64_t count)
+{
+    // The rules are built once per locale; only the main thread asks.
+    static std::map<std::string, std::unique_ptr<icu::PluralRules>> rulesByLocale;
+    auto found = rulesByLocale.find(locale);
+    if (found == rulesByLocale.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(localeFor(locale), status));
+        if (U_FAILURE(status))
+            rules.reset();
+        found = rulesByLocale.emplace(locale, std::move(rules)).first;
+    }
+    return found->second != nullptr ? toUtf8(found->second->select(static_cast<double>(count))) : "other";
 }
 
 std::string IOSUtilities::getUtcTimestamp()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     // folder without the file, give "": no path is ever made of other text.
     static std::string getLocalizationPath(const std::string& code);
 
+    // The plural category of the count in the locale's language, by ICU's rules: "zero",
+    // "one", "two", "few", "many" or "other" (also when the locale has no rules).
+    static std::string getPluralCategory(const std::string& locale, std::int64_t count);
     // Now, as "yyyy-MM-dd'T'HH:mm:ss'Z'" in UTC; empty if formatting fails.
     static std::string getUtcTimestamp();
     // A timestamp of that form as the locale's short date and short time, in the local time

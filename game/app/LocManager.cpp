@@ -121,6 +121,17 @@ std::string LocManager::getText(const std::string& key, const std::string& fallb
     return text;
 }
 
+std::string LocManager::getPluralText(const std::string& key, std::int64_t count, const std::string& fallback) const
+{
+    const std::string category = IOSUtilities::getPluralCategory(languageCode, count);
+    if (category != "other") {
+        std::string form = getText(key + "#" + category);
+        if (!form.empty())
+            return form;
+    }
+    return getText(key, fallback);
+}
+
 std::string LocManager::lookupString(const nlohmann::json& table, const std::string& key)
 {
     if (!table.is_object())

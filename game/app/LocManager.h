@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,11 @@ public:
 
     // Once a language is loaded a key it lacks gives the fallback, never the English text.
     std::string getText(const std::string& key, const std::string& fallback = "") const;
+    // The text of a key that counts something, in the form the language's plural rules give
+    // the count ("clear 1 level", "clear 2 levels"; Russian and Polish have more forms, Arabic
+    // six). The tables keep the forms as "key#one" and so on beside the key, whose own text is
+    // the form for any other count; a form the table lacks falls back to that.
+    std::string getPluralText(const std::string& key, std::int64_t count, const std::string& fallback = "") const;
 
     // Null when the TrueType font cannot be loaded; the caller adds the label to a parent.
     engine::Label* createLabel(const std::string& key, FontStyle style, float size) const;

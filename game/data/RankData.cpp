@@ -54,9 +54,9 @@ void RankData::load()
         return;
     }
     const nlohmann::json& run = document[SaveKeys::classicRun];
-    // A rank off the ladder cannot be played or drawn: the ladder starts again at its foot.
-    const std::int32_t saved = jsonMemberInt(run, SaveKeys::runRank);
-    rank = saved >= 0 && saved <= static_cast<std::int32_t>(Rank::Diamond) ? static_cast<Rank>(saved) : Rank::BronzeI;
+    // A number off the ladder is kept as saved: every rank table answers it (shown as
+    // unranked, three levels to clear), and the next save writes it back unchanged.
+    rank = static_cast<Rank>(jsonMemberInt(run, SaveKeys::runRank));
     levelsCleared = jsonMemberInt(run, SaveKeys::levelsCleared);
     levelsToClear = jsonMemberInt(run, SaveKeys::levelsToClear);
     rankProgress = jsonMemberFloat(run, SaveKeys::rankProgress, 0.f);

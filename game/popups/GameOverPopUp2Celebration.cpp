@@ -175,7 +175,8 @@ float GameOverPopUp2::playRankProgress(float t)
     gainBar->setScaleX(0.0f);
     bar->addChild(gainBar);
 
-    const std::string levelsMarkup = StatLines::line(loc->getText("rank_clearXLevels"), std::to_string(levels));
+    const std::string levelsMarkup =
+        StatLines::line(loc->getPluralText("rank_clearXLevels", levels), std::to_string(levels));
     engine::ui::RichText* levelsText = LocManager::createRichTextForLanguage(
         loc->getLanguage(), levelsMarkup, kLightItalic, kBoldItalic, foregroundColor, foregroundColor, fontSize);
     if (levelsText != nullptr) {

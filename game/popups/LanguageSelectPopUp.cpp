@@ -1,7 +1,5 @@
 #include "game/popups/LanguageSelectPopUp.h"
 
-#include <cstdio>
-#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -13,27 +11,28 @@
 #include "game/app/LocManager.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveKeys.h"
+#include "game/modes/tutorial/TutorialSceneP.h"
 #include "game/popups/LanguagePopUp.h"
+#include "game/scenes/SceneRoutes.h"
 #include "game/visual/SkinPalette.h"
 
 namespace {
 
-LanguageSelectPopUp::SceneRebuilder& sceneRebuilder()
-{
-    static LanguageSelectPopUp::SceneRebuilder rebuilder;
-    return rebuilder;
-}
-
+// Labels keep the text they were made with, so the running scene is made again: a tutorial at
+// the step it was started with, anything else as the main menu.
 void rebuildRunningScene()
 {
-    engine::Director* director = engine::Director::getInstance();
-    engine::Scene* running = director->getRunningScene();
-    engine::Scene* next = sceneRebuilder() ? sceneRebuilder()(running) : nullptr;
-    if (next == nullptr) {
-        std::fprintf(stderr, "tilvan: no scene to rebuild in the new language; texts change as scenes are made\n");
-        return;
+    const engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    const TutorialSceneP* tutorial = nullptr;
+    if (running != nullptr) {
+        for (engine::Node* child : running->getChildren()) {
+            tutorial = dynamic_cast<const TutorialSceneP*>(child);
+            if (tutorial != nullptr)
+                break;
+        }
     }
-    director->replaceScene(next);
+    SceneRoutes::replaceWith(tutorial != nullptr ? SceneRoutes::tutorial(tutorial->getVariant(), false)
+                                                 : SceneRoutes::menu(false, false));
 }
 
 } // namespace
@@ -47,11 +46,6 @@ const std::map<std::string, std::string>& LanguageSelectPopUp::languageTable()
         {"pt-BR", "português (br)"}, {"ru", "русский"},    {"tr", "türkçe"},       {"zh-Hans", "简体中文"},
         {"zh-Hant", "繁體中文"}};
     return table;
-}
-
-void LanguageSelectPopUp::setSceneRebuilder(SceneRebuilder rebuilder)
-{
-    sceneRebuilder() = std::move(rebuilder);
 }
 
 void LanguageSelectPopUp::selectLanguage(const std::string& code)

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <string>
 
 #include "game/ui/HorizontalSelectPopUp.h"
 
-namespace engine {
-class Scene;
-}
 class LanguagePopUp;
 
 // The language chooser: a card for the device's own language, then one per shipped language in
@@ -16,15 +12,10 @@ class LanguagePopUp;
 // texts, keeps the choice in the slot, saves and rebuilds the running scene in the new language.
 class LanguageSelectPopUp : public HorizontalSelectPopUp {
 public:
-    // Given the running scene, the scene that replaces it so every text is made again; null
-    // keeps the running one. The menu scene installs it.
-    using SceneRebuilder = std::function<engine::Scene*(engine::Scene* running)>;
-
     LanguageSelectPopUp() = default;
 
     // Code to the language's name in its own script; the device card is not in it.
     static const std::map<std::string, std::string>& languageTable();
-    static void setSceneRebuilder(SceneRebuilder rebuilder);
     // The switch a card's select button runs; an empty code follows the device again.
     static void selectLanguage(const std::string& code);
 

@@ -271,7 +271,8 @@ engine::Node* RankUpProgressPopUp::buildProgress()
     }
     barTween = makeFillTween(1.0f);
 
-    const std::string markup = StatLines::line(loc->getText("rank_clearXLevels"), std::to_string(levels));
+    const std::string markup =
+        StatLines::line(loc->getPluralText("rank_clearXLevels", levels), std::to_string(levels));
     auto* line = LocManager::createRichTextForLanguage(loc->getLanguage(), markup, kLightItalic, kBoldItalic, ink, ink,
                                                        0.75f * fontSize);
     if (line != nullptr) {

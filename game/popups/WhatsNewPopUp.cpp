@@ -139,21 +139,24 @@ std::string WhatsNewPopUp::describe(WhatsNew feature)
         "whatsNew_xTypes",       "whatsNew_xMoves"};
     if (!isKnown(feature))
         return std::string();
-    std::string text = LocManager::getInstance()->getText(keys[static_cast<std::size_t>(feature) - 1]);
+    const char* key = keys[static_cast<std::size_t>(feature) - 1];
+    int count = 0;
     switch (feature) {
     case WhatsNew::xMoves:
-        replaceAll(text, "[x]", "2");
+        count = 2;
         break;
     case WhatsNew::threeTypes:
     case WhatsNew::threeMoves:
-        replaceAll(text, "[x]", "3");
+        count = 3;
         break;
     case WhatsNew::fourTypes:
-        replaceAll(text, "[x]", "4");
+        count = 4;
         break;
     default:
-        break;
+        return LocManager::getInstance()->getText(key);
     }
+    std::string text = LocManager::getInstance()->getPluralText(key, count);
+    replaceAll(text, "[x]", std::to_string(count));
     return text;
 }
 

@@ -11,6 +11,7 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
 #include "game/popups/DebugStopwatch.h"
+#include "game/ui/LabelFit.h"
 #include "game/ui/UISound.h"
 #include "game/visual/RoundedRectangleSprite.h"
 
@@ -132,7 +133,7 @@ void RoundedButton::createContent()
     label->setPosition(iconPosition.x + 0.6f * h, h * 0.5f);
     if (isRightToLeft())
         layOutRightToLeft();
-    fitLabel((h - sizeUnit) - 4.0f * unit);
+    fitLabel(getLabelSpace() - 4.0f * unit, (h - sizeUnit) - 4.0f * unit);
 }
 
 void RoundedButton::layOutRightToLeft()
@@ -147,16 +148,16 @@ void RoundedButton::layOutRightToLeft()
     label->setPosition(iconPosition.x - 0.6f * h, h * 0.5f);
 }
 
-// Timed, because shrinking lays the text out again for every step.
-void RoundedButton::fitLabel(float maxHeight)
+// Timed, because shrinking lays the text out again for every step. A label that fits at its
+// size is left alone.
+void RoundedButton::fitLabel(float maxWidth, float maxHeight)
 {
-    if (label->getContentSize().height <= maxHeight)
-        return;
     DebugStopwatch stopwatch;
     stopwatch.start();
-    label->shrinkFontToFit(maxHeight);
+    const int steps = LabelFit::fit(label, maxWidth, maxHeight);
     stopwatch.stop();
-    stopwatch.printElapsed("[SHRINK] TIME:");
+    if (steps > 0)
+        stopwatch.printElapsed("[SHRINK] TIME:");
 }
 
 void RoundedButton::setLabelText(const std::string& text)

@@ -51,7 +51,8 @@ protected:
     void addEvents();
     void createContent();
     void layOutRightToLeft();
-    void fitLabel(float maxHeight);
+    // Smaller sizes keep the words whole; a word that cannot fit even so is broken.
+    void fitLabel(float maxWidth, float maxHeight);
     void showLook(bool held);
     static bool isRightToLeft();
 

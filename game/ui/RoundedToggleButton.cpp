@@ -85,9 +85,10 @@ void RoundedToggleButton::release(bool fakeTouch, engine::Vec2 location)
     RoundedButton::release(fakeTouch, location);
 }
 
-// Without an icon the label keeps the room an icon of the button's proportions would take.
+// The switch is drawn across a square of the button's height at the far end, as wide as the
+// square the icon stands in at the near end: the label's room stops before that square, so
+// a long word never runs into the switch.
 float RoundedToggleButton::getLabelSpace() const
 {
-    const float iconWidth = icon != nullptr ? icon->getScaledContentSize().width : 0.7f * buttonSize.height;
-    return labelSpace - iconWidth;
+    return labelSpace - buttonSize.height;
 }

@@ -11,9 +11,11 @@
 
 #include "engine/content/FontAtlasCache.h"
 #include "engine/content/FontFreeType.h"
+#include "engine/content/Label.h"
 #include "engine/core/Controller.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GameControllerPlatform.h"
+#include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/ui/GCTouchManager.h"
 #include "game/ui/PopUp.h"
@@ -124,6 +126,17 @@ protected:
             for (PopUp* popUp : stack)
                 popUp->update(kFrame);
         }
+    }
+
+    // What a rich text shows, its runs joined line by line.
+    static std::string richTextString(engine::ui::RichText* rich)
+    {
+        rich->formatText();
+        std::string all;
+        for (const auto& line : rich->getLineLabels())
+            for (engine::Label* label : line)
+                all += label->getString();
+        return all;
     }
 
     float centreY(const PopUp* popUp) const

@@ -11,11 +11,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -61,6 +66,18 @@ nlohmann::json builtTable(const std::string& code)
     const nlohmann::json table = nlohmann::json::parse(readFile(path), nullptr, false);
     EXPECT_TRUE(table.is_object()) << path << " is not a JSON object";
     return table.is_object() ? table : nlohmann::json();
+}
+
+// A key's texts in a built table: its own, then each further plural form the table holds.
+std::vector<std::pair<std::string, std::string>> textsOfKey(const nlohmann::json& table, const loc::KeyInfo& info)
+{
+    std::vector<std::pair<std::string, std::string>> texts{{info.key, table.value(info.key, std::string())}};
+    for (const char* form : loc::kPluralForms) {
+        const std::string name = loc::pluralName(info.key, form);
+        if (table.contains(name))
+            texts.emplace_back(name, table.value(name, std::string()));
+    }
+    return texts;
 }
 
 // The value markers of a text ("[x]", "[X]", ...), "[logoFirst]" aside.
@@ -166,19 +183,36 @@ TEST(LocalisationTexts, EveryLanguageHasEveryKeyWithItsMarkersAndWellFormedMarku
             EXPECT_TRUE(value.is_string()) << key << " is not a string";
         for (const loc::KeyInfo& info : source.keys) {
             SCOPED_TRACE(info.key);
-            const std::string text = table.value(info.key, std::string());
-            EXPECT_FALSE(text.empty()) << "no text";
             const std::string englishText = english.value(info.key, std::string());
-            EXPECT_EQ(markersOf(text), markersOf(englishText)) << text;
-            EXPECT_EQ(markersOf(text), std::multiset<std::string>(info.markers.begin(), info.markers.end())) << text;
-            const size_t logo = text.find("[logoFirst]");
-            EXPECT_TRUE(logo == std::string::npos || (info.logo && logo == 0)) << "[logoFirst] out of place: " << text;
-            EXPECT_EQ(markupFault(text), "") << text;
+            for (const auto& [name, text] : textsOfKey(table, info)) {
+                EXPECT_FALSE(text.empty()) << name << ": no text";
+                EXPECT_EQ(markersOf(text), markersOf(englishText)) << name << ": " << text;
+                EXPECT_EQ(markersOf(text), std::multiset<std::string>(info.markers.begin(), info.markers.end()))
+                    << name << ": " << text;
+                const size_t logo = text.find("[logoFirst]");
+                EXPECT_TRUE(logo == std::string::npos || (info.logo && logo == 0))
+                    << "[logoFirst] out of place: " << text;
+                EXPECT_EQ(markupFault(text), "") << name << ": " << text;
+            }
+            const std::string text = table.value(info.key, std::string());
             // British English keeps the English texts it does not spell differently.
             const bool mayMatchEnglish = info.name || written->keepsEnglish.count(info.key) != 0 ||
                                          std::string(language.code).rfind("en", 0) == 0;
             if (!mayMatchEnglish) {
                 EXPECT_NE(text, englishText) << "left in English";
+            }
+            // Every form the language's rules give a whole number is there, and only those.
+            const std::vector<std::string> needed = info.plural ? loc::pluralFormsOf(language.code, true)
+                                                                : std::vector<std::string>{};
+            std::vector<std::string> held;
+            for (const auto& [name, form] : textsOfKey(table, info))
+                if (name != info.key)
+                    held.push_back(name.substr(info.key.size() + 1));
+            if (info.plural) {
+                for (const std::string& form : needed)
+                    EXPECT_NE(std::find(held.begin(), held.end(), form), held.end()) << "no " << form << " form";
+            } else {
+                EXPECT_TRUE(held.empty()) << "plural forms of a key that counts nothing";
             }
         }
     }
@@ -195,15 +229,15 @@ TEST(LocalisationTexts, EveryTextHasItsLettersInTheFontsOfItsLanguage)
         // All texts at once per face; the texts are only taken one by one to name a fault.
         std::string all;
         for (const loc::KeyInfo& info : source.keys)
-            all += shownText(table.value(info.key, std::string())) + "\n";
+            for (const auto& [name, text] : textsOfKey(table, info))
+                all += shownText(text) + "\n";
         for (const char* face : kFaces) {
             SCOPED_TRACE(face);
             if (missingLetters(all, language, face).empty())
                 continue;
-            for (const loc::KeyInfo& info : source.keys) {
-                const std::string text = table.value(info.key, std::string());
-                EXPECT_EQ(missingLetters(shownText(text), language, face), "") << info.key << ": " << text;
-            }
+            for (const loc::KeyInfo& info : source.keys)
+                for (const auto& [name, text] : textsOfKey(table, info))
+                    EXPECT_EQ(missingLetters(shownText(text), language, face), "") << name << ": " << text;
         }
     }
 }
@@ -234,13 +268,20 @@ TEST_F(LocalisationTablesInGame, EveryTextBuildsRichTextWithoutLocError)
         manager.setLanguage(language.code);
         ASSERT_EQ(manager.getLanguage(), language.code);
         for (const loc::KeyInfo& info : source.keys) {
-            // The values go in as the game puts them: a number in bold stands for any of them.
-            const std::string text = std::regex_replace(manager.getText(info.key), marker, "<b>7</b>");
-            EXPECT_FALSE(text.empty()) << info.key;
-            EXPECT_NE(LocManager::buildRichText(language.code, text, 3, 0, engine::Color3B(20, 20, 20),
-                                                engine::Color3B(255, 0, 128), 24.0f),
-                      nullptr)
-                << info.key << ": " << text;
+            // The values go in as the game puts them: a number in bold stands for any of them,
+            // and a counting text is taken in each of its forms.
+            std::vector<std::string> shown{manager.getText(info.key)};
+            if (info.plural)
+                for (const std::int64_t count : {0, 1, 2, 3, 5, 11, 21, 100})
+                    shown.push_back(manager.getPluralText(info.key, count));
+            for (const std::string& each : shown) {
+                const std::string text = std::regex_replace(each, marker, "<b>7</b>");
+                EXPECT_FALSE(text.empty()) << info.key;
+                EXPECT_NE(LocManager::buildRichText(language.code, text, 3, 0, engine::Color3B(20, 20, 20),
+                                                    engine::Color3B(255, 0, 128), 24.0f),
+                          nullptr)
+                    << info.key << ": " << text;
+            }
         }
         engine::PoolManager::getInstance()->getCurrentPool()->clear();
     }

@@ -1,10 +1,15 @@
 #include "LocSource.h"
 
 #include <nlohmann/json.hpp>
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
+#include <unicode/strenum.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -89,6 +94,8 @@ bool readKeys(const fs::path& file, SourceTable* table, std::string* problem)
                 info.logo = true;
             else if (flag == "rich")
                 info.rich = true;
+            else if (flag == "plural")
+                info.plural = true;
             else if (!flag.empty())
                 return fail(problem, file, number, "unknown flag \"" + flag + "\"");
         }
@@ -121,8 +128,18 @@ bool readLanguage(const fs::path& file, const SourceTable& table, LanguageFile* 
         const bool keep = space != std::string::npos && line.compare(space, 3, " ~ ") == 0;
         if (space == std::string::npos || (!keep && line.compare(space, 3, " = ") != 0))
             return fail(problem, file, number, "expected: key = text");
-        if (table.keyInfo(key) == nullptr)
-            return fail(problem, file, number, "\"" + key + "\" is not in " + kKeyFile);
+        // "key#form": a further plural form of a counting key.
+        const size_t hash = key.find('#');
+        const KeyInfo* info = table.keyInfo(key.substr(0, hash));
+        if (info == nullptr)
+            return fail(problem, file, number, "\"" + key.substr(0, hash) + "\" is not in " + kKeyFile);
+        if (hash != std::string::npos) {
+            const std::string form = key.substr(hash + 1);
+            if (!info->plural)
+                return fail(problem, file, number, "\"" + info->key + "\" has no plural forms (flag plural in " + kKeyFile + ")");
+            if (std::find(std::begin(kPluralForms), std::end(kPluralForms), form) == std::end(kPluralForms))
+                return fail(problem, file, number, "\"" + form + "\" is no plural form (zero, one, two, few, many; the key's own line is other)");
+        }
         const std::string text = trim(line.substr(space + 3));
         if (text.empty())
             return fail(problem, file, number, "\"" + key + "\" has no text");
@@ -149,14 +166,63 @@ bool completeLanguage(LanguageFile& file, const std::vector<LanguageFile>& all, 
                 file.language.keepsEnglish[key] = true;
         }
     }
+    const std::vector<std::string> needed = pluralFormsOf(file.language.code, true);
+    const std::vector<std::string> allowed = pluralFormsOf(file.language.code, false);
     for (const KeyInfo& info : table.keys) {
         if (file.language.texts.count(info.key) == 0)
             return fail(problem, file.path, 0, "no text for \"" + info.key + "\"");
+        if (!info.plural)
+            continue;
+        for (const std::string& form : needed) {
+            if (file.language.texts.count(pluralName(info.key, form)) == 0)
+                return fail(problem, file.path, 0, "no \"" + form + "\" form for \"" + info.key + "\"");
+        }
+        for (const char* form : kPluralForms) {
+            if (file.language.texts.count(pluralName(info.key, form)) != 0 &&
+                std::find(allowed.begin(), allowed.end(), form) == allowed.end())
+                return fail(problem, file.path, 0,
+                            "\"" + info.key + "\": the language has no \"" + form + "\" form");
+        }
     }
     return true;
 }
 
 } // namespace
+
+const char* const kPluralForms[5] = {"zero", "one", "two", "few", "many"};
+
+std::string pluralName(const std::string& key, const std::string& form)
+{
+    return key + "#" + form;
+}
+
+std::vector<std::string> pluralFormsOf(const std::string& code, bool needed)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(code, status);
+    std::unique_ptr<icu::PluralRules> rules(U_SUCCESS(status) ? icu::PluralRules::forLocale(locale, status) : nullptr);
+    std::set<std::string> used;
+    if (rules == nullptr || U_FAILURE(status))
+        return {};
+    if (needed) {
+        // Counts of levels, moves and shapes are small whole numbers.
+        for (int count = 0; count < 1000; ++count) {
+            std::string form;
+            rules->select(count).toUTF8String(form);
+            used.insert(form);
+        }
+    } else {
+        std::unique_ptr<icu::StringEnumeration> keywords(rules->getKeywords(status));
+        for (const char* each = keywords ? keywords->next(nullptr, status) : nullptr; each != nullptr && U_SUCCESS(status);
+             each = keywords->next(nullptr, status))
+            used.insert(each);
+    }
+    std::vector<std::string> forms;
+    for (const char* form : kPluralForms)
+        if (used.count(form) != 0)
+            forms.emplace_back(form);
+    return forms;
+}
 
 const KeyInfo* SourceTable::keyInfo(const std::string& key) const
 {
@@ -206,8 +272,14 @@ std::string localisationJson(const SourceTable& table, const Language& language)
 {
     // An ordered object keeps the keys in the order of keys.txt, so a change reads as a small diff.
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    for (const KeyInfo& info : table.keys)
+    for (const KeyInfo& info : table.keys) {
         json[info.key] = language.texts.at(info.key);
+        for (const char* form : kPluralForms) {
+            const auto found = language.texts.find(pluralName(info.key, form));
+            if (found != language.texts.end())
+                json[found->first] = found->second;
+        }
+    }
     return json.dump(2, ' ', false) + "\n";
 }
 

@@ -84,6 +84,7 @@ bool TutorialSceneP::init(int startStep, bool)
     // A plain substring search: a text shorter than the marker never holds it.
     logoFirst = loc->getText("tut_0_welcomeTo", "").find(kLogoMarker) != std::string::npos;
     stepIndex = startStep;
+    variant = startStep;
     const nlohmann::json config = {{"numberOfTypes", 3}, {"startingMoveNumber", 3}, {"fourInARowEnabled", false}};
     if (!BaseGameScene::init(config))
         return false;
@@ -116,7 +117,7 @@ bool TutorialSceneP::init(int startStep, bool)
     }
 
     // The texts are taken once, in the language of this moment: a language change rebuilds the
-    // scene at its step.
+    // scene at the step it was created with.
     auto text = [loc](const char* key) { return loc->getText(key, ""); };
     auto instruction = [&](const char* key) { return wrapInFontColor(text(key), accentColourA); };
     steps = {

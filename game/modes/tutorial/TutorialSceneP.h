@@ -153,6 +153,8 @@ public:
 
     // What the scene is doing, for its owners' and the tests' eyes.
     int getStepIndex() const { return stepIndex; }
+    // The step the scene was created at; a language change makes the tutorial again from it.
+    int getVariant() const { return variant; }
     const std::vector<TutorialStep>& getSteps() const { return steps; }
     bool isLogoFirst() const { return logoFirst; }
     int getPromptCounter() const { return promptCounter; }
@@ -300,6 +302,7 @@ protected:
     engine::DrawNode* progressBarDrawNode = nullptr;
     Timer stepDelayTimer;
     int stepIndex = 0;
+    int variant = 0;
     std::vector<TutorialStep> steps;
     bool applyStepBoard = false;
     bool boardReady = false;

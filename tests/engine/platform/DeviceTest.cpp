@@ -436,6 +436,36 @@ TEST(DeviceTextTest, CjkTextUsesTheCjkFaceOfItsLanguage)
     }
 }
 
+// Letters the face lacks come from a face of its weight: a bold label draws its Japanese,
+// Korean, Chinese and Arabic bold too, a regular or light one regular.
+TEST(DeviceTextTest, StandInFacesTakeTheWeightOfTheFaceAskedFor)
+{
+    struct Case {
+        const char* font;
+        bool bold;
+    };
+    const Case faces[] = {{"Roboto-Bold", true}, {"Roboto-Regular", false}, {"Roboto-Light", false}};
+    const char* const texts[] = {"ひらがなと漢字", "한국어", "简体中文", "العربية"};
+    for (const Case& c : faces) {
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(c.font) + " " + text);
+            Shaped shaped(c.font, text, 32);
+            ASSERT_EQ(shaped.shaper.getLines().size(), 1u);
+            EXPECT_EQ(shaped.shaper.getFaceWeight(0) >= 700, c.bold);
+            for (const auto& glyph : shaped.shaper.getLines()[0].glyphs) {
+                ASSERT_NE(glyph.face, 0) << "the letters come from a stand-in";
+                EXPECT_EQ(shaped.shaper.getFaceFamily(glyph.face).rfind("Noto", 0), 0u);
+                const int weight = shaped.shaper.getFaceWeight(glyph.face);
+                if (c.bold) {
+                    EXPECT_GE(weight, 700) << shaped.shaper.getFaceFile(glyph.face);
+                } else {
+                    EXPECT_LT(weight, 600) << shaped.shaper.getFaceFile(glyph.face);
+                }
+            }
+        }
+    }
+}
+
 TEST(DeviceTextTest, FontsAreFoundInTheResourcesThenInstalledThenTheDefault)
 {
     namespace fs = std::filesystem;

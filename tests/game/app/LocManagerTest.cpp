@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
@@ -8,6 +9,7 @@
 #include "engine/base/PoolManager.h"
 #include "engine/ui/RichElementText.h"
 #include "engine/ui/RichText.h"
+#include "game/app/IOSUtilities.h"
 #include "game/app/LocManager.h"
 #include "tests/game/app/LocFixture.h"
 
@@ -57,6 +59,42 @@ TEST_F(LocManagerTest, EnglishAnswersUntilALanguageLoadsThenOnlyThatLanguage)
     EXPECT_EQ(manager.getText("onlyEnglish"), "") << "no per-key fallback to English";
     EXPECT_EQ(manager.getText("missing", "fallback"), "fallback");
     EXPECT_EQ(manager.getText("missing"), "");
+}
+
+// A count picks its form by the language's plural rules; a form the table lacks is the key's
+// own text, which is the form for every other count.
+TEST_F(LocManagerTest, CountsPickTheirPluralFormByTheLanguagesRules)
+{
+    struct Case {
+        const char* code;
+        std::int64_t count;
+        const char* category;
+    };
+    const Case rules[] = {
+        {"en", 1, "one"},   {"en", 0, "other"}, {"en", 2, "other"},  {"en-GB", 1, "one"},  {"fr", 0, "one"},
+        {"fr", 2, "other"}, {"pt-BR", 0, "one"}, {"ru", 1, "one"},    {"ru", 3, "few"},    {"ru", 5, "many"},
+        {"ru", 11, "many"}, {"ru", 21, "one"},  {"ru", 22, "few"},   {"pl", 1, "one"},    {"pl", 4, "few"},
+        {"pl", 21, "many"}, {"ar", 0, "zero"},  {"ar", 2, "two"},    {"ar", 3, "few"},    {"ar", 11, "many"},
+        {"ar", 100, "other"}, {"ja", 1, "other"}, {"zh-Hant", 1, "other"}, {"ko", 2, "other"}, {"", 1, "other"},
+    };
+    for (const Case& c : rules)
+        EXPECT_EQ(IOSUtilities::getPluralCategory(c.code, c.count), c.category) << c.code << " " << c.count;
+
+    writeTable("en", R"({"clear": "clear [x] levels", "clear#one": "clear [x] level"})");
+    writeTable("ru", R"({"clear": "ещё [x] уровня", "clear#one": "ещё [x] уровень", "clear#few": "ещё [x] уровня",
+                         "clear#many": "ещё [x] уровней"})");
+    writeTable("ja", R"({"clear": "あと[x]レベル"})");
+    LocManager manager;
+    EXPECT_EQ(manager.getPluralText("clear", 1), "clear [x] level");
+    EXPECT_EQ(manager.getPluralText("clear", 2), "clear [x] levels");
+    EXPECT_EQ(manager.getText("clear"), "clear [x] levels");
+    manager.setLanguage("ru");
+    EXPECT_EQ(manager.getPluralText("clear", 21), "ещё [x] уровень");
+    EXPECT_EQ(manager.getPluralText("clear", 3), "ещё [x] уровня");
+    EXPECT_EQ(manager.getPluralText("clear", 5), "ещё [x] уровней");
+    manager.setLanguage("ja");
+    EXPECT_EQ(manager.getPluralText("clear", 1), "あと[x]レベル");
+    EXPECT_EQ(manager.getPluralText("missing", 1, "fb"), "fb");
 }
 
 TEST_F(LocManagerTest, MissingOrBrokenTablesGiveEmptyTextsAndSaySo)

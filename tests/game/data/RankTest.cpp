@@ -61,13 +61,29 @@ TEST_F(RankTest, TheRunsRankLoadsFromTheSlotDocument)
     EXPECT_EQ(data->rank, Rank::BronzeI);
     EXPECT_EQ(data->levelsCleared, 2147483647);
     EXPECT_EQ(data->rankProgress, 0.f);
-    data = load({{"classicRun", {{"rank", 11}}}});
-    EXPECT_EQ(data->rank, Rank::BronzeI);
-    data = load({{"classicRun", {{"rank", -2}}}});
-    EXPECT_EQ(data->rank, Rank::BronzeI);
     data = load({{"classicRun", 7}});
     EXPECT_EQ(data->rank, Rank::BronzeI);
     EXPECT_EQ(data->levelsToClear, 0);
+}
+
+// A number off the ladder is no reason to move the player: it stays as saved, shows as
+// unranked with the foot's badge and asks three levels, and is written back unchanged.
+TEST_F(RankTest, ARankOffTheLadderIsKeptAndShownAsUnranked)
+{
+    makeResource("unranked.json", R"({"rank_unranked": "Unranked", "rank_bronze": "Bronze", "rank_1": "I"})");
+    LocManager::getInstance()->loadLanguageTable(engine::FileUtils::getInstance()->fullPathForFilename("unranked.json"),
+                                                 "en");
+    for (const std::int32_t saved : {11, -2, 7, 2147483647}) {
+        RankData* data = load({{"classicRun", {{"rank", saved}, {"levelsToClear", 3}}}});
+        EXPECT_EQ(valueOf(data->rank), saved);
+        EXPECT_EQ(getRankTitle(data->rank), "Unranked") << saved;
+        EXPECT_EQ(getRankImageName(data->rank), "rank_bronze_1.png") << saved;
+        data->save();
+        EXPECT_EQ(manager->slotSave["classicRun"]["rank"], saved);
+        data->setRank(data->rank);
+        EXPECT_EQ(data->levelsToClear, 3) << saved;
+    }
+    EXPECT_EQ(getRankTitle(load({{"classicRun", {{"rank", 0}}}})->rank), "Bronze I");
 }
 
 TEST_F(RankTest, SavingWritesTheFourValuesIntoTheRunAndKeepsTheRest)

@@ -126,16 +126,6 @@ protected:
         return made;
     }
 
-    static std::string textOf(engine::ui::RichText* rich)
-    {
-        rich->formatText();
-        std::string all;
-        for (const auto& line : rich->getLineLabels())
-            for (engine::Label* label : line)
-                all += label->getString();
-        return all;
-    }
-
     void press(RoundedButton* button)
     {
         const engine::Vec2 centre = button->localToWorld(engine::Vec2(button->getContentSize().width / 2.0f,
@@ -157,8 +147,8 @@ TEST_F(ClassicSavePopUpTest, ARunShowsItsScoreLevelBoardAndSelectButton)
     EXPECT_TRUE(made->isValid());
     EXPECT_EQ(made->getSkinType(), SkinType::tilvan3);
     EXPECT_EQ(SaveSummary::statLine("Score [x]", made->getSummary().score), "Score <b>1234</b>");
-    EXPECT_EQ(textOf(child<engine::ui::RichText>(made, "score")), "Score 1234");
-    EXPECT_EQ(textOf(child<engine::ui::RichText>(made, "level")), "Level 5 / 5");
+    EXPECT_EQ(richTextString(child<engine::ui::RichText>(made, "score")), "Score 1234");
+    EXPECT_EQ(richTextString(child<engine::ui::RichText>(made, "level")), "Level 5 / 5");
     ASSERT_EQ(made->getButtons().size(), 1u);
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)

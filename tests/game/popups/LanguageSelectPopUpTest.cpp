@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "game/data/GameDataManager.h"
 #include "game/popups/LanguagePopUp.h"
 #include "game/popups/LanguageSelectPopUp.h"
+#include "game/scenes/SceneRoutes.h"
 #include "game/ui/RoundedButton.h"
 #include "tests/support/PopUpFixture.h"
 
@@ -45,17 +47,24 @@ protected:
         GameDataManager::destroyInstance();
         GameDataManager::getInstance()->loadSlotSave();
         GameDataManager::getInstance()->slotSave.erase("language");
-        LanguageSelectPopUp::setSceneRebuilder([this](engine::Scene* running) {
-            // The director's scene stack is shared by every test: the rebuild is only noted.
-            rebuiltFrom.push_back(running);
+        // The director's scene stack is shared by every test: the scenes the switch asks for
+        // are only noted (the menu scene's own tests follow a switch into the new menu).
+        SceneRoutes::Table table;
+        table.menu = [this](bool fromLaunch, bool showLogos) {
+            routesTaken.push_back("menu " + std::to_string(fromLaunch) + " " + std::to_string(showLogos));
             return nullptr;
-        });
+        };
+        table.tutorial = [this](int variant, bool classicScript) {
+            routesTaken.push_back("tutorial " + std::to_string(variant) + " " + std::to_string(classicScript));
+            return nullptr;
+        };
+        routes = std::make_unique<SceneRoutes::Substitution>(std::move(table));
     }
 
     void TearDown() override
     {
         if (!::testing::Test::IsSkipped()) {
-            LanguageSelectPopUp::setSceneRebuilder(nullptr);
+            routes.reset();
             for (const auto& [name, value] : savedLocale) {
                 if (value)
                     setenv(name.c_str(), value->c_str(), 1);
@@ -93,7 +102,8 @@ protected:
     }
 
     std::map<std::string, std::optional<std::string>> savedLocale;
-    std::vector<engine::Scene*> rebuiltFrom;
+    std::unique_ptr<SceneRoutes::Substitution> routes;
+    std::vector<std::string> routesTaken;
 };
 
 TEST_F(LanguageSelectPopUpTest, OpensOnTheCardOfTheLanguageInUse)
@@ -178,7 +188,7 @@ TEST_F(LanguageSelectPopUpTest, SelectingSwitchesStoresSavesAndRebuildsTheScene)
     const std::string englishTitle = LocManager::getInstance()->getText("menu_selectLanguage");
     for (const Case& c : {Case{9, "ja", "ja"}, Case{9, "ja", "ja"}, Case{0, "", "fr"}}) {
         LanguageSelectPopUp* chooser = openChooser();
-        rebuiltFrom.clear();
+        routesTaken.clear();
         // Built after a switch, the cards speak the language chosen.
         EXPECT_EQ(card(chooser, 1)->getTitleLabel()->getString(),
                   LocManager::getInstance()->getText("menu_selectLanguage"));
@@ -188,7 +198,7 @@ TEST_F(LanguageSelectPopUpTest, SelectingSwitchesStoresSavesAndRebuildsTheScene)
         EXPECT_EQ(GameDataManager::loadJsonFromWritablePath(slotFile).value("language", std::string("unset")),
                   c.stored)
             << "written to the slot file";
-        ASSERT_EQ(rebuiltFrom.size(), 1u) << "also when the language is the one in use";
+        EXPECT_EQ(routesTaken, std::vector<std::string>{"menu 0 0"}) << "also when the language is the one in use";
         if (c.inUse == "ja") {
             EXPECT_NE(LocManager::getInstance()->getText("menu_selectLanguage"), englishTitle);
         }

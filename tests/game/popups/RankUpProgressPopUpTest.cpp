@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/content/Label.h"
+#include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
 #include "game/board/GameMode.h"
@@ -233,6 +235,34 @@ TEST_F(RankUpProgressPopUpTest, PanelsGrowWithTheLevelCountAndStillCardsShowTheL
         run(popUp, 120);
         EXPECT_TRUE(take().empty()) << "a still card never animates";
     }
+}
+
+// The levels line counts in the language's own forms: one level, two levels; Russian has three.
+TEST_F(RankUpProgressPopUpTest, TheLevelsLineTakesThePluralFormOfItsCount)
+{
+    struct Case {
+        const char* language;
+        int levels;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"en", 1, "clear 1 level to rank up"},      {"en", 3, "clear 3 levels to rank up"},
+        {"ru", 1, "пройди 1 уровень до повышения"}, {"ru", 3, "пройди 3 уровня до повышения"},
+        {"ru", 5, "пройди 5 уровней до повышения"}, {"ja", 2, "ランクアップまであと2レベル"},
+    };
+    for (const Case& c : cases) {
+        LocManager::getInstance()->setLanguage(c.language);
+        std::vector<std::string> shown;
+        std::function<void(engine::Node*)> collect = [&](engine::Node* node) {
+            if (auto* rich = dynamic_cast<engine::ui::RichText*>(node))
+                shown.push_back(richTextString(rich));
+            for (engine::Node* child : node->getChildren())
+                collect(child);
+        };
+        collect(make(c.levels, 0, 0.0f));
+        EXPECT_NE(std::find(shown.begin(), shown.end(), c.line), shown.end()) << c.language << " " << c.levels;
+    }
+    LocManager::getInstance()->setLanguage("en");
 }
 
 TEST_F(RankUpProgressPopUpTest, PushedCardFillsItsBarToTheFractionOnScreen)

@@ -6,6 +6,7 @@
 
 #include "engine/content/Label.h"
 #include "engine/ui/RichText.h"
+#include "game/app/LocManager.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/board/ArtifactTile.h"
 #include "game/board/TileType.h"
@@ -267,6 +268,14 @@ TEST_F(WhatsNewPopUpTest, DescriptionsFillEveryPlaceholderAndBoldFourInARowInThe
         EXPECT_TRUE(found) << c.bold;
         EXPECT_NE(popUp->getTileColor(1), popUp->getForegroundColor()) << "the skin tells the two apart";
     }
+    // The counted noun takes the language's form for the count: Russian's few for 2 to 4,
+    // Arabic's dual for 2.
+    LocManager::getInstance()->setLanguage("ru");
+    EXPECT_EQ(WhatsNewPopUp::describe(W::xMoves), "у новых плиток теперь всего <b>2 хода</b>.");
+    EXPECT_EQ(WhatsNewPopUp::describe(W::fourTypes), "<b>4 фигуры</b> для комбинаций.");
+    LocManager::getInstance()->setLanguage("ar");
+    EXPECT_EQ(WhatsNewPopUp::describe(W::xMoves), "البلاطات الجديدة تبدأ الآن بـ<b>2 حركتين</b> فقط.");
+    LocManager::getInstance()->setLanguage("en");
 }
 
 TEST_F(WhatsNewPopUpTest, AHeadlessFrameShowsTheRingAroundTheDemonstration)

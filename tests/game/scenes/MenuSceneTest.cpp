@@ -45,6 +45,11 @@
 #include "game/popups/MainMenuModeSelectPopUp.h"
 #include "game/popups/ABPopUp.h"
 #include "game/popups/MainMenuPopUp.h"
+#include "game/popups/GameModePopUp.h"
+#include "game/popups/LanguagePopUp.h"
+#include "game/popups/LanguageSelectPopUp.h"
+#include "game/popups/OptionsPopUp.h"
+#include "game/popups/OptionsSelectPopUp.h"
 #include "game/popups/SkinSelectPopUp.h"
 #include "game/scenes/MenuScene.h"
 #include "game/scenes/SceneRoutes.h"
@@ -61,6 +66,7 @@
 #include "tests/game/ui/ButtonFixture.h"
 #include "tests/game/ui/ControllerFixture.h"
 #include "tests/support/BuiltArtFrame.h"
+#include "tests/support/RunningLayer.h"
 #include "tests/support/TempDir.h"
 
 namespace tilvan::test {
@@ -693,6 +699,85 @@ TEST_F(MenuSceneMainMenuTest, TheSkinsRowOpensTheChooserAndAPickedSkinRebuildsTh
     EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), SkinType::figura2);
     EXPECT_EQ(GameDataManager::getInstance()->slotSave.value("selectedSkin", ""), getSkinInfo(SkinType::figura2).id);
     EXPECT_EQ(routesTaken, std::vector<std::string>{"menu 0 0"});
+}
+
+// The menu as the game runs it: the director's own frames, its scene switches followed, and
+// the real menu scene behind the menu route.
+class MenuSceneLanguageTest : public MenuSceneTest {
+protected:
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            director->restartDirector();
+            LocManager::getInstance()->setLanguage("en");
+        }
+        MenuSceneTest::TearDown();
+    }
+
+    void run(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            director->mainLoopWithDelta(kStep);
+    }
+
+    template <class Top>
+    Top* top(MenuScene* on) const
+    {
+        return dynamic_cast<Top*>(on->getPopUpManager()->getTopPopUp());
+    }
+};
+
+TEST_F(MenuSceneLanguageTest, ChoosingDeutschShowsTheNextMenuInGerman)
+{
+    SceneRoutes::Table table;
+    table.menu = [](bool fromLaunch, bool showLogos) { return MenuScene::createScene(fromLaunch, showLogos); };
+    SceneRoutes::Substitution realMenu(std::move(table));
+    const LocManager* texts = LocManager::getInstance();
+    const std::string englishOptions = texts->getText("menu_options");
+    director->runWithScene(MenuScene::createScene(false, false));
+    run(2);
+    MenuScene* first = runningLayer<MenuScene>();
+    ASSERT_NE(first, nullptr);
+
+    first->cornerPressed(nullptr);
+    run(60);
+    auto* panel = top<MainMenuPopUp>(first);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(labelOf(panel->getButtons()[1]), englishOptions);
+    tapButton(panel->getButtons()[1]);
+    run(60);
+    auto* options = top<OptionsSelectPopUp>(first);
+    ASSERT_NE(options, nullptr);
+    auto* page = dynamic_cast<OptionsPopUp*>(options->getCurrentPage());
+    ASSERT_NE(page, nullptr);
+    tapButton(page->getButtons().front());
+    run(60);
+    auto* chooser = top<LanguageSelectPopUp>(first);
+    ASSERT_NE(chooser, nullptr);
+    // From "english (us)" one page back is "deutsch".
+    chooser->showPreviousPage();
+    run(60);
+    auto* card = dynamic_cast<LanguagePopUp*>(chooser->getCurrentPage());
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->getCode(), "de");
+    tapButton(card->getButtons().front());
+    EXPECT_EQ(GameDataManager::getInstance()->slotSave.value("language", ""), "de");
+
+    // The very next frame shows a new menu, made in German.
+    run(1);
+    MenuScene* rebuilt = runningLayer<MenuScene>();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt, first);
+    EXPECT_EQ(texts->getLanguage(), "de");
+    GameModePopUp* mode = rebuilt->getModePager()->getCurrentCard();
+    ASSERT_NE(mode, nullptr);
+    ASSERT_NE(mode->getCaption(), nullptr);
+    EXPECT_EQ(mode->getCaption()->getString(), "Spielen") << "the card's play caption";
+    rebuilt->cornerPressed(nullptr);
+    run(60);
+    panel = top<MainMenuPopUp>(rebuilt);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(labelOf(panel->getButtons()[1]), "Optionen");
 }
 
 } // namespace

@@ -35,6 +35,7 @@
 #include "game/scenes/StartUpCloud.h"
 #include "tests/engine/ui/FakeVideoDecoder.h"
 #include "tests/support/BuiltArtFrame.h"
+#include "tests/support/RunningLayer.h"
 #include "tests/support/TempDir.h"
 
 namespace tilvan::test {
@@ -208,13 +209,7 @@ protected:
     template <typename Layer>
     Layer* running() const
     {
-        engine::Scene* scene = director->getRunningScene();
-        if (scene == nullptr)
-            return nullptr;
-        for (engine::Node* child : scene->getChildren())
-            if (auto* layer = dynamic_cast<Layer*>(child))
-                return layer;
-        return nullptr;
+        return runningLayer<Layer>();
     }
 
     // The director as a new scene finds it; its reset also drops the file utilities, whose

@@ -10,7 +10,9 @@
 #include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/board/BoardFileReader.h"
+#include "game/app/LocManager.h"
 #include "game/modes/tutorial/TutorialSceneP.h"
+#include "game/popups/LanguageSelectPopUp.h"
 #include "game/scenes/Snake.h"
 #include "game/ui/FillUpBarNode.h"
 #include "game/visual/SkinPalette.h"
@@ -260,6 +262,21 @@ TEST_F(TutorialSetUpTest, AWindowResizeKeepsTheRunningStep)
     EXPECT_TRUE(tutorialCalls.empty()) << "no rebuild";
     EXPECT_EQ(tutorial->getStepIndex(), 2);
     EXPECT_EQ(tutorial->lastBegunStep, 2);
+}
+
+// The language switch finds the running tutorial among the running scene's children and makes
+// it again at the step it was created with, not at the step it has reached since.
+TEST_F(TutorialSetUpTest, ALanguageChangeMakesTheTutorialAgainAtItsVariant)
+{
+    TutorialProbe* tutorial = make(2);
+    tutorial->stepIndex = 3;
+    Director* director = Director::getInstance();
+    director->setRunningScene(scene);
+    LanguageSelectPopUp::selectLanguage("de");
+    director->setRunningScene(nullptr);
+    EXPECT_EQ(tutorialCalls, std::vector<int>{2});
+    EXPECT_EQ(menuCalls, 0) << "only without a tutorial does the menu come back";
+    EXPECT_EQ(LocManager::getInstance()->getLanguage(), "de");
 }
 
 } // namespace

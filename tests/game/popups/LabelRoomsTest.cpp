@@ -1,0 +1,327 @@
+// Every button and switch label of the menus, the options and the pop-ups, in every language
+// the game ships, at a phone's and at a tablet's window: each label stays within its room,
+// clear of the icon's square and of a switch.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <cstddef>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/content/FontAtlasCache.h"
+#include "engine/content/FontFreeType.h"
+#include "engine/content/Label.h"
+#include "engine/platform/DeviceProfile.h"
+#include "engine/platform/FileUtils.h"
+#include "game/app/IOSUtilities.h"
+#include "game/app/LaunchOptions.h"
+#include "game/app/LayoutMetrics.h"
+#include "game/app/LocManager.h"
+#include "game/app/SettingsStore.h"
+#include "game/app/TempoTrackType.h"
+#include "game/board/GameMode.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/Rank.h"
+#include "game/data/RankData.h"
+#include "game/modes/tempo/TempoMode.h"
+#include "game/popups/MainMenuPopUp.h"
+#include "game/popups/SaveSlotPopUp.h"
+#include "game/ui/BasicPopUp.h"
+#include "game/ui/HorizontalSelectPopUp.h"
+#include "game/ui/PopUpManager.h"
+#include "game/ui/RoundedButton.h"
+#include "game/ui/RoundedToggleButton.h"
+#include "game/visual/RoundedRectangleSprite.h"
+#include "tests/game/ui/ButtonFixture.h"
+#include "tests/support/BuiltArtFrame.h"
+#include "tests/support/TempDir.h"
+
+namespace tilvan::test {
+namespace {
+
+// A label that breaks its room, for the failure message.
+struct CrowdedLabel {
+    std::string popUp;
+    std::string text;
+    std::string why;
+};
+
+// The languages are dealt round into three parts, each a suite of its own, so the parts run
+// side by side; the slower system-font languages are dealt first, so each part has one or two.
+constexpr std::size_t kLanguageParts = 3;
+
+std::vector<std::string> languagesOfPart(std::size_t part)
+{
+    std::vector<std::string> codes = IOSUtilities::getLocalizations();
+    std::stable_partition(codes.begin(), codes.end(), [](const std::string& code) {
+        return LocManager::isCjkOrArabic(code);
+    });
+    std::vector<std::string> dealt;
+    for (std::size_t index = part; index < codes.size(); index += kLanguageParts)
+        dealt.push_back(codes[index]);
+    return dealt;
+}
+
+template <int W, int H, engine::DeviceProfile::Idiom Idiom, std::size_t Part>
+class LabelRoomsOn : public ButtonFixtureOn<engine::test::BuiltArtFrameTest<W, H>> {
+protected:
+    void SetUp() override
+    {
+        ButtonFixtureOn<engine::test::BuiltArtFrameTest<W, H>>::SetUp();
+        if (::testing::Test::IsSkipped())
+            return;
+        engine::FileUtils::getInstance()->setWritablePath(temp / "data/");
+        std::filesystem::create_directories(temp / "data");
+        SettingsStore::getInstance().setFilePath(temp / "settings.json");
+        previousOptions = LaunchOptions::current();
+        LaunchOptions options = previousOptions;
+        options.cloudStorePath = temp / "cloud.sqlite";
+        LaunchOptions::setCurrent(options);
+        engine::DeviceProfile device;
+        device.idiom = Idiom;
+        engine::DeviceProfile::setCurrent(device);
+        GameDataManager::destroyInstance();
+        RankData::destroyInstance();
+        LayoutMetrics::destroyInstance();
+        GameDataManager::getInstance()->loadLocalSave();
+        GameDataManager::getInstance()->loadSlotSave();
+        ready = true;
+    }
+
+    void TearDown() override
+    {
+        if (ready) {
+            LocManager::getInstance()->setLanguage("en");
+            engine::DeviceProfile::setCurrent(engine::DeviceProfile{});
+            LaunchOptions::setCurrent(previousOptions);
+            SettingsStore::getInstance().setFilePath(SettingsStore::defaultFilePath());
+        }
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        GameDataManager::destroyInstance();
+        RankData::destroyInstance();
+        LayoutMetrics::destroyInstance();
+        engine::FontAtlasCache::purgeCachedData();
+        engine::FontFreeType::shutdownFreeType();
+        ButtonFixtureOn<engine::test::BuiltArtFrameTest<W, H>>::TearDown();
+    }
+
+    // Every pop-up a player can open from the menus, the options and a run's menus, with the
+    // announcements and questions the game shows, stacked on one manager.
+    static void openEverything(PopUpManager* popUps)
+    {
+        const std::function<void()> none;
+        const LocManager* texts = LocManager::getInstance();
+        popUps->pushMainMenu(none, none, none, nullptr);
+        askTheirQuestions(popUps);
+        popUps->pushSaveSlotSelect();
+        askTheirQuestions(popUps);
+        popUps->pushOptions(none);
+        popUps->pushLanguageSelect();
+        popUps->pushCredits();
+        popUps->pushSkinSelect(GameMode::classic);
+        popUps->pushRankSelect(GameMode::casual, false);
+        popUps->pushTrackSelect();
+        popUps->pushTempoModeSelect(TempoTrackType::vesk1);
+        popUps->pushMenu(none, nullptr);
+        popUps->pushTutorialMenu(none, true);
+        popUps->pushLevelMenu(none);
+        popUps->pushClassicMenu(texts->getText("menu_restart"), none, nullptr);
+        popUps->pushCasualMenu(texts->getText("menu_restart"), none, nullptr, nullptr);
+        popUps->pushTempoMenu(texts->getText("menu_restart"), none);
+        popUps->pushSkinSelectMenu(GameMode::classic);
+        popUps->pushRankSelectMenu(GameMode::casual);
+        popUps->pushTrackSelectMenu(GameMode::tempo);
+        popUps->pushVentureMenu();
+        popUps->pushPuzzleMenu(none, none, none, false);
+        popUps->pushPackSelect(true);
+        popUps->pushPackSelect(false);
+        popUps->pushVentureSelect(0, 0, nullptr);
+        popUps->pushVentureCompleted(1, none, 0);
+        popUps->pushPuzzleCompleted(12, 20, 15, none, none);
+        popUps->pushTryZen(TempoTrackType::vesk1);
+        popUps->pushTrackCompleted(TempoTrackType::vesk1, TempoMode::finite, none);
+        popUps->pushTrackModeUnlocked(TempoTrackType::vesk2, none, false);
+        popUps->pushGameOver(GameMode::casual, TempoMode::finite, TempoTrackType::vesk1, 1200, 900, 1500, 2000, 1800,
+                             0, 0.4f, 0.0f, none, 2, PopUpManager::sampleStatLines(), false);
+        popUps->pushGameOver(GameMode::tempo, TempoMode::finite, TempoTrackType::vesk1, 1200, 900, 1500, 2000, 1800,
+                             0, 0.4f, 0.0f, none, 2, PopUpManager::sampleStatLines(), false);
+        popUps->pushRankUpProgress(GameMode::classic, Rank::SilverI, 1, 4, 4, none, none, 0.5f, none, false);
+        popUps->pushAllPopUps();
+        popUps->pushOfflineNotice();
+        // The questions of a run, asked with the texts their askers use.
+        const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
+        popUps->pushQuestion(skin, "ui_icon_okay", "ui_icon_cancel", texts->getText("menu_endRun"),
+                             texts->getText("prompt_endRun"), texts->getText("button_imSure"), none,
+                             texts->getText("button_no"), none, false);
+        popUps->pushQuestion(skin, "ui_icon_okay", "ui_icon_cancel", texts->getText("menu_abandonRun"),
+                             texts->getText("prompt_rankEndRun"), texts->getText("menu_continue"), none,
+                             texts->getText("button_back"), none, false);
+    }
+
+    static void pressButton(RoundedButton* button)
+    {
+        const engine::Size size = button->getContentSize();
+        button->press(false);
+        button->release(false, button->localToWorld(engine::Vec2(size.width / 2.0f, size.height / 2.0f)));
+    }
+
+    // The questions that buttons of the pop-up on top ask: on a tablet the main menu's turn of
+    // the screen; the save card's deletion, and its second question behind "I'm sure".
+    static void askTheirQuestions(PopUpManager* popUps)
+    {
+        if (auto* menu = dynamic_cast<MainMenuPopUp*>(popUps->getTopPopUp()); menu != nullptr) {
+            if (menu->getButtons().size() == 4)
+                pressButton(menu->getButtons()[2]);
+            return;
+        }
+        auto* carousel = dynamic_cast<HorizontalSelectPopUp*>(popUps->getTopPopUp());
+        auto* slot = carousel != nullptr ? dynamic_cast<SaveSlotPopUp*>(carousel->getCurrentPage()) : nullptr;
+        if (slot == nullptr)
+            return;
+        slot->confirmDelete();
+        if (auto* question = dynamic_cast<BasicPopUp*>(popUps->getTopPopUp()); question != nullptr && question != slot)
+            pressButton(question->getButtons().front());
+    }
+
+    // The nodes under the manager's pop-ups, carousel pages included.
+    static std::vector<engine::Node*> everyNode(PopUpManager* popUps)
+    {
+        std::vector<engine::Node*> found;
+        std::set<engine::Node*> seen;
+        std::function<void(engine::Node*)> walk = [&](engine::Node* node) {
+            if (node == nullptr || !seen.insert(node).second)
+                return;
+            found.push_back(node);
+            for (engine::Node* child : node->getChildren())
+                walk(child);
+            if (auto* carousel = dynamic_cast<HorizontalSelectPopUp*>(node))
+                for (engine::Node* page : carousel->getPages())
+                    walk(page);
+        };
+        for (PopUp* popUp : popUps->getPopUps())
+            walk(popUp);
+        return found;
+    }
+
+    // What is wrong with the label's place on its button; empty when nothing is.
+    static std::string crowding(RoundedButton* button)
+    {
+        const engine::Label* label = button->getLabel();
+        const engine::Size size = button->getContentSize();
+        const float h = size.height;
+        const float unit = LayoutMetrics::getInstance()->gridUnit;
+        // The face inside the rim is as much smaller as the size unit.
+        const float sizeUnit = size.width - button->getInnerPanel()->getContentSize().width;
+        const bool toggle = dynamic_cast<RoundedToggleButton*>(button) != nullptr;
+        const bool rightToLeft = LocManager::getInstance()->getLanguage() == "ar";
+        const engine::Rect box = label->getBoundingBox();
+        const float room = button->getLabelSpace() - 4.0f * unit;
+        // The icon's square at one end; the switch's square, or the face's edge, at the other.
+        const float nearEdge = h;
+        const float farEdge = toggle ? size.width - h : size.width - sizeUnit / 2.0f;
+        const float start = rightToLeft ? size.width - box.getMaxX() : box.getMinX();
+        const float end = rightToLeft ? size.width - box.getMinX() : box.getMaxX();
+        std::ostringstream why;
+        if (box.size.width > room + 0.5f)
+            why << "width " << box.size.width << " over its room " << room << "; ";
+        if (start < nearEdge - 0.5f)
+            why << "starts at " << start << " inside the icon's square (" << nearEdge << "); ";
+        if (end > farEdge + 0.5f)
+            why << "ends at " << end << " past " << (toggle ? "the switch's square" : "the face") << " (" << farEdge
+                << "); ";
+        if (box.size.height > h - sizeUnit + 0.5f)
+            why << "height " << box.size.height << " over the face's " << h - sizeUnit << "; ";
+        return why.str();
+    }
+
+    static std::string titleOf(engine::Node* node)
+    {
+        for (; node != nullptr; node = node->getParent())
+            if (auto* popUp = dynamic_cast<BasicPopUp*>(node); popUp != nullptr && popUp->getTitleLabel() != nullptr)
+                return popUp->getTitleLabel()->getString();
+        return "";
+    }
+
+    // This part's languages at this window: the labels that break their rooms.
+    void checkLanguages()
+    {
+        for (const std::string& code : languagesOfPart(Part)) {
+            SCOPED_TRACE(code);
+            LocManager::getInstance()->setLanguage(code);
+            ASSERT_EQ(LocManager::getInstance()->getLanguage(), code);
+            PopUpManager* popUps = PopUpManager::create(engine::Size(W, H));
+            popUps->retain();
+            openEverything(popUps);
+            std::vector<CrowdedLabel> crowded;
+            int buttons = 0;
+            int toggles = 0;
+            for (engine::Node* node : everyNode(popUps)) {
+                auto* button = dynamic_cast<RoundedButton*>(node);
+                if (button == nullptr || button->getLabel() == nullptr || button->getLabel()->getString().empty())
+                    continue;
+                ++buttons;
+                toggles += dynamic_cast<RoundedToggleButton*>(button) != nullptr ? 1 : 0;
+                const std::string why = crowding(button);
+                if (!why.empty())
+                    crowded.push_back({titleOf(button), button->getLabel()->getString(), why});
+            }
+            popUps->release();
+            engine::PoolManager::getInstance()->getCurrentPool()->clear();
+            EXPECT_GT(buttons, 100) << "the pop-ups were built";
+            // The options carousel holds each page twice; a tablet has no vibration switch.
+            EXPECT_EQ(toggles, Idiom == engine::DeviceProfile::Idiom::PHONE ? 6 : 4) << "the options' switches";
+            for (const CrowdedLabel& each : crowded)
+                ADD_FAILURE() << "\"" << each.text << "\" on \"" << each.popUp << "\": " << each.why;
+            engine::FontAtlasCache::purgeCachedData();
+        }
+    }
+
+    TempDir temp;
+    LaunchOptions previousOptions;
+    bool ready = false;
+};
+
+using PhoneLabelRooms1 = LabelRoomsOn<390, 844, engine::DeviceProfile::Idiom::PHONE, 0>;
+using PhoneLabelRooms2 = LabelRoomsOn<390, 844, engine::DeviceProfile::Idiom::PHONE, 1>;
+using PhoneLabelRooms3 = LabelRoomsOn<390, 844, engine::DeviceProfile::Idiom::PHONE, 2>;
+using TabletLabelRooms1 = LabelRoomsOn<768, 1024, engine::DeviceProfile::Idiom::PAD, 0>;
+using TabletLabelRooms2 = LabelRoomsOn<768, 1024, engine::DeviceProfile::Idiom::PAD, 1>;
+using TabletLabelRooms3 = LabelRoomsOn<768, 1024, engine::DeviceProfile::Idiom::PAD, 2>;
+
+TEST_F(PhoneLabelRooms1, EveryButtonLabelFitsItsRoom)
+{
+    checkLanguages();
+}
+
+TEST_F(PhoneLabelRooms2, EveryButtonLabelFitsItsRoom)
+{
+    checkLanguages();
+}
+
+TEST_F(PhoneLabelRooms3, EveryButtonLabelFitsItsRoom)
+{
+    checkLanguages();
+}
+
+TEST_F(TabletLabelRooms1, EveryButtonLabelFitsItsRoom)
+{
+    checkLanguages();
+}
+
+TEST_F(TabletLabelRooms2, EveryButtonLabelFitsItsRoom)
+{
+    checkLanguages();
+}
+
+TEST_F(TabletLabelRooms3, EveryButtonLabelFitsItsRoom)
+{
+    checkLanguages();
+}
+
+} // namespace
+} // namespace tilvan::test
