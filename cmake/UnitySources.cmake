@@ -61,7 +61,7 @@ set(TILVAN_UNITY_ALONE
   engine/base/S3TCDecoder.cpp engine/base/Vec2.cpp engine/base/Vec3.cpp engine/base/ZipUtils.cpp
   engine/content/FontFreeType.cpp engine/content/Sprite.cpp engine/content/StencilStateManager.cpp
   engine/renderer/ShaderCache.cpp engine/renderer/gl/ShaderModuleGL.cpp
-  game/app/LaunchOptions.cpp game/app/LayoutMetrics.cpp
+  game/app/LaunchOptions.cpp game/app/LayoutMetrics.cpp game/app/audio/BankDescription.cpp
   game/board/BaseGameScenePowerUps.cpp game/board/TileState.cpp
   game/data/RankData.cpp
   game/modes/tempo/TimeAttackGameSceneHud.cpp game/modes/tempo/TimeAttackGameSceneMatching.cpp
