@@ -13,6 +13,10 @@
 # clock is meaningful only when the machine is otherwise quiet (see the load lines).
 set -euo pipefail
 
+# The whole script is read before it runs, so editing this file during a measurement (which
+# takes the better part of an hour) cannot change the run under way.
+main() {
+
 source_repo=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 commit=$(git -C "$source_repo" rev-parse --verify "${1:-HEAD}^{commit}")
 cpus=${CPUS:-0,1}
@@ -61,4 +65,8 @@ if [ "${KEEP:-0}" = 1 ] || [ "$status" -ne 0 ]; then
 else
   rm -rf "$work"
 fi
-exit "$status"
+return "$status"
+}
+
+main "$@"
+exit
