@@ -30,7 +30,7 @@ run: build
 # frames); full debug information tripled the objects and cost a third of the compile time.
 test-build: deps
 	cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTILVAN_SANITIZE=ON \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1"
+	  -DTILVAN_UNITY_LIBRARIES=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1"
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 # Every test, under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer.

@@ -158,6 +158,15 @@ bool buildSheet(const art::SheetSpec& sheet, const art::Sources& sources, const 
                                   entries, lettering, error);
 }
 
+// One line per finished step, so a first build shows where it is rather than going quiet.
+void progress(const std::string& step, bool ok)
+{
+    if (!ok)
+        return;
+    std::printf("tilvan_art: %s\n", step.c_str());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -175,14 +184,20 @@ int main(int argc, char** argv)
         ok = icons.open(options.get("icon-font"), &error) &&
              icons.readCodepoints(options.get("icon-codepoints"), &error);
     art::Sources sources{options.get("sources"), &icons, &lettering};
-    if (ok)
+    if (ok && !manifest.images.empty()) {
         ok = buildImages(manifest, sources, options, lettering, &error);
-    for (size_t i = 0; ok && i < manifest.sheets.size(); ++i)
+        progress("the single images", ok);
+    }
+    for (size_t i = 0; ok && i < manifest.sheets.size(); ++i) {
         ok = buildSheet(manifest.sheets[i], sources, options, lettering, &error);
+        progress(manifest.sheets[i].plist, ok);
+    }
     const std::string ffmpeg = options.get("ffmpeg");
-    for (size_t i = 0; ok && !ffmpeg.empty() && i < manifest.films.size(); ++i)
+    for (size_t i = 0; ok && !ffmpeg.empty() && i < manifest.films.size(); ++i) {
         ok = art::encodeFilm(manifest.films[i], sources, ffmpeg,
                              options.get("out") + "/" + manifest.films[i].path, &error);
+        progress(manifest.films[i].path, ok);
+    }
     if (!ok) {
         // Drawing errors name the manifest line; the manifest reader names its file itself.
         if (error.rfind("line ", 0) == 0)

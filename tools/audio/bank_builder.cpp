@@ -28,6 +28,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "audio_bank_builder: %s: %s\n", description.c_str(), error.c_str());
             return 1;
         }
+        std::printf("audio_bank_builder: %s\n", description.c_str());
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -13,12 +13,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,25 +121,36 @@ void renderMusic(audiotool::MidiRenderer& renderer, const Song& song, int bars, 
 
 bool renderAll(const std::string& dir)
 {
-    std::vector<std::function<void(audiotool::MidiRenderer&, Failure&)>> jobs;
+    struct Job {
+        std::string label;
+        std::function<void(audiotool::MidiRenderer&, Failure&)> run;
+    };
+    std::vector<Job> jobs;
     // The longest first, so the threads finish together.
     std::vector<const Song*> songs;
     for (const Song& song : audiotool::tempoSongs())
         songs.push_back(&song);
     for (const Song* song : songs)
-        jobs.push_back([song, &dir](audiotool::MidiRenderer& r, Failure& f) { renderMusic(r, *song, kFiniteBars, dir, f); });
-    jobs.push_back([&dir](audiotool::MidiRenderer& r, Failure& f) {
-        renderMusic(r, audiotool::classicSong(), kIntroBars + kLoopBars, dir, f);
-    });
+        jobs.push_back({song->bank + " music", [song, &dir](audiotool::MidiRenderer& r, Failure& f) {
+                            renderMusic(r, *song, kFiniteBars, dir, f);
+                        }});
+    jobs.push_back({audiotool::classicSong().bank + " music", [&dir](audiotool::MidiRenderer& r, Failure& f) {
+                        renderMusic(r, audiotool::classicSong(), kIntroBars + kLoopBars, dir, f);
+                    }});
     for (const Song* song : songs)
-        jobs.push_back([song, &dir](audiotool::MidiRenderer& r, Failure& f) { renderTuned(r, *song, dir, f); });
-    jobs.push_back([&dir](audiotool::MidiRenderer& r, Failure& f) { renderTuned(r, audiotool::classicSong(), dir, f); });
-    jobs.push_back([&dir](audiotool::MidiRenderer& r, Failure& f) { renderShared(r, dir, f, 1, 28); });
-    jobs.push_back([&dir](audiotool::MidiRenderer& r, Failure& f) { renderShared(r, dir, f, 56, 94); });
-    jobs.push_back([&dir](audiotool::MidiRenderer& r, Failure& f) { renderShared(r, dir, f, 95, 132); });
+        jobs.push_back({song->bank + " tuned sounds",
+                        [song, &dir](audiotool::MidiRenderer& r, Failure& f) { renderTuned(r, *song, dir, f); }});
+    jobs.push_back({audiotool::classicSong().bank + " tuned sounds", [&dir](audiotool::MidiRenderer& r, Failure& f) {
+                        renderTuned(r, audiotool::classicSong(), dir, f);
+                    }});
+    for (const auto& [from, to] : {std::pair{1, 28}, std::pair{56, 94}, std::pair{95, 132}})
+        jobs.push_back({"sounds " + std::to_string(from) + " to " + std::to_string(to),
+                        [&dir, from, to](audiotool::MidiRenderer& r, Failure& f) { renderShared(r, dir, f, from, to); }});
 
-    // Two synthesisers, each with its own fixed share of the jobs.
+    // Two synthesisers, each with its own fixed share of the jobs. A line per finished job
+    // shows the build's progress: the whole set takes minutes in a sanitizer build.
     Failure failure;
+    std::atomic<std::size_t> finished{0};
     constexpr std::size_t kThreads = 2;
     std::vector<std::thread> workers;
     for (std::size_t t = 0; t < kThreads; ++t) {
@@ -148,8 +161,12 @@ bool renderAll(const std::string& dir)
                 failure.set(error);
                 return;
             }
-            for (std::size_t job = t; job < jobs.size(); job += kThreads)
-                jobs[job](renderer, failure);
+            for (std::size_t job = t; job < jobs.size(); job += kThreads) {
+                jobs[job].run(renderer, failure);
+                std::printf("audio_content_generator: %s (%zu of %zu)\n", jobs[job].label.c_str(), ++finished,
+                            jobs.size());
+                std::fflush(stdout);
+            }
         });
     }
     for (std::thread& worker : workers)
