@@ -14,6 +14,7 @@
 #include "engine/scene/LayerColor.h"
 #include "game/app/GameCenterArt.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 
 namespace {
 
@@ -128,9 +129,9 @@ void GameCenterView::showOverview(const std::vector<GameCenterService::Leaderboa
                 const char* key;
                 const char* english;
                 const GameCenterService::PlayerScore& score;
-            } scopes[] = {{"prompt_dailyLeaderboard", "Today", board->today},
-                          {"prompt_weeklyLeaderboard", "This Week", board->week},
-                          {"prompt_allTimeLeaderboard", "All Time", board->allTime}};
+            } scopes[] = {{TextKeys::prompt_dailyLeaderboard, "Today", board->today},
+                          {TextKeys::prompt_weeklyLeaderboard, "This Week", board->week},
+                          {TextKeys::prompt_allTimeLeaderboard, "All Time", board->allTime}};
             for (const auto& scope : scopes)
                 rows.push_back(Row{texts->getText(scope.key, scope.english), std::to_string(scope.score.value),
                                    rankText(scope.score.rank)});

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 
 namespace {
 
@@ -32,17 +33,17 @@ struct TrackRow {
 // resource: tempo-covers/cover-art-autumn.png
 // resource: tempo-covers/cover-art-temp.png
 const TrackRow kRows[] = {
-    {TempoTrackType::vesk1, SkinType::tilvan2, "track_vesk1", "", kVeskCredit, "Tilvan2", "vesk1",
+    {TempoTrackType::vesk1, SkinType::tilvan2, TextKeys::track_vesk1, "", kVeskCredit, "Tilvan2", "vesk1",
      "constellations"},
-    {TempoTrackType::vesk2, SkinType::tilvan4, "track_vesk2", "", kVeskCredit, "Tilvan", "vesk2",
+    {TempoTrackType::vesk2, SkinType::tilvan4, TextKeys::track_vesk2, "", kVeskCredit, "Tilvan", "vesk2",
      "coral"},
-    {TempoTrackType::tandril1, SkinType::tilvan6, "track_tandril1", "", kTandrilCredit, "Tandril1", "tandril1",
+    {TempoTrackType::tandril1, SkinType::tilvan6, TextKeys::track_tandril1, "", kTandrilCredit, "Tandril1", "tandril1",
      "hoarfrost"},
-    {TempoTrackType::tandril2, SkinType::tilvan7, "track_tandril2", "hallows eve", kTandrilCredit, "Tandril2",
+    {TempoTrackType::tandril2, SkinType::tilvan7, TextKeys::track_tandril2, "hallows eve", kTandrilCredit, "Tandril2",
      "tandril2", "hallowseve"},
-    {TempoTrackType::quillon1, SkinType::tilvan5, "track_quillon1", "windward", kQuillonCredit, "Quillon1",
+    {TempoTrackType::quillon1, SkinType::tilvan5, TextKeys::track_quillon1, "windward", kQuillonCredit, "Quillon1",
      "quillon1", "quillon"},
-    {TempoTrackType::vesk3, SkinType::tilvan8, "track_vesk3", "senescence", kVeskCredit, "Vesk3", "vesk3",
+    {TempoTrackType::vesk3, SkinType::tilvan8, TextKeys::track_vesk3, "senescence", kVeskCredit, "Vesk3", "vesk3",
      "autumn"},
 };
 

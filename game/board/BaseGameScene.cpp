@@ -13,6 +13,7 @@
 #include "game/app/IOSUtilities.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/BoardConfig.h"
 #include "game/board/BoardRandom.h"
 #include "game/board/BoardSnapshot.h"
@@ -168,7 +169,7 @@ bool BaseGameScene::init(const nlohmann::json& config)
     addChild(_wrapShadowLayer, 99);
     _movingLineLayer = engine::Node::create();
     addChild(_movingLineLayer, zOrder::tilePop);
-    _tapToContinueText = LocManager::getInstance()->getText("game_tapToContinue", "");
+    _tapToContinueText = LocManager::getInstance()->getText(TextKeys::game_tapToContinue, "");
     _snapTimer.setIdle(0.125f);
     scheduleUpdate();
     _cursorManager = new CursorManager();
@@ -287,7 +288,7 @@ void BaseGameScene::createCancelStrip()
     const engine::Size window = windowInPixels();
     const float d = _topBandHeight * 0.5f;
     _cancelRect = engine::Rect(0, window.height - d, window.width, d);
-    _cancelLabel = LocManager::getInstance()->createLabel("game_cancel", 0, _tileSize / 2);
+    _cancelLabel = LocManager::getInstance()->createLabel(TextKeys::game_cancel, 0, _tileSize / 2);
     if (_cancelLabel != nullptr) {
         _cancelLabel->setColor(engine::Color3B(0, 0, 0));
         _cancelLabel->setOpacity(127);

@@ -4,6 +4,7 @@
 #include "engine/content/Sprite.h"
 #include "engine/platform/Log.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/data/RankData.h"
 #include "game/data/SaveKeys.h"
 
@@ -19,21 +20,21 @@ struct RankNames {
     const char* image;
 };
 
-const RankNames unranked = {"Unranked", "rank_unranked", "", "rank_bronze_1.png"};
+const RankNames unranked = {"Unranked", TextKeys::rank_unranked, "", "rank_bronze_1.png"};
 
 RankNames namesOf(Rank rank)
 {
     switch (rank) {
-    case Rank::BronzeI: return {"BronzeI", "rank_bronze", "rank_1", "rank_bronze_1.png"};
-    case Rank::BronzeII: return {"BronzeII", "rank_bronze", "rank_2", "rank_bronze_2.png"};
-    case Rank::BronzeIII: return {"BronzeIII", "rank_bronze", "rank_3", "rank_bronze_3.png"};
-    case Rank::SilverI: return {"SilverI", "rank_silver", "rank_1", "rank_silver_1.png"};
-    case Rank::SilverII: return {"SilverII", "rank_silver", "rank_2", "rank_silver_2.png"};
-    case Rank::SilverIII: return {"SilverIII", "rank_silver", "rank_3", "rank_silver_3.png"};
-    case Rank::GoldI: return {"GoldI", "rank_gold", "", "rank_gold_1.png"};
-    case Rank::GoldII: return {"GoldII", "rank_gold", "rank_2", "rank_gold_2.png"};
-    case Rank::GoldIII: return {"GoldIII", "rank_gold", "rank_3", "rank_gold_3.png"};
-    case Rank::Diamond: return {"Diamond", "rank_diamond", "", "rank_diamond.png"};
+    case Rank::BronzeI: return {"BronzeI", TextKeys::rank_bronze, TextKeys::rank_1, "rank_bronze_1.png"};
+    case Rank::BronzeII: return {"BronzeII", TextKeys::rank_bronze, TextKeys::rank_2, "rank_bronze_2.png"};
+    case Rank::BronzeIII: return {"BronzeIII", TextKeys::rank_bronze, TextKeys::rank_3, "rank_bronze_3.png"};
+    case Rank::SilverI: return {"SilverI", TextKeys::rank_silver, TextKeys::rank_1, "rank_silver_1.png"};
+    case Rank::SilverII: return {"SilverII", TextKeys::rank_silver, TextKeys::rank_2, "rank_silver_2.png"};
+    case Rank::SilverIII: return {"SilverIII", TextKeys::rank_silver, TextKeys::rank_3, "rank_silver_3.png"};
+    case Rank::GoldI: return {"GoldI", TextKeys::rank_gold, "", "rank_gold_1.png"};
+    case Rank::GoldII: return {"GoldII", TextKeys::rank_gold, TextKeys::rank_2, "rank_gold_2.png"};
+    case Rank::GoldIII: return {"GoldIII", TextKeys::rank_gold, TextKeys::rank_3, "rank_gold_3.png"};
+    case Rank::Diamond: return {"Diamond", TextKeys::rank_diamond, "", "rank_diamond.png"};
     }
     return unranked;
 }

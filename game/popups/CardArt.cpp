@@ -5,6 +5,7 @@
 #include "engine/scene/Node.h"
 #include "engine/ui/RichText.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/TileType.h"
 #include "game/ui/BasicPopUp.h"
 #include "game/visual/SkinPalette.h"
@@ -97,7 +98,7 @@ void addLockedContent(BasicPopUp* card, const std::string& reason, float lockWid
     const float f = card->getFontSize();
     const float margin = card->getMargin();
 
-    engine::Label* label = loc->createLabel("content_locked", 0, f);
+    engine::Label* label = loc->createLabel(TextKeys::content_locked, 0, f);
     if (label != nullptr) {
         label->setColor(card->getForegroundColor());
         label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));

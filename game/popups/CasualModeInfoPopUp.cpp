@@ -3,17 +3,18 @@
 #include <utility>
 
 #include "game/app/LayoutMetrics.h"
+#include "game/app/TextKeys.h"
 #include "game/data/Rank.h"
 #include "game/visual/RankBadge.h"
 
 bool CasualModeInfoPopUp::init(SkinType skin, std::function<void()> onContinue)
 {
     const float tile = LayoutMetrics::getInstance()->getTileSize(4);
-    const ModeInfoContent content{.buttonKey = "menu_continue",
+    const ModeInfoContent content{.buttonKey = TextKeys::menu_continue,
                                   .buttonIcon = "ui_icon_next",
-                                  .firstKey = "casual_modeInfo",
-                                  .secondKey = "casual_modeInfo2",
-                                  .titleKey = "mode_casual",
+                                  .firstKey = TextKeys::casual_modeInfo,
+                                  .secondKey = TextKeys::casual_modeInfo2,
+                                  .titleKey = TextKeys::mode_casual,
                                   .pictureHeight = 1.25f * tile,
                                   .pictureRoom = tile};
     // Bronze III in the middle, between the ranks either side of it.

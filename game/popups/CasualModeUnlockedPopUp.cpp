@@ -6,6 +6,7 @@
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/popups/CardArt.h"
 
 namespace {
@@ -19,7 +20,7 @@ std::string withCasual(const char* key, const char* fallback)
 {
     const LocManager* loc = LocManager::getInstance();
     std::string text = loc->getText(key, fallback);
-    replaceAll(text, "[x]", loc->getText("mode_casual", "casual"));
+    replaceAll(text, "[x]", loc->getText(TextKeys::mode_casual, "casual"));
     return text;
 }
 
@@ -41,11 +42,11 @@ bool CasualModeUnlockedPopUp::init(std::function<void()> onPlayNow, std::functio
     const float heightBeforeButtons =
         addCoverAndAnswers(cover, coverHeight, std::move(onPlayNow), std::move(onTryLater));
 
-    engine::Label* header = addLeftLabel(withCasual("mode_xMode", "[x] mode"), kBold, f, 0.0f, "header");
-    engine::Label* offer = addLeftLabel(loc->getText("menu_tryItNow"), kBold, 0.75f * f, coverWidth, "offer");
-    const std::string bulletLines = loc->getText("casual_bullet1", "- lower difficulty") + "\n" +
-                                    loc->getText("casual_bullet2", "- endless play") + "\n" +
-                                    loc->getText("casual_bullet3", "- choose your rank");
+    engine::Label* header = addLeftLabel(withCasual(TextKeys::mode_xMode, "[x] mode"), kBold, f, 0.0f, "header");
+    engine::Label* offer = addLeftLabel(loc->getText(TextKeys::menu_tryItNow), kBold, 0.75f * f, coverWidth, "offer");
+    const std::string bulletLines = loc->getText(TextKeys::casual_bullet1, "- lower difficulty") + "\n" +
+                                    loc->getText(TextKeys::casual_bullet2, "- endless play") + "\n" +
+                                    loc->getText(TextKeys::casual_bullet3, "- choose your rank");
     engine::Label* bullets = addLeftLabel(bulletLines, kLightItalic, 0.75f * f, coverWidth, "bullets");
 
     const float headerHeight = CardArt::heightOf(header);
@@ -61,6 +62,6 @@ bool CasualModeUnlockedPopUp::init(std::function<void()> onPlayNow, std::functio
     CardArt::placeAt(bullets, bulletsAt);
 
     placeCover(cover, bulletsAt.y - bulletsHeight / 2.0f);
-    setTitle(withCasual("menu_tryXMode", "try [x] mode?"));
+    setTitle(withCasual(TextKeys::menu_tryXMode, "try [x] mode?"));
     return true;
 }

@@ -9,6 +9,7 @@
 #include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/ArtifactTile.h"
 #include "game/board/BaseGameScene.h"
 #include "game/board/MoveDirection.h"
@@ -71,7 +72,7 @@ bool ClassicSavePopUp::init(const std::string& title, float unit, float tileSize
         addFailure();
     grow(buttonSize.height);
     addCopyTitle(title, unit);
-    setTitle(LocManager::getInstance()->getText("menu_selectSave"));
+    setTitle(LocManager::getInstance()->getText(TextKeys::menu_selectSave));
     return true;
 }
 
@@ -90,7 +91,7 @@ void ClassicSavePopUp::grow(float height)
 void ClassicSavePopUp::buildPreview(float unit)
 {
     const LocManager* loc = LocManager::getInstance();
-    addButton(loc->getText("button_select"), tileColor1, [this] {
+    addButton(loc->getText(TextKeys::button_select), tileColor1, [this] {
         if (onSelect)
             onSelect(index);
     }, "ui_icon_okay");
@@ -167,8 +168,8 @@ void ClassicSavePopUp::addStats(float unit, float& barStartX, float& barY)
     barStartX = rightToLeft ? panelWidth - 2.0f * margin - emblemHeight - barLength : margin;
     cursor.y += 1.5f * statSize;
 
-    const std::pair<const char*, std::int64_t> lines[] = {{"stat_scoreX", summary.score},
-                                                          {"stat_levelX", summary.displayLevel()}};
+    const std::pair<const char*, std::int64_t> lines[] = {{TextKeys::stat_scoreX, summary.score},
+                                                          {TextKeys::stat_levelX, summary.displayLevel()}};
     const char* names[] = {"score", "level"};
     for (std::size_t i = 0; i < 2; ++i) {
         engine::ui::RichText* line = loc->createRichText(SaveSummary::statLine(loc->getText(lines[i].first),
@@ -213,7 +214,7 @@ void ClassicSavePopUp::addStats(float unit, float& barStartX, float& barY)
 void ClassicSavePopUp::addFailure()
 {
     const float width = getContentSize().width;
-    engine::Label* label = LocManager::getInstance()->createLabel("prompt_failedToLoadSave", 3, fontSize);
+    engine::Label* label = LocManager::getInstance()->createLabel(TextKeys::prompt_failedToLoadSave, 3, fontSize);
     float labelHeight = 0.0f;
     if (label != nullptr) {
         label->setColor(foregroundColor);

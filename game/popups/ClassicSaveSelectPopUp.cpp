@@ -7,6 +7,7 @@
 
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/TileType.h"
 #include "game/data/GameDataManager.h"
 #include "game/popups/ClassicSavePopUp.h"
@@ -24,8 +25,8 @@ bool ClassicSaveSelectPopUp::init(int slot, std::function<void(bool)> choice, fl
     // The slot document in memory is the device's copy of the active slot.
     const nlohmann::json deviceCopy = data->slotSave;
     const LocManager* loc = LocManager::getInstance();
-    const std::string cloudTitle = loc->getText("save_cloudSave", "");
-    const std::string deviceTitle = loc->getText("save_localSave", "");
+    const std::string cloudTitle = loc->getText(TextKeys::save_cloudSave, "");
+    const std::string deviceTitle = loc->getText(TextKeys::save_localSave, "");
 
     std::vector<engine::Node*> pages;
     for (int page = 0; page < pageCount; ++page) {

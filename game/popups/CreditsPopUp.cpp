@@ -7,6 +7,7 @@
 #include "engine/ui/ScrollView.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ bool CreditsPopUp::init(SkinType skin, std::function<void()> onClose)
     addChild(scrollView, 1);
     placeScrollView();
 
-    setTitle(LocManager::getInstance()->getText("menu_credits", ""));
+    setTitle(LocManager::getInstance()->getText(TextKeys::menu_credits, ""));
     scrollDelay.setDuration(scrollWait);
     scrollDelay.finish();
     scrollDelay.setCallback([this] { scrollView->scrollToBottom(scrollDuration, false); });

@@ -15,6 +15,7 @@
 #include "engine/core/Touch.h"
 #include "engine/ui/RichText.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/TileType.h"
 #include "game/data/GameDataManager.h"
 #include "game/popups/MusicNote.h"
@@ -117,9 +118,9 @@ bool GameModePopUp::init(GameMode modeIn, SkinType skin, float tileSizeIn, float
     addTexts(accent);
     addBoard();
     if (mode == GameMode::casual)
-        addCasualBadges(LocManager::getInstance()->getText("menu_experimental", "experimental"));
+        addCasualBadges(LocManager::getInstance()->getText(TextKeys::menu_experimental, "experimental"));
     if (mode == GameMode::tempo && GameDataManager::getInstance()->getPlayerStat("tempoTrackCount") < 4)
-        addBanner(LocManager::getInstance()->getText("menu_newTrackAvailable", "new track available!"), tileColor(0),
+        addBanner(LocManager::getInstance()->getText(TextKeys::menu_newTrackAvailable, "new track available!"), tileColor(0),
                   backgroundColor());
     if (isLocked)
         addLockIcon();
@@ -177,16 +178,16 @@ void GameModePopUp::addTexts(int accent)
     std::string subtitle;
     switch (mode) {
     case GameMode::tempo:
-        title = loc->getText("mode_tempo");
-        subtitle = loc->getText("mode_tempoSubtitle");
+        title = loc->getText(TextKeys::mode_tempo);
+        subtitle = loc->getText(TextKeys::mode_tempoSubtitle);
         break;
     case GameMode::casual:
-        title = loc->getText("mode_casual", "casual");
-        subtitle = loc->getText("mode_casualSubtitle", "easier endless ranks");
+        title = loc->getText(TextKeys::mode_casual, "casual");
+        subtitle = loc->getText(TextKeys::mode_casualSubtitle, "easier endless ranks");
         break;
     default:
-        title = loc->getText("mode_classic");
-        subtitle = loc->getText("mode_classicSubtitle");
+        title = loc->getText(TextKeys::mode_classic);
+        subtitle = loc->getText(TextKeys::mode_classicSubtitle);
         break;
     }
     const float t = tileSize;
@@ -231,7 +232,7 @@ void GameModePopUp::addTexts(int accent)
             addMusicNotes(label);
     }
 
-    caption = loc->createLabelWithText(loc->getText("button_play"), 3, 0.3f * t);
+    caption = loc->createLabelWithText(loc->getText(TextKeys::button_play), 3, 0.3f * t);
     engine::Vec2 captionPosition(0.0f, -h / 2.0f + 7.0f * u);
     if (caption != nullptr) {
         caption->setColor(bg);

@@ -9,6 +9,7 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
 #include "game/modes/tempo/TempoMode.h"
@@ -93,17 +94,17 @@ GameOverPopUp2::Headline GameOverPopUp2::chooseHeadline(bool signedIn, bool debu
 {
     if (signedIn && mode == GameMode::classic) {
         if (score >= allTimeBest || debugLeaderboard)
-            return {"prompt_newHighScore", "prompt_allTimeLeaderboard", LeaderboardScope::allTime};
+            return {TextKeys::prompt_newHighScore, TextKeys::prompt_allTimeLeaderboard, LeaderboardScope::allTime};
         if (score >= weeklyBest)
-            return {"prompt_weeklyHighScore", "prompt_weeklyLeaderboard", LeaderboardScope::weekly};
+            return {TextKeys::prompt_weeklyHighScore, TextKeys::prompt_weeklyLeaderboard, LeaderboardScope::weekly};
         return {};
     }
     if (mode == GameMode::tempo && tempoModeIn == TempoMode::finite)
-        return score >= modeBest ? Headline{"gameOver_bestTrackProgress", "", LeaderboardScope::none} : Headline{};
+        return score >= modeBest ? Headline{TextKeys::gameOver_bestTrackProgress, "", LeaderboardScope::none} : Headline{};
     if (score >= modeBest)
-        return {"prompt_newHighScore", "", LeaderboardScope::none};
+        return {TextKeys::prompt_newHighScore, "", LeaderboardScope::none};
     if (score >= rankBest)
-        return {"prompt_newRankHighScore", "", LeaderboardScope::none};
+        return {TextKeys::prompt_newRankHighScore, "", LeaderboardScope::none};
     return {};
 }
 
@@ -129,8 +130,8 @@ bool GameOverPopUp2::init(SkinType skinIn, GameMode modeIn, TempoMode tempoModeI
     accentB = secondMostContrastingTileColor(skinType, foregroundColor);
 
     const LocManager* loc = LocManager::getInstance();
-    playAgainButton = addButton(loc->getText("button_playAgain"), tileColor3, std::move(onPlayAgain), "ui_icon_retry");
-    homeButton = addButton(loc->getText("menu_home"), tileColor2, std::move(onHome), "ui_icon_home");
+    playAgainButton = addButton(loc->getText(TextKeys::button_playAgain), tileColor3, std::move(onPlayAgain), "ui_icon_retry");
+    homeButton = addButton(loc->getText(TextKeys::menu_home), tileColor2, std::move(onHome), "ui_icon_home");
     playAgainRest = playAgainButton->getPosition();
     homeRest = homeButton->getPosition();
     setBackground(getContentSize() + engine::Size(0.0f, 3.5f * buttonSize.height), backgroundColor);
@@ -154,7 +155,7 @@ bool GameOverPopUp2::init(SkinType skinIn, GameMode modeIn, TempoMode tempoModeI
         showSummary(false);
         UISound::play(kSoundSummary);
     }
-    setTitle(loc->getText("menu_gameOver"));
+    setTitle(loc->getText(TextKeys::menu_gameOver));
     return true;
 }
 

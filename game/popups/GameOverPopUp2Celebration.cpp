@@ -7,6 +7,7 @@
 #include "engine/content/Label.h"
 #include "engine/ui/RichText.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/Rank.h"
@@ -125,7 +126,7 @@ float GameOverPopUp2::playRankProgress(float t)
     const int levels = rankData->levelsToClear;
     LocManager* loc = LocManager::getInstance();
 
-    engine::Label* label = centredLabel(loc->createLabel("prompt_newRankProgress", kBold, fontSize), foregroundColor);
+    engine::Label* label = centredLabel(loc->createLabel(TextKeys::prompt_newRankProgress, kBold, fontSize), foregroundColor);
     if (label != nullptr) {
         label->setDimensions(inner, 0.0f);
         label->shrinkFontToFit(tile);
@@ -176,7 +177,7 @@ float GameOverPopUp2::playRankProgress(float t)
     bar->addChild(gainBar);
 
     const std::string levelsMarkup =
-        StatLines::line(loc->getPluralText("rank_clearXLevels", levels), std::to_string(levels));
+        StatLines::line(loc->getPluralText(TextKeys::rank_clearXLevels, levels), std::to_string(levels));
     engine::ui::RichText* levelsText = LocManager::createRichTextForLanguage(
         loc->getLanguage(), levelsMarkup, kLightItalic, kBoldItalic, foregroundColor, foregroundColor, fontSize);
     if (levelsText != nullptr) {

@@ -11,6 +11,7 @@
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollView.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/Rank.h"
@@ -155,7 +156,7 @@ void GameOverPopUp2::addHeadingRow()
         chevronHolder->addChild(chevron);
     }
 
-    summaryHeading = LocManager::getInstance()->createLabel("summary", kBold, fontSize);
+    summaryHeading = LocManager::getInstance()->createLabel(TextKeys::summary, kBold, fontSize);
     float headingRight = 7.0f * unit + fontSize;
     headingTop = y;
     headingBottom = y;

@@ -9,6 +9,7 @@
 #include "game/app/AudioManager.h"
 #include "game/app/IOSUtilities.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveKeys.h"
 #include "game/ui/RoundedToggleButton.h"
@@ -39,14 +40,14 @@ bool GameplayOptionsPopUp::init(SkinType skin, std::function<void()> onSfxToggle
     if (IOSUtilities::isIPhone())
         addHapticsSwitch();
     addSfxSwitch(std::move(onSfxToggle));
-    setTitle(LocManager::getInstance()->getText("menu_options", "options"));
+    setTitle(LocManager::getInstance()->getText(TextKeys::menu_options, "options"));
     return true;
 }
 
 void GameplayOptionsPopUp::addStatusBarSwitch()
 {
     RoundedToggleButton* toggle = addToggleButton(
-        LocManager::getInstance()->getText("menu_statusBar", "status bar"), "ui_icon_battery", getTileColor(1),
+        LocManager::getInstance()->getText(TextKeys::menu_statusBar, "status bar"), "ui_icon_battery", getTileColor(1),
         [] {
             IOSUtilities::toggleStatusBarVisible();
             announce(statusBarChangedEvent);
@@ -58,7 +59,7 @@ void GameplayOptionsPopUp::addStatusBarSwitch()
 void GameplayOptionsPopUp::addHapticsSwitch()
 {
     RoundedToggleButton* toggle = addToggleButton(
-        LocManager::getInstance()->getText("menu_haptics", ""), "ui_icon_haptics", getTileColor(0),
+        LocManager::getInstance()->getText(TextKeys::menu_haptics, ""), "ui_icon_haptics", getTileColor(0),
         [] {
             IOSUtilities::setHapticsEnabled(!IOSUtilities::isHapticsEnabled());
             GameDataManager::getInstance()->slotSave[SaveKeys::hapticsEnabled] = IOSUtilities::isHapticsEnabled();
@@ -71,7 +72,7 @@ void GameplayOptionsPopUp::addHapticsSwitch()
 void GameplayOptionsPopUp::addSfxSwitch(std::function<void()> onSfxToggle)
 {
     RoundedToggleButton* toggle = addToggleButton(
-        LocManager::getInstance()->getText("menu_sfx", ""), "ui_icon_sfx", getTileColor(3),
+        LocManager::getInstance()->getText(TextKeys::menu_sfx, ""), "ui_icon_sfx", getTileColor(3),
         [onSfxToggle = std::move(onSfxToggle)] {
             if (onSfxToggle)
                 onSfxToggle();

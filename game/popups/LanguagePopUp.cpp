@@ -4,6 +4,7 @@
 
 #include "engine/content/Label.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 
 bool LanguagePopUp::init(SkinType skin, const std::string& fontLanguage, const std::string& codeIn,
                          const std::string& displayName, std::function<void(std::string)> onSelect)
@@ -11,7 +12,7 @@ bool LanguagePopUp::init(SkinType skin, const std::string& fontLanguage, const s
     if (!BasicPopUp::init(skin))
         return false;
     code = codeIn;
-    addButton(LocManager::getInstance()->getText("button_select", ""), getTileColor(2),
+    addButton(LocManager::getInstance()->getText(TextKeys::button_select, ""), getTileColor(2),
               [code = codeIn, onSelect = std::move(onSelect)] {
                   if (onSelect)
                       onSelect(code);
@@ -25,6 +26,6 @@ bool LanguagePopUp::init(SkinType skin, const std::string& fontLanguage, const s
         nameLabel->setPosition(cursor);
         addChild(nameLabel, 1);
     }
-    setTitle(LocManager::getInstance()->getText("menu_selectLanguage", ""));
+    setTitle(LocManager::getInstance()->getText(TextKeys::menu_selectLanguage, ""));
     return true;
 }

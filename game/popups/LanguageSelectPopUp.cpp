@@ -9,6 +9,7 @@
 #include "game/app/CloudSyncManager.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveKeys.h"
 #include "game/modes/tutorial/TutorialSceneP.h"
@@ -69,7 +70,7 @@ bool LanguageSelectPopUp::init(float unit, float tileSize)
             startPage = static_cast<int>(pages.size());
         pages.push_back(createLanguagePopup(code.empty() ? inUse : code, code, name));
     };
-    addCard("", LocManager::getInstance()->getText("menu_systemLanguage", ""));
+    addCard("", LocManager::getInstance()->getText(TextKeys::menu_systemLanguage, ""));
     for (const auto& [code, name] : languageTable())
         addCard(code, name);
 

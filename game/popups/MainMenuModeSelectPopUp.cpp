@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/app/TextPlaceholders.h"
 #include "game/board/TileType.h"
 #include "game/data/GameDataManager.h"
@@ -80,7 +81,7 @@ std::string MainMenuModeSelectPopUp::lockTextForRank(int savedRank)
 {
     if (savedRank >= valueOf(Rank::BronzeIII))
         return {};
-    return replacePlaceholderHighlighted(LocManager::getInstance()->getText("prompt_reachRankXToUnlock"), "[x]",
+    return replacePlaceholderHighlighted(LocManager::getInstance()->getText(TextKeys::prompt_reachRankXToUnlock), "[x]",
                                          getRankTitle(Rank::BronzeIII));
 }
 

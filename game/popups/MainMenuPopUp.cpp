@@ -7,6 +7,7 @@
 #include "game/app/IOSUtilities.h"
 #include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/popups/ABPopUp.h"
 #include "game/ui/PopUpManager.h"
 
@@ -37,20 +38,20 @@ bool MainMenuPopUp::init(SkinType skin, std::function<void()>, std::function<voi
         return false;
     createFakeGCButton();
     const LocManager* texts = LocManager::getInstance();
-    addButton(texts->getText("menu_skins", ""), getTileColor(1), std::move(fifth), "ui_icon_skins");
-    addButton(texts->getText("menu_options", ""), getTileColor(3), std::move(fourth), "ui_icon_settings");
+    addButton(texts->getText(TextKeys::menu_skins, ""), getTileColor(1), std::move(fifth), "ui_icon_skins");
+    addButton(texts->getText(TextKeys::menu_options, ""), getTileColor(3), std::move(fourth), "ui_icon_settings");
     if (IOSUtilities::isIPad()) {
         const bool portrait = isPortrait();
-        const std::string label = portrait ? texts->getText("menu_landscape", "landscape")
-                                           : texts->getText("menu_portrait", "portrait");
+        const std::string label = portrait ? texts->getText(TextKeys::menu_landscape, "landscape")
+                                           : texts->getText(TextKeys::menu_portrait, "portrait");
         const std::string question =
-            portrait ? texts->getText("menu_landscapePrompt", "change the screen orientation to landscape?")
-                     : texts->getText("menu_portraitPrompt", "change the screen orientation to portrait?");
+            portrait ? texts->getText(TextKeys::menu_landscapePrompt, "change the screen orientation to landscape?")
+                     : texts->getText(TextKeys::menu_portraitPrompt, "change the screen orientation to portrait?");
         addButton(label, getTileColor(2), [this, question] { confirmOrientation(question); }, "ui_icon_orientation");
     }
-    addButton(texts->getText("menu_tutorial", ""), getTileColor(tutorialAccentTile(skin)), std::move(third),
+    addButton(texts->getText(TextKeys::menu_tutorial, ""), getTileColor(tutorialAccentTile(skin)), std::move(third),
               "ui_icon_tutorial");
-    setTitle(texts->getText("menu", ""));
+    setTitle(texts->getText(TextKeys::menu, ""));
     return true;
 }
 
@@ -64,13 +65,13 @@ void MainMenuPopUp::confirmOrientation(const std::string& question)
     // The answer yes turns the screen; the menu rebuilds itself for the new shape and the
     // question goes with the old scene.
     const bool built = confirmation->init(
-        getSkinType(), "ui_icon_okay", "ui_icon_cancel", texts->getText("menu_changeOrientation", ""), question,
-        texts->getText("button_yes", ""),
+        getSkinType(), "ui_icon_okay", "ui_icon_cancel", texts->getText(TextKeys::menu_changeOrientation, ""), question,
+        texts->getText(TextKeys::button_yes, ""),
         [] {
             if (engine::Application* application = engine::Application::getInstance())
                 application->setPortrait(!application->isPortrait());
         },
-        texts->getText("button_no", ""), [owner] { owner->popPopUp(); });
+        texts->getText(TextKeys::button_no, ""), [owner] { owner->popPopUp(); });
     confirmation->autorelease();
     if (built)
         owner->pushPopUp(confirmation, 0);

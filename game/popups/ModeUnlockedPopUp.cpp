@@ -6,6 +6,7 @@
 #include "engine/content/Sprite.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/popups/CardArt.h"
 #include "game/ui/RoundedButton.h"
 
@@ -18,8 +19,8 @@ void ModeUnlockedPopUp::setActive(bool active)
 void ModeUnlockedPopUp::addAnswerButtons(std::function<void()> onPlayNow, std::function<void()> onTryLater)
 {
     const LocManager* loc = LocManager::getInstance();
-    addButton(loc->getText("button_playNow"), tileColor0, std::move(onPlayNow), "ui_icon_okay");
-    tryLaterButton = addButton(loc->getText("button_tryLater"), tileColor1, std::move(onTryLater), "ui_icon_cancel");
+    addButton(loc->getText(TextKeys::button_playNow), tileColor0, std::move(onPlayNow), "ui_icon_okay");
+    tryLaterButton = addButton(loc->getText(TextKeys::button_tryLater), tileColor1, std::move(onTryLater), "ui_icon_cancel");
 }
 
 float ModeUnlockedPopUp::addCoverAndAnswers(engine::Sprite* cover, float coverHeight,

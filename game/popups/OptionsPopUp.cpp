@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/data/GameDataManager.h"
 #include "game/ui/PopUpManager.h"
 
@@ -13,12 +14,12 @@ bool OptionsPopUp::init(SkinType skin, std::function<void()> onCredits, std::fun
         return false;
     const bool developer = GameDataManager::getInstance()->isDevMode();
     const LocManager* loc = LocManager::getInstance();
-    addButton(loc->getText("menu_language", ""), getTileColor(0), std::move(onLanguage), "ui_icon_language");
-    addButton(loc->getText("menu_credits", ""), getTileColor(1), std::move(onCredits), "ui_icon_credits");
-    addButton(loc->getText("menu_saveData", ""), getTileColor(2), std::move(onSaveData), "ui_icon_save");
+    addButton(loc->getText(TextKeys::menu_language, ""), getTileColor(0), std::move(onLanguage), "ui_icon_language");
+    addButton(loc->getText(TextKeys::menu_credits, ""), getTileColor(1), std::move(onCredits), "ui_icon_credits");
+    addButton(loc->getText(TextKeys::menu_saveData, ""), getTileColor(2), std::move(onSaveData), "ui_icon_save");
     if (developer)
         addDeveloperRows();
-    setTitle(loc->getText("menu_options", ""));
+    setTitle(loc->getText(TextKeys::menu_options, ""));
     return true;
 }
 

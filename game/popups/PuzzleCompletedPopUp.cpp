@@ -9,6 +9,7 @@
 #include "engine/content/Sprite.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/TileType.h"
 #include "game/ui/RibbonPanel.h"
 #include "game/ui/RoundedButton.h"
@@ -49,11 +50,11 @@ bool PuzzleCompletedPopUp::init(SkinType skin, int moves, int twoStarLimit, int 
     const engine::Size buttonSize(width - 14.0f * g, row - 2.0f * g);
     const float nextY = 6.0f * g + row / 2;
     RoundedButton* nextButton = RibbonPanel::addButton(this,
-        {LocManager::getInstance()->getText("button_next", ""), "ui_icon_next", accentA, false, std::move(next)}, skin,
+        {LocManager::getInstance()->getText(TextKeys::button_next, ""), "ui_icon_next", accentA, false, std::move(next)}, skin,
         buttonSize, engine::Vec2(width / 2, nextY), g);
     const float retryY = nextY + row;
     RoundedButton* retryButton = RibbonPanel::addButton(this,
-        {LocManager::getInstance()->getText("menu_retry", ""), "ui_icon_retry", accentB, true, std::move(retry)}, skin,
+        {LocManager::getInstance()->getText(TextKeys::menu_retry, ""), "ui_icon_retry", accentB, true, std::move(retry)}, skin,
         buttonSize, engine::Vec2(width / 2, retryY), g);
     addMoves(moves, accentB, retryY, row, g);
     addStars(starCount(moves, twoStarLimit, threeStarLimit), accentB, row);
@@ -70,7 +71,7 @@ bool PuzzleCompletedPopUp::init(SkinType skin, int moves, int twoStarLimit, int 
 
 void PuzzleCompletedPopUp::addTitle(const engine::Vec2& at, float row)
 {
-    engine::Label* title = LocManager::getInstance()->createLabel("menu_completed", 0, 0.4f * row);
+    engine::Label* title = LocManager::getInstance()->createLabel(TextKeys::menu_completed, 0, 0.4f * row);
     if (title == nullptr)
         return;
     addChild(title, 1);
@@ -92,7 +93,7 @@ void PuzzleCompletedPopUp::addMoves(int moves, const engine::Color3B& colour, fl
         movesLabel->setVerticalAlignment(engine::TextVAlignment::BOTTOM);
         countWidth = movesLabel->getContentSize().width;
     }
-    movesWord = LocManager::getInstance()->createLabel("puzzle_moves", 0, 0.4f * row);
+    movesWord = LocManager::getInstance()->createLabel(TextKeys::puzzle_moves, 0, 0.4f * row);
     if (movesWord == nullptr)
         return;
     addChild(movesWord);

@@ -5,6 +5,7 @@
 #include "engine/content/Label.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/TileType.h"
 #include "game/data/GameDataManager.h"
 #include "game/ui/RibbonPanel.h"
@@ -29,14 +30,14 @@ bool PuzzleMenuPopUp::init(SkinType skin, std::function<void()> onHome, std::fun
         RibbonPanel::build(this, size, screenBackground, g, q / 2.0f, tile(TileType::circle));
     panel = parts.body;
 
-    titleLabel = RibbonPanel::addTitle(this, LocManager::getInstance()->createLabel("menu", 0, 0.8f * q / 2.0f),
+    titleLabel = RibbonPanel::addTitle(this, LocManager::getInstance()->createLabel(TextKeys::menu, 0, 0.8f * q / 2.0f),
                                        screenBackground, size, g, q / 2.0f);
 
     const LocManager* loc = LocManager::getInstance();
     std::vector<RibbonPanel::Row> rowSpecs;
-    rowSpecs.push_back({loc->getText("menu_retry"), "ui_icon_retry", tile(TileType::circle), true,
+    rowSpecs.push_back({loc->getText(TextKeys::menu_retry), "ui_icon_retry", tile(TileType::circle), true,
                         std::move(onRetry)});
-    rowSpecs.push_back({loc->getText("menu_puzzleSelect"), "ui_icon_next", tile(TileType::triangle), true,
+    rowSpecs.push_back({loc->getText(TextKeys::menu_puzzleSelect), "ui_icon_next", tile(TileType::triangle), true,
                         std::move(onPuzzleSelect)});
     if (developer) {
         // The developers' own rows keep their English names.
@@ -44,10 +45,10 @@ bool PuzzleMenuPopUp::init(SkinType skin, std::function<void()> onHome, std::fun
                             std::move(onTempPuzzle)});
         rowSpecs.push_back({"download", "ui_icon_save", tile(TileType::cross), true, std::move(onDownload)});
     }
-    rowSpecs.push_back({loc->getText("menu_options"), "ui_icon_settings", tile(TileType::hexagon), true,
+    rowSpecs.push_back({loc->getText(TextKeys::menu_options), "ui_icon_settings", tile(TileType::hexagon), true,
                         std::move(onOptions)});
     // Home lets its touch through: the scene it leaves for may want it.
-    rowSpecs.push_back({loc->getText("menu_home"), "ui_icon_home", tile(TileType::square), false,
+    rowSpecs.push_back({loc->getText(TextKeys::menu_home), "ui_icon_home", tile(TileType::square), false,
                         std::move(onHome)});
 
     const engine::Size buttonSize(W - 14.0f * g, q - 2.0f * g);

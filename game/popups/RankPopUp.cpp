@@ -7,6 +7,7 @@
 #include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/GameMode.h"
 #include "game/data/Rank.h"
 #include "game/visual/RankBadge.h"
@@ -61,7 +62,7 @@ void RankPopUp::buildLocked(const std::string& lockedText)
     const float width = getContentSize().width;
     setBackground(engine::Size(width, getContentSize().height + 3.0f * h), backgroundColor);
     LocManager* loc = LocManager::getInstance();
-    rankTitle = loc->createLabel("content_locked", kBold, fontSize);
+    rankTitle = loc->createLabel(TextKeys::content_locked, kBold, fontSize);
     if (rankTitle != nullptr) {
         rankTitle->setColor(foregroundColor);
         rankTitle->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -104,13 +105,13 @@ void RankPopUp::buildLocked(const std::string& lockedText)
 void RankPopUp::buildUnlocked(std::function<void(Rank)> onSelect)
 {
     LocManager* loc = LocManager::getInstance();
-    addButton(loc->getText("button_next"), tileColor0,
+    addButton(loc->getText(TextKeys::button_next), tileColor0,
               [this, onSelect = std::move(onSelect)] {
                   if (onSelect)
                       onSelect(rank);
               },
               "ui_icon_next");
-    const std::string info = loc->getText("button_info");
+    const std::string info = loc->getText(TextKeys::button_info);
     addButton(info.empty() ? "info" : info, tileColor2, [this] { openInformation(); }, "ui_icon_question");
     const float width = getContentSize().width;
     setBackground(engine::Size(width, getContentSize().height + 3.0f * buttonSize.height), backgroundColor);

@@ -8,6 +8,7 @@
 
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
@@ -64,9 +65,9 @@ bool RankSelectPopUp::init(Rank start, std::function<void(Rank)> callback, GameM
 std::string RankSelectPopUp::getLockText(Rank rank)
 {
     const LocManager* loc = LocManager::getInstance();
-    std::string text = loc->getText("prompt_reachRankXinYModeToUnlock");
+    std::string text = loc->getText(TextKeys::prompt_reachRankXinYModeToUnlock);
     replaceAll(text, "[x]", highlighted(getRankTitle(rank)));
-    replaceAll(text, "[y]", highlighted(loc->getText("mode_classic")));
+    replaceAll(text, "[y]", highlighted(loc->getText(TextKeys::mode_classic)));
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/content/Label.h"
 #include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/ui/GCTouchManager.h"
 
 namespace {
@@ -24,7 +25,7 @@ bool RankUpHighScorePopUp::init(SkinType skin, int score, std::function<void()> 
     if (!BasicPopUp::init(skin))
         return false;
     LocManager* loc = LocManager::getInstance();
-    addButton(loc->getText("button_next"), tileColor0, std::move(onNext), "ui_icon_next");
+    addButton(loc->getText(TextKeys::button_next), tileColor0, std::move(onNext), "ui_icon_next");
     engine::Size grown = getContentSize();
     grown.height += 3.0f * buttonSize.height;
     setBackground(grown, backgroundColor);
@@ -34,7 +35,7 @@ bool RankUpHighScorePopUp::init(SkinType skin, int score, std::function<void()> 
     mirror = engine::Vec2((cursor.x + size.width / 2.0f) / 2.0f, (cursor.y - h / 2.0f + size.height) / 2.0f);
 
     float promptHeight = 0.0f;
-    prompt = loc->createLabel("prompt_newHighScore", kBold, fontSize);
+    prompt = loc->createLabel(TextKeys::prompt_newHighScore, kBold, fontSize);
     if (prompt != nullptr) {
         prompt->setHorizontalAlignment(engine::TextHAlignment::CENTER);
         prompt->setColor(foregroundColor);
@@ -52,7 +53,7 @@ bool RankUpHighScorePopUp::init(SkinType skin, int score, std::function<void()> 
         scoreLabel->setPosition(mirror.x, mirror.y - promptHeight / 2.0f - margin);
         addChild(scoreLabel, 1);
     }
-    setTitle(loc->getText("menu_rankedUp"));
+    setTitle(loc->getText(TextKeys::menu_rankedUp));
     touchManager->leftEnabled = false;
     touchManager->rightEnabled = false;
     return true;

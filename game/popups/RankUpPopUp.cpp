@@ -8,6 +8,7 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/data/Rank.h"
 #include "game/visual/RankBadge.h"
 #include "game/ui/GCTouchManager.h"
@@ -36,7 +37,7 @@ bool RankUpPopUp::init(SkinType skin, Rank rank, bool unlocked, std::function<vo
     if (!BasicPopUp::init(skin))
         return false;
     LocManager* loc = LocManager::getInstance();
-    addButton(loc->getText("button_next"), tileColor0, std::move(onNext), "ui_icon_next");
+    addButton(loc->getText(TextKeys::button_next), tileColor0, std::move(onNext), "ui_icon_next");
     engine::Size grown = getContentSize();
     grown.height += 4.0f * buttonSize.height;
     setBackground(grown, backgroundColor);
@@ -72,7 +73,7 @@ bool RankUpPopUp::init(SkinType skin, Rank rank, bool unlocked, std::function<vo
     });
     addChild(ringEffect, 1);
 
-    setTitle(loc->getText(unlocked ? "menu_rankUnlocked" : "menu_rankedUp"));
+    setTitle(loc->getText(unlocked ? TextKeys::menu_rankUnlocked : TextKeys::menu_rankedUp));
     if (touchManager != nullptr) {
         touchManager->leftEnabled = false;
         touchManager->rightEnabled = false;

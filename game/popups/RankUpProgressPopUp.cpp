@@ -11,6 +11,7 @@
 #include "engine/ui/RichText.h"
 #include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/GameMode.h"
 #include "game/data/Rank.h"
 #include "game/data/RankData.h"
@@ -144,10 +145,10 @@ bool RankUpProgressPopUp::init(SkinType skinIn, GameMode modeIn, Rank rankIn, fl
     addChild(contentNode);
 
     if (information) {
-        std::string title = LocManager::getInstance()->getText("menu_rankInfo");
+        std::string title = LocManager::getInstance()->getText(TextKeys::menu_rankInfo);
         setTitle(title.empty() ? "rank info" : title);
     } else {
-        setTitle(LocManager::getInstance()->getText("menu_rankProgress"));
+        setTitle(LocManager::getInstance()->getText(TextKeys::menu_rankProgress));
     }
     scheduleUpdate();
     return true;
@@ -178,11 +179,11 @@ engine::Node* RankUpProgressPopUp::buildInformation()
     addTitleAndBadge(content);
     LocManager* loc = LocManager::getInstance();
     const engine::Color3B ink = getSkinForegroundColor(skin);
-    std::string text = loc->getText("mode_classic", "classic");
+    std::string text = loc->getText(TextKeys::mode_classic, "classic");
     if (mode == GameMode::casual)
-        text = loc->getText("mode_casual", "casual");
+        text = loc->getText(TextKeys::mode_casual, "casual");
     else if (rank == Rank::Diamond)
-        text = loc->getText("rank_tilvanGrandmaster");
+        text = loc->getText(TextKeys::rank_tilvanGrandmaster);
     const engine::Vec2 titleAt = titleText != nullptr ? titleText->getPosition() : engine::Vec2(margin, titleLineY);
     subtitle = loc->createLabelWithText(text, kLightItalic, 0.75f * fontSize);
     engine::Vec2 cursor(titleAt.x, titleAt.y - heightOf(titleText));
@@ -194,8 +195,8 @@ engine::Node* RankUpProgressPopUp::buildInformation()
     }
     cursor.y -= 2.0f * gridUnit + 2.0f * heightOf(subtitle);
     const std::string language = loc->getLanguage();
-    for (const auto& [key, number] : {std::pair<const char*, int>{"stat_levelX", level},
-                                      std::pair<const char*, int>{"stat_highestLevelX", highestLevel}}) {
+    for (const auto& [key, number] : {std::pair<const char*, int>{TextKeys::stat_levelX, level},
+                                      std::pair<const char*, int>{TextKeys::stat_highestLevelX, highestLevel}}) {
         const std::string markup = StatLines::line(loc->getText(key), std::to_string(number));
         auto* line = LocManager::createRichTextForLanguage(language, markup, kLightItalic, kBold, ink, ink,
                                                            0.75f * fontSize);
@@ -227,7 +228,7 @@ engine::Node* RankUpProgressPopUp::buildProgress()
     const float h = buttonSize.height;
     const float g = gridUnit;
 
-    std::string next = loc->getText("rank_upNextPrefixX");
+    std::string next = loc->getText(TextKeys::rank_upNextPrefixX);
     replaceAll(next, "[x]", getRankTitle(nextRank(rank)));
     subtitle = loc->createLabelWithText(next, kLightItalic, 0.75f * fontSize);
     if (subtitle != nullptr) {
@@ -272,7 +273,7 @@ engine::Node* RankUpProgressPopUp::buildProgress()
     barTween = makeFillTween(1.0f);
 
     const std::string markup =
-        StatLines::line(loc->getPluralText("rank_clearXLevels", levels), std::to_string(levels));
+        StatLines::line(loc->getPluralText(TextKeys::rank_clearXLevels, levels), std::to_string(levels));
     auto* line = LocManager::createRichTextForLanguage(loc->getLanguage(), markup, kLightItalic, kBoldItalic, ink, ink,
                                                        0.75f * fontSize);
     if (line != nullptr) {

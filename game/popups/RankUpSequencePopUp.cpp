@@ -5,6 +5,7 @@
 
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/data/Rank.h"
 #include "game/data/RankData.h"
 #include "game/data/RankRewards.h"
@@ -38,7 +39,7 @@ bool RankUpSequencePopUp::init(float width, float height, int highScore, std::fu
         addPage(pages, announcement.rank);
     for (BasicPopUp* page : announcement.news)
         addPage(pages, page);
-    const std::string applyText = LocManager::getInstance()->getText("button_apply");
+    const std::string applyText = LocManager::getInstance()->getText(TextKeys::button_apply);
     for (SkinType reward : getRankSkinRewards(nextRank(RankData::getInstance()->rank))) {
         if (SkinUnlockedPopUp* skinPage = createNewSkinUnlocked(reward, onSkin, onFinished, applyText)) {
             addPage(pages, skinPage);

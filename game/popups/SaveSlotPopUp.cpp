@@ -12,6 +12,7 @@
 #include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonFile.h"
 #include "game/data/Rank.h"
@@ -73,7 +74,7 @@ bool SaveSlotPopUp::init(int cardSlot, SlotAction load, SlotAction remove, SlotA
         buildNotInUse();
     grow(buttonSize.height + (active ? fontSize : 0.0f));
     addHeading(active);
-    setTitle(LocManager::getInstance()->getText("menu_selectSave"));
+    setTitle(LocManager::getInstance()->getText(TextKeys::menu_selectSave));
     return true;
 }
 
@@ -87,17 +88,17 @@ void SaveSlotPopUp::buildInUse(bool active)
     const LocManager* loc = LocManager::getInstance();
     const bool rightToLeft = loc->getLanguage() == "ar";
     if (!active) {
-        addButton(loc->getText("menu_load"), tileColor1, [this] {
+        addButton(loc->getText(TextKeys::menu_load), tileColor1, [this] {
             if (onLoad)
                 onLoad(slot);
         }, "ui_icon_save");
     }
-    addButton(loc->getText("button_delete"), tileColor0, [this] { confirmDelete(); }, "ui_icon_trash");
+    addButton(loc->getText(TextKeys::button_delete), tileColor0, [this] { confirmDelete(); }, "ui_icon_trash");
     grow(0.5f * buttonSize.height);
     addDateLine(rightToLeft);
-    addStatLine("save_bestTempoX", summary.bestTempo, rightToLeft, "bestTempo");
-    addStatLine("save_bestClassicX", summary.bestClassic, rightToLeft, "bestClassic");
-    addStatLine("save_currentClassicX", summary.score, rightToLeft, "currentClassic");
+    addStatLine(TextKeys::save_bestTempoX, summary.bestTempo, rightToLeft, "bestTempo");
+    addStatLine(TextKeys::save_bestClassicX, summary.bestClassic, rightToLeft, "bestClassic");
+    addStatLine(TextKeys::save_currentClassicX, summary.score, rightToLeft, "currentClassic");
     grow(buttonSize.height);
     addRankAndProgress(rightToLeft);
 }
@@ -207,13 +208,13 @@ void SaveSlotPopUp::addRankAndProgress(bool rightToLeft)
 void SaveSlotPopUp::buildNotInUse()
 {
     const LocManager* loc = LocManager::getInstance();
-    addButton(loc->getText("menu_newSave"), tileColor1, [this] {
+    addButton(loc->getText(TextKeys::menu_newSave), tileColor1, [this] {
         if (onNewSave)
             onNewSave(slot);
     }, "ui_icon_save");
     grow(buttonSize.height);
     // A damaged file says so: the player should not take it for a slot never played.
-    engine::Label* label = loc->createLabel(damaged ? "prompt_failedToLoadSave" : "save_createNew", 3, fontSize);
+    engine::Label* label = loc->createLabel(damaged ? TextKeys::prompt_failedToLoadSave : TextKeys::save_createNew, 3, fontSize);
     if (label != nullptr) {
         label->setColor(foregroundColor);
         label->setHorizontalAlignment(engine::TextHAlignment::CENTER);
@@ -229,7 +230,7 @@ void SaveSlotPopUp::addHeading(bool active)
     const LocManager* loc = LocManager::getInstance();
     const engine::Size panel = getContentSize();
     const float f = fontSize;
-    std::string text = loc->getText("menu_slotPrefixX");
+    std::string text = loc->getText(TextKeys::menu_slotPrefixX);
     replaceAll(text, "[x]", std::to_string(slot + 1));
     const engine::Vec2 at(panel.width / 2.0f, panel.height - 1.5f * margin - 0.5f * f);
 
@@ -258,7 +259,7 @@ void SaveSlotPopUp::addHeading(bool active)
 void SaveSlotPopUp::addActiveMarker(float headingY)
 {
     const float width = getContentSize().width;
-    engine::Label* label = LocManager::getInstance()->createLabel("save_slotActive", 3, 0.75f * fontSize);
+    engine::Label* label = LocManager::getInstance()->createLabel(TextKeys::save_slotActive, 3, 0.75f * fontSize);
     const engine::Vec2 at(width / 2.0f, headingY - 1.375f * fontSize);
     if (label != nullptr) {
         label->setColor(foregroundColor);
@@ -283,19 +284,19 @@ void SaveSlotPopUp::confirmDelete()
     if (popUps == nullptr)
         return;
     const LocManager* loc = LocManager::getInstance();
-    popUps->pushQuestion(skinType, "ui_icon_trash", "ui_icon_back", loc->getText("menu_deleteData"),
-                         loc->getText("prompt_deleteDataYouSure"), loc->getText("button_imSure"),
+    popUps->pushQuestion(skinType, "ui_icon_trash", "ui_icon_back", loc->getText(TextKeys::menu_deleteData),
+                         loc->getText(TextKeys::prompt_deleteDataYouSure), loc->getText(TextKeys::button_imSure),
                          [this, popUps] {
                              const LocManager* texts = LocManager::getInstance();
                              popUps->pushQuestion(
-                                 skinType, "ui_icon_back", "ui_icon_trash", texts->getText("menu_youSureSure"),
-                                 texts->getText("prompt_deleteDataYouSureSure"), texts->getText("button_keepSave"),
-                                 [popUps] { popUps->popPopUps(2); }, texts->getText("button_deleteIt"),
+                                 skinType, "ui_icon_back", "ui_icon_trash", texts->getText(TextKeys::menu_youSureSure),
+                                 texts->getText(TextKeys::prompt_deleteDataYouSureSure), texts->getText(TextKeys::button_keepSave),
+                                 [popUps] { popUps->popPopUps(2); }, texts->getText(TextKeys::button_deleteIt),
                                  [this] {
                                      if (onDelete)
                                          onDelete(slot);
                                  },
                                  false);
                          },
-                         loc->getText("button_deleteDataNo"), [popUps] { popUps->popPopUp(); }, false);
+                         loc->getText(TextKeys::button_deleteDataNo), [popUps] { popUps->popPopUp(); }, false);
 }

@@ -7,6 +7,7 @@
 #include "engine/content/Label.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/ArtifactTile.h"
 #include "game/board/MoveDirection.h"
 #include "game/board/TileType.h"
@@ -29,7 +30,7 @@ bool SkinPopUp::init(SkinType skin, std::function<void(SkinType)> onApply, bool 
         buildUnlocked(skin, std::move(onApply));
     else
         buildLocked(lockText);
-    setTitle(LocManager::getInstance()->getText("menu_selectSkin"));
+    setTitle(LocManager::getInstance()->getText(TextKeys::menu_selectSkin));
     return true;
 }
 
@@ -64,7 +65,7 @@ void SkinPopUp::buildUnlocked(SkinType skin, std::function<void(SkinType)> onApp
 {
     LocManager* loc = LocManager::getInstance();
     const float u = buttonSize.height;
-    addButton(loc->getText("button_apply"), tileColor2,
+    addButton(loc->getText(TextKeys::button_apply), tileColor2,
               [onApply = std::move(onApply), skin] {
                   if (onApply)
                       onApply(skin);

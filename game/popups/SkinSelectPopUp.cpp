@@ -9,6 +9,7 @@
 
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/Rank.h"
@@ -103,7 +104,7 @@ bool SkinSelectPopUp::init(SkinType current, std::function<void(SkinType)> callb
 
 std::string SkinSelectPopUp::getLockText(Rank rank)
 {
-    std::string text = LocManager::getInstance()->getText("prompt_reachRankXToUnlock");
+    std::string text = LocManager::getInstance()->getText(TextKeys::prompt_reachRankXToUnlock);
     replaceAll(text, "[x]", "<b><c>" + getRankTitle(rank) + "</c></b>");
     return text;
 }

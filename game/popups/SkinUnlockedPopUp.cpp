@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/popups/SkinPopUp.h"
 
 bool SkinUnlockedPopUp::init(SkinType skin, std::function<void()> first, std::function<void()> second)
@@ -11,10 +12,10 @@ bool SkinUnlockedPopUp::init(SkinType skin, std::function<void()> first, std::fu
         return false;
     LocManager* loc = LocManager::getInstance();
     if (second) {
-        addButton(loc->getText("button_applyNow"), tileColor3, std::move(first), "ui_icon_okay");
-        addButton(loc->getText("button_tryLater"), tileColor2, std::move(second), "ui_icon_cancel");
+        addButton(loc->getText(TextKeys::button_applyNow), tileColor3, std::move(first), "ui_icon_okay");
+        addButton(loc->getText(TextKeys::button_tryLater), tileColor2, std::move(second), "ui_icon_cancel");
     } else {
-        addButton(loc->getText("button_great"), tileColor3, std::move(first), "ui_icon_okay");
+        addButton(loc->getText(TextKeys::button_great), tileColor3, std::move(first), "ui_icon_okay");
     }
     const float u = buttonSize.height;
     engine::Size grown = getContentSize();
@@ -27,6 +28,6 @@ bool SkinUnlockedPopUp::init(SkinType skin, std::function<void()> first, std::fu
         if (tile != nullptr)
             sampleTiles.push_back(tile);
     nameLabel = row.name;
-    setTitle(loc->getText("prompt_skinUnlocked"));
+    setTitle(loc->getText(TextKeys::prompt_skinUnlocked));
     return true;
 }

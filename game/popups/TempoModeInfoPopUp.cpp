@@ -4,6 +4,7 @@
 
 #include "engine/content/Sprite.h"
 #include "game/app/LayoutMetrics.h"
+#include "game/app/TextKeys.h"
 #include "game/app/TrackInfo.h"
 #include "game/popups/CardArt.h"
 
@@ -18,11 +19,11 @@ bool TempoModeInfoPopUp::init(TempoTrackType track, std::function<void()> onPlay
     const LayoutMetrics* layout = LayoutMetrics::getInstance();
     // The panel's width less its two margins, halved.
     const float pictureHeight = (3.0f * layout->getTileSize(4) - 2.0f * layout->gridUnit) / 2.0f;
-    const ModeInfoContent content{.buttonKey = "button_play",
+    const ModeInfoContent content{.buttonKey = TextKeys::button_play,
                                   .buttonIcon = "ui_icon_play",
-                                  .firstKey = "tempo_modeInfo",
-                                  .secondKey = "tempo_modeInfoSoundOn",
-                                  .titleKey = "mode_tempo",
+                                  .firstKey = TextKeys::tempo_modeInfo,
+                                  .secondKey = TextKeys::tempo_modeInfoSoundOn,
+                                  .titleKey = TextKeys::mode_tempo,
                                   .pictureHeight = pictureHeight,
                                   .pictureRoom = pictureHeight};
     auto placePicture = [this, pictureHeight](const engine::Vec2& centre) {

@@ -6,6 +6,7 @@
 #include "engine/content/Sprite.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/app/TrackInfo.h"
 #include "game/popups/CardArt.h"
 #include "game/popups/MusicNote.h"
@@ -33,7 +34,7 @@ bool TempoModeUnlockedPopUp::init(TempoTrackType track, std::function<void()> on
     const float heightBeforeButtons =
         addCoverAndAnswers(cover, coverSide, std::move(onPlayNow), std::move(onTryLater));
 
-    engine::Label* header = addLeftLabel(loc->getText("mode_tempo"), kBold, f, 0.0f, "header");
+    engine::Label* header = addLeftLabel(loc->getText(TextKeys::mode_tempo), kBold, f, 0.0f, "header");
     const float n = LayoutMetrics::getInstance()->getTileSize(4) / 4.0f;
     engine::Sprite* firstNote = createMusicNote(this, foregroundColor, n);
     engine::Sprite* secondNote = createMusicNote(this, foregroundColor, n);
@@ -41,7 +42,7 @@ bool TempoModeUnlockedPopUp::init(TempoTrackType track, std::function<void()> on
         firstNote->setName("note0");
     if (secondNote != nullptr)
         secondNote->setName("note1");
-    engine::Label* subtitle = addLeftLabel(loc->getText("mode_tempoSubtitle"), kBold, 0.75f * f, 0.0f, "subtitle");
+    engine::Label* subtitle = addLeftLabel(loc->getText(TextKeys::mode_tempoSubtitle), kBold, 0.75f * f, 0.0f, "subtitle");
 
     // The final height replaces what the two buttons added.
     setBackground(engine::Size(width, heightBeforeButtons + h + f + 0.75f * f), backgroundColor);
@@ -56,6 +57,6 @@ bool TempoModeUnlockedPopUp::init(TempoTrackType track, std::function<void()> on
     CardArt::placeAt(secondNote, engine::Vec2(subtitleAt.x + subtitleWidth + 0.6f * n, firstNoteAt.y));
 
     placeCover(cover, subtitleAt.y - CardArt::heightOf(subtitle) / 2.0f);
-    setTitle(loc->getText("tempo_modeUnlocked"));
+    setTitle(loc->getText(TextKeys::tempo_modeUnlocked));
     return true;
 }

@@ -7,6 +7,7 @@
 #include "engine/content/Sprite.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/app/TrackInfo.h"
 #include "game/modes/tempo/TempoMode.h"
 #include "game/popups/CardArt.h"
@@ -30,8 +31,8 @@ struct ModeLook {
 ModeLook modeLook(TempoMode mode)
 {
     if (mode == TempoMode::zen)
-        return {"tempo-covers/tempo-zen.png", "tempo_zen", "zen", 3};
-    return {"tempo-covers/tempo-finite.png", "tempo_finite", "finite", 2};
+        return {"tempo-covers/tempo-zen.png", TextKeys::tempo_zen, "zen", 3};
+    return {"tempo-covers/tempo-finite.png", TextKeys::tempo_finite, "finite", 2};
 }
 
 std::string textOr(const char* key, const char* fallback)
@@ -50,7 +51,7 @@ bool TrackCompletedPopUp::init(TempoTrackType track, TempoMode mode, std::functi
     if (!BasicPopUp::init(info.skin))
         return false;
     UISound::play(kSummarySound);
-    addButton(LocManager::getInstance()->getText("button_great"), tileColor3, std::move(onGreat), "ui_icon_okay");
+    addButton(LocManager::getInstance()->getText(TextKeys::button_great), tileColor3, std::move(onGreat), "ui_icon_okay");
     const engine::Size grown = getContentSize() + engine::Size(0.0f, 4.5f * buttonSize.height);
     setBackground(grown, backgroundColor);
 
@@ -60,7 +61,7 @@ bool TrackCompletedPopUp::init(TempoTrackType track, TempoMode mode, std::functi
     addCrown(crownAt);
     addTrackName(info.displayName, crownAt, grown.width);
     addModeCover(mode, grown.width);
-    setTitle(LocManager::getInstance()->getText("tempo_trackComplete"));
+    setTitle(LocManager::getInstance()->getText(TextKeys::tempo_trackComplete));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/app/TrackInfo.h"
 #include "game/popups/CardArt.h"
 
@@ -46,9 +47,9 @@ bool TrackModeUnlockedPopUp::init(TempoTrackType track, std::function<void()> on
     engine::Sprite* cover = CardArt::createOfHeight("tempo-covers/tempo-infinite.png", coverSide, tileColor0);
     CardArt::addTo(this, cover, 1, "cover");
     setBackground(engine::Size(width, getContentSize().height + coverSide), backgroundColor);
-    addButton(loc->getText("button_great"), tileColor3, std::move(onGreat), "ui_icon_okay");
+    addButton(loc->getText(TextKeys::button_great), tileColor3, std::move(onGreat), "ui_icon_okay");
 
-    trackLineMarkup = loc->getText("tempo_trackLabelX");
+    trackLineMarkup = loc->getText(TextKeys::tempo_trackLabelX);
     replaceAll(trackLineMarkup, "[x]", info.displayName);
     engine::ui::RichText* trackLine = LocManager::createRichTextForLanguage(
         loc->getLanguage(), trackLineMarkup, kLightItalic, kBoldItalic, foregroundColor, tileColor2, 0.75f * f);
@@ -61,18 +62,18 @@ bool TrackModeUnlockedPopUp::init(TempoTrackType track, std::function<void()> on
     const engine::Vec2 trackLinePosition = cursor;
 
     const engine::Size size = getContentSize();
-    engine::Label* header = createCentredLabel("tempo_infinite", kBold, f, foregroundColor);
+    engine::Label* header = createCentredLabel(TextKeys::tempo_infinite, kBold, f, foregroundColor);
     const engine::Vec2 headerPosition(size.width / 2.0f, size.height - 9.0f * g - CardArt::heightOf(header) / 2.0f);
     CardArt::addTo(this, header, 1, "header");
     CardArt::placeAt(header, headerPosition);
 
-    engine::Label* description = createCentredLabel("tempo_infiniteDescription", kLightItalic, 0.75f * f,
+    engine::Label* description = createCentredLabel(TextKeys::tempo_infiniteDescription, kLightItalic, 0.75f * f,
                                                     foregroundColor);
     const engine::Vec2 descriptionPosition = headerPosition - engine::Vec2(0.0f, h / 2.0f);
     CardArt::addTo(this, description, 1, "description");
     CardArt::placeAt(description, descriptionPosition);
 
     CardArt::placeBetween(cover, descriptionPosition, trackLinePosition);
-    setTitle(loc->getText("tempo_trackModeUnlocked"));
+    setTitle(loc->getText(TextKeys::tempo_trackModeUnlocked));
     return true;
 }

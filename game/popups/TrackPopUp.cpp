@@ -6,6 +6,7 @@
 #include "engine/content/Sprite.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/app/TrackInfo.h"
 #include "game/popups/CardArt.h"
 #include "game/popups/MusicNote.h"
@@ -30,7 +31,7 @@ bool TrackPopUp::init(TempoTrackType cardTrack, std::function<void(TempoTrackTyp
         buildComingSoon(lockText);
     else
         buildLocked(lockText);
-    setTitle(LocManager::getInstance()->getText("menu_selectTrack"));
+    setTitle(LocManager::getInstance()->getText(TextKeys::menu_selectTrack));
     return true;
 }
 
@@ -47,7 +48,7 @@ void TrackPopUp::buildUnlocked(const TrackInfo& info, std::function<void(TempoTr
     setBackground(engine::Size(width, getContentSize().height + coverSide + u), backgroundColor);
 
     RoundedButton* select = addButton(
-        loc->getText("button_select"), tileColor0,
+        loc->getText(TextKeys::button_select), tileColor0,
         [onSelect = std::move(onSelect), cardTrack = track] {
             if (onSelect)
                 onSelect(cardTrack);
@@ -116,7 +117,7 @@ void TrackPopUp::buildComingSoon(const std::string& note)
     setBackground(engine::Size(width, getContentSize().height + f), backgroundColor);
     const float height = getContentSize().height;
 
-    engine::Label* label = loc->createLabel("menu_comingSoon", 0, f);
+    engine::Label* label = loc->createLabel(TextKeys::menu_comingSoon, 0, f);
     if (label != nullptr) {
         label->setColor(foregroundColor);
         label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));

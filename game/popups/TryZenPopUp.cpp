@@ -8,6 +8,7 @@
 #include "engine/content/Sprite.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/popups/CardArt.h"
 #include "game/ui/RoundedButton.h"
 
@@ -46,16 +47,16 @@ bool TryZenPopUp::init(std::function<void()> onPlayNow, std::function<void()> on
     LocManager* loc = LocManager::getInstance();
     addAnswerButtons(std::move(onPlayNow), std::move(onTryLater));
 
-    std::string mode = loc->getText("tempo_zen", "zen");
+    std::string mode = loc->getText(TextKeys::tempo_zen, "zen");
     if (mode.empty())
         mode = "zen";
-    std::string name = loc->getText("mode_xMode", "[x] mode");
+    std::string name = loc->getText(TextKeys::mode_xMode, "[x] mode");
     replaceAll(name, "[x]", mode);
     nameLabel = addLeftLabel(name, kBold, fontSize, 0.0f, "header");
-    promptLabel = addLeftLabel(loc->getText("menu_tryItNow"), kBold, 0.75f * fontSize, textWidth, "offer");
-    const std::string bullets = loc->getText("zen_bullet1", "- relaxing gameplay") + "\n" +
-                                loc->getText("zen_bullet2", "- no locking tiles") + "\n" +
-                                loc->getText("zen_bullet3", "- no time limit");
+    promptLabel = addLeftLabel(loc->getText(TextKeys::menu_tryItNow), kBold, 0.75f * fontSize, textWidth, "offer");
+    const std::string bullets = loc->getText(TextKeys::zen_bullet1, "- relaxing gameplay") + "\n" +
+                                loc->getText(TextKeys::zen_bullet2, "- no locking tiles") + "\n" +
+                                loc->getText(TextKeys::zen_bullet3, "- no time limit");
     bulletLabel = addLeftLabel(bullets, kLightItalic, 0.75f * fontSize, textWidth, "bullets");
 
     const float height = baseHeight + u + 1.5f * fontSize + CardArt::heightOf(promptLabel) +
@@ -70,7 +71,7 @@ bool TryZenPopUp::init(std::function<void()> onPlayNow, std::function<void()> on
     for (engine::Sprite* layer : layers)
         placeCover(layer, bulletsBottom);
 
-    std::string title = loc->getText("menu_tryXMode", "try [x] mode?");
+    std::string title = loc->getText(TextKeys::menu_tryXMode, "try [x] mode?");
     replaceAll(title, "[x]", mode);
     setTitle(title);
     return true;

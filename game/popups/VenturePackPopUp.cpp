@@ -10,6 +10,7 @@
 #include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/BaseGameScene.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
@@ -122,7 +123,7 @@ VenturePackPopUp::Cell VenturePackPopUp::readCell(int index) const
 
 void VenturePackPopUp::addTitle(const engine::Size& size, float u, float ribbonHeight)
 {
-    const std::string word = LocManager::getInstance()->getText(puzzleMode ? "menu_pack" : "menu_world", "");
+    const std::string word = LocManager::getInstance()->getText(puzzleMode ? TextKeys::menu_pack : TextKeys::menu_world, "");
     titleLabel = RibbonPanel::addTitle(
         this, LocManager::getInstance()->createLabelWithText(word + " " + std::to_string(pack + 1), 0, 0.8f * ribbonHeight),
         getSkinBackgroundColor(skin), size, u, ribbonHeight);
@@ -260,8 +261,8 @@ void VenturePackPopUp::congratulate()
         return;
     const LocManager* loc = LocManager::getInstance();
     auto* notice = new InfoPopUp();
-    const bool built = notice->init(LayoutMetrics::getInstance()->getCurrentSkin(), loc->getText("title_congrats", ""),
-                                    loc->getText("prompt_completedAllPuzzles", ""), loc->getText("button_great", ""),
+    const bool built = notice->init(LayoutMetrics::getInstance()->getCurrentSkin(), loc->getText(TextKeys::title_congrats, ""),
+                                    loc->getText(TextKeys::prompt_completedAllPuzzles, ""), loc->getText(TextKeys::button_great, ""),
                                     [] { SceneRoutes::replaceWith(SceneRoutes::menu(false, false)); });
     manager->pushIfBuilt(notice, built, 0);
 }

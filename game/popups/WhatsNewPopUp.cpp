@@ -10,6 +10,7 @@
 #include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/ArtifactTile.h"
 #include "game/board/MoveDirection.h"
 #include "game/board/PowerUp.h"
@@ -132,11 +133,11 @@ float powerUpScale(float width)
 std::string WhatsNewPopUp::describe(WhatsNew feature)
 {
     static const std::array<const char*, 18> keys{
-        "whatsNew_fourthTile",   "whatsNew_xMoves",         "whatsNew_levelUpTwoMoves", "whatsNew_splitTile",
-        "whatsNew_splitVertical", "whatsNew_splitHorizontal", "whatsNew_connectedTiles",  "whatsNew_mysteryTiles",
-        "whatsNew_powers",       "whatsNew_superPowers",    "whatsNew_powerAdd",        "whatsNew_powerDestroy",
-        "whatsNew_powerHSwap",   "whatsNew_powerVSwap",     "whatsNew_fourInARow",      "whatsNew_xTypes",
-        "whatsNew_xTypes",       "whatsNew_xMoves"};
+        TextKeys::whatsNew_fourthTile,   TextKeys::whatsNew_xMoves,         TextKeys::whatsNew_levelUpTwoMoves, TextKeys::whatsNew_splitTile,
+        TextKeys::whatsNew_splitVertical, TextKeys::whatsNew_splitHorizontal, TextKeys::whatsNew_connectedTiles,  TextKeys::whatsNew_mysteryTiles,
+        TextKeys::whatsNew_powers,       TextKeys::whatsNew_superPowers,    TextKeys::whatsNew_powerAdd,        TextKeys::whatsNew_powerDestroy,
+        TextKeys::whatsNew_powerHSwap,   TextKeys::whatsNew_powerVSwap,     TextKeys::whatsNew_fourInARow,      TextKeys::whatsNew_xTypes,
+        TextKeys::whatsNew_xTypes,       TextKeys::whatsNew_xMoves};
     if (!isKnown(feature))
         return std::string();
     const char* key = keys[static_cast<std::size_t>(feature) - 1];
@@ -170,13 +171,13 @@ bool WhatsNewPopUp::init(WhatsNew feature, Rank rank, SkinType skin, bool info, 
     loopDuration = infoMode ? 1.5f : 1.0f;
     LocManager* loc = LocManager::getInstance();
     if (!infoMode)
-        addButton(loc->getText("button_next"), tileColor0, std::move(onNext), "ui_icon_next");
+        addButton(loc->getText(TextKeys::button_next), tileColor0, std::move(onNext), "ui_icon_next");
     engine::Size grown = getContentSize();
     grown.height += 5.0f * buttonSize.height;
     setBackground(grown, backgroundColor);
 
     addChild(createContent(feature, rank), 1);
-    setTitle(infoMode ? loc->getText("menu_rankInfo", "rank info") : loc->getText("menu_rankedUp"));
+    setTitle(infoMode ? loc->getText(TextKeys::menu_rankInfo, "rank info") : loc->getText(TextKeys::menu_rankedUp));
     scheduleUpdate();
     if (attentionEffect != nullptr) {
         attentionEffect->setOnLoop([this] {
@@ -232,7 +233,7 @@ void WhatsNewPopUp::addHeader(engine::Node* content, Rank rank, float titleY)
     badge->setPosition(width - 0.375f * tile - margin, titleY - titleHeight / 2.0f);
     content->addChild(badge);
 
-    if (engine::Label* line = loc->createLabelWithText(loc->getText("menu_inThisRank", "in this rank..."),
+    if (engine::Label* line = loc->createLabelWithText(loc->getText(TextKeys::menu_inThisRank, "in this rank..."),
                                                        kLightItalic, 0.75f * fontSize)) {
         line->setColor(foregroundColor);
         line->setAnchorPoint(engine::Vec2(0.0f, 0.5f));

@@ -23,6 +23,7 @@
 #include "game/app/CloudSyncManager.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/BoardRandom.h"
 #include "game/board/TileType.h"
 #include "game/data/GameDataManager.h"
@@ -278,9 +279,9 @@ void KelvorSplashScene::pushCloudPopUp(bool slow)
 {
     const LocManager* loc = LocManager::getInstance();
     popUps->pushQuestion(LayoutMetrics::getInstance()->getCurrentSkin(), "ui_icon_next", "ui_icon_retry", "iCloud",
-                         loc->getText(slow ? "info_iCloudSlow" : "info_iCloud"), loc->getText("menu_continue"),
+                         loc->getText(slow ? TextKeys::info_iCloudSlow : TextKeys::info_iCloud), loc->getText(TextKeys::menu_continue),
                          [this] { continueWithoutCloud(); },
-                         loc->getText(slow ? "button_keepTrying" : "button_tryAgain"), [this] { retryCloud(); },
+                         loc->getText(slow ? TextKeys::button_keepTrying : TextKeys::button_tryAgain), [this] { retryCloud(); },
                          true);
 }
 
@@ -346,7 +347,7 @@ void KelvorSplashScene::buildWaitingDisplay()
     spinner->setOpacity(0);
     addChild(spinner, kArtZOrder);
 
-    syncingLabel = LocManager::getInstance()->createLabel("info_syncingWithiCloud", kLocFontStyle, 0.3f * size);
+    syncingLabel = LocManager::getInstance()->createLabel(TextKeys::info_syncingWithiCloud, kLocFontStyle, 0.3f * size);
     syncingLabel->setColor(engine::Color3B::BLACK);
     syncingLabel->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
     syncingLabel->setMaxLineWidth(windowWidth - 2.0f * size);

@@ -5,6 +5,7 @@
 #include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonMembers.h"
@@ -115,8 +116,8 @@ void MenuScene::showCorruptSaveNotice(GameMode mode)
     const LocManager* texts = LocManager::getInstance();
     PopUpManager* manager = popUpManager;
     auto* notice = new InfoPopUp();
-    notice->init(LayoutMetrics::getInstance()->getCurrentSkin(), texts->getText("menu_corruptSave", ""),
-                 texts->getText("info_corruptSave", ""), texts->getText("button_okay", ""), [manager, mode] {
+    notice->init(LayoutMetrics::getInstance()->getCurrentSkin(), texts->getText(TextKeys::menu_corruptSave, ""),
+                 texts->getText(TextKeys::info_corruptSave, ""), texts->getText(TextKeys::button_okay, ""), [manager, mode] {
                      manager->popPopUp();
                      openSelection(mode);
                  });

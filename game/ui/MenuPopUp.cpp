@@ -4,6 +4,7 @@
 
 #include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 
 MenuPopUp::~MenuPopUp()
 {
@@ -37,11 +38,11 @@ bool MenuPopUp::init(SkinType skin, std::function<void()> onHome, std::function<
                      std::function<void()> onSkins, std::function<void()> onRestart)
 {
     const LocManager* texts = LocManager::getInstance();
-    return initWithRows(skin, texts->getText("menu", ""),
-                        Row{texts->getText("menu_home", ""), "ui_icon_home", std::move(onHome)},
-                        Row{texts->getText("menu_options", ""), "ui_icon_settings", std::move(onOptions)},
-                        Row{texts->getText("menu_skins", ""), "ui_icon_skins", std::move(onSkins)},
-                        Row{texts->getText("menu_restart", ""), "ui_icon_retry", std::move(onRestart)});
+    return initWithRows(skin, texts->getText(TextKeys::menu, ""),
+                        Row{texts->getText(TextKeys::menu_home, ""), "ui_icon_home", std::move(onHome)},
+                        Row{texts->getText(TextKeys::menu_options, ""), "ui_icon_settings", std::move(onOptions)},
+                        Row{texts->getText(TextKeys::menu_skins, ""), "ui_icon_skins", std::move(onSkins)},
+                        Row{texts->getText(TextKeys::menu_restart, ""), "ui_icon_retry", std::move(onRestart)});
 }
 
 void MenuPopUp::setActive(bool activeIn)

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/ui/PopUpManager.h"
 
 namespace MenuRows {
@@ -14,17 +15,17 @@ MenuPopUp::Row row(const std::string& key, const std::string& icon, std::functio
 
 MenuPopUp::Row home(PopUpManager* manager)
 {
-    return row("menu_home", "ui_icon_home", [manager] { manager->goHome(); });
+    return row(TextKeys::menu_home, "ui_icon_home", [manager] { manager->goHome(); });
 }
 
 MenuPopUp::Row options(PopUpManager* manager)
 {
-    return row("menu_options", "ui_icon_settings", [manager] { manager->openOptions(); });
+    return row(TextKeys::menu_options, "ui_icon_settings", [manager] { manager->openOptions(); });
 }
 
 std::string title()
 {
-    return LocManager::getInstance()->getText("menu", "");
+    return LocManager::getInstance()->getText(TextKeys::menu, "");
 }
 
 } // namespace MenuRows

@@ -8,6 +8,7 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
 #include "game/app/TempoTrackType.h"
+#include "game/app/TextKeys.h"
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/Rank.h"
@@ -98,17 +99,17 @@ void PopUpManager::pushAllPopUps()
 std::vector<std::string> PopUpManager::sampleStatLines()
 {
     const std::pair<const char*, std::string> samples[] = {
-        {"stat_scoreX", "22500"},
-        {"stat_rankX", getRankTitle(Rank::SilverI)},
-        {"stat_rankBestScoreX", "2454"},
-        {"stat_levelsClearedX", "5"},
-        {"stat_movesX", "253"},
-        {"stat_clearsX", "124"},
-        {"stat_fourInARowX", "50"},
-        {"stat_lockedTilesClearedX", "45"},
-        {"stat_unsplitX", "35"},
-        {"stat_disconnectedX", "20"},
-        {"stat_uncoveredX", "15"},
+        {TextKeys::stat_scoreX, "22500"},
+        {TextKeys::stat_rankX, getRankTitle(Rank::SilverI)},
+        {TextKeys::stat_rankBestScoreX, "2454"},
+        {TextKeys::stat_levelsClearedX, "5"},
+        {TextKeys::stat_movesX, "253"},
+        {TextKeys::stat_clearsX, "124"},
+        {TextKeys::stat_fourInARowX, "50"},
+        {TextKeys::stat_lockedTilesClearedX, "45"},
+        {TextKeys::stat_unsplitX, "35"},
+        {TextKeys::stat_disconnectedX, "20"},
+        {TextKeys::stat_uncoveredX, "15"},
     };
     const LocManager* loc = LocManager::getInstance();
     StatLines lines;
@@ -121,8 +122,8 @@ void PopUpManager::pushNewCloudSaveNotice()
 {
     const LocManager* loc = LocManager::getInstance();
     auto* notice = new InfoPopUp();
-    const bool built = notice->init(LayoutMetrics::getInstance()->getCurrentSkin(), loc->getText("menu_newCloudSave"),
-                                    loc->getText("prompt_pickWhichSave"), loc->getText("button_pickSave"), [this] {
+    const bool built = notice->init(LayoutMetrics::getInstance()->getCurrentSkin(), loc->getText(TextKeys::menu_newCloudSave),
+                                    loc->getText(TextKeys::prompt_pickWhichSave), loc->getText(TextKeys::button_pickSave), [this] {
                                         pushClassicSaveSelect(GameDataManager::getInstance()->activeSlot,
                                                               [this](bool) { popPopUps(2); });
                                     });

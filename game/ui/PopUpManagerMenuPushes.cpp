@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/GameMode.h"
 #include "game/popups/CasualMenuPopUp.h"
 #include "game/popups/SkinSelectPopUp.h"
@@ -55,7 +56,7 @@ void PopUpManager::openLevelSelect()
 
 void PopUpManager::pushMenu(std::function<void()> onRestart, std::function<void(SkinType)> onSkinChanged)
 {
-    pushClassicMenu(LocManager::getInstance()->getText("menu_restart", ""), std::move(onRestart),
+    pushClassicMenu(LocManager::getInstance()->getText(TextKeys::menu_restart, ""), std::move(onRestart),
                     std::move(onSkinChanged));
 }
 
@@ -80,7 +81,7 @@ void PopUpManager::pushTutorialMenu(std::function<void()> onRetry, bool showHome
     menu->setHideAccessPoint(true);
     const bool built = menu->initWithRows(LayoutMetrics::getInstance()->getCurrentSkin(), MenuRows::title(),
                                           showHome ? MenuRows::home(this) : MenuPopUp::Row{}, MenuRows::options(this),
-                                          MenuRows::row("menu_retry", "ui_icon_retry", std::move(onRetry)), {});
+                                          MenuRows::row(TextKeys::menu_retry, "ui_icon_retry", std::move(onRetry)), {});
     pushIfBuilt(menu, built, kMenuTag);
 }
 
@@ -89,8 +90,8 @@ void PopUpManager::pushLevelMenu(std::function<void()> onRetry)
     auto* menu = new MenuPopUp();
     const bool built = menu->initWithRows(LayoutMetrics::getInstance()->getCurrentSkin(), MenuRows::title(),
                                           MenuRows::home(this), MenuRows::options(this),
-                                          MenuRows::row("menu_level", "ui_icon_skins", [this] { openLevelSelect(); }),
-                                          MenuRows::row("menu_retry", "ui_icon_retry", std::move(onRetry)));
+                                          MenuRows::row(TextKeys::menu_level, "ui_icon_skins", [this] { openLevelSelect(); }),
+                                          MenuRows::row(TextKeys::menu_retry, "ui_icon_retry", std::move(onRetry)));
     pushIfBuilt(menu, built, kMenuTag);
 }
 
@@ -102,7 +103,7 @@ void PopUpManager::pushClassicMenu(const std::string& label, std::function<void(
     const bool built = menu->initWithRows(
         LayoutMetrics::getInstance()->getCurrentSkin(), MenuRows::title(), MenuRows::home(this),
         MenuRows::options(this),
-        MenuRows::row("menu_skins", "ui_icon_skins", [this] { pushSkinSelect(GameMode::classic); }),
+        MenuRows::row(TextKeys::menu_skins, "ui_icon_skins", [this] { pushSkinSelect(GameMode::classic); }),
         MenuPopUp::Row{label, "ui_icon_retry", std::move(onRetry)});
     pushIfBuilt(menu, built, kMenuTag);
 }
@@ -116,8 +117,8 @@ void PopUpManager::pushCasualMenu(const std::string& label, std::function<void()
     const bool built = menu->init(
         LayoutMetrics::getInstance()->getCurrentSkin(), MenuRows::title(), MenuRows::home(this),
         MenuRows::options(this),
-        MenuRows::row("menu_skins", "ui_icon_skins", [this] { pushSkinSelect(GameMode::casual); }),
-        MenuRows::row("menu_ranks", "ui_icon_ranks", [this] { pushRankSelect(GameMode::casual, false); }),
+        MenuRows::row(TextKeys::menu_skins, "ui_icon_skins", [this] { pushSkinSelect(GameMode::casual); }),
+        MenuRows::row(TextKeys::menu_ranks, "ui_icon_ranks", [this] { pushRankSelect(GameMode::casual, false); }),
         MenuPopUp::Row{label, "ui_icon_retry", std::move(onRetry)});
     pushIfBuilt(menu, built, kMenuTag);
 }
@@ -127,7 +128,7 @@ void PopUpManager::pushTempoMenu(const std::string& label, std::function<void()>
     auto* menu = new MenuPopUp();
     const bool built = menu->initWithRows(LayoutMetrics::getInstance()->getCurrentSkin(), MenuRows::title(),
                                           MenuRows::home(this), MenuRows::options(this),
-                                          MenuRows::row("menu_tracks", "ui_icon_skins", [this] { pushTrackSelect(); }),
+                                          MenuRows::row(TextKeys::menu_tracks, "ui_icon_skins", [this] { pushTrackSelect(); }),
                                           MenuPopUp::Row{label, "ui_icon_retry", std::move(onRetry)});
     pushIfBuilt(menu, built, kMenuTag);
 }

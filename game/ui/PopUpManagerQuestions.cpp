@@ -5,6 +5,7 @@
 
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/popups/ABPopUp.h"
 
 bool PopUpManager::pushQuestion(SkinType skin, const std::string& iconA, const std::string& iconB,
@@ -28,8 +29,8 @@ void PopUpManager::pushCloudSavePrompt(bool slow)
 {
     const LocManager* loc = LocManager::getInstance();
     pushQuestion(LayoutMetrics::getInstance()->getCurrentSkin(), "ui_icon_next", "ui_icon_retry", "iCloud",
-                 loc->getText(slow ? "info_iCloudSlow" : "info_iCloud"), loc->getText("menu_continue"),
-                 [this] { pushOfflineNotice(); }, loc->getText(slow ? "button_keepTrying" : "button_tryAgain"),
+                 loc->getText(slow ? TextKeys::info_iCloudSlow : TextKeys::info_iCloud), loc->getText(TextKeys::menu_continue),
+                 [this] { pushOfflineNotice(); }, loc->getText(slow ? TextKeys::button_keepTrying : TextKeys::button_tryAgain),
                  [this] { popPopUp(); }, true);
 }
 
@@ -37,6 +38,6 @@ void PopUpManager::pushOfflineNotice()
 {
     const LocManager* loc = LocManager::getInstance();
     pushQuestion(LayoutMetrics::getInstance()->getCurrentSkin(), "ui_icon_back", "ui_icon_okay",
-                 loc->getText("menu_offline"), loc->getText("info_offlineAppleTV"), loc->getText("button_back"),
-                 [this] { popPopUp(); }, loc->getText("button_okay"), [this] { popPopUps(2); }, false);
+                 loc->getText(TextKeys::menu_offline), loc->getText(TextKeys::info_offlineAppleTV), loc->getText(TextKeys::button_back),
+                 [this] { popPopUp(); }, loc->getText(TextKeys::button_okay), [this] { popPopUps(2); }, false);
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/app/LayoutMetrics.h"
+#include "game/app/TextKeys.h"
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
@@ -58,7 +59,7 @@ bool initSelectionMenu(MenuPopUp* menu, PopUpManager* manager, MenuPopUp::Row on
 
 MenuPopUp::Row continueRow(std::function<void()> action)
 {
-    return MenuRows::row("menu_continue", "ui_icon_next", std::move(action));
+    return MenuRows::row(TextKeys::menu_continue, "ui_icon_next", std::move(action));
 }
 
 } // namespace
@@ -91,6 +92,6 @@ void PopUpManager::pushVentureMenu()
     auto* menu = new MenuPopUp();
     const bool built = initSelectionMenu(
         menu, this,
-        MenuRows::row("menu_level", "ui_icon_skins", [this] { openLevelSelect(); }));
+        MenuRows::row(TextKeys::menu_level, "ui_icon_skins", [this] { openLevelSelect(); }));
     pushIfBuilt(menu, built, kMenuTag);
 }

@@ -5,6 +5,7 @@
 #include "engine/content/Label.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/visual/Easing.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
@@ -68,7 +69,7 @@ SpeedChangeEffect::SpeedChangeEffect(engine::Size screen, engine::Size area, int
         stripe->setScaleX(0.0f);
     }
     const std::string text = showTrackComplete
-                                 ? LocManager::getInstance()->getText("tempo_trackCompleteSansExc", "complete")
+                                 ? LocManager::getInstance()->getText(TextKeys::tempo_trackCompleteSansExc, "complete")
                                  : std::to_string(number);
     label = LocManager::getInstance()->createLabelWithText(text, 0, kLabelFontSize);
     const float labelWidth = label != nullptr ? label->getContentSize().width : 0.0f;

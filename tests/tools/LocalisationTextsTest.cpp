@@ -8,6 +8,8 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/TextShaper.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
+#include "game/visual/SkinCatalogue.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <cstdint>
 #include <iterator>
 #include <regex>
 #include <set>
@@ -284,6 +287,32 @@ TEST_F(LocalisationTablesInGame, EveryTextBuildsRichTextWithoutLocError)
             }
         }
         engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+// Every key the game asks for has a text in every language: the named keys, and the skin names
+// the catalogue makes from skin ids at run time (a new skin without its key fails here).
+TEST_F(LocalisationTablesInGame, EveryKeyTheGameAsksForHasATextInEveryLanguage)
+{
+    std::set<std::string> skinKeys;
+    setSkinTextLookup([&skinKeys](const std::string& key, const std::string& fallback) {
+        skinKeys.insert(key);
+        return fallback;
+    });
+    // Well past the last skin: values without a skin ask for nothing.
+    for (std::int32_t value = 0; value < 64; ++value)
+        getSkinInfo(static_cast<SkinType>(value));
+    setSkinTextLookup(nullptr);
+    ASSERT_FALSE(skinKeys.empty()) << "the skin names asked for no key";
+    std::set<std::string> asked(std::begin(TextKeys::all), std::end(TextKeys::all));
+    asked.insert(skinKeys.begin(), skinKeys.end());
+    LocManager manager;
+    for (const Shipped& language : kShipped) {
+        SCOPED_TRACE(language.code);
+        manager.setLanguage(language.code);
+        ASSERT_EQ(manager.getLanguage(), language.code);
+        for (const std::string& key : asked)
+            EXPECT_FALSE(manager.getText(key).empty()) << key << " has no text";
     }
 }
 

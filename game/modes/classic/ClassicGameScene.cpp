@@ -15,6 +15,7 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
@@ -336,7 +337,7 @@ void ClassicGameScene::createRunPowerUps()
 
 std::string ClassicGameScene::getLevelText() const
 {
-    std::string text = LocManager::getInstance()->getText("game_lvlX", "");
+    std::string text = LocManager::getInstance()->getText(TextKeys::game_lvlX, "");
     const std::string level = std::to_string(specialsCompleted + 1);
     for (const char* marker : {"[x]", "[X]"}) {
         for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + level.size()))

@@ -7,6 +7,7 @@
 #include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveKeys.h"
 #include "game/scenes/SceneRoutes.h"
@@ -93,8 +94,8 @@ void ClassicGameScene::onCornerRankChosen(Rank rank)
         return;
     const LocManager* loc = LocManager::getInstance();
     _popUpManager->pushQuestion(LayoutMetrics::getInstance()->getCurrentSkin(), "ui_icon_okay", "ui_icon_cancel",
-        loc->getText("menu_abandonRun", ""), loc->getText("prompt_rankEndRun", ""), loc->getText("menu_continue", ""),
-        [this, rank] { onCornerRankConfirmed(rank); }, loc->getText("button_back", ""),
+        loc->getText(TextKeys::menu_abandonRun, ""), loc->getText(TextKeys::prompt_rankEndRun, ""), loc->getText(TextKeys::menu_continue, ""),
+        [this, rank] { onCornerRankConfirmed(rank); }, loc->getText(TextKeys::button_back, ""),
         [this] { popTop(_popUpManager); }, false);
 }
 

@@ -6,6 +6,7 @@
 
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
 #include "game/data/SaveKeys.h"
@@ -25,8 +26,8 @@ void ClassicGameScene::offerNewerCloudSave()
     cloudSavePromptShown = true;
     const LocManager* loc = LocManager::getInstance();
     auto* notice = new InfoPopUp();
-    const bool built = notice->init(LayoutMetrics::getInstance()->getCurrentSkin(), loc->getText("menu_newCloudSave", ""),
-        loc->getText("prompt_pickWhichSave", ""), loc->getText("button_pickSave", ""),
+    const bool built = notice->init(LayoutMetrics::getInstance()->getCurrentSkin(), loc->getText(TextKeys::menu_newCloudSave, ""),
+        loc->getText(TextKeys::prompt_pickWhichSave, ""), loc->getText(TextKeys::button_pickSave, ""),
         [this] { openCloudSaveChooser(); });
     notice->setModal(true);
     _popUpManager->pushIfBuilt(notice, built, 0);

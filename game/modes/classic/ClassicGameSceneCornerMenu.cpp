@@ -9,6 +9,7 @@
 
 #include "game/app/CloudSyncManager.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/data/GameDataManager.h"
 #include "game/scenes/StartUpCloud.h"
 #include "game/ui/PopUpManager.h"
@@ -20,7 +21,7 @@ void ClassicGameScene::cornerPressed()
     saveAndPushToCloud();
     // Early in a classic run a fresh start costs nothing, so it needs no confirmation.
     const bool endsRun = gameMode == GameMode::casual || totalMatches > 2;
-    const std::string label = LocManager::getInstance()->getText(endsRun ? "menu_endRun" : "menu_restart", "");
+    const std::string label = LocManager::getInstance()->getText(endsRun ? TextKeys::menu_endRun : TextKeys::menu_restart, "");
     std::function<void()> runRow = endsRun ? std::function<void()>([this] { endRunReleased(); })
                                            : std::function<void()>([this] { restart(); });
     auto onSkin = [this](SkinType skin) { chooseSkin(skin); };

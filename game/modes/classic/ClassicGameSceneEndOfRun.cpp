@@ -10,6 +10,7 @@
 #include "game/app/IOSUtilities.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/app/TextPlaceholders.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
@@ -41,8 +42,8 @@ void ClassicGameScene::endRunReleased()
         return;
     const LocManager* loc = LocManager::getInstance();
     _popUpManager->pushQuestion(LayoutMetrics::getInstance()->getCurrentSkin(), "ui_icon_okay", "ui_icon_cancel",
-        loc->getText("menu_endRun", ""), loc->getText("prompt_endRun", ""), loc->getText("button_imSure", ""),
-        [this] { onEndRunConfirmed(); }, loc->getText("button_no", ""),
+        loc->getText(TextKeys::menu_endRun, ""), loc->getText(TextKeys::prompt_endRun, ""), loc->getText(TextKeys::button_imSure, ""),
+        [this] { onEndRunConfirmed(); }, loc->getText(TextKeys::button_no, ""),
         [this] {
             if (_popUpManager != nullptr)
                 _popUpManager->popPopUp();
@@ -116,7 +117,7 @@ bool ClassicGameScene::showGameOverOverlay()
 
     const Rank rank = getRunRank();
     const std::string levelCaption = replacePlaceholder(
-        LocManager::getInstance()->getText("game_levelX", ""), "[x]", std::to_string(specialsCompleted + 1));
+        LocManager::getInstance()->getText(TextKeys::game_levelX, ""), "[x]", std::to_string(specialsCompleted + 1));
     auto* overlay = new GameOverOverlay();
     if (overlay->init(gameMode, static_cast<TempoMode>(0), scoreLabel, scoreLabelScale, _topBandHeight, 0.0f, levelCaption,
             getRankTitle(rank), _undoButton, _undoAvailable, _topBand, rankButton, levelCirclesNode)) {

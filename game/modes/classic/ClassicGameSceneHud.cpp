@@ -7,6 +7,7 @@
 #include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/ui/SimpleButton.h"
 #include "game/visual/Easing.h"
 #include "game/visual/RectangleSprite.h"
@@ -166,7 +167,7 @@ void ClassicGameScene::createGameModeLabel()
 {
     LocManager* loc = LocManager::getInstance();
     const std::string text =
-        gameMode == GameMode::casual ? loc->getText("mode_casual", "casual") : loc->getText("mode_classic", "");
+        gameMode == GameMode::casual ? loc->getText(TextKeys::mode_casual, "casual") : loc->getText(TextKeys::mode_classic, "");
     modeLabel = loc->createLabelWithText(text, 0, _tileSize * 0.275f);
     if (modeLabel == nullptr)
         return;

@@ -11,6 +11,7 @@
 #include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/ZOrder.h"
 #include "game/data/RankData.h"
 #include "game/visual/Easing.h"
@@ -272,7 +273,7 @@ void ClassicGameScene::drawLevelLine(float drawn)
 void ClassicGameScene::showLevelUpBanner()
 {
     const bool lesson = classicTutorialStep == 30;
-    const std::string text = LocManager::getInstance()->getText(lesson ? "tut_c3_splitLearnedSplit" : "game_levelUpPhase");
+    const std::string text = LocManager::getInstance()->getText(lesson ? TextKeys::tut_c3_splitLearnedSplit : TextKeys::game_levelUpPhase);
     const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
     const engine::Color3B background = getSkinBackgroundColor(skin);
     std::function<void()> finished;

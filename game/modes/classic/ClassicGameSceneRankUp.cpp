@@ -12,6 +12,7 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/ZOrder.h"
 #include "game/data/RankData.h"
 #include "game/popups/RankUpProgressPopUp.h"
@@ -81,7 +82,7 @@ void ClassicGameScene::startRankUp()
         [] { AudioManager::getInstance()->playSound(119, false, -1); }, [this] { shakeScreen(2); }, "");
     addTimedCall(e, [this] { handOverToRankUpPages(); });
 
-    auto* banner = new LevelClearedEffect(LocManager::getInstance()->getText("menu_rankUp", ""), c1, c0, c0,
+    auto* banner = new LevelClearedEffect(LocManager::getInstance()->getText(TextKeys::menu_rankUp, ""), c1, c0, c0,
         [this] { shakeScreen(2); }, nullptr, 0.5f * _tileSize, 4.0f * _unit, 0.85f, e - 0.25f - 0.85f);
     banner->autorelease();
     banner->setPosition(engine::Vec2(window.width / 2, window.height - 0.2f * _topBandHeight));

@@ -10,6 +10,7 @@
 
 #include "game/app/LocManager.h"
 #include "game/app/TempoTrackType.h"
+#include "game/app/TextKeys.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
 #include "game/data/RankData.h"
@@ -25,28 +26,28 @@
 std::vector<std::string> ClassicGameScene::buildStatLines() const
 {
     const LocManager* loc = LocManager::getInstance();
-    std::string modeName = loc->getText("mode_classic", "");
+    std::string modeName = loc->getText(TextKeys::mode_classic, "");
     if (gameMode == GameMode::casual)
-        modeName = loc->getText("mode_casual", "casual");
+        modeName = loc->getText(TextKeys::mode_casual, "casual");
     const Rank rank = getRunRank();
     const int rankValue = valueOf(rank);
     const auto text = [loc](const char* key) { return loc->getText(key, ""); };
     StatLines lines;
-    lines.add(text("stat_scoreX"), score);
+    lines.add(text(TextKeys::stat_scoreX), score);
     lines.add("mode: [x]", modeName);
-    lines.add(text("stat_rankX"), getRankTitle(rank));
-    lines.add(text("stat_rankBestScoreX"), std::max(score, rankHighScore));
-    lines.add(text("stat_levelsClearedX"), specialsCompleted);
-    lines.add(text("stat_movesX"), _moveCount);
-    lines.add(text("stat_clearsX"), totalMatches);
-    lines.add(text("stat_fourInARowX"), _fourCount);
-    lines.add(text("stat_lockedTilesClearedX"), _matchCounters.lockedTiles);
+    lines.add(text(TextKeys::stat_rankX), getRankTitle(rank));
+    lines.add(text(TextKeys::stat_rankBestScoreX), std::max(score, rankHighScore));
+    lines.add(text(TextKeys::stat_levelsClearedX), specialsCompleted);
+    lines.add(text(TextKeys::stat_movesX), _moveCount);
+    lines.add(text(TextKeys::stat_clearsX), totalMatches);
+    lines.add(text(TextKeys::stat_fourInARowX), _fourCount);
+    lines.add(text(TextKeys::stat_lockedTilesClearedX), _matchCounters.lockedTiles);
     if (rankValue >= 3)
-        lines.add(text("stat_unsplitX"), _unsplitCount);
+        lines.add(text(TextKeys::stat_unsplitX), _unsplitCount);
     if (rankValue >= 4)
-        lines.add(text("stat_disconnectedX"), _matchCounters.disconnected);
+        lines.add(text(TextKeys::stat_disconnectedX), _matchCounters.disconnected);
     if (rankValue >= 5)
-        lines.add(text("stat_uncoveredX"), _matchCounters.uncovered);
+        lines.add(text(TextKeys::stat_uncoveredX), _matchCounters.uncovered);
     return lines.take();
 }
 

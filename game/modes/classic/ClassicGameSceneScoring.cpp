@@ -10,6 +10,7 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/PowerUp.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
@@ -80,7 +81,7 @@ void ClassicGameScene::completeLevel(const std::vector<ClearTile>& run, int swip
     levelClearedDelay = delay;
     const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
     const engine::Color3B background = getSkinBackgroundColor(skin);
-    auto* banner = new LevelClearedEffect(LocManager::getInstance()->getText("game_levelCleared"), background,
+    auto* banner = new LevelClearedEffect(LocManager::getInstance()->getText(TextKeys::game_levelCleared), background,
         background, getSkinForegroundColor(skin), [this] { onLevelClearedBannerShown(); },
         [this] { onLevelClearedBannerFinished(); }, _tileSize * 0.5f, 0.0f, delay + 1.0f, delay);
     banner->autorelease();

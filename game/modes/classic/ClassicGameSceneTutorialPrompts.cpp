@@ -9,6 +9,7 @@
 #include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveKeys.h"
@@ -76,33 +77,33 @@ void ClassicGameScene::applyTutorialStepTable(int step, const engine::Color3B& h
         ended = true;
     };
     switch (step) {
-    case 2: prompt("tut_c1_welcomeBack"); break;
+    case 2: prompt(TextKeys::tut_c1_welcomeBack); break;
     case 3:
-        prompt("tut_c1_fillUpLevelUpPhase");
+        prompt(TextKeys::tut_c1_fillUpLevelUpPhase);
         if (pathTrace == nullptr)
             startPathTrace(highlight);
         break;
     case 4:
         removePathTrace();
-        prompt("tut_c1_timeToLevelUp");
+        prompt(TextKeys::tut_c1_timeToLevelUp);
         break;
-    case 5: prompt("tut_c1_youGotALevelUpTile"); break;
-    case 6: prompt("tut_c1_fillUpMatchCounter"); break;
-    case 7: prompt("tut_c1_fillUpAllCounters"); break;
-    case 8: prompt("tut_c1_match3ToClearLevel"); break;
+    case 5: prompt(TextKeys::tut_c1_youGotALevelUpTile); break;
+    case 6: prompt(TextKeys::tut_c1_fillUpMatchCounter); break;
+    case 7: prompt(TextKeys::tut_c1_fillUpAllCounters); break;
+    case 8: prompt(TextKeys::tut_c1_match3ToClearLevel); break;
     case 9:
-        prompt("tut_c2_almostOutOfMoves");
+        prompt(TextKeys::tut_c2_almostOutOfMoves);
         waitForTutorialStep(10, pendingTutorialStepTimer.duration);
         countStat(SaveKeys::didGameOverTutorial);
         break;
     case 10:
-        prompt("tut_c2_runEndsWhen");
+        prompt(TextKeys::tut_c2_runEndsWhen);
         if (isAnyPowerUpCharged())
             waitForTutorialStep(12, 5.0f);
         break;
-    case 11: prompt("tut_c2_runEndsWhen"); break;
+    case 11: prompt(TextKeys::tut_c2_runEndsWhen); break;
     case 12:
-        prompt("tut_c2_butPowers");
+        prompt(TextKeys::tut_c2_butPowers);
         waitForTutorialStep(14, 5.0f);
         switchPowerUpPulse(true);
         countStat(SaveKeys::didGameOverTutorialWithPowers);
@@ -112,83 +113,83 @@ void ClassicGameScene::applyTutorialStepTable(int step, const engine::Color3B& h
         ringUndoButton();
         break;
     case 14:
-        prompt("tut_c2_usePowers");
+        prompt(TextKeys::tut_c2_usePowers);
         if (isAnyPowerUpCharged())
             switchPowerUpPulse(true);
         else
             waitForTutorialStep(11, 5.0f);
         break;
     case 15:
-        prompt("tut_niceWork");
+        prompt(TextKeys::tut_niceWork);
         switchPowerUpPulse(false);
         end();
         break;
     case 16:
-        prompt("tut_c5_levelClearedExit");
+        prompt(TextKeys::tut_c5_levelClearedExit);
         stopWaiting();
         switchPowerUpPulse(false);
         end();
         break;
     case 17:
-        prompt("tut_c4_powerBlockYouGotOne");
+        prompt(TextKeys::tut_c4_powerBlockYouGotOne);
         waitForTutorialStep(18, 5.0f);
         switchPowerUpPulse(true);
         break;
     case 18:
-        prompt("tut_c4_powerDragToUse");
+        prompt(TextKeys::tut_c4_powerDragToUse);
         pendingTutorialStep = 20;
         break;
     case 19:
-        prompt("tut_greatJob");
+        prompt(TextKeys::tut_greatJob);
         pendingTutorialStepTimer.restart(1.5f);
         break;
     case 20:
-        prompt("tut_c4_powerTryAnotherOne");
+        prompt(TextKeys::tut_c4_powerTryAnotherOne);
         pendingTutorialStep = 22;
         grantTutorialPowerUp();
         switchPowerUpPulse(true);
         break;
     case 21:
-        prompt("tut_c4_powerDontUseThem");
+        prompt(TextKeys::tut_c4_powerDontUseThem);
         waitForTutorialStep(23, 5.0f);
         break;
     case 22:
-        prompt("tut_c4_powerMakeMatches");
+        prompt(TextKeys::tut_c4_powerMakeMatches);
         waitForTutorialStep(23, 5.0f);
         grantTutorialPowerUp();
         break;
     case 23:
         countStat(SaveKeys::seenPowerTutorial);
-        prompt("tut_haveFun");
+        prompt(TextKeys::tut_haveFun);
         stopWaiting();
         end();
         switchPowerUpPulse(false);
         break;
     case 24:
-        prompt("tut_c3_youGotASplitTile");
+        prompt(TextKeys::tut_c3_youGotASplitTile);
         outlineTiles(getSplitTiles());
         waitForTutorialStep(25, 5.0f);
         _newTileSpecialType = 1;
         break;
     case 25:
-        prompt("tut_c3_splitFun");
+        prompt(TextKeys::tut_c3_splitFun);
         waitForTutorialStep(26, 5.0f);
         queueFrozenTileRewrites();
         if (levelText != nullptr) {
-            levelText->setString(loc->getText("tut_c3_splitClearSplitTiles", ""));
+            levelText->setString(loc->getText(TextKeys::tut_c3_splitClearSplitTiles, ""));
             animateNode(levelText, 0.5f, 0.0f, 0.75f, 1.15f, 0.9f, 1.0f, nullptr, nullptr, "");
         }
         break;
-    case 26: prompt("tut_c3_splitExplain"); break;
-    case 27: prompt("tut_c3_splitExplain2"); break;
+    case 26: prompt(TextKeys::tut_c3_splitExplain); break;
+    case 27: prompt(TextKeys::tut_c3_splitExplain2); break;
     case 28:
     case 29:
-        prompt(step == 28 ? "tut_greatJob" : "tut_c3_splitOneMore");
+        prompt(step == 28 ? TextKeys::tut_greatJob : TextKeys::tut_c3_splitOneMore);
         pendingTutorialStepTimer.restart(1.5f);
         break;
     case 30:
         countStat(SaveKeys::seenSplitTutorial);
-        prompt("tut_c3_splitExit");
+        prompt(TextKeys::tut_c3_splitExit);
         stopWaiting();
         end();
         _newTileSpecialType = 0;
@@ -197,98 +198,98 @@ void ClassicGameScene::applyTutorialStepTable(int step, const engine::Color3B& h
         levelLineEraseTimer.restart(0.5f);
         break;
     case 31:
-        prompt("tut_c5_levelCleared");
+        prompt(TextKeys::tut_c5_levelCleared);
         waitForTutorialStep(32, 5.0f);
         break;
     case 32:
-        prompt("tut_c5_levelClearedOneMore");
+        prompt(TextKeys::tut_c5_levelClearedOneMore);
         waitForTutorialStep(33, 5.0f);
         break;
     case 33:
-        prompt("tut_c5_levelClearedCheckProgress");
+        prompt(TextKeys::tut_c5_levelClearedCheckProgress);
         ringRankButton();
         break;
     case 34:
         // The endless ring of the step before stops after its current loop.
         for (AttentionLineEffect* effect : _attentionEffects)
             effect->loopLimit = 1;
-        prompt("tut_c5_levelClearedExit");
+        prompt(TextKeys::tut_c5_levelClearedExit);
         countStat(SaveKeys::didLevelClearTutorial);
         stopWaiting();
         end();
         break;
     case 40:
-        prompt("tut_c6_connectedTile");
+        prompt(TextKeys::tut_c6_connectedTile);
         outlineTiles(getConnectedTiles());
         waitForTutorialStep(41, 5.0f);
         break;
     case 41:
-        prompt("tut_c6_connectedTileBeCareful");
+        prompt(TextKeys::tut_c6_connectedTileBeCareful);
         stopWaiting();
         break;
     case 42:
         countStat(SaveKeys::seenConnectedTutorial);
-        prompt("tut_c5_levelClearedExit");
+        prompt(TextKeys::tut_c5_levelClearedExit);
         stopWaiting();
         end();
         break;
     case 43:
-        prompt("tut_c7_mysteryTile");
+        prompt(TextKeys::tut_c7_mysteryTile);
         outlineTiles(getType7Tiles());
         waitForTutorialStep(44, 5.0f);
         break;
     case 44:
-        prompt("tut_c7_mysteryTileDrop");
+        prompt(TextKeys::tut_c7_mysteryTileDrop);
         stopWaiting();
         break;
     case 45:
-        prompt("tut_greatJob");
+        prompt(TextKeys::tut_greatJob);
         countStat("didMysteryTileTutorial");
         stopWaiting();
         end();
         break;
     case 46:
         countStat("didMysteryTileTutorial");
-        prompt("tut_c5_levelClearedExit");
+        prompt(TextKeys::tut_c5_levelClearedExit);
         stopWaiting();
         end();
         break;
     case 47:
-        prompt("tut_c8_lastRankCongrats");
+        prompt(TextKeys::tut_c8_lastRankCongrats);
         waitForTutorialStep(48, 5.0f);
         break;
     case 48:
-        prompt("tut_c8_lastRankNoLimits");
+        prompt(TextKeys::tut_c8_lastRankNoLimits);
         waitForTutorialStep(49, 5.0f);
         break;
     case 49:
-        prompt("tut_c8_lastRankNewHeights");
+        prompt(TextKeys::tut_c8_lastRankNewHeights);
         waitForTutorialStep(50, 5.0f);
         break;
     case 50:
         countStat(SaveKeys::seenGoldRankTutorial);
-        prompt("tut_haveFun");
+        prompt(TextKeys::tut_haveFun);
         stopWaiting();
         end();
         break;
     case 51:
-        prompt("tut_c9_undoButton");
+        prompt(TextKeys::tut_c9_undoButton);
         waitForTutorialStep(52, 5.0f);
         break;
     case 52:
     case 53:
-        prompt(step == 52 ? "tut_c9_undoRules" : "tut_c9_undoNoMatch");
+        prompt(step == 52 ? TextKeys::tut_c9_undoRules : TextKeys::tut_c9_undoNoMatch);
         stopWaiting();
         break;
     case 54:
-        prompt("tut_c9_undoPressButton");
+        prompt(TextKeys::tut_c9_undoPressButton);
         stopWaiting();
         playUndoButtonEffect(10);
         break;
     case 55:
     case 56:
         countStat(SaveKeys::seenUndoTutorial);
-        prompt(step == 55 ? "tut_niceWork" : "tut_c9_undoIgnoreFail");
+        prompt(step == 55 ? TextKeys::tut_niceWork : TextKeys::tut_c9_undoIgnoreFail);
         stopWaiting();
         end();
         break;
@@ -335,7 +336,7 @@ void ClassicGameScene::prepareForTutorial(int step)
         for (ArtifactTile* tile : getSplitTiles())
             tile->startPulse();
         if (classicTutorialStep > 24 && levelText != nullptr)
-            levelText->setString(LocManager::getInstance()->getText("tut_c3_splitClearSplitTiles", ""));
+            levelText->setString(LocManager::getInstance()->getText(TextKeys::tut_c3_splitClearSplitTiles, ""));
     }
     if (within(classicTutorialStep, 17, 22)) {
         switchPowerUpPulse(true);
@@ -387,7 +388,7 @@ void ClassicGameScene::showTutorialPraise(bool greatRun)
     if (snake == nullptr || _prompt == nullptr)
         return;
     // A new prompt starts with its letters hidden, so the mascot reads it out.
-    showColouredPrompt(LocManager::getInstance()->getText(greatRun ? "tut_greatRun" : "tut_niceWork", ""), getPromptColour());
+    showColouredPrompt(LocManager::getInstance()->getText(greatRun ? TextKeys::tut_greatRun : TextKeys::tut_niceWork, ""), getPromptColour());
     snake->talk(_prompt, true);
     _removeSnakeWhenIdle = true;
 }

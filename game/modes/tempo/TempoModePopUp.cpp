@@ -8,6 +8,7 @@
 #include "engine/content/Sprite.h"
 #include "engine/ui/RichText.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/app/TrackInfo.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonIntegers.h"
@@ -31,12 +32,12 @@ struct ModeFace {
 
 const ModeFace& faceOf(TempoMode mode)
 {
-    static const ModeFace infinite{"tempo-covers/tempo-infinite.png", "tempo_infinite", "",
-                                   "tempo_infiniteDescription", "", "tempo_highScoreX",
+    static const ModeFace infinite{"tempo-covers/tempo-infinite.png", TextKeys::tempo_infinite, "",
+                                   TextKeys::tempo_infiniteDescription, "", TextKeys::tempo_highScoreX,
                                    &SaveKeys::infiniteHighScore, 1};
-    static const ModeFace finite{"tempo-covers/tempo-finite.png", "tempo_finite", "", "tempo_finiteDescription", "",
-                                 "tempo_bestRunX", &SaveKeys::finiteProgress, 2};
-    static const ModeFace zen{"tempo-covers/tempo-zen.png", "tempo_zen", "zen", "tempo_zenDescription", "zone out",
+    static const ModeFace finite{"tempo-covers/tempo-finite.png", TextKeys::tempo_finite, "", TextKeys::tempo_finiteDescription, "",
+                                 TextKeys::tempo_bestRunX, &SaveKeys::finiteProgress, 2};
+    static const ModeFace zen{"tempo-covers/tempo-zen.png", TextKeys::tempo_zen, "zen", TextKeys::tempo_zenDescription, "zone out",
                               "", nullptr, 3};
     switch (mode) {
     case TempoMode::infinite:
@@ -75,7 +76,7 @@ bool TempoModePopUp::init(float /*width*/, float /*height*/, TempoMode cardMode,
         buildAvailable(std::move(onSelect));
     else
         buildLocked(lockReason);
-    setTitle(LocManager::getInstance()->getText("menu_selectMode"));
+    setTitle(LocManager::getInstance()->getText(TextKeys::menu_selectMode));
     return true;
 }
 
@@ -98,7 +99,7 @@ void TempoModePopUp::buildAvailable(std::function<void(TempoTrackType)> onSelect
     setBackground(engine::Size(width, getContentSize().height + coverSide + b / 2.0f), backgroundColor);
 
     addButton(
-        loc->getText("button_play"), tileColor0,
+        loc->getText(TextKeys::button_play), tileColor0,
         [onSelect = std::move(onSelect), cardTrack = track] {
             if (onSelect)
                 onSelect(cardTrack);
@@ -120,7 +121,7 @@ void TempoModePopUp::buildAvailable(std::function<void(TempoTrackType)> onSelect
         addLine(recordLine, "recordLine");
         cursor.y += f;
     }
-    std::string trackText = loc->getText("tempo_trackLabelX");
+    std::string trackText = loc->getText(TextKeys::tempo_trackLabelX);
     replaceAll(trackText, "[x]", info.displayName);
     const engine::Vec2 trackLinePosition = cursor;
     addLine(trackText, "trackLine");

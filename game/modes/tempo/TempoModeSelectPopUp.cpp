@@ -8,6 +8,7 @@
 
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/app/TrackInfo.h"
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
@@ -82,7 +83,7 @@ TempoModePopUp* TempoModeSelectPopUp::createTempoModePopup(TempoMode mode, Tempo
 
 std::string TempoModeSelectPopUp::getLockText()
 {
-    std::string text = LocManager::getInstance()->getText("tempo_modeLockReasonX");
+    std::string text = LocManager::getInstance()->getText(TextKeys::tempo_modeLockReasonX);
     replaceAll(text, "[x]", "100");
     return text;
 }

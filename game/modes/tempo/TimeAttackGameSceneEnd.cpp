@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/app/TrackInfo.h"
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
@@ -150,9 +151,9 @@ bool TimeAttackGameScene::showGameOverOverlay()
     LocManager* loc = LocManager::getInstance();
     std::string text;
     if (_tempoMode == TempoMode::zen) {
-        text = loc->getText("tempo_zen", "zen");
+        text = loc->getText(TextKeys::tempo_zen, "zen");
     } else {
-        text = loc->getText("tempo_speedX", "");
+        text = loc->getText(TextKeys::tempo_speedX, "");
         const int speed = _levelQueue.empty() ? _currentLevel.speed : _levelQueue.front().speed;
         replaceAll(text, "[x]", std::to_string(speed + 1));
     }
@@ -235,19 +236,19 @@ std::vector<std::string> TimeAttackGameScene::makeStatLines(int result, int best
     StatLines lines;
     auto add = [&](const char* key, int value) { lines.add(loc->getText(key, ""), value); };
     if (_tempoMode == TempoMode::infinite) {
-        add("stat_scoreX", _score);
-        add("stat_bestScoreX", std::max(_score, _bestScore));
+        add(TextKeys::stat_scoreX, _score);
+        add(TextKeys::stat_bestScoreX, std::max(_score, _bestScore));
     } else {
-        add("stat_trackProgressX", result);
-        add("stat_bestTrackProgressX", std::max(result, best));
+        add(TextKeys::stat_trackProgressX, result);
+        add(TextKeys::stat_bestTrackProgressX, std::max(result, best));
     }
-    add("stat_levelX", _levelIndex + 1);
-    add("stat_heartsGainedX", _heartsGained);
-    add("stat_heartsUsedX", _heartsUsed);
-    add("stat_movesX", _moveCount);
-    add("stat_clearsX", _matchCount);
-    add("stat_fourInARowX", _fourCount);
-    add("stat_lockedTilesClearedX", _matchCounters.anyLockedTiles);
+    add(TextKeys::stat_levelX, _levelIndex + 1);
+    add(TextKeys::stat_heartsGainedX, _heartsGained);
+    add(TextKeys::stat_heartsUsedX, _heartsUsed);
+    add(TextKeys::stat_movesX, _moveCount);
+    add(TextKeys::stat_clearsX, _matchCount);
+    add(TextKeys::stat_fourInARowX, _fourCount);
+    add(TextKeys::stat_lockedTilesClearedX, _matchCounters.anyLockedTiles);
     return lines.take();
 }
 

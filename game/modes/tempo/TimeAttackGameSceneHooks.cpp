@@ -7,6 +7,7 @@
 #include "engine/core/Touch.h"
 #include "game/app/AudioManager.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/ui/PopUpManager.h"
 
 namespace {
@@ -140,9 +141,9 @@ void TimeAttackGameScene::cornerPressed()
         return;
     const LocManager* loc = LocManager::getInstance();
     if (_score < kEndRunScore)
-        _popUpManager->pushTempoMenu(loc->getText("menu_restart", ""), [this] { restart(); });
+        _popUpManager->pushTempoMenu(loc->getText(TextKeys::menu_restart, ""), [this] { restart(); });
     else
-        _popUpManager->pushTempoMenu(loc->getText("menu_endRun", ""), [this] { endRunFromMenu(); });
+        _popUpManager->pushTempoMenu(loc->getText(TextKeys::menu_endRun, ""), [this] { endRunFromMenu(); });
 }
 
 void TimeAttackGameScene::onPopUpStateChanged(bool opened)

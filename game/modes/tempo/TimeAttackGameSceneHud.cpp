@@ -10,6 +10,7 @@
 #include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/modes/tempo/TempoFile.h"
 #include "game/ui/ClipSprite.h"
 #include "game/ui/PopUpManager.h"
@@ -57,7 +58,7 @@ void TimeAttackGameScene::createScoreLabels()
 
     _scoreLabel = readoutLabel("0", 150);
     addChild(_scoreLabel, kLabelZ);
-    _trackCompleteLabel = LocManager::getInstance()->createLabel("tempo_trackCompleteSansExc", 0, 75);
+    _trackCompleteLabel = LocManager::getInstance()->createLabel(TextKeys::tempo_trackCompleteSansExc, 0, 75);
     if (_trackCompleteLabel != nullptr) {
         _trackCompleteLabel->setAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
         addChild(_trackCompleteLabel, kLabelZ);
@@ -185,7 +186,7 @@ void TimeAttackGameScene::createTimerBar()
 
 void TimeAttackGameScene::createSpeedLabel()
 {
-    std::string text = LocManager::getInstance()->getText("game_levelX");
+    std::string text = LocManager::getInstance()->getText(TextKeys::game_levelX);
     replaceAll(text, "[x]", "1");
     _speedLabel = createBottomLabel(text);
 }
@@ -209,9 +210,9 @@ engine::Label* TimeAttackGameScene::createBottomLabel(const std::string& text)
 void TimeAttackGameScene::createGameModeLabel()
 {
     LocManager* loc = LocManager::getInstance();
-    const std::string text = _tempoMode == TempoMode::infinite ? loc->getText("tempo_infinite")
-        : _tempoMode == TempoMode::finite                      ? loc->getText("tempo_finite")
-                                                               : loc->getText("tempo_zen", "zen");
+    const std::string text = _tempoMode == TempoMode::infinite ? loc->getText(TextKeys::tempo_infinite)
+        : _tempoMode == TempoMode::finite                      ? loc->getText(TextKeys::tempo_finite)
+                                                               : loc->getText(TextKeys::tempo_zen, "zen");
     _modeLabel = createBottomLabel(text);
     if (_modeLabel == nullptr)
         return;

@@ -7,6 +7,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/app/TextPlaceholders.h"
 #include "game/app/TrackInfo.h"
 #include "game/data/GameDataManager.h"
@@ -57,7 +58,7 @@ void TimeAttackGameScene::applyCurrentLevel()
     _tempoTimer.restart(getSpeedZoneSeconds(front.speed));
     LocManager* loc = LocManager::getInstance();
     if (_speedLabel != nullptr) {
-        std::string text = loc->getText("tempo_speedX", "");
+        std::string text = loc->getText(TextKeys::tempo_speedX, "");
         replaceAll(text, "[x]", std::to_string(front.speed + 1));
         _speedLabel->setString(text);
     }
@@ -68,7 +69,7 @@ void TimeAttackGameScene::applyCurrentLevel()
 std::string TimeAttackGameScene::getLevelText() const
 {
     const std::string level = std::to_string(_levelIndex + 1);
-    const std::string text = LocManager::getInstance()->getText("game_lvlX");
+    const std::string text = LocManager::getInstance()->getText(TextKeys::game_lvlX);
     return replacePlaceholder(replacePlaceholder(text, "[x]", level), "[X]", level);
 }
 

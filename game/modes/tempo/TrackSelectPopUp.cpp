@@ -7,6 +7,7 @@
 
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/app/TrackInfo.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveKeys.h"
@@ -40,7 +41,7 @@ std::vector<TrackSelectPopUp::TrackPageEntry> TrackSelectPopUp::pageEntries()
     for (int page = 0; page < pageCount; ++page) {
         const bool comingSoon = page == kComingSoonPage;
         entries.push_back({kPageTracks[static_cast<std::size_t>(page)], !comingSoon,
-                           comingSoon ? LocManager::getInstance()->getText("tempo_trackComingSoon") : "",
+                           comingSoon ? LocManager::getInstance()->getText(TextKeys::tempo_trackComingSoon) : "",
                            comingSoon});
     }
     return entries;

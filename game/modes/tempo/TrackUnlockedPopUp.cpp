@@ -6,6 +6,7 @@
 #include "engine/content/Sprite.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/app/TrackInfo.h"
 #include "game/popups/CardArt.h"
 #include "game/popups/MusicNote.h"
@@ -28,7 +29,7 @@ bool TrackUnlockedPopUp::init(TempoTrackType track, std::function<void()> onDone
     // The text rows are measured from the panel as it was before the button's row was added.
     const float heightBeforeButton = getContentSize().height;
 
-    RoundedButton* done = addButton(loc->getText("button_great"), tileColor0, std::move(onDone), "ui_icon_okay");
+    RoundedButton* done = addButton(loc->getText(TextKeys::button_great), tileColor0, std::move(onDone), "ui_icon_okay");
     cursor.y += coverSide / 2.0f - b / 2.0f;
     CardArt::placeAt(cover, cursor);
 
@@ -63,6 +64,6 @@ bool TrackUnlockedPopUp::init(TempoTrackType track, std::function<void()> onDone
     const engine::Vec2 creditBottom(width / 2.0f, CardArt::positionOf(credit).y - CardArt::heightOf(credit) / 2.0f);
     CardArt::placeBetween(cover, buttonTop, creditBottom);
 
-    setTitle(loc->getText("tempo_trackUnlocked"));
+    setTitle(loc->getText(TextKeys::tempo_trackUnlocked));
     return true;
 }

@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonMembers.h"
@@ -82,7 +83,7 @@ bool TutorialSceneP::init(int startStep, bool)
 {
     LocManager* loc = LocManager::getInstance();
     // A plain substring search: a text shorter than the marker never holds it.
-    logoFirst = loc->getText("tut_0_welcomeTo", "").find(kLogoMarker) != std::string::npos;
+    logoFirst = loc->getText(TextKeys::tut_0_welcomeTo, "").find(kLogoMarker) != std::string::npos;
     stepIndex = startStep;
     variant = startStep;
     const nlohmann::json config = {{"numberOfTypes", 3}, {"startingMoveNumber", 3}, {"fourInARowEnabled", false}};
@@ -98,7 +99,7 @@ bool TutorialSceneP::init(int startStep, bool)
         });
     }
 
-    _tapToContinueText = loc->getText("game_tapToRetry", "");
+    _tapToContinueText = loc->getText(TextKeys::game_tapToRetry, "");
     const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
     _promptColour = getSkinBackgroundColor(skin);
     _promptZOrder = zOrder::gamePrompt;
@@ -122,10 +123,10 @@ bool TutorialSceneP::init(int startStep, bool)
     auto instruction = [&](const char* key) { return wrapInFontColor(text(key), accentColourA); };
     steps = {
         {"", boardFile(1), "", engine::Color3B::WHITE},
-        {instruction("tut_1_match3"), boardFile(2), text("tut_greatJob"), accentColourB},
-        {instruction("tut_2_clearLockedTile"), boardFile(2), text("tut_niceWork"), accentColourA},
-        {instruction("tut_3_tilesLockInOneDirection"), boardFile(2), text("tut_greatJob"), accentColourB},
-        {instruction("tut_4_tilesOneMove"), boardFile(2), text("tut_thatsIt"), accentColourA},
+        {instruction(TextKeys::tut_1_match3), boardFile(2), text(TextKeys::tut_greatJob), accentColourB},
+        {instruction(TextKeys::tut_2_clearLockedTile), boardFile(2), text(TextKeys::tut_niceWork), accentColourA},
+        {instruction(TextKeys::tut_3_tilesLockInOneDirection), boardFile(2), text(TextKeys::tut_greatJob), accentColourB},
+        {instruction(TextKeys::tut_4_tilesOneMove), boardFile(2), text(TextKeys::tut_thatsIt), accentColourA},
     };
     setPowerUpCharge(_powerUpSlots.progress, getPowerUpChargeGoal());
     return true;

@@ -9,6 +9,7 @@
 #include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/app/TextPlaceholders.h"
 #include "game/board/GameMode.h"
 #include "game/data/GameDataManager.h"
@@ -151,7 +152,7 @@ void TutorialSceneP::completeTutorialStep()
     // A reached goal has had its words; the mascot leaves after them and is not called back.
     if (stepIndex < 1 || promptCounter == lastSpokenPromptCounter || stepGoalReached)
         return;
-    if (stepIndex == kLastStep && shownPrompts.value("tut_4_finish", false)) {
+    if (stepIndex == kLastStep && shownPrompts.value(TextKeys::tut_4_finish, false)) {
         showSnake();
         finaleStarted = true;
         if (logoSprite == nullptr)
@@ -222,7 +223,7 @@ void TutorialSceneP::showPraise(const std::string& text)
     if (line.empty())
         line = stepIndex >= 0 && stepIndex < static_cast<int>(steps.size())
             ? steps[static_cast<std::size_t>(stepIndex)].praise
-            : LocManager::getInstance()->getText("tut_greatJob", "");
+            : LocManager::getInstance()->getText(TextKeys::tut_greatJob, "");
     praiseNode = createPromptRichText(line, _promptColour, _promptZOrder);
     if (praiseNode == nullptr)
         return;
@@ -236,7 +237,7 @@ void TutorialSceneP::showPraise(const std::string& text)
 
 void TutorialSceneP::showEnjoyPrompt()
 {
-    setPromptText(replacePlaceholder(LocManager::getInstance()->getText("tut_4_enjoyTilvan", ""), kLogoMarker, ""));
+    setPromptText(replacePlaceholder(LocManager::getInstance()->getText(TextKeys::tut_4_enjoyTilvan, ""), kLogoMarker, ""));
     if (snake != nullptr)
         snake->talk(_prompt, true);
     if (_prompt != nullptr)

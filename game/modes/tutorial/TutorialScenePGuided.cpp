@@ -6,6 +6,7 @@
 #include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/app/TextPlaceholders.h"
 #include "game/board/ZOrder.h"
 #include "game/scenes/Snake.h"
@@ -143,19 +144,19 @@ void TutorialSceneP::advanceTutorialVersionB(const std::vector<std::vector<Clear
 void TutorialSceneP::advanceTutorialVersionB1()
 {
     if (promptCounter == 1) {
-        setPrompt("tut_1_keepMakingMatches");
+        setPrompt(TextKeys::tut_1_keepMakingMatches);
         talk(false);
     } else if (promptCounter == 2) {
-        setAccentPrompt("tut_1_eachMatchFillsUpBar");
+        setAccentPrompt(TextKeys::tut_1_eachMatchFillsUpBar);
         talk(false);
     } else if (promptCounter == 3) {
-        setPrompt("tut_1_tryToFillUpTheWholeBar");
+        setPrompt(TextKeys::tut_1_tryToFillUpTheWholeBar);
         talk(false);
     }
     if (clearCounter < kStep1Goal)
         return;
     stepGoalReached = true;
-    setPrompt("tut_youDidIt");
+    setPrompt(TextKeys::tut_youDidIt);
     talk(true);
     if (progressBar != nullptr)
         progressBar->startTimer([this] { startSectionBanner(1); });
@@ -171,13 +172,13 @@ void TutorialSceneP::advanceTutorialVersionB2()
     case 0:
         showPraise("");
         hidePrompt();
-        setAccentPrompt("tut_2_lockedTileCantBeMoved");
+        setAccentPrompt(TextKeys::tut_2_lockedTileCantBeMoved);
         stepRequest = true;
         promptCounter = 1;
         break;
     case 1:
         if (_promptAge > kPromptPause) {
-            setPrompt("tut_2_keepClearingLockedTiles");
+            setPrompt(TextKeys::tut_2_keepClearingLockedTiles);
             talk(false);
             promptCounter = 2;
         }
@@ -200,7 +201,7 @@ void TutorialSceneP::advanceTutorialVersionB2()
         return;
     }
     stepGoalReached = true;
-    setPrompt("tut_wellDone");
+    setPrompt(TextKeys::tut_wellDone);
     talk(true);
     if (progressBar != nullptr)
         progressBar->startTimer([this] { startSectionBanner(2); });
@@ -224,39 +225,39 @@ void TutorialSceneP::advanceTutorialVersionB3()
         showPraise("");
         hidePrompt();
         if (locked.anyNegative) {
-            setPrompt("tut_3_clearTheLockedTile");
+            setPrompt(TextKeys::tut_3_clearTheLockedTile);
             promptCounter = 1;
         } else {
-            setAccentPrompt("tut_3_tilesLockHorizontally");
+            setAccentPrompt(TextKeys::tut_3_tilesLockHorizontally);
             promptCounter = 2;
             queueTileChange(1, 1, 0, 0.125f, false, true);
         }
         stepRequest = true;
         break;
     case 1:
-        setAccentPrompt("tut_3_tilesLockHorizontally");
+        setAccentPrompt(TextKeys::tut_3_tilesLockHorizontally);
         talk(false);
         queueTileChange(1, 1, 0, 0.125f, true, true);
         promptCounter = 2;
         break;
     case 2:
         if (!locked.anyNegative) {
-            showPraise(LocManager::getInstance()->getText("tut_excellent", ""));
+            showPraise(LocManager::getInstance()->getText(TextKeys::tut_excellent, ""));
             hidePrompt();
-            setAccentPrompt("tut_3_directionalLastMove");
+            setAccentPrompt(TextKeys::tut_3_directionalLastMove);
             queueTileChange(2, 1, 0, 0.125f, false, true);
             queueTileChange(2, 2, 0, 0.25f, false, true);
             promptCounter = 3;
             stepRequest = true;
-        } else if (!shownPrompts.value("tut_3_niceClearTheLockedTile", false)) {
-            shownPrompts["tut_3_niceClearTheLockedTile"] = true;
-            setPrompt("tut_3_niceClearTheLockedTile");
+        } else if (!shownPrompts.value(TextKeys::tut_3_niceClearTheLockedTile, false)) {
+            shownPrompts[TextKeys::tut_3_niceClearTheLockedTile] = true;
+            setPrompt(TextKeys::tut_3_niceClearTheLockedTile);
             talk(false);
         }
         break;
     case 3:
         if (_promptAge > kPromptPause) {
-            setPrompt("tut_2_keepClearingLockedTiles");
+            setPrompt(TextKeys::tut_2_keepClearingLockedTiles);
             talk(false);
             queueTileChange(1, 1, 0, 0.125f, false, true);
             queueTileChange(2, 1, 1, 0.25f, false, true);
@@ -281,7 +282,7 @@ void TutorialSceneP::advanceTutorialVersionB3()
     if (_matchCounters.anyLockedTiles < kStep3Goal)
         return;
     stepGoalReached = true;
-    setPrompt("tut_wayToGo");
+    setPrompt(TextKeys::tut_wayToGo);
     talk(true);
     if (progressBar != nullptr)
         progressBar->startTimer([this] { startSectionBanner(3); });
@@ -302,11 +303,11 @@ void TutorialSceneP::advanceTutorialVersionB4()
             bool counting;
         };
         static constexpr ChainPrompt chain[] = {
-            {"tut_4_tilesLimitedMoves", false, 0, false},
-            {"tut_4_beCarefulLowNumbers", true, 3, false},
-            {"tut_4_noNumbersTilesLock", false, 0, true},
-            {"tut_4_firstLockDirection", false, 0, true},
-            {"tut_4_planAheadMakeMatches", true, 0, true},
+            {TextKeys::tut_4_tilesLimitedMoves, false, 0, false},
+            {TextKeys::tut_4_beCarefulLowNumbers, true, 3, false},
+            {TextKeys::tut_4_noNumbersTilesLock, false, 0, true},
+            {TextKeys::tut_4_firstLockDirection, false, 0, true},
+            {TextKeys::tut_4_planAheadMakeMatches, true, 0, true},
         };
         for (const ChainPrompt& prompt : chain) {
             if (shownPrompts.value(prompt.key, false))
@@ -327,15 +328,15 @@ void TutorialSceneP::advanceTutorialVersionB4()
     } else if (promptCounter == 0 && counting <= 2 && _promptAge > kChainPause) {
         showPraise("");
         hidePrompt();
-        setPrompt("tut_4_keepClearingTiles");
+        setPrompt(TextKeys::tut_4_keepClearingTiles);
         _startingMoveNumber = 2;
         _newTileSpecialType = 0;
         stepRequest = true;
         promptCounter = 1;
     }
-    if (clearCounter >= kStep4Goal && !shownPrompts.value("tut_4_finish", false)) {
+    if (clearCounter >= kStep4Goal && !shownPrompts.value(TextKeys::tut_4_finish, false)) {
         stepGoalReached = true;
-        shownPrompts["tut_4_finish"] = true;
+        shownPrompts[TextKeys::tut_4_finish] = true;
         if (progressBar != nullptr)
             progressBar->startTimer([this] { startCompletionBanner(); });
     }
@@ -354,7 +355,7 @@ void TutorialSceneP::addBanner(const std::string& text, float hold, std::functio
 
 void TutorialSceneP::startSectionBanner(int section)
 {
-    std::string text = LocManager::getInstance()->getText("tutTutorialSectionCompleteXY", "");
+    std::string text = LocManager::getInstance()->getText(TextKeys::tutTutorialSectionCompleteXY, "");
     text = replacePlaceholder(replacePlaceholder(text, "[x]", std::to_string(section)), "[y]", "4");
     addBanner(text, kSectionHold, [this, section] { onSectionFinished(section); });
 }
@@ -380,9 +381,9 @@ void TutorialSceneP::onSectionFinished(int section)
 
 void TutorialSceneP::startCompletionBanner()
 {
-    setPrompt("tut_4_finish");
+    setPrompt(TextKeys::tut_4_finish);
     talk(true);
-    addBanner(LocManager::getInstance()->getText("tutTutorialComplete", ""), kCompletionHold,
+    addBanner(LocManager::getInstance()->getText(TextKeys::tutTutorialComplete, ""), kCompletionHold,
         [this] { onCompletionFinished(); });
 }
 

@@ -10,6 +10,7 @@
 #include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/BoardRandom.h"
 #include "game/board/GameMode.h"
 #include "game/board/ZOrder.h"
@@ -176,7 +177,7 @@ void TutorialSceneP::showLineGuides()
             promptSiriSlideTilesJoystick("left", 0.0f);
         } else {
             promptSlideTiles("left", 0.0f);
-            showControllerPrompt(LocManager::getInstance()->getText("tutController_releaseToFinish", ""), "controllerA",
+            showControllerPrompt(LocManager::getInstance()->getText(TextKeys::tutController_releaseToFinish, ""), "controllerA",
                 "right", 1.0f);
         }
     }

@@ -10,6 +10,7 @@
 #include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/app/TextPlaceholders.h"
 #include "game/scenes/SpriteSheets.h"
 #include "game/ui/SimpleButton.h"
@@ -254,7 +255,7 @@ void TutorialSceneP::finishIntroStep()
 void TutorialSceneP::showWelcomeText()
 {
     const std::string text =
-        replacePlaceholder(LocManager::getInstance()->getText("tut_0_welcomeTo", ""), kLogoMarker, "");
+        replacePlaceholder(LocManager::getInstance()->getText(TextKeys::tut_0_welcomeTo, ""), kLogoMarker, "");
     welcomeText = createPromptRichText(wrapInFontColor(text, accentColourA), _promptColour, _promptZOrder);
     if (welcomeText == nullptr)
         return;

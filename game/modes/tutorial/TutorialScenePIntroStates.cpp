@@ -10,6 +10,7 @@
 #include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/data/GameDataManager.h"
 #include "game/ui/ControllerManager.h"
 #include "game/ui/ControllerPrompt.h"
@@ -82,8 +83,8 @@ void TutorialSceneP::makeTapLabel()
 {
     tapFadeInTimer.reset();
     LocManager* loc = LocManager::getInstance();
-    const std::string text = GCGridTouchManager::isControllerActive() ? loc->getText("tut_0_pressAnyButton", "")
-                                                                       : loc->getText("tut_0_tapAnywhere", "");
+    const std::string text = GCGridTouchManager::isControllerActive() ? loc->getText(TextKeys::tut_0_pressAnyButton, "")
+                                                                       : loc->getText(TextKeys::tut_0_tapAnywhere, "");
     tapLabel = loc->createLabelWithText(text, 0, getPromptScale());
     if (tapLabel == nullptr)
         return;
@@ -146,7 +147,7 @@ void TutorialSceneP::stepIntroState(float dt)
             introSnake->setRotation(seekTween(introRotationTween, introRotationTimer.getProgress()));
         }
         if (introRotationTimer.isDone()) {
-            setIntroPrompt("tut_wellDone");
+            setIntroPrompt(TextKeys::tut_wellDone);
             introState = 10;
             runIntroAnimation(rollUpTalkEndSecondAnimation);
             for (ControllerPrompt* prompt : {controllerPromptB, controllerPromptA})
@@ -256,7 +257,7 @@ void TutorialSceneP::startIntroSpin()
         tileTouchBegan(introDragTile, introTouch);
         introBusy = true;
     }
-    setIntroPrompt("tut_0_slideToMatch");
+    setIntroPrompt(TextKeys::tut_0_slideToMatch);
     if (introDim == nullptr) {
         introDim = RectangleSprite::create(engine::Size(_gridRect.size.width, _tileSize + 2 * _unit));
         if (introDim != nullptr) {

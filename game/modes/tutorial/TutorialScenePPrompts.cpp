@@ -5,6 +5,7 @@
 #include "engine/core/Director.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/ui/ControllerManager.h"
 #include "game/ui/ControllerPrompt.h"
 
@@ -50,37 +51,37 @@ void TutorialSceneP::placeControllerPrompt(bool left)
 
 void TutorialSceneP::promptStartDragging(const std::string& side, float otherOpacity)
 {
-    showControllerPrompt(text("tutController_startDragging"), "rightTrigger", side, otherOpacity);
+    showControllerPrompt(text(TextKeys::tutController_startDragging), "rightTrigger", side, otherOpacity);
 }
 
 void TutorialSceneP::promptSelectTile(const std::string& side, float otherOpacity)
 {
     const char* key =
-        ControllerManager::instance().isSiriRemote() ? "tutController_siriSelectTile" : "tutController_selectTile";
+        ControllerManager::instance().isSiriRemote() ? TextKeys::tutController_siriSelectTile : TextKeys::tutController_selectTile;
     showControllerPrompt(text(key), "dpad", side, otherOpacity);
 }
 
 void TutorialSceneP::promptFinishMove(const std::string& side, float otherOpacity)
 {
-    showControllerPrompt(text("tutController_finishMove"), "rightTrigger", side, otherOpacity);
+    showControllerPrompt(text(TextKeys::tutController_finishMove), "rightTrigger", side, otherOpacity);
 }
 
 void TutorialSceneP::promptHoldToDrag(const std::string& side, float otherOpacity)
 {
-    showControllerPrompt(text("tutController_holdToDrag"), "controllerA", side, otherOpacity);
+    showControllerPrompt(text(TextKeys::tutController_holdToDrag), "controllerA", side, otherOpacity);
 }
 
 void TutorialSceneP::promptSlideTiles(const std::string& side, float otherOpacity)
 {
-    showControllerPrompt(text("tutController_slideTiles"), "dpad", side, otherOpacity);
+    showControllerPrompt(text(TextKeys::tutController_slideTiles), "dpad", side, otherOpacity);
 }
 
 void TutorialSceneP::promptSiriSlideTiles(const std::string& side, float otherOpacity)
 {
-    showControllerPrompt(text("tutController_siriSlideTiles"), "dpad", side, otherOpacity);
+    showControllerPrompt(text(TextKeys::tutController_siriSlideTiles), "dpad", side, otherOpacity);
 }
 
 void TutorialSceneP::promptSiriSlideTilesJoystick(const std::string& side, float otherOpacity)
 {
-    showControllerPrompt(text("tutController_siriSlideTiles"), "rightJoystick", side, otherOpacity);
+    showControllerPrompt(text(TextKeys::tutController_siriSlideTiles), "rightJoystick", side, otherOpacity);
 }

@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
 #include "game/ui/PopUpManager.h"
@@ -70,7 +71,7 @@ bool PuzzleGameScene::init(int packIn, int puzzleIndexIn, bool showPackSelectIn,
             doDownloadTestFile();
     }
     createHeadsUpDisplay();
-    _tapToContinueText = LocManager::getInstance()->getText("game_tapToRetry", "");
+    _tapToContinueText = LocManager::getInstance()->getText(TextKeys::game_tapToRetry, "");
     pack = packIn;
     puzzleIndex = puzzleIndexIn;
     applyPuzzleColours();

@@ -7,6 +7,7 @@
 #include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonMembers.h"
 #include "game/modes/venture/VentureEpisodeCatalog.h"
@@ -124,8 +125,8 @@ void PuzzleGameScene::showIntroOnce()
     LocManager* loc = LocManager::getInstance();
     auto* intro = new InfoPopUp();
     PopUpManager* manager = _popUpManager;
-    const bool built = intro->init(LayoutMetrics::getInstance()->getCurrentSkin(), loc->getText("menu_puzzleMode", ""),
-        loc->getText("prompt_puzzleMode", ""), loc->getText("button_letsGo", ""), [manager] { manager->popPopUp(); });
+    const bool built = intro->init(LayoutMetrics::getInstance()->getCurrentSkin(), loc->getText(TextKeys::menu_puzzleMode, ""),
+        loc->getText(TextKeys::prompt_puzzleMode, ""), loc->getText(TextKeys::button_letsGo, ""), [manager] { manager->popPopUp(); });
     _popUpManager->pushIfBuilt(intro, built, 0);
     (*stats)["seenIntroToPuzzleMode"] = true;
 }

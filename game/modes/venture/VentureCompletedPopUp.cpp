@@ -7,6 +7,7 @@
 #include "engine/content/Sprite.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/board/TileType.h"
 #include "game/popups/CardArt.h"
 #include "game/ui/RibbonPanel.h"
@@ -49,7 +50,7 @@ bool VentureCompletedPopUp::init(SkinType skin, int levelNumber, std::function<v
     const LocManager* loc = LocManager::getInstance();
     buttons.push_back(RibbonPanel::addButton(
         this,
-        {loc->getText(isFinal ? "menu_home" : "button_next"), "ui_icon_next", getSkinTileColor(skin, TileType::triangle),
+        {loc->getText(isFinal ? TextKeys::menu_home : TextKeys::button_next), "ui_icon_next", getSkinTileColor(skin, TileType::triangle),
          true, std::move(onContinue)},
         skin, engine::Size(W - 14.0f * g, h), engine::Vec2(W / 2.0f, y0), g));
 

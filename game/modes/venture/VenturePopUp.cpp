@@ -7,6 +7,7 @@
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
 #include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/data/JsonIntegers.h"
 #include "game/data/JsonMembers.h"
 #include "game/modes/venture/VentureEpisodeTable.h"
@@ -97,7 +98,7 @@ void VenturePopUp::addDetails(const std::string& description, const engine::Size
     }
     // The play button lets its touch through, as the carousel's swipe starts under it too.
     buttons.push_back(RibbonPanel::addButton(
-        this, {LocManager::getInstance()->getText("button_play"), "ui_icon_play", accent, false, [this] {
+        this, {LocManager::getInstance()->getText(TextKeys::button_play), "ui_icon_play", accent, false, [this] {
                    onPlayReleased();
                }},
         levelSkin, engine::Size(size.width - 14.0f * u, n - 2.0f * u),
