@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -78,6 +79,43 @@ TEST_F(ProgramRunTest, ScreenshotHasTheRenderSizeAndRepeatsExactly)
     const std::string a = readFileBytes(dir / "a.png");
     EXPECT_EQ(pngSize(a), std::make_pair(780, 1688));
     EXPECT_EQ(a, readFileBytes(dir / "b.png"));
+}
+
+// The frame-time log has a line for every frame drawn, in order, with the scene on screen.
+TEST_F(ProgramRunTest, FrameTimeLogHasALineForEveryFrameWithItsScene)
+{
+    const std::string log = dir / "frames.tsv";
+    ProgramRun run = runProgram(headless("--size 195x422 --scale 1 --frames 40 --frame-times " + log));
+    if (run.output.find("could not start") != std::string::npos)
+        GTEST_SKIP() << "no surfaceless EGL";
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(log);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "frame\tstart_ms\tframe_ms\trss_mb\tscene");
+    long frame = 0;
+    double lastStart = 0;
+    std::set<std::string> scenes;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        long number = 0;
+        double start = 0, took = -1, resident = 0;
+        std::string scene;
+        ASSERT_TRUE(fields >> number >> start >> took >> resident >> scene) << line;
+        EXPECT_EQ(number, ++frame);
+        EXPECT_GT(start, lastStart);
+        EXPECT_GE(took, 0.0);
+        EXPECT_GT(resident, 1.0);
+        lastStart = start;
+        scenes.insert(scene);
+    }
+    // The last tick ends the run before its frame is drawn.
+    EXPECT_GE(frame, 39);
+    EXPECT_TRUE(scenes.count("IntroScene")) << line;
+
+    ProgramRun unwritable = runProgram(headless("--frames 1 --frame-times " + (dir / "no/such/dir/f.tsv")));
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_NE(unwritable.output.find("--frame-times"), std::string::npos) << unwritable.output;
 }
 
 TEST_F(ProgramRunTest, BadOptionsAndScriptsSayWhyAndExitWithTwo)
