@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reads a frame-time log (tilvan --frame-times FILE) and prints where the frames stalled.
 
-    tools/frame_times.py LOG [--worst 10] [--over 50] [--from MenuScene]
+    tools/frame_times.py LOG [--worst 10] [--over 50] [--from MenuScene] [--by wall|cpu]
 
 Prints the start-up figure (process start to the first frame of the --from scene, which is
 where a returning player can act; a transition leading to it does not count), the resident size
@@ -9,6 +9,8 @@ there and at its peak, the worst frames of the whole run with the scene change e
 and every frame over --over milliseconds after that first frame. A frame "falls on" a scene
 change when the scene on screen changed at it or in the few frames before it, as the next
 scene is built in the frame before it shows and its first frame then carries its first draw.
+With --by cpu frames are ranked and counted by the main thread's CPU time, which on a busy
+machine leaves out the time the thread waited for a core.
 """
 import argparse
 import sys
@@ -20,7 +22,7 @@ def read_log(path):
     frames = []
     with open(path, encoding="utf-8") as log:
         header = log.readline().rstrip("\n").split("\t")
-        expected = ["frame", "start_ms", "frame_ms", "rss_mb", "scene"]
+        expected = ["frame", "start_ms", "frame_ms", "cpu_ms", "rss_mb", "scene"]
         if header != expected:
             sys.exit(f"{path}: not a frame-time log (header {header})")
         for number, line in enumerate(log, start=2):
@@ -31,8 +33,9 @@ def read_log(path):
                 "frame": int(fields[0]),
                 "start": float(fields[1]),
                 "ms": float(fields[2]),
-                "rss": float(fields[3]),
-                "scene": fields[4],
+                "cpu": float(fields[3]),
+                "rss": float(fields[4]),
+                "scene": fields[5],
             })
     return frames
 
@@ -62,8 +65,8 @@ def first_frame_of(frames, scene):
 def describe(frames, index):
     frame = frames[index]
     change = scene_change_near(frames, index)
-    return (f"  frame {frame['frame']:6d} at {frame['start'] / 1000:8.2f} s  {frame['ms']:8.1f} ms  "
-            f"{frame['scene']}" + (f"  [{change}]" if change else ""))
+    return (f"  frame {frame['frame']:6d} at {frame['start'] / 1000:8.2f} s  {frame['ms']:8.1f} ms "
+            f"(CPU {frame['cpu']:7.1f} ms)  {frame['scene']}" + (f"  [{change}]" if change else ""))
 
 
 def main():
@@ -73,7 +76,10 @@ def main():
     parser.add_argument("--over", type=float, default=50.0, help="milliseconds a frame may take")
     parser.add_argument("--from", dest="start_scene", default="MenuScene",
                         help="the scene whose first frame starts the stall count")
+    parser.add_argument("--by", choices=["wall", "cpu"], default="wall",
+                        help="rank and count frames by wall-clock time or by the main thread's CPU time")
     arguments = parser.parse_args()
+    measure = "ms" if arguments.by == "wall" else "cpu"
 
     frames = read_log(arguments.log)
     if not frames:
@@ -90,13 +96,14 @@ def main():
         print(f"first {arguments.start_scene} frame: {frame['frame']}, {frame['start'] / 1000:.2f} s after the "
               f"process started, {frame['rss']:.0f} MB resident")
 
-    print(f"worst {min(arguments.worst, len(frames))} frames:")
-    for index in sorted(range(len(frames)), key=lambda i: -frames[i]["ms"])[:arguments.worst]:
+    print(f"worst {min(arguments.worst, len(frames))} frames ({arguments.by}):")
+    for index in sorted(range(len(frames)), key=lambda i: -frames[i][measure])[:arguments.worst]:
         print(describe(frames, index))
 
     if first is not None:
-        slow = [i for i in range(first, len(frames)) if frames[i]["ms"] > arguments.over]
-        print(f"{len(slow)} frames over {arguments.over:g} ms from the first {arguments.start_scene} frame on"
+        slow = [i for i in range(first, len(frames)) if frames[i][measure] > arguments.over]
+        print(f"{len(slow)} frames over {arguments.over:g} ms ({arguments.by}) from the first "
+              f"{arguments.start_scene} frame on"
               + (":" if slow else ""))
         for index in slow:
             print(describe(frames, index))

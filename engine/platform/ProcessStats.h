@@ -12,6 +12,9 @@ public:
     static double millisSinceStart();
     // Resident set size in bytes; 0 when /proc cannot be read.
     static std::size_t residentBytes();
+    // CPU time the calling thread has used, in milliseconds: on a busy machine the part of a
+    // wall-clock stretch that was this thread's own work.
+    static double threadCpuMillis();
 };
 
 } // namespace engine

@@ -48,7 +48,7 @@ std::unique_ptr<FrameTimeLog> FrameTimeLog::open(const std::string& path, std::s
 FrameTimeLog::FrameTimeLog(std::FILE* file)
     : _file(file), _origin(std::chrono::steady_clock::now()), _originMs(engine::ProcessStats::millisSinceStart())
 {
-    std::fputs("frame\tstart_ms\tframe_ms\trss_mb\tscene\n", _file);
+    std::fputs("frame\tstart_ms\tframe_ms\tcpu_ms\trss_mb\tscene\n", _file);
 }
 
 FrameTimeLog::~FrameTimeLog()
@@ -58,22 +58,27 @@ FrameTimeLog::~FrameTimeLog()
 
 void FrameTimeLog::install(engine::FramePacer& pacer)
 {
-    pacer.setFrameCallback([this](float dt) { timeFrame(dt); });
+    pacer.setTickTimer([this] { tickBegins(); }, [this] { frameDrawn(); });
 }
 
-void FrameTimeLog::timeFrame(float dt)
+void FrameTimeLog::tickBegins()
 {
-    engine::Director* director = engine::Director::getInstance();
-    const auto start = std::chrono::steady_clock::now();
-    director->mainLoopWithDelta(dt);
-    const auto end = std::chrono::steady_clock::now();
-    write(_originMs + millisBetween(_origin, start), millisBetween(start, end), sceneName(director->getRunningScene()));
+    _tickStart = std::chrono::steady_clock::now();
+    _tickCpuStart = engine::ProcessStats::threadCpuMillis();
 }
 
-void FrameTimeLog::write(double startMs, double frameMs, const std::string& scene)
+void FrameTimeLog::frameDrawn()
+{
+    const double cpuMs = engine::ProcessStats::threadCpuMillis() - _tickCpuStart;
+    const auto end = std::chrono::steady_clock::now();
+    write(_originMs + millisBetween(_origin, _tickStart), millisBetween(_tickStart, end), cpuMs,
+          sceneName(engine::Director::getInstance()->getRunningScene()));
+}
+
+void FrameTimeLog::write(double startMs, double frameMs, double cpuMs, const std::string& scene)
 {
     const double residentMb = static_cast<double>(engine::ProcessStats::residentBytes()) / (1024.0 * 1024.0);
-    std::fprintf(_file, "%ld\t%.2f\t%.3f\t%.1f\t%s\n", ++_frame, startMs, frameMs, residentMb,
+    std::fprintf(_file, "%ld\t%.2f\t%.3f\t%.3f\t%.1f\t%s\n", ++_frame, startMs, frameMs, cpuMs, residentMb,
                  scene.empty() ? "-" : scene.c_str());
 }
 

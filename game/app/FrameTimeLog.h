@@ -11,9 +11,11 @@ class Scene;
 }
 
 // A line for every frame the game draws, so anyone can see where it stalls: the frame's number,
-// when it began (milliseconds since the process started), how long it took on the wall clock,
-// the resident size and the scene on screen. Windowed and headless runs alike; the columns are
-// tab-separated under a header line, for tools/frame_times.py and spreadsheets.
+// when it began (milliseconds since the process started), how long it took on the wall clock
+// and in the main thread's CPU time (on a busy machine the wall clock also counts the time the
+// thread waited for a core), the resident size and the scene on screen. Windowed and headless
+// runs alike; the columns are tab-separated under a header line, for tools/frame_times.py and
+// spreadsheets.
 class FrameTimeLog {
 public:
     // Null with the reason in `error` when the file cannot be written.
@@ -22,10 +24,11 @@ public:
     FrameTimeLog(const FrameTimeLog&) = delete;
     FrameTimeLog& operator=(const FrameTimeLog&) = delete;
 
-    // Every frame the pacer hands to the director from now on is timed and written.
+    // Every frame the pacer draws from now on is timed, from the start of its tick (its input
+    // included) to the end of its drawing, and written.
     void install(engine::FramePacer& pacer);
     // One frame; `startMs` from the process start.
-    void write(double startMs, double frameMs, const std::string& scene);
+    void write(double startMs, double frameMs, double cpuMs, const std::string& scene);
 
     // The scene's own class, or the class of its first child for a plain scene holding a layer
     // (as the game's scenes are built), cameras aside; a transition names the scene it leads to as well.
@@ -33,11 +36,14 @@ public:
 
 private:
     explicit FrameTimeLog(std::FILE* file);
-    void timeFrame(float dt);
+    void tickBegins();
+    void frameDrawn();
 
     std::FILE* _file;
     long _frame = 0;
     // Frame starts are read on the steady clock, placed on the process's time line once.
     std::chrono::steady_clock::time_point _origin;
     double _originMs = 0.0;
+    std::chrono::steady_clock::time_point _tickStart;
+    double _tickCpuStart = 0.0;
 };

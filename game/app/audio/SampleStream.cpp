@@ -92,6 +92,8 @@ bool SampleStream::feed()
     }
     if (produced >= total())
         finished_.store(true, std::memory_order_release);
+    if (produced >= total() || produced - consumed_.load(std::memory_order_acquire) >= kPrimeFrames)
+        primed_.store(true, std::memory_order_release);
     return fed;
 }
 
@@ -110,12 +112,6 @@ void SampleStream::produce(std::int64_t at, std::int64_t count, std::int64_t sou
         }
     }
     std::fill(out + got * channels_, out + count * channels_, 0.0f);
-}
-
-bool SampleStream::isPrimed() const
-{
-    return finished_.load(std::memory_order_acquire) ||
-           produced_.load(std::memory_order_acquire) - consumed_.load(std::memory_order_relaxed) >= kPrimeFrames;
 }
 
 bool SampleStream::hasAhead(int frames) const

@@ -41,8 +41,9 @@ public:
     SampleStream(const SampleStream&) = delete;
     SampleStream& operator=(const SampleStream&) = delete;
 
-    // The mixing thread's side.
-    bool isPrimed() const;
+    // The mixing thread's side. Primed once the first kPrimeFrames are in (or the whole
+    // stream): the instance starts then, and plays silence wherever the feeder falls behind.
+    bool isPrimed() const { return primed_.load(std::memory_order_acquire); }
     // The next `frames` frames as stereo into `out` (frames * 2 floats; silence where the feeder
     // is behind), and moves on.
     void read(float* out, int frames);
@@ -78,6 +79,7 @@ private:
     std::atomic<std::int64_t> produced_{0};
     std::atomic<std::int64_t> consumed_{0};
     std::atomic<bool> finished_{false};
+    std::atomic<bool> primed_{false};
     std::atomic<bool> abandoned_{false};
 
     // The feeder's own.

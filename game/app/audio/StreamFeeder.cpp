@@ -45,7 +45,7 @@ int StreamFeeder::streamCount() const
 bool StreamFeeder::allFed(int frames) const
 {
     return std::all_of(streams_.begin(), streams_.end(), [frames](const std::shared_ptr<SampleStream>& stream) {
-        return stream->isAbandoned() || stream->hasAhead(frames);
+        return stream->isAbandoned() || (stream->isPrimed() && stream->hasAhead(frames));
     });
 }
 

@@ -92,19 +92,20 @@ TEST_F(ProgramRunTest, FrameTimeLogHasALineForEveryFrameWithItsScene)
     std::ifstream in(log);
     std::string line;
     ASSERT_TRUE(std::getline(in, line));
-    EXPECT_EQ(line, "frame\tstart_ms\tframe_ms\trss_mb\tscene");
+    EXPECT_EQ(line, "frame\tstart_ms\tframe_ms\tcpu_ms\trss_mb\tscene");
     long frame = 0;
     double lastStart = 0;
     std::set<std::string> scenes;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         long number = 0;
-        double start = 0, took = -1, resident = 0;
+        double start = 0, took = -1, cpu = -1, resident = 0;
         std::string scene;
-        ASSERT_TRUE(fields >> number >> start >> took >> resident >> scene) << line;
+        ASSERT_TRUE(fields >> number >> start >> took >> cpu >> resident >> scene) << line;
         EXPECT_EQ(number, ++frame);
         EXPECT_GT(start, lastStart);
         EXPECT_GE(took, 0.0);
+        EXPECT_GE(cpu, 0.0);
         EXPECT_GT(resident, 1.0);
         lastStart = start;
         scenes.insert(scene);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -152,6 +153,7 @@ TEST(AudioSampleLoading, AnEventStartedBeforeItsSamplesAreInStartsWhenTheyAre)
     // A waiting instance that is stopped has made no sound: it stops at once.
     system->pauseSampleLoading(true);
     ASSERT_TRUE(system->loadBankFile(bankDir() + "/TestBank.bank").unload());
+    system->update();  // nothing kept for a reload
     ASSERT_TRUE(system->loadBankFile(bankDir() + "/TestBank.bank").isValid());
     audio::EventInstance stopped = system->getEvent("event:/beep").createInstance();
     ASSERT_TRUE(stopped.start());
@@ -202,6 +204,7 @@ std::string buildStreamingBank()
         layer[i] = 0.2f * static_cast<float>(std::sin(2 * M_PI * 880 * static_cast<double>(i) / kRate));
     std::string error;
     using Format = audio::SampleWriter::Format;
+    std::filesystem::create_directories(bankDir() + "/streamed");
     EXPECT_TRUE(audio::SampleWriter::write(bankDir() + "/streamed/song.ogg", song, 2, kRate, Format::OggVorbis,
                                            error))
         << error;
