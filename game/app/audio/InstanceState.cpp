@@ -242,28 +242,6 @@ void InstanceState::render(float* mix, int frames, std::vector<TimelineNote>& no
     }
 }
 
-namespace {
-
-// Frames of a decoded sound as stereo: mono goes to both sides.
-void copyFrames(const Sample& sample, std::int64_t from, int frames, float* out)
-{
-    const float* source = sample.frames() + from * sample.channels();
-    if (sample.channels() == 2) {
-        std::copy_n(source, frames * 2, out);
-        return;
-    }
-    for (int i = 0; i < frames; ++i)
-        out[i * 2] = out[i * 2 + 1] = source[i];
-}
-
-// Frame `at` of a decoded sound, side `side` (0 or 1).
-float sampleAt(const Sample& sample, std::int64_t at, int side)
-{
-    return sample.frames()[at * sample.channels() + (sample.channels() == 2 ? side : 0)];
-}
-
-}  // namespace
-
 // The sound at the timeline's place, or, when its pitch is moved, read faster or slower from
 // where it was; how many frames of it were heard.
 int InstanceState::readSample(float* scratch, int frames)
@@ -278,7 +256,7 @@ int InstanceState::readSample(float* scratch, int frames)
     if (pitch_ == 1 || event_->loop) {
         const int audible = static_cast<int>(std::clamp<std::int64_t>(sampleFrames - position_, 0, frames));
         if (audible > 0)
-            copyFrames(*sample, position_, audible, scratch);
+            sample->copyStereo(position_, audible, scratch);
         std::fill(scratch + audible * 2, scratch + frames * 2, 0.0f);
         readPosition_ = static_cast<double>(position_ + frames);
         return audible;
@@ -289,8 +267,8 @@ int InstanceState::readSample(float* scratch, int frames)
         if (at + 1 < sampleFrames) {
             const float t = static_cast<float>(readPosition_ - static_cast<double>(at));
             for (int side = 0; side < 2; ++side) {
-                const float a = sampleAt(*sample, at, side);
-                scratch[i * 2 + side] = a + (sampleAt(*sample, at + 1, side) - a) * t;
+                const float a = sample->at(at, side);
+                scratch[i * 2 + side] = a + (sample->at(at + 1, side) - a) * t;
             }
             ++audible;
         } else {
@@ -324,7 +302,7 @@ void InstanceState::addLayers(float* scratch, int frames)
             std::int64_t at = position_ % length;
             for (int done = 0; done < frames;) {
                 const int n = static_cast<int>(std::min<std::int64_t>(frames - done, length - at));
-                copyFrames(*data.sample, at, n, layer + done * 2);
+                data.sample->copyStereo(at, n, layer + done * 2);
                 done += n;
                 at = 0;
             }

@@ -89,17 +89,31 @@ std::shared_ptr<Sample> Sample::load(std::vector<std::uint8_t> bytes, const Opti
         return sample;
     }
     // One frame more than the exact length, whichever way the conversion rounds it.
-    if (overLimitFor((std::floor(outFrames) + 1) * sample->channels_ * sizeof(float), options.maxBytes, error,
+    if (overLimitFor((std::floor(outFrames) + 1) * sample->channels_ * sizeof(std::int16_t), options.maxBytes, error,
                      overLimit))
         return nullptr;
     std::vector<float> data(static_cast<size_t>(format.frames * format.channels));
     const std::int64_t got = file.read(data.data(), format.frames);
     data.resize(static_cast<size_t>(got * format.channels));
-    sample->frames_ = keepTwoChannels(std::move(data), format.channels);
-    if (!resample(sample->frames_, sample->channels_, format.rate, options.rate, error))
+    data = keepTwoChannels(std::move(data), format.channels);
+    if (!resample(data, sample->channels_, format.rate, options.rate, error))
         return nullptr;
+    sample->frames_.resize(data.size());
+    std::transform(data.begin(), data.end(), sample->frames_.begin(), &Sample::quantise);
     sample->frameCount_ = static_cast<std::int64_t>(sample->frames_.size()) / sample->channels_;
     return sample;
+}
+
+void Sample::copyStereo(std::int64_t from, int count, float* out) const
+{
+    const std::int16_t* source = frames_.data() + from * channels_;
+    if (channels_ == 2) {
+        for (int i = 0; i < count * 2; ++i)
+            out[i] = level(source[i]);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        out[i * 2] = out[i * 2 + 1] = level(source[i]);
 }
 
 std::shared_ptr<Sample> Sample::decode(const std::vector<std::uint8_t>& bytes, int rate, std::string& error,

@@ -1,7 +1,8 @@
-// A sound of a bank at the mixer's rate. Short sounds are decoded whole into float frames, mono
+// A sound of a bank at the mixer's rate. Short sounds are decoded whole into 16-bit frames, mono
 // kept mono and anything wider cut to its first two channels; long sounds already at the mixer's
 // rate are kept as their encoded bytes and decoded while they play (SampleStream), as a few
-// minutes of decoded music would take a hundred megabytes.
+// minutes of decoded music would take a hundred megabytes. 16 bits are what the sound card
+// plays and half of what floats take.
 #pragma once
 
 #include <cmath>
@@ -38,15 +39,29 @@ public:
     bool isStreamed() const { return !encoded_.empty(); }
     int channels() const { return channels_; }
     std::int64_t frameCount() const { return frameCount_; }
-    // Interleaved decoded frames of channels() each; empty for a streamed sample.
-    const float* frames() const { return frames_.data(); }
+    // Side 0 (left) or 1 (right) of a decoded frame; mono gives its one channel to both.
+    float at(std::int64_t frame, int side) const
+    {
+        return level(frames_[static_cast<std::size_t>(frame * channels_ + (channels_ == 2 ? side : 0))]);
+    }
+    // `count` decoded frames from `from` on as interleaved stereo floats.
+    void copyStereo(std::int64_t from, int count, float* out) const;
     // The encoded file of a streamed sample.
     const std::vector<std::uint8_t>& encoded() const { return encoded_; }
     // The memory it holds.
-    std::size_t byteSize() const { return frames_.size() * sizeof(float) + encoded_.size(); }
+    std::size_t byteSize() const { return frames_.size() * sizeof(std::int16_t) + encoded_.size(); }
+
+    // The one conversion between the decoder's floats and the 16 bits kept, decoded whole or
+    // streamed alike, so both play the same values.
+    static std::int16_t quantise(float value)
+    {
+        const float clamped = value < -1.0f ? -1.0f : value > 1.0f ? 1.0f : value;
+        return static_cast<std::int16_t>(std::lrint(clamped * 32767.0f));
+    }
+    static float level(std::int16_t value) { return static_cast<float>(value) * (1.0f / 32767.0f); }
 
 private:
-    std::vector<float> frames_;
+    std::vector<std::int16_t> frames_;
     std::vector<std::uint8_t> encoded_;
     int channels_ = 2;
     std::int64_t frameCount_ = 0;

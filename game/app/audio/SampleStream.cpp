@@ -99,7 +99,7 @@ bool SampleStream::feed()
 
 void SampleStream::produce(std::int64_t at, std::int64_t count, std::int64_t source)
 {
-    float* out = ring_.data() + (at % kRingFrames) * channels_;
+    std::int16_t* out = ring_.data() + (at % kRingFrames) * channels_;
     std::int64_t got = 0;
     if (source >= 0 && !failed_) {
         if (decoderAt_ != source && !file_->seek(source)) {
@@ -107,11 +107,13 @@ void SampleStream::produce(std::int64_t at, std::int64_t count, std::int64_t sou
             engine::printLog("audio: a streamed sound cannot be played from frame %lld; it goes silent",
                              static_cast<long long>(source));
         } else {
-            got = file_->read(out, count);
+            decoded_.resize(static_cast<std::size_t>(count * channels_));
+            got = file_->read(decoded_.data(), count);
             decoderAt_ = source + got;
+            std::transform(decoded_.begin(), decoded_.begin() + got * channels_, out, &Sample::quantise);
         }
     }
-    std::fill(out + got * channels_, out + count * channels_, 0.0f);
+    std::fill(out + got * channels_, out + count * channels_, std::int16_t{0});
 }
 
 bool SampleStream::hasAhead(int frames) const
@@ -126,9 +128,9 @@ void SampleStream::read(float* out, int frames)
     const std::int64_t produced = produced_.load(std::memory_order_acquire);
     const int available = static_cast<int>(std::clamp<std::int64_t>(produced - consumed, 0, frames));
     for (int i = 0; i < available; ++i) {
-        const float* frame = ring_.data() + ((consumed + i) % kRingFrames) * channels_;
-        out[i * 2] = frame[0];
-        out[i * 2 + 1] = frame[channels_ - 1];
+        const std::int16_t* frame = ring_.data() + ((consumed + i) % kRingFrames) * channels_;
+        out[i * 2] = Sample::level(frame[0]);
+        out[i * 2 + 1] = Sample::level(frame[channels_ - 1]);
     }
     std::fill(out + available * 2, out + frames * 2, 0.0f);
     consumed_.store(consumed + frames, std::memory_order_release);

@@ -74,7 +74,7 @@ private:
     bool repeating_;
     int channels_;
     std::int64_t soundFrames_;
-    std::vector<float> ring_;  // kRingFrames frames of channels_ each
+    std::vector<std::int16_t> ring_;  // kRingFrames frames of channels_ each, as Sample keeps them
 
     std::atomic<std::int64_t> produced_{0};
     std::atomic<std::int64_t> consumed_{0};
@@ -84,6 +84,7 @@ private:
 
     // The feeder's own.
     std::unique_ptr<SoundFile> file_;
+    std::vector<float> decoded_;  // what the decoder gives, before it goes into the ring
     bool failed_ = false;
     std::int64_t decoderAt_ = 0;  // the sound's frame the decoder reads next
 };

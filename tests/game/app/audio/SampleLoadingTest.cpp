@@ -260,7 +260,7 @@ TEST(AudioSampleLoading, StreamedMusicPlaysTheSamplesItPlaysDecodedWhole)
     for (std::size_t i = 0; i < decoded.size(); ++i)
         differing += streamed[i] != decoded[i] ? 1 : 0;
     EXPECT_EQ(differing, 0u);
-    // Three seconds of stereo and 0.75 s of mono decoded, against their encoded files.
-    EXPECT_GT(decodedBytes, std::size_t{1} << 20);
+    // Three seconds of stereo and 0.75 s of mono decoded to 16 bits, against their encoded files.
+    EXPECT_EQ(decodedBytes, (3u * kRate * 2 + 3u * kRate / 4) * 2);
     EXPECT_LT(streamedBytes * 4, decodedBytes);
 }

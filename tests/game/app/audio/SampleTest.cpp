@@ -105,7 +105,7 @@ Level resampledTone(double hz, int from, int to)
     Level level;
     const std::int64_t begin = to / 10, end = sample->frameCount() - to / 10;
     for (std::int64_t i = begin; i < end; ++i) {
-        const float v = sample->frames()[i];
+        const float v = sample->at(i, 0);
         level.peak = std::max(level.peak, std::fabs(v));
         level.rms += static_cast<double>(v) * v;
     }
