@@ -73,6 +73,9 @@ struct System::SampleJob {
     SampleBudget budget{};
     std::size_t bytes = 0;  // what the samples loaded so far take
     std::shared_ptr<SampleCache> cache;
+    // The loader running the job: the job asks it, not the system, whether to stop, as the
+    // system lets go of it while it shuts down.
+    const SampleLoader* loader = nullptr;
     int rate = 48000;
     double streamFromSeconds = INFINITY;
     bool bankGone = false;
@@ -336,7 +339,7 @@ bool System::loadSamples(SampleJob& job, std::string& error)
     if (!job.files.empty() && !BankArchive::read(job.path, entries, error))
         return false;
     for (const std::string& file : job.files) {
-        if (job.bankId != 0 && loader_ && loader_->stopping())
+        if (job.loader && job.loader->stopping())
             return true;
         const auto entry = entries.find(file);
         if (!loadSample(job, file, entry == entries.end() ? nullptr : &entry->second, error))
@@ -393,6 +396,7 @@ void System::loadSamplesInBackground(const std::shared_ptr<SampleJob>& job)
 {
     if (!loader_)
         loader_ = std::make_unique<SampleLoader>();
+    job->loader = loader_.get();
     loader_->post([this, job] {
         std::string error;
         if (!loadSamples(*job, error) && !job->bankGone)
