@@ -114,6 +114,22 @@ TEST_F(ProgramRunTest, FrameTimeLogHasALineForEveryFrameWithItsScene)
     EXPECT_GE(frame, 39);
     EXPECT_TRUE(scenes.count("IntroScene")) << line;
 
+    // The script reads the log as the program writes it: the first frame, the worst frames with
+    // the scene change they fall on, and every frame over the limit.
+    FILE* pipe = ::popen(("python3 " + std::string(TILVAN_SOURCE_DIR) + "/tools/frame_times.py --from IntroScene " +
+                          "--over 0 --worst 1 " + log + " 2>&1").c_str(),
+                         "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string report;
+    char buffer[4096];
+    for (size_t got = 0; (got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+        report.append(buffer, got);
+    ASSERT_EQ(::pclose(pipe), 0) << report;
+    EXPECT_NE(report.find(std::to_string(frame) + " frames,"), std::string::npos) << report;
+    EXPECT_NE(report.find("first IntroScene frame: 1,"), std::string::npos) << report;
+    EXPECT_NE(report.find(std::to_string(frame) + " frames over 0 ms (wall)"), std::string::npos) << report;
+    EXPECT_NE(report.find("[start -> IntroScene]"), std::string::npos) << report;
+
     ProgramRun unwritable = runProgram(headless("--frames 1 --frame-times " + (dir / "no/such/dir/f.tsv")));
     EXPECT_EQ(unwritable.status, 2);
     EXPECT_NE(unwritable.output.find("--frame-times"), std::string::npos) << unwritable.output;
