@@ -13,6 +13,7 @@ With --by cpu frames are ranked and counted by the main thread's CPU time, which
 machine leaves out the time the thread waited for a core.
 """
 import argparse
+import signal
 import sys
 
 NEAR_FRAMES = 3
@@ -110,4 +111,6 @@ def main():
 
 
 if __name__ == "__main__":
+    # Piped into head, the report simply stops.
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     main()
