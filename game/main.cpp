@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "game/app/AppController.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/CloudSyncManager.h"
+#include "game/app/FrameTimeLog.h"
 #include "game/app/InputScript.h"
 #include "game/app/LaunchOptions.h"
 #include "game/app/LocManager.h"
@@ -131,6 +133,16 @@ int main(int argc, char** argv)
     if (!options.dataDir.empty() && !useDataDirectory(options.dataDir))
         return kBadOptions;
 
+    if (!options.frameTimesPath.empty()) {
+        std::string error;
+        // Static: the program ends inside the main loop, where the last lines are still written.
+        static std::unique_ptr<FrameTimeLog> frameTimes = FrameTimeLog::open(options.frameTimesPath, error);
+        if (!frameTimes) {
+            std::fprintf(stderr, "tilvan: --frame-times %s\n", error.c_str());
+            return kBadOptions;
+        }
+        frameTimes->install(*engine::FramePacer::getInstance());
+    }
     engine::DeviceProfile profile;
     profile.idiom = options.device == LaunchOptions::DeviceKind::TABLET ? engine::DeviceProfile::Idiom::PAD
                                                                         : engine::DeviceProfile::Idiom::PHONE;

@@ -76,6 +76,9 @@ FramePacer::Clock::duration FramePacer::tickPeriod() const
 
 void FramePacer::tick(Clock::time_point now)
 {
+    if (_tickBegins) {
+        _tickBegins();
+    }
     if (_tickObserver) {
         _tickObserver();
     }
@@ -88,6 +91,9 @@ void FramePacer::tick(Clock::time_point now)
         _frameCallback(static_cast<float>(dt));
     } else {
         Director::getInstance()->mainLoopWithDelta(static_cast<float>(dt));
+    }
+    if (_frameDrawn) {
+        _frameDrawn();
     }
 }
 

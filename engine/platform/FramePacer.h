@@ -50,6 +50,13 @@ public:
     void setFrameCallback(FrameCallback callback) { _frameCallback = std::move(callback); }
     // Told of every tick before it runs, frame or not (scripted runs count ticks).
     void setTickObserver(std::function<void()> observer) { _tickObserver = std::move(observer); }
+    // Told when a tick begins, before its observer, and when its frame has been drawn, so a
+    // frame's time takes in the input its tick brought (the frame-time log).
+    void setTickTimer(std::function<void()> begins, std::function<void()> drawn)
+    {
+        _tickBegins = std::move(begins);
+        _frameDrawn = std::move(drawn);
+    }
 
     // One tick at the given time: a frame with the time since the last tick, unless the
     // application is inactive.
@@ -66,6 +73,8 @@ private:
 
     FrameCallback _frameCallback;
     std::function<void()> _tickObserver;
+    std::function<void()> _tickBegins;
+    std::function<void()> _frameDrawn;
     Mode _mode = Mode::GRID;
     int _interval = 1;
     double _fixedStep = 0.0;

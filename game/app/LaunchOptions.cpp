@@ -118,6 +118,12 @@ const std::map<std::string, ValueOption>& valueOptions()
               return !v.empty();
           },
           "a file path"}},
+        {"--frame-times",
+         {[](LaunchOptions& o, const std::string& v) {
+              o.frameTimesPath = v;
+              return !v.empty();
+          },
+          "a file path for the log"}},
     };
     return options;
 }
@@ -185,6 +191,7 @@ std::string LaunchOptions::helpText()
            "  --script FILE           feeds the input lines of FILE (\"@frame command\")\n"
            "  --screenshot PATH       writes the last frame as a PNG when the run ends\n"
            "  --cloud-store PATH      the cloud save store (default: shared by every copy)\n"
+           "  --frame-times FILE      writes every frame's wall time, resident size and scene to FILE\n"
            "  --help                  this text\n"
            "\n"
            "A bad option prints why and exits with status 2.\n";

@@ -26,6 +26,8 @@ struct LaunchOptions {
     std::string scriptPath;
     std::string screenshotPath;
     std::string cloudStorePath;
+    // Empty: no frame-time log.
+    std::string frameTimesPath;
 
     struct ParseResult;
 

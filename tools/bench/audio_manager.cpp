@@ -1,6 +1,7 @@
 // What the sound manager costs the game: reloading the banks on a scene entry (the game's
-// "Tilvan" pair and a tempo track's pair, with TilvanSFX each time), and one frame's update
-// while 32 voices play in a tempo run, the music's beats and markers included.
+// "Tilvan" pair and a tempo track's pair, with TilvanSFX each time; from nothing, and again
+// with the same files), and one frame's update while 32 voices play in a tempo run, the music's
+// beats and markers included.
 #include "game/app/AudioManager.h"
 #include "game/app/audio/System.h"
 
@@ -33,6 +34,21 @@ void BM_ReloadBanks(benchmark::State& state)
     state.SetLabel(manager->getGameBankName());
 }
 BENCHMARK(BM_ReloadBanks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A scene entry that keeps the family: the files are the same as at the first load, which is
+// left out of the timing, so every reload takes the decoded samples back.
+void BM_ReloadUnchangedBanks(benchmark::State& state)
+{
+    auto manager = makeManager();
+    const bool tempo = state.range(0) != 0;
+    manager->setTempoMode(tempo);
+    const std::string base = tempo ? "Tandril1" : "Tilvan";
+    manager->reloadBanks(base);
+    for (auto _ : state)
+        manager->reloadBanks(base);
+    state.SetLabel(manager->getGameBankName());
+}
+BENCHMARK(BM_ReloadUnchangedBanks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The mix itself runs on the sound card's thread; here the frame's own work is timed: taking
 // the marker records, the beat clock, releasing held sounds and dropping finished instances.

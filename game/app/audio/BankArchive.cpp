@@ -35,6 +35,26 @@ bool readCurrent(unzFile zip, const unz_file_info64& info, std::vector<std::uint
 
 bool BankArchive::read(const std::string& path, Entries& entries, std::string& error)
 {
+    if (!readWhere(path, [](const std::string&) { return true; }, entries, error))
+        return false;
+    if (entries.empty()) {
+        error = path + ": no entries";
+        return false;
+    }
+    return true;
+}
+
+bool BankArchive::readOnly(const std::string& path, const std::vector<std::string>& names, Entries& entries,
+                           std::string& error)
+{
+    return readWhere(
+        path, [&names](const std::string& name) { return std::find(names.begin(), names.end(), name) != names.end(); },
+        entries, error);
+}
+
+bool BankArchive::readWhere(const std::string& path, const std::function<bool(const std::string&)>& wanted,
+                            Entries& entries, std::string& error)
+{
     unzFile zip = unzOpen64(path.c_str());
     if (!zip) {
         error = "cannot open " + path;
@@ -59,6 +79,8 @@ bool BankArchive::read(const std::string& path, Entries& entries, std::string& e
         }
         unzGetCurrentFileInfo64(zip, nullptr, buffer, sizeof buffer, nullptr, 0, nullptr, 0);
         const std::string name(buffer, info.size_filename);
+        if (!wanted(name))
+            continue;
         total += info.uncompressed_size;
         if (info.uncompressed_size > kMaxEntrySize || total > kMaxTotalSize ||
             entries.size() >= kMaxEntries) {
@@ -72,10 +94,6 @@ bool BankArchive::read(const std::string& path, Entries& entries, std::string& e
         }
     }
     unzClose(zip);
-    if (ok && entries.empty()) {
-        error = path + ": no entries";
-        ok = false;
-    }
     return ok;
 }
 

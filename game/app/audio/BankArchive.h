@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,13 @@ public:
 
     // Reads every entry; false with a message when the file is missing, damaged or too large.
     static bool read(const std::string& path, Entries& entries, std::string& error);
+    // Reads only the entries of those names that are there.
+    static bool readOnly(const std::string& path, const std::vector<std::string>& names, Entries& entries,
+                         std::string& error);
+
+private:
+    static bool readWhere(const std::string& path, const std::function<bool(const std::string&)>& wanted,
+                          Entries& entries, std::string& error);
 };
 
 }  // namespace audio

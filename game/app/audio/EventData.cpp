@@ -48,6 +48,31 @@ float ParameterData::amountFor(float value) const
     return curve.back().second;
 }
 
+bool EventData::names(const std::string& file) const
+{
+    return sampleFile == file || std::find(variantFiles.begin(), variantFiles.end(), file) != variantFiles.end() ||
+           std::any_of(layers.begin(), layers.end(), [&](const LayerData& layer) { return layer.sampleFile == file; });
+}
+
+void EventData::takeSample(const std::string& file, const std::shared_ptr<const Sample>& taken)
+{
+    if (sampleFile == file)
+        sample = taken;
+    variants.resize(variantFiles.size());
+    for (std::size_t i = 0; i < variantFiles.size(); ++i)
+        if (variantFiles[i] == file)
+            variants[i] = taken;
+    for (LayerData& layer : layers)
+        if (layer.sampleFile == file)
+            layer.sample = taken;
+}
+
+bool EventData::changesPitch() const
+{
+    return std::any_of(parameters.begin(), parameters.end(),
+                       [](const ParameterData& parameter) { return parameter.effect == ParameterEffect::Pitch; });
+}
+
 const ParameterData* EventData::findParameter(const std::string& name) const
 {
     for (const ParameterData& parameter : parameters)

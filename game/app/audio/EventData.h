@@ -49,7 +49,7 @@ struct EventData {
     // Further sounds the event takes in turn with its own at every start, so a repeated sound
     // varies by itself.
     std::vector<std::string> variantFiles;
-    std::vector<std::shared_ptr<const Sample>> variants;
+    std::vector<std::shared_ptr<const Sample>> variants;  // one per variant file
     std::vector<LayerData> layers;
     float volume = 1;
     double lengthSeconds = 0;  // 0: the sample's length
@@ -63,6 +63,9 @@ struct EventData {
     std::vector<MarkerData> markers;  // sorted by position
     std::vector<ParameterData> parameters;
     mutable std::uint32_t nextVariant = 0;  // under the mixer's lock
+    // Every sample is in and the positions below are set; under the mixer's lock once the bank
+    // is loaded.
+    bool ready = false;
 
     // Frame positions at the mixer's rate, set by resolve.
     std::int64_t lengthFrames = 0;
@@ -71,9 +74,15 @@ struct EventData {
     std::int64_t fadeOutFrames = 0;
     double beatFrames = 0;  // 0 when the event has no tempo
 
-    // Turns the positions in seconds into frames once the sample is decoded.
+    // Turns the positions in seconds into frames once the samples are in.
     void resolve(int rate);
     const ParameterData* findParameter(const std::string& name) const;
+    // Whether `file` is the event's sound, one of its variants or a layer's.
+    bool names(const std::string& file) const;
+    // Puts `sample` wherever the event names `file`.
+    void takeSample(const std::string& file, const std::shared_ptr<const Sample>& sample);
+    // A parameter moves the pitch, so the sound is read faster or slower than its timeline.
+    bool changesPitch() const;
 };
 
 }  // namespace audio

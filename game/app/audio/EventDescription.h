@@ -17,7 +17,7 @@ public:
 
     bool isValid() const;
     std::string getId() const;
-    int getLengthMs() const;  // -1 for an invalid handle
+    int getLengthMs() const;  // -1 for an invalid handle, 0 until the event's samples are in
     bool isLooping() const;
     bool hasParameter(const std::string& name) const;
 
@@ -26,8 +26,8 @@ public:
     int getInstanceCount() const;
     // Stops and frees every instance of the event at once.
     bool releaseAllInstances() const;
-    // Sample data is decoded when its bank loads, so no sound waits for the disk; these only
-    // report whether the event is still there.
+    // Sample data comes with its bank (at load, or right after it in the background), so no
+    // sound waits for the disk; these only report whether the event is still there.
     bool loadSampleData() const { return isValid(); }
     bool unloadSampleData() const { return isValid(); }
 

@@ -2,15 +2,17 @@
 
 #include "game/app/audio/EventData.h"
 #include "game/app/audio/Sample.h"
+#include "game/app/audio/SampleStream.h"
+#include "game/app/audio/StreamFeeder.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace audio {
 
-InstanceState::InstanceState(std::uint64_t id, std::uint64_t bankId,
-                             std::shared_ptr<const EventData> event, int rate)
-    : id_(id), bankId_(bankId), event_(std::move(event)), rate_(rate)
+InstanceState::InstanceState(std::uint64_t id, std::uint64_t bankId, std::shared_ptr<const EventData> event,
+                             int rate, StreamFeeder& feeder)
+    : feeder_(feeder), id_(id), bankId_(bankId), event_(std::move(event)), rate_(rate)
 {
     for (const ParameterData& parameter : event_->parameters)
         values_.push_back(parameter.defaultValue);
@@ -24,6 +26,15 @@ InstanceState::InstanceState(std::uint64_t id, std::uint64_t bankId,
     applyParameterEffects();
 }
 
+InstanceState::~InstanceState()
+{
+    if (stream_)
+        stream_->abandon();
+    for (const auto& stream : layerStreams_)
+        if (stream)
+            stream->abandon();
+}
+
 void InstanceState::start()
 {
     state_ = PlaybackState::Playing;
@@ -31,20 +42,76 @@ void InstanceState::start()
     readPosition_ = 0;
     fadeRemaining_ = 0;
     filter_.reset();
+    waiting_ = !event_->ready;
+    if (!waiting_)
+        beginPlayback();
+}
+
+void InstanceState::playBegins()
+{
+    if (!waiting_)
+        return;
+    waiting_ = false;
+    beginPlayback();
+}
+
+// Runs on a calling thread (a start, or the samples coming in), never the mixing one: the
+// streams' rings are made here.
+void InstanceState::beginPlayback()
+{
     const std::size_t choices = event_->variants.size() + 1;
     const std::size_t choice = event_->nextVariant++ % choices;
-    sample_ = choice == 0 ? event_->sample.get() : event_->variants[choice - 1].get();
+    const std::shared_ptr<const Sample>& sample = choice == 0 ? event_->sample : event_->variants[choice - 1];
+    sample_ = sample.get();
     // A layer that is on when the event starts is there from the first frame.
     for (std::size_t i = 0; i < layerGains_.size(); ++i)
         layerGains_[i] = values_[static_cast<std::size_t>(layerParameters_[i])] >= event_->layers[i].from ? 1.0f : 0.0f;
+
+    const SampleStream::Timeline timeline{event_->lengthFrames, event_->loop, event_->loopStartFrame,
+                                          event_->loopEndFrame};
+    auto streamOf = [&](const std::shared_ptr<const Sample>& sound, bool repeating) -> std::shared_ptr<SampleStream> {
+        if (!sound || !sound->isStreamed())
+            return nullptr;
+        auto stream = std::make_shared<SampleStream>(sound, timeline, repeating);
+        feeder_.add(stream);
+        return stream;
+    };
+    if (stream_)
+        stream_->abandon();
+    stream_ = streamOf(sample, false);
+    for (const auto& stream : layerStreams_)
+        if (stream)
+            stream->abandon();
+    layerStreams_.clear();
+    for (const LayerData& layer : event_->layers)
+        layerStreams_.push_back(streamOf(layer.sample, true));
+}
+
+bool InstanceState::streamsPrimed() const
+{
+    if (stream_ && !stream_->isPrimed())
+        return false;
+    return std::all_of(layerStreams_.begin(), layerStreams_.end(),
+                       [](const auto& stream) { return !stream || stream->isPrimed(); });
+}
+
+void InstanceState::skipStreams(int frames)
+{
+    if (stream_)
+        stream_->skip(frames);
+    for (const auto& stream : layerStreams_)
+        if (stream)
+            stream->skip(frames);
 }
 
 void InstanceState::stop(StopMode mode)
 {
     if (state_ == PlaybackState::Stopped)
         return;
-    if (mode == StopMode::Immediate || event_->fadeOutFrames <= 0 || paused_) {
+    // Nothing has been heard of an instance still waiting for its samples.
+    if (mode == StopMode::Immediate || event_->fadeOutFrames <= 0 || paused_ || waiting_) {
         state_ = PlaybackState::Stopped;
+        waiting_ = false;
     } else if (state_ != PlaybackState::Stopping) {
         state_ = PlaybackState::Stopping;
         fadeRemaining_ = event_->fadeOutFrames;
@@ -135,6 +202,9 @@ std::size_t InstanceState::notesPerBlock() const
 
 void InstanceState::render(float* mix, int frames, std::vector<TimelineNote>& notes, std::size_t& dropped)
 {
+    // Until its sounds are in, the instance holds at the start of its timeline.
+    if (waiting_ || !streamsPrimed())
+        return;
     NoteSink sink{notes, dropped};
     const EventData& event = *event_;
     int offset = 0;
@@ -149,6 +219,8 @@ void InstanceState::render(float* mix, int frames, std::vector<TimelineNote>& no
                 noteRange(position_, position_ + n, offset, sink);
             if (mix)
                 renderSegment(mix, offset, static_cast<int>(n));
+            else
+                skipStreams(static_cast<int>(n));
             if (state_ == PlaybackState::Stopping)
                 fadeRemaining_ -= n;
             position_ += n;
@@ -174,12 +246,17 @@ void InstanceState::render(float* mix, int frames, std::vector<TimelineNote>& no
 // where it was; how many frames of it were heard.
 int InstanceState::readSample(float* scratch, int frames)
 {
+    if (stream_) {
+        stream_->read(scratch, frames);
+        readPosition_ = static_cast<double>(position_ + frames);
+        return frames;
+    }
     const Sample* sample = sample_;
     const std::int64_t sampleFrames = sample ? sample->frameCount() : 0;
     if (pitch_ == 1 || event_->loop) {
         const int audible = static_cast<int>(std::clamp<std::int64_t>(sampleFrames - position_, 0, frames));
         if (audible > 0)
-            std::copy_n(sample->frames() + position_ * 2, audible * 2, scratch);
+            sample->copyStereo(position_, audible, scratch);
         std::fill(scratch + audible * 2, scratch + frames * 2, 0.0f);
         readPosition_ = static_cast<double>(position_ + frames);
         return audible;
@@ -189,9 +266,10 @@ int InstanceState::readSample(float* scratch, int frames)
         const auto at = static_cast<std::int64_t>(readPosition_);
         if (at + 1 < sampleFrames) {
             const float t = static_cast<float>(readPosition_ - static_cast<double>(at));
-            const float* f = sample->frames() + at * 2;
-            scratch[i * 2] = f[0] + (f[2] - f[0]) * t;
-            scratch[i * 2 + 1] = f[1] + (f[3] - f[1]) * t;
+            for (int side = 0; side < 2; ++side) {
+                const float a = sample->at(at, side);
+                scratch[i * 2 + side] = a + (sample->at(at + 1, side) - a) * t;
+            }
             ++audible;
         } else {
             scratch[i * 2] = scratch[i * 2 + 1] = 0.0f;
@@ -201,25 +279,38 @@ int InstanceState::readSample(float* scratch, int frames)
     return audible;
 }
 
-// Layers fade in and out over a few milliseconds so a parameter change never clicks.
+// Layers fade in and out over a few milliseconds so a parameter change never clicks. A
+// streamed layer moves along even while silent, as its stream follows the timeline.
 void InstanceState::addLayers(float* scratch, int frames)
 {
     const float step = 1.0f / (0.02f * static_cast<float>(rate_));
+    float layer[kMaxBlock * 2];
     for (std::size_t l = 0; l < event_->layers.size(); ++l) {
-        const LayerData& layer = event_->layers[l];
-        const float target = values_[static_cast<std::size_t>(layerParameters_[l])] >= layer.from ? 1.0f : 0.0f;
+        const LayerData& data = event_->layers[l];
+        SampleStream* stream = l < layerStreams_.size() ? layerStreams_[l].get() : nullptr;
+        const float target = values_[static_cast<std::size_t>(layerParameters_[l])] >= data.from ? 1.0f : 0.0f;
         float& gain = layerGains_[l];
-        const std::int64_t length = layer.sample ? layer.sample->frameCount() : 0;
-        if ((gain == 0 && target == 0) || length == 0)
+        const std::int64_t length = data.sample ? data.sample->frameCount() : 0;
+        if ((gain == 0 && target == 0) || length == 0) {
+            if (stream)
+                stream->skip(frames);
             continue;
-        const float* source = layer.sample->frames();
-        std::int64_t at = position_ % length;
+        }
+        if (stream) {
+            stream->read(layer, frames);
+        } else {
+            std::int64_t at = position_ % length;
+            for (int done = 0; done < frames;) {
+                const int n = static_cast<int>(std::min<std::int64_t>(frames - done, length - at));
+                data.sample->copyStereo(at, n, layer + done * 2);
+                done += n;
+                at = 0;
+            }
+        }
         for (int i = 0; i < frames; ++i) {
             gain = gain < target ? std::min(target, gain + step) : std::max(target, gain - step);
-            scratch[i * 2] += source[at * 2] * gain;
-            scratch[i * 2 + 1] += source[at * 2 + 1] * gain;
-            if (++at == length)
-                at = 0;
+            scratch[i * 2] += layer[i * 2] * gain;
+            scratch[i * 2 + 1] += layer[i * 2 + 1] * gain;
         }
     }
 }

@@ -16,6 +16,8 @@ namespace audio {
 struct EventData;
 struct MarkerData;
 class Sample;
+class SampleStream;
+class StreamFeeder;
 
 // A timeline note found while rendering, delivered once the block is mixed.
 struct TimelineNote {
@@ -35,14 +37,23 @@ public:
     // Bounds the room one instance may claim for its notes, whatever its timeline.
     static constexpr std::size_t kMaxNotesPerBlock = 4096;
 
-    InstanceState(std::uint64_t id, std::uint64_t bankId, std::shared_ptr<const EventData> event,
-                  int rate);
+    // Streamed sounds are fed by `feeder`.
+    InstanceState(std::uint64_t id, std::uint64_t bankId, std::shared_ptr<const EventData> event, int rate,
+                  StreamFeeder& feeder);
+    ~InstanceState();
+    InstanceState(const InstanceState&) = delete;
+    InstanceState& operator=(const InstanceState&) = delete;
 
     std::uint64_t id() const { return id_; }
     std::uint64_t bankId() const { return bankId_; }
     const EventData& event() const { return *event_; }
 
+    // Plays from the start. An event whose sample data is still loading starts when it is in
+    // (playBegins); until then the instance is playing at position 0 and silent.
     void start();
+    bool isWaitingForSamples() const { return waiting_; }
+    // The event's samples are in: a start that waited for them begins now.
+    void playBegins();
     // On a paused instance a stop that allows a fade completes at once: there is nothing to hear.
     void stop(StopMode mode);
     PlaybackState state() const { return state_; }
@@ -70,6 +81,9 @@ public:
     std::size_t notesPerBlock() const;
 
 private:
+    void beginPlayback();
+    bool streamsPrimed() const;
+    void skipStreams(int frames);
     void renderSegment(float* mix, int offset, int frames);
     struct NoteSink;
     void noteRange(std::int64_t from, std::int64_t to, int offset, NoteSink& notes) const;
@@ -83,6 +97,7 @@ private:
     int readSample(float* scratch, int frames);
     void addLayers(float* scratch, int frames);
 
+    StreamFeeder& feeder_;
     std::uint64_t id_;
     std::uint64_t bankId_;
     std::shared_ptr<const EventData> event_;
@@ -94,7 +109,11 @@ private:
     std::vector<float> values_;
     float volume_ = 1;
     LowPassFilter filter_;
+    bool waiting_ = false;            // started before the event's samples were in
     const Sample* sample_ = nullptr;  // the event's sound or the variant this start took
+    // Streamed sounds of this start: the event's own and its layers' (null where decoded).
+    std::shared_ptr<SampleStream> stream_;
+    std::vector<std::shared_ptr<SampleStream>> layerStreams_;
     double pitch_ = 1;                // playback rate of the sound; the timeline keeps its pace
     double readPosition_ = 0;         // in the sound's frames, when the pitch is not 1
     std::vector<int> layerParameters_;  // index of each layer's parameter

@@ -28,7 +28,7 @@ void Mixer::configure(int rate, int maxVoices)
 std::uint64_t Mixer::create(std::uint64_t bankId, std::shared_ptr<const EventData> event)
 {
     const std::uint64_t id = nextId_++;
-    instances_.emplace(id, std::make_unique<InstanceState>(id, bankId, std::move(event), rate_));
+    instances_.emplace(id, std::make_unique<InstanceState>(id, bankId, std::move(event), rate_, feeder_));
     return id;
 }
 
@@ -52,6 +52,13 @@ void Mixer::setSuspended(bool suspended)
 void Mixer::waitForMix()
 {
     std::lock_guard wait(mixMutex_);
+}
+
+std::uint64_t Mixer::mixUnderWay() const
+{
+    // A mix counts itself as begun before it takes mutex() for its first block, so one that
+    // begins after this read cannot reach what was taken out under the lock.
+    return startedMixes_.load(std::memory_order_acquire);
 }
 
 std::size_t Mixer::notesNeeded() const
@@ -92,8 +99,11 @@ bool Mixer::mix(float* out, int frames)
     }
     mixing_ = true;
     mixingThread_ = std::this_thread::get_id();
+    startedMixes_.fetch_add(1, std::memory_order_acq_rel);
     for (int done = 0; done < frames;) {
         const int n = std::min(frames - done, InstanceState::kMaxBlock);
+        if (waitsForStreams_)
+            feeder_.waitUntilFed(n);
         float* block = out ? out + done * 2 : scratch_.data();
         if (!out)
             std::fill(block, block + n * 2, 0.0f);
@@ -110,6 +120,7 @@ bool Mixer::mix(float* out, int frames)
     }
     mixingThread_ = std::thread::id();
     mixing_ = false;
+    finishedMixes_.store(startedMixes_.load(std::memory_order_relaxed), std::memory_order_release);
     if (out)
         for (int i = 0; i < frames * 2; ++i)
             out[i] = std::clamp(out[i], -1.0f, 1.0f);

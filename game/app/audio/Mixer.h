@@ -10,6 +10,7 @@
 #pragma once
 
 #include "game/app/audio/InstanceState.h"
+#include "game/app/audio/StreamFeeder.h"
 
 #include <atomic>
 #include <cstddef>
@@ -32,6 +33,10 @@ public:
 
     void configure(int rate, int maxVoices);
     int rate() const { return rate_; }
+    // A mix on the caller's clock (offline) waits for the streams' feeder before every block, so
+    // it always hears what a real-time mix would with the feeder ahead.
+    void setWaitsForStreams(bool waits) { waitsForStreams_ = waits; }
+    StreamFeeder& feeder() { return feeder_; }
 
     std::mutex& mutex() { return mutex_; }
 
@@ -43,6 +48,8 @@ public:
     void extractIf(Predicate predicate, Instances& removed);
     template <typename Predicate>
     int countIf(Predicate predicate) const;
+    template <typename Action>
+    void forEachOf(const EventData& event, Action action);
     int count() const { return static_cast<int>(instances_.size()); }
     // An instance with notes still on their way to its callback: freed now, it would hand the
     // callback a handle that no longer works.
@@ -54,6 +61,11 @@ public:
 
     // Without mutex() held: returns once no mix is under way (at once on the mixing thread).
     void waitForMix();
+    // Counts the mixes begun and finished, for what must outlive a mix under way without
+    // waiting for it: taken after letting go of mutex(), it is safe once finishedMixes()
+    // reaches it.
+    std::uint64_t mixUnderWay() const;
+    std::uint64_t finishedMixes() const { return finishedMixes_.load(std::memory_order_acquire); }
     // Without mutex() held: makes room for the notes a block can bring to every instance with a
     // callback, taking the mix lock only when the room has to grow.
     void reserveNotes();
@@ -72,6 +84,8 @@ private:
     std::size_t notesNeeded() const;
 
     System& system_;
+    StreamFeeder feeder_;  // outlives the instances, whose streams it feeds
+    bool waitsForStreams_ = false;
     std::mutex mutex_;
     std::recursive_mutex mixMutex_;
     int rate_ = 48000;
@@ -87,6 +101,8 @@ private:
     std::vector<float> scratch_;
     std::uint64_t block_ = 0;
     std::atomic<std::uint64_t> deliveredBlock_{0};
+    std::atomic<std::uint64_t> startedMixes_{0};
+    std::atomic<std::uint64_t> finishedMixes_{0};
     std::atomic<std::thread::id> mixingThread_{};
     std::atomic<std::size_t> dropped_{0};
 };
@@ -102,6 +118,14 @@ void Mixer::extractIf(Predicate predicate, Instances& removed)
             ++it;
         }
     }
+}
+
+template <typename Action>
+void Mixer::forEachOf(const EventData& event, Action action)
+{
+    for (auto& [id, instance] : instances_)
+        if (&instance->event() == &event)
+            action(*instance);
 }
 
 template <typename Predicate>

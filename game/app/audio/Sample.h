@@ -1,6 +1,11 @@
-// Decoded sound data: interleaved stereo float frames at the mixer's rate.
+// A sound of a bank at the mixer's rate. Short sounds are decoded whole into 16-bit frames, mono
+// kept mono and anything wider cut to its first two channels; long sounds already at the mixer's
+// rate are kept as their encoded bytes and decoded while they play (SampleStream), as a few
+// minutes of decoded music would take a hundred megabytes. 16 bits are what the sound card
+// plays and half of what floats take.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,19 +16,55 @@ namespace audio {
 
 class Sample {
 public:
-    // Decodes WAV, FLAC or Ogg Vorbis bytes and converts them to stereo at `rate`; null on failure
-    // with the reason in `error`. A sample that would take more than `maxBytes` decoded is refused
-    // before anything is decoded, and `overLimit` (when given) says that was the reason.
+    struct Options {
+        int rate = 48000;
+        // Sounds at least this long that need no rate conversion are kept encoded; infinity
+        // decodes everything.
+        double streamFromSeconds = INFINITY;
+        // The memory the sample may take: decoded frames, or the encoded bytes it keeps.
+        std::size_t maxBytes = SIZE_MAX;
+    };
+
+    // Opens WAV, FLAC or Ogg Vorbis bytes and decodes them, converting them to `rate`, or keeps
+    // them to stream; null on failure with the reason in `error`. A sample that would take more
+    // than `maxBytes` is refused before anything is decoded, and `overLimit` (when given) says
+    // that was the reason.
+    static std::shared_ptr<Sample> load(std::vector<std::uint8_t> bytes, const Options& options,
+                                        std::string& error, bool* overLimit = nullptr);
+    // The same, always decoding whole.
     static std::shared_ptr<Sample> decode(const std::vector<std::uint8_t>& bytes, int rate,
                                           std::string& error, std::size_t maxBytes = SIZE_MAX,
                                           bool* overLimit = nullptr);
 
-    const float* frames() const { return frames_.data(); }
-    std::int64_t frameCount() const { return static_cast<std::int64_t>(frames_.size() / 2); }
-    std::size_t byteSize() const { return frames_.size() * sizeof(float); }
+    bool isStreamed() const { return !encoded_.empty(); }
+    int channels() const { return channels_; }
+    std::int64_t frameCount() const { return frameCount_; }
+    // Side 0 (left) or 1 (right) of a decoded frame; mono gives its one channel to both.
+    float at(std::int64_t frame, int side) const
+    {
+        return level(frames_[static_cast<std::size_t>(frame * channels_ + (channels_ == 2 ? side : 0))]);
+    }
+    // `count` decoded frames from `from` on as interleaved stereo floats.
+    void copyStereo(std::int64_t from, int count, float* out) const;
+    // The encoded file of a streamed sample.
+    const std::vector<std::uint8_t>& encoded() const { return encoded_; }
+    // The memory it holds.
+    std::size_t byteSize() const { return frames_.size() * sizeof(std::int16_t) + encoded_.size(); }
+
+    // The one conversion between the decoder's floats and the 16 bits kept, decoded whole or
+    // streamed alike, so both play the same values.
+    static std::int16_t quantise(float value)
+    {
+        const float clamped = value < -1.0f ? -1.0f : value > 1.0f ? 1.0f : value;
+        return static_cast<std::int16_t>(std::lrint(clamped * 32767.0f));
+    }
+    static float level(std::int16_t value) { return static_cast<float>(value) * (1.0f / 32767.0f); }
 
 private:
-    std::vector<float> frames_;
+    std::vector<std::int16_t> frames_;
+    std::vector<std::uint8_t> encoded_;
+    int channels_ = 2;
+    std::int64_t frameCount_ = 0;
 };
 
 }  // namespace audio

@@ -6,6 +6,8 @@
 // keeps it, which is why a system has none unless given one.
 #pragma once
 
+#include "game/app/audio/Sample.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,19 +18,19 @@
 
 namespace audio {
 
-class Sample;
-
 class SampleCache {
 public:
-    // Sample::decode's contract, answered from the cache when it can be.
-    std::shared_ptr<const Sample> decode(const std::vector<std::uint8_t>& bytes, int rate, std::string& error,
-                                         std::size_t maxBytes, bool* overLimit);
+    // Sample::load's contract, answered from the cache when it can be. Streamed samples cost
+    // nothing to make again and are not kept.
+    std::shared_ptr<const Sample> load(const std::vector<std::uint8_t>& bytes, const Sample::Options& options,
+                                       std::string& error, bool* overLimit);
 
     std::size_t decodeCount() const;
 
 private:
     struct Entry {
         int rate = 0;
+        double streamFromSeconds = 0;
         std::vector<std::uint8_t> bytes;
         std::shared_ptr<const Sample> sample;
         // The smallest room it was decoded within: the decoder's limit check only grows more
@@ -36,7 +38,7 @@ private:
         std::size_t admittedWithin = 0;
     };
 
-    Entry* find(std::size_t hash, const std::vector<std::uint8_t>& bytes, int rate);
+    Entry* find(std::size_t hash, const std::vector<std::uint8_t>& bytes, const Sample::Options& options);
 
     mutable std::mutex mutex_;
     std::unordered_multimap<std::size_t, Entry> entries_;

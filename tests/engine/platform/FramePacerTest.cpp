@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "engine/platform/FramePacer.h"
@@ -72,6 +73,23 @@ TEST_F(FramePacerTest, TicksPassTheTimeSinceThePreviousOneOnlyWhileActive)
     pacer->tick(back);
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_NEAR(steps[2], 0.25, 1e-6);
+}
+
+// The frame-time log times a tick from before its input (the observer) to after its frame; an
+// inactive tick draws nothing and is not timed as a frame.
+TEST_F(FramePacerTest, TickTimerFramesTheObserverAndTheFrame)
+{
+    std::vector<std::string> calls;
+    pacer->setFrameCallback([&calls](float) { calls.push_back("frame"); });
+    pacer->setTickObserver([&calls] { calls.push_back("observer"); });
+    pacer->setTickTimer([&calls] { calls.push_back("begins"); }, [&calls] { calls.push_back("drawn"); });
+    const Clock::time_point start = Clock::now();
+    pacer->tick(start);
+    EXPECT_EQ(calls, (std::vector<std::string>{"begins", "observer"}));
+    calls.clear();
+    pacer->appDidBecomeActive(start);
+    pacer->tick(start + seconds(kFrame));
+    EXPECT_EQ(calls, (std::vector<std::string>{"begins", "observer", "frame", "drawn"}));
 }
 
 TEST_F(FramePacerTest, NextTickFollowsTheGridOrTheDisplay)

@@ -16,7 +16,8 @@ TEST(LaunchOptionsTest, EveryOptionIsRead)
 {
     auto result = parse({"--device", "tablet", "--size", "390x844", "--scale=2", "--data-dir", "/tmp/d",
                          "--developer", "--seed", "42", "--headless", "--frames", "60", "--dt", "0.02",
-                         "--script", "s.txt", "--screenshot", "a.png", "--cloud-store", "c.db"});
+                         "--script", "s.txt", "--screenshot", "a.png", "--cloud-store", "c.db",
+                         "--frame-times", "f.tsv"});
     ASSERT_EQ(result.error, "");
     const LaunchOptions& o = result.options;
     EXPECT_EQ(o.device, LaunchOptions::DeviceKind::TABLET);
@@ -33,6 +34,7 @@ TEST(LaunchOptionsTest, EveryOptionIsRead)
     EXPECT_EQ(o.scriptPath, "s.txt");
     EXPECT_EQ(o.screenshotPath, "a.png");
     EXPECT_EQ(o.cloudStorePath, "c.db");
+    EXPECT_EQ(o.frameTimesPath, "f.tsv");
     EXPECT_FALSE(result.helpAsked);
 }
 
@@ -65,7 +67,8 @@ TEST(LaunchOptionsTest, HelpListsEveryOption)
     EXPECT_TRUE(parse({"--help"}).helpAsked);
     const std::string help = LaunchOptions::helpText();
     for (const char* name : {"--device", "--size", "--scale", "--data-dir", "--developer", "--seed", "--headless",
-                             "--frames", "--dt", "--script", "--screenshot", "--cloud-store", "--help"})
+                             "--frames", "--dt", "--script", "--screenshot", "--cloud-store", "--frame-times",
+                             "--help"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

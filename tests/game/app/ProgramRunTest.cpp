@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -78,6 +79,60 @@ TEST_F(ProgramRunTest, ScreenshotHasTheRenderSizeAndRepeatsExactly)
     const std::string a = readFileBytes(dir / "a.png");
     EXPECT_EQ(pngSize(a), std::make_pair(780, 1688));
     EXPECT_EQ(a, readFileBytes(dir / "b.png"));
+}
+
+// The frame-time log has a line for every frame drawn, in order, with the scene on screen.
+TEST_F(ProgramRunTest, FrameTimeLogHasALineForEveryFrameWithItsScene)
+{
+    const std::string log = dir / "frames.tsv";
+    ProgramRun run = runProgram(headless("--size 195x422 --scale 1 --frames 40 --frame-times " + log));
+    if (run.output.find("could not start") != std::string::npos)
+        GTEST_SKIP() << "no surfaceless EGL";
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(log);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "frame\tstart_ms\tframe_ms\tcpu_ms\trss_mb\tscene");
+    long frame = 0;
+    double lastStart = 0;
+    std::set<std::string> scenes;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        long number = 0;
+        double start = 0, took = -1, cpu = -1, resident = 0;
+        std::string scene;
+        ASSERT_TRUE(fields >> number >> start >> took >> cpu >> resident >> scene) << line;
+        EXPECT_EQ(number, ++frame);
+        EXPECT_GT(start, lastStart);
+        EXPECT_GE(took, 0.0);
+        EXPECT_GE(cpu, 0.0);
+        EXPECT_GT(resident, 1.0);
+        lastStart = start;
+        scenes.insert(scene);
+    }
+    // The last tick ends the run before its frame is drawn.
+    EXPECT_GE(frame, 39);
+    EXPECT_TRUE(scenes.count("IntroScene")) << line;
+
+    // The script reads the log as the program writes it: the first frame, the worst frames with
+    // the scene change they fall on, and every frame over the limit.
+    FILE* pipe = ::popen(("python3 " + std::string(TILVAN_SOURCE_DIR) + "/tools/frame_times.py --from IntroScene " +
+                          "--over 0 --worst 1 " + log + " 2>&1").c_str(),
+                         "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string report;
+    char buffer[4096];
+    for (size_t got = 0; (got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+        report.append(buffer, got);
+    ASSERT_EQ(::pclose(pipe), 0) << report;
+    EXPECT_NE(report.find(std::to_string(frame) + " frames,"), std::string::npos) << report;
+    EXPECT_NE(report.find("first IntroScene frame: 1,"), std::string::npos) << report;
+    EXPECT_NE(report.find(std::to_string(frame) + " frames over 0 ms (wall)"), std::string::npos) << report;
+    EXPECT_NE(report.find("[start -> IntroScene]"), std::string::npos) << report;
+
+    ProgramRun unwritable = runProgram(headless("--frames 1 --frame-times " + (dir / "no/such/dir/f.tsv")));
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_NE(unwritable.output.find("--frame-times"), std::string::npos) << unwritable.output;
 }
 
 TEST_F(ProgramRunTest, BadOptionsAndScriptsSayWhyAndExitWithTwo)

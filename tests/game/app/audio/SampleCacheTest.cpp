@@ -59,8 +59,9 @@ TEST(AudioSampleCache, SystemsSharingACacheDecodeEachSampleOnceAndPlayWhatTheDec
 
 TEST(AudioSampleCache, AKeptSampleIsStillRefusedWhereTheLimitsLeaveNoRoomForIt)
 {
-    // One second at 8 kHz decodes to 375 KiB at 48 kHz: over a 256 KiB bank limit.
-    const std::string stem = cachedToneBank(1.0);
+    // Four seconds of mono at 8 kHz decode to 375 KiB of 16-bit frames at 48 kHz: over a
+    // 256 KiB bank limit.
+    const std::string stem = cachedToneBank(4.0);
     auto cache = std::make_shared<audio::SampleCache>();
     auto roomy = makeSystem(Banks::None);
     roomy->setSampleCache(cache);

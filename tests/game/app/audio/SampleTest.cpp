@@ -101,10 +101,11 @@ Level resampledTone(double hz, int from, int to)
     if (!sample)
         return {};
     EXPECT_EQ(sample->frameCount(), to);
+    EXPECT_EQ(sample->channels(), 1) << "mono stays mono";
     Level level;
     const std::int64_t begin = to / 10, end = sample->frameCount() - to / 10;
     for (std::int64_t i = begin; i < end; ++i) {
-        const float v = sample->frames()[i * 2];
+        const float v = sample->at(i, 0);
         level.peak = std::max(level.peak, std::fabs(v));
         level.rms += static_cast<double>(v) * v;
     }

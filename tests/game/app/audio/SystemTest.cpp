@@ -184,9 +184,9 @@ TEST(AudioSystem, DeviceOutputOrTheNullOutputKeepsTime)
 
 TEST(AudioSystem, DecodedSampleMemoryIsCappedPerBankAndForAllBanks)
 {
-    // One second at 8 kHz decodes to 375 KiB of stereo floats at 48 kHz.
+    // Four seconds of mono at 8 kHz decode to 375 KiB of 16-bit frames at 48 kHz.
     for (const char* file : {"caps/one.wav", "caps/two.wav", "caps/three.wav"})
-        writeTone(file, 1.0, 8000);
+        writeTone(file, 4.0, 8000);
     const auto pair = [](const std::string& name, int samples) {
         std::string events;
         for (int i = 0; i < samples; ++i)

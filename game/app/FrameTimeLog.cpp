@@ -1,0 +1,96 @@
+#include "game/app/FrameTimeLog.h"
+
+#include <cxxabi.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <typeinfo>
+
+#include "engine/core/Director.h"
+#include "engine/platform/FramePacer.h"
+#include "engine/platform/ProcessStats.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionScene.h"
+
+namespace {
+
+std::string className(const engine::Node& node)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(node).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : typeid(node).name();
+    std::free(demangled);
+    const std::string prefix = "engine::";
+    if (name.rfind(prefix, 0) == 0)
+        name.erase(0, prefix.size());
+    return name;
+}
+
+double millisBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+} // namespace
+
+std::unique_ptr<FrameTimeLog> FrameTimeLog::open(const std::string& path, std::string& error)
+{
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        error = path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    return std::unique_ptr<FrameTimeLog>(new FrameTimeLog(file));
+}
+
+FrameTimeLog::FrameTimeLog(std::FILE* file)
+    : _file(file), _origin(std::chrono::steady_clock::now()), _originMs(engine::ProcessStats::millisSinceStart())
+{
+    std::fputs("frame\tstart_ms\tframe_ms\tcpu_ms\trss_mb\tscene\n", _file);
+}
+
+FrameTimeLog::~FrameTimeLog()
+{
+    std::fclose(_file);
+}
+
+void FrameTimeLog::install(engine::FramePacer& pacer)
+{
+    pacer.setTickTimer([this] { tickBegins(); }, [this] { frameDrawn(); });
+}
+
+void FrameTimeLog::tickBegins()
+{
+    _tickStart = std::chrono::steady_clock::now();
+    _tickCpuStart = engine::ProcessStats::threadCpuMillis();
+}
+
+void FrameTimeLog::frameDrawn()
+{
+    const double cpuMs = engine::ProcessStats::threadCpuMillis() - _tickCpuStart;
+    const auto end = std::chrono::steady_clock::now();
+    write(_originMs + millisBetween(_origin, _tickStart), millisBetween(_tickStart, end), cpuMs,
+          sceneName(engine::Director::getInstance()->getRunningScene()));
+}
+
+void FrameTimeLog::write(double startMs, double frameMs, double cpuMs, const std::string& scene)
+{
+    const double residentMb = static_cast<double>(engine::ProcessStats::residentBytes()) / (1024.0 * 1024.0);
+    std::fprintf(_file, "%ld\t%.2f\t%.3f\t%.3f\t%.1f\t%s\n", ++_frame, startMs, frameMs, cpuMs, residentMb,
+                 scene.empty() ? "-" : scene.c_str());
+}
+
+std::string FrameTimeLog::sceneName(const engine::Scene* scene)
+{
+    if (scene == nullptr)
+        return {};
+    if (const auto* transition = dynamic_cast<const engine::TransitionScene*>(scene))
+        return className(*scene) + ">" + sceneName(transition->getInScene());
+    if (typeid(*scene) == typeid(engine::Scene))
+        for (const engine::Node* child : scene->getChildren())
+            if (dynamic_cast<const engine::Camera*>(child) == nullptr)
+                return className(*child);
+    return className(*scene);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace engine {
+class FramePacer;
+class Scene;
+}
+
+// A line for every frame the game draws, so anyone can see where it stalls: the frame's number,
+// when it began (milliseconds since the process started), how long it took on the wall clock
+// and in the main thread's CPU time (on a busy machine the wall clock also counts the time the
+// thread waited for a core), the resident size and the scene on screen. Windowed and headless
+// runs alike; the columns are tab-separated under a header line, for tools/frame_times.py and
+// spreadsheets.
+class FrameTimeLog {
+public:
+    // Null with the reason in `error` when the file cannot be written.
+    static std::unique_ptr<FrameTimeLog> open(const std::string& path, std::string& error);
+    ~FrameTimeLog();
+    FrameTimeLog(const FrameTimeLog&) = delete;
+    FrameTimeLog& operator=(const FrameTimeLog&) = delete;
+
+    // Every frame the pacer draws from now on is timed, from the start of its tick (its input
+    // included) to the end of its drawing, and written.
+    void install(engine::FramePacer& pacer);
+    // One frame; `startMs` from the process start.
+    void write(double startMs, double frameMs, double cpuMs, const std::string& scene);
+
+    // The scene's own class, or the class of its first child for a plain scene holding a layer
+    // (as the game's scenes are built), cameras aside; a transition names the scene it leads to as well.
+    static std::string sceneName(const engine::Scene* scene);
+
+private:
+    explicit FrameTimeLog(std::FILE* file);
+    void tickBegins();
+    void frameDrawn();
+
+    std::FILE* _file;
+    long _frame = 0;
+    // Frame starts are read on the steady clock, placed on the process's time line once.
+    std::chrono::steady_clock::time_point _origin;
+    double _originMs = 0.0;
+    std::chrono::steady_clock::time_point _tickStart;
+    double _tickCpuStart = 0.0;
+};

@@ -1,0 +1,145 @@
+#include "game/app/audio/SoundFile.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace audio {
+
+namespace {
+
+bool startsWith(const std::vector<std::uint8_t>& bytes, std::size_t at, const char (&mark)[5])
+{
+    return bytes.size() >= at + 4 && std::memcmp(bytes.data() + at, mark, 4) == 0;
+}
+
+std::uint64_t littleEndian32(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint64_t{bytes[at + 3]} << 24;
+}
+
+// The reader walks a WAV file's chunks by their declared sizes and, on a chunk claiming more
+// bytes than the file holds, can spin for minutes; only the sound data may be cut short, as a
+// recording that was stopped early is.
+bool wavChunksFit(const std::vector<std::uint8_t>& bytes)
+{
+    std::size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const std::uint64_t size = littleEndian32(bytes, at + 4);
+        const std::uint64_t end = at + 8 + size;
+        if (end > bytes.size())
+            return startsWith(bytes, at, "data");
+        at = static_cast<std::size_t>(end + (size & 1));
+    }
+    return true;
+}
+
+// Only the three formats the banks carry reach the reader, which knows many more.
+bool knownLayout(const std::vector<std::uint8_t>& bytes, std::string& error)
+{
+    if (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "WAVE")) {
+        if (wavChunksFit(bytes))
+            return true;
+        error = "damaged WAV sample: a chunk runs past the end of the file";
+        return false;
+    }
+    if (startsWith(bytes, 0, "fLaC") || startsWith(bytes, 0, "OggS"))
+        return true;
+    error = "not a WAV, FLAC or Ogg Vorbis sample";
+    return false;
+}
+
+}  // namespace
+
+std::int64_t SoundFile::Memory::length(void* user)
+{
+    return static_cast<std::int64_t>(static_cast<Memory*>(user)->bytes->size());
+}
+
+std::int64_t SoundFile::Memory::seek(std::int64_t offset, int whence, void* user)
+{
+    auto* memory = static_cast<Memory*>(user);
+    const std::int64_t size = length(user);
+    std::int64_t target = offset;
+    if (whence == SEEK_CUR)
+        target += memory->offset;
+    else if (whence == SEEK_END)
+        target += size;
+    if (target < 0 || target > size)
+        return -1;
+    memory->offset = target;
+    return target;
+}
+
+std::int64_t SoundFile::Memory::read(void* out, std::int64_t count, void* user)
+{
+    auto* memory = static_cast<Memory*>(user);
+    const std::int64_t n = std::max<std::int64_t>(0, std::min(count, length(user) - memory->offset));
+    if (n > 0)
+        std::memcpy(out, memory->bytes->data() + memory->offset, static_cast<std::size_t>(n));
+    memory->offset += n;
+    return n;
+}
+
+std::int64_t SoundFile::Memory::write(const void*, std::int64_t, void*)
+{
+    return 0;
+}
+
+std::int64_t SoundFile::Memory::tell(void* user)
+{
+    return static_cast<Memory*>(user)->offset;
+}
+
+SoundFile::~SoundFile()
+{
+    close();
+}
+
+bool SoundFile::open(const std::vector<std::uint8_t>& bytes, std::string& error)
+{
+    close();
+    if (!knownLayout(bytes, error))
+        return false;
+    memory_ = {&bytes, 0};
+    SF_VIRTUAL_IO io{&Memory::length, &Memory::seek, &Memory::read, &Memory::write, &Memory::tell};
+    SF_INFO info{};
+    file_ = sf_open_virtual(&io, SFM_READ, &info, &memory_);
+    if (!file_) {
+        error = sf_strerror(nullptr);
+        return false;
+    }
+    // Caps what a damaged header can make a reader allocate: 64 M samples.
+    constexpr sf_count_t maxSamples = sf_count_t{64} << 20;
+    if (info.channels < 1 || info.channels > 8 || info.samplerate < 1000 || info.samplerate > 192000 ||
+        info.frames < 0 || info.frames > maxSamples / info.channels) {
+        close();
+        error = "unsupported or oversized sample";
+        return false;
+    }
+    format_ = {info.channels, info.samplerate, info.frames};
+    return true;
+}
+
+void SoundFile::close()
+{
+    if (file_)
+        sf_close(file_);
+    file_ = nullptr;
+    format_ = {};
+}
+
+std::int64_t SoundFile::read(float* out, std::int64_t frames)
+{
+    if (!file_ || frames <= 0)
+        return 0;
+    return std::max<sf_count_t>(0, sf_readf_float(file_, out, frames));
+}
+
+bool SoundFile::seek(std::int64_t frame)
+{
+    return file_ && sf_seek(file_, frame, SEEK_SET) == frame;
+}
+
+}  // namespace audio

@@ -1,0 +1,56 @@
+// An encoded sound held in memory, opened with libsndfile: WAV, FLAC or Ogg Vorbis only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace audio {
+
+class SoundFile {
+public:
+    struct Format {
+        int channels = 0;
+        int rate = 0;
+        std::int64_t frames = 0;
+    };
+
+    SoundFile() = default;
+    ~SoundFile();
+    SoundFile(const SoundFile&) = delete;
+    SoundFile& operator=(const SoundFile&) = delete;
+
+    // Reads the header. `bytes` must stay where it is until the file is closed. False with the
+    // reason when the bytes are not one of the three formats, are damaged, or claim a size
+    // that no sound of ours has.
+    bool open(const std::vector<std::uint8_t>& bytes, std::string& error);
+    void close();
+    bool isOpen() const { return file_ != nullptr; }
+    const Format& format() const { return format_; }
+
+    // Interleaved frames from the read position on; how many were read (fewer at the end).
+    std::int64_t read(float* out, std::int64_t frames);
+    // Moves the read position to `frame`; false when the decoder cannot.
+    bool seek(std::int64_t frame);
+
+private:
+    // libsndfile's virtual I/O over the bytes.
+    struct Memory {
+        const std::vector<std::uint8_t>* bytes = nullptr;
+        std::int64_t offset = 0;
+
+        static std::int64_t length(void* user);
+        static std::int64_t seek(std::int64_t offset, int whence, void* user);
+        static std::int64_t read(void* out, std::int64_t count, void* user);
+        static std::int64_t write(const void* in, std::int64_t count, void* user);
+        static std::int64_t tell(void* user);
+    };
+
+    SNDFILE* file_ = nullptr;
+    Memory memory_;
+    Format format_;
+};
+
+}  // namespace audio
