@@ -260,6 +260,7 @@ void TextureCache::loaderLoop()
             }
             request = _requestQueue.front();
             _requestQueue.pop_front();
+            ++_decoding;
         }
         request->loadSuccess = request->image->initWithFullPath(request->fullPath);
         if (request->loadSuccess && request->image->getFileType() == Image::Format::ETC) {
@@ -268,8 +269,13 @@ void TextureCache::loaderLoop()
                 request->alphaImage->initWithFullPath(alphaPath);
             }
         }
-        std::lock_guard<std::mutex> lock(_responseMutex);
-        _responseQueue.push_back(request);
+        {
+            std::lock_guard<std::mutex> lock(_responseMutex);
+            _responseQueue.push_back(request);
+        }
+        std::lock_guard<std::mutex> lock(_requestMutex);
+        --_decoding;
+        _decodedCondition.notify_all();
     }
 }
 
@@ -369,10 +375,19 @@ void TextureCache::waitForQuit()
         std::lock_guard<std::mutex> lock(_requestMutex);
         _needQuit = true;
         _sleepCondition.notify_one();
+        _decodedCondition.notify_all();
     }
     if (_loadingThread != nullptr && _loadingThread->joinable()) {
         _loadingThread->join();
     }
+}
+
+void TextureCache::waitForAsyncLoads()
+{
+    std::unique_lock<std::mutex> lock(_requestMutex);
+    _decodedCondition.wait(lock, [this] {
+        return _decoding == 0 && (_requestQueue.empty() || _needQuit || _loadingThread == nullptr);
+    });
 }
 
 // ---- dump ----------------------------------------------------------------------------------

@@ -53,6 +53,10 @@ public:
 
     // Stops and joins the loader thread; it is not started again.
     void waitForQuit();
+    // Blocks until the loader thread has decoded every request asked for so far (their
+    // textures are made and their calls made at the next update), so what it reads, the file
+    // system among it, can be taken down.
+    void waitForAsyncLoads();
 
     std::string getCachedTextureInfo() const;
 
@@ -77,6 +81,9 @@ private:
     std::mutex _requestMutex;
     std::mutex _responseMutex;
     std::condition_variable _sleepCondition;
+    // Signalled when the loader thread has put a decoded request down; under _requestMutex.
+    std::condition_variable _decodedCondition;
+    int _decoding = 0;
     std::atomic<bool> _needQuit{false};
     int _asyncRefCount = 0;
     // Set while finishAsyncLoads is scheduled; retained for that time.

@@ -131,6 +131,9 @@ bool BaseGameScene::init(const nlohmann::json& config)
     *_config = config;
     if (!engine::LayerColor::initWithColor(engine::Color4B(255, 255, 255, 255)))
         return false;
+    // The four-in-a-row sweeps: decoded while the board opens, well before the first one.
+    for (const char* sheet : {"curve-1", "curve-2", "curve-3", "s-curve-1", "s-curve-2", "s-curve-3"})
+        _sheets.add(sheet, SheetLoad::ahead);
     if (_clearSnapshots) {
         _snapshotIndex = 0;
         _gridSnapshots.clear();

@@ -17,6 +17,7 @@
 #include "game/board/TileRewrite.h"
 #include "game/board/TileSweep.h"
 #include "game/board/TileType.h"
+#include "game/scenes/SpriteSheetHold.h"
 #include "game/visual/SkinType.h"
 #include "game/visual/Timer.h"
 
@@ -513,6 +514,8 @@ protected:
     static constexpr SkinType kNoPendingSkin = static_cast<SkinType>(10);
     SkinType _pendingSkin = kNoPendingSkin;
     ScreenWipe* _screenWipe = nullptr;
+    // The sheets the board and its mode show, kept loaded while the scene lives.
+    SpriteSheetHold _sheets;
     RectangleSprite* _audioPanelVeil = nullptr;
     engine::Sprite* _rowBandShadowBelow = nullptr;
     engine::Sprite* _rowBandShadowAbove = nullptr;

@@ -47,8 +47,6 @@ constexpr std::array<FilmRow, 7> kFilms{{
 
 // Sheets every later scene draws from; the logo sheets come on top with the logos.
 const char* const kPreloadedSheets[] = {
-    "curve-1.plist",   "curve-2.plist",   "curve-3.plist",
-    "s-curve-1.plist", "s-curve-2.plist", "s-curve-3.plist",
     "ResourcesX/hallowseve-skin.plist", "ResourcesX/autumn-skin.plist",
     "tilvan-sheet.plist", "gameplay-common.plist", "skin12-sheet.plist",
 };

@@ -1,5 +1,7 @@
 #include "game/scenes/SpriteSheets.h"
 
+#include <map>
+
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/content/TextureCache.h"
 #include "engine/core/Director.h"
@@ -14,6 +16,57 @@ void addSheet(const std::string& file)
     if (!engine::FileUtils::getInstance()->isFileExist(file))
         engine::printLog("Sprite sheet %s is missing; its frames are not loaded", file.c_str());
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(file);
+}
+
+struct HeldSheet {
+    int holds = 0;
+    // Non-zero while the picture is decoded ahead: the number of that request, so a request
+    // made for an earlier hold of the same sheet finds it is not the one waited for.
+    int pendingRequest = 0;
+};
+
+std::map<std::string, HeldSheet>& heldSheets()
+{
+    static std::map<std::string, HeldSheet> sheets;
+    return sheets;
+}
+
+int nextRequestNumber()
+{
+    static int number = 0;
+    return ++number;
+}
+
+// The sheet's picture as the texture cache names it, or empty when the sheet is missing.
+std::string picturePath(const std::string& base)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string sheet = base + ".plist";
+    const std::string fullPath = files->fullPathForFilename(sheet);
+    if (fullPath.empty() || !files->isFileExist(fullPath))
+        return {};
+    return engine::SpriteFrameCache::texturePathForSheet(files->getValueMapFromFile(fullPath), sheet);
+}
+
+void loadAhead(const std::string& base, HeldSheet& held)
+{
+    const std::string picture = picturePath(base);
+    if (picture.empty()) {
+        loadSpriteSheet(base); // says what is missing
+        return;
+    }
+    const int request = nextRequestNumber();
+    held.pendingRequest = request;
+    engine::Director::getInstance()->getTextureCache()->addImageAsync(picture, [base, picture, request](engine::Texture2D*) {
+        auto found = heldSheets().find(base);
+        if (found != heldSheets().end() && found->second.pendingRequest == request) {
+            found->second.pendingRequest = 0;
+            loadSpriteSheet(base);
+        } else if (found == heldSheets().end()) {
+            // Released while it was decoded: the cache made the texture all the same.
+            engine::Director::getInstance()->getTextureCache()->removeTextureForKey(picture);
+        }
+    });
 }
 
 } // namespace
@@ -39,4 +92,46 @@ void unloadNumberedSpriteSheets(const std::string& prefix, int count)
 {
     for (int i = 0; i < count; ++i)
         unloadSpriteSheet(prefix + std::to_string(i));
+}
+
+void holdSpriteSheet(const std::string& base, SheetLoad load)
+{
+    HeldSheet& held = heldSheets()[base];
+    if (++held.holds > 1) {
+        if (load == SheetLoad::now)
+            readySpriteSheet(base);
+        return;
+    }
+    if (load == SheetLoad::now)
+        loadSpriteSheet(base);
+    else
+        loadAhead(base, held);
+}
+
+void releaseSpriteSheet(const std::string& base)
+{
+    auto found = heldSheets().find(base);
+    if (found == heldSheets().end())
+        return;
+    if (--found->second.holds > 0)
+        return;
+    const bool loaded = found->second.pendingRequest == 0;
+    heldSheets().erase(found);
+    if (loaded)
+        unloadSpriteSheet(base);
+}
+
+void readySpriteSheet(const std::string& base)
+{
+    auto found = heldSheets().find(base);
+    if (found == heldSheets().end() || found->second.pendingRequest == 0)
+        return;
+    found->second.pendingRequest = 0;
+    loadSpriteSheet(base);
+}
+
+bool isSpriteSheetReady(const std::string& base)
+{
+    auto found = heldSheets().find(base);
+    return found != heldSheets().end() && found->second.pendingRequest == 0;
 }

@@ -10,3 +10,16 @@ void loadNumberedSpriteSheets(const std::string& prefix, int count);
 // Drops the sheet's frames and its texture.
 void unloadSpriteSheet(const std::string& base);
 void unloadNumberedSpriteSheets(const std::string& prefix, int count);
+
+// Sheets held by the scenes that show them, counted. The first hold loads the sheet: at once,
+// or ahead, its picture decoded on the texture cache's loader thread and its frames added on
+// the main thread when it is in, a few frames later. The last release drops the sheet, so a
+// scene built before the one it replaces goes keeps a shared sheet loaded, and a sheet no
+// running scene holds is not kept. Main thread only.
+enum class SheetLoad { now, ahead };
+void holdSpriteSheet(const std::string& base, SheetLoad load);
+void releaseSpriteSheet(const std::string& base);
+// A held sheet still being decoded ahead is loaded at once: its frames are about to be shown.
+void readySpriteSheet(const std::string& base);
+// Held, and its frames in.
+bool isSpriteSheetReady(const std::string& base);

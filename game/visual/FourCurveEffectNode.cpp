@@ -4,6 +4,7 @@
 
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrame.h"
+#include "game/scenes/SpriteSheets.h"
 #include "game/visual/SpriteFrames.h"
 
 namespace {
@@ -13,6 +14,7 @@ constexpr int kSpriteZ = 999999;
 constexpr uint8_t kSoftOpacity = 12;
 
 struct CurveFrames {
+    const char* sheet;
     const char* pattern;
     int count;
 };
@@ -27,11 +29,11 @@ CurveFrames framesOf(int shape, bool soft)
     // resource-frame: s-curve-3-%06d.png 0-31
     switch (shape) {
     case 2:
-        return {soft ? "s-curve-2-%06d.png" : "curve-2-%06d.png", 28};
+        return {soft ? "s-curve-2" : "curve-2", soft ? "s-curve-2-%06d.png" : "curve-2-%06d.png", 28};
     case 3:
-        return {soft ? "s-curve-3-%06d.png" : "curve-3-%06d.png", 32};
+        return {soft ? "s-curve-3" : "curve-3", soft ? "s-curve-3-%06d.png" : "curve-3-%06d.png", 32};
     default:
-        return {soft ? "s-curve-1-%06d.png" : "curve-1-%06d.png", 22};
+        return {soft ? "s-curve-1" : "curve-1", soft ? "s-curve-1-%06d.png" : "curve-1-%06d.png", 22};
     }
 }
 
@@ -48,6 +50,8 @@ FourCurveEffectNode::FourCurveEffectNode(engine::Color3B tint, int shape, bool q
     bool soft)
 {
     const CurveFrames wanted = framesOf(shape, soft);
+    // The board asks for its sheets ahead; an effect that comes before the picture is in waits.
+    readySpriteSheet(wanted.sheet);
     _frames = buildSpriteFrames(wanted.pattern, 0, wanted.count);
     // The list is kept without references, like the cache's own frames it points at.
     for (engine::SpriteFrame* frame : _frames)

@@ -2,6 +2,8 @@
 // drawable, and files are found under the built resources folder.
 #pragma once
 
+#include "engine/content/TextureCache.h"
+#include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "tests/engine/content/gl/DirectorFrameFixture.h"
 
@@ -13,6 +15,7 @@ protected:
     void SetUp() override
     {
         DirectorFrameTest<W, H>::SetUp();
+        quietLoader();
         FileUtils::destroyInstance();
         FileUtils::setDefaultResourceRootPath(TILVAN_RESOURCES_DIR);
     }
@@ -20,8 +23,17 @@ protected:
     void TearDown() override
     {
         DirectorFrameTest<W, H>::TearDown();
+        quietLoader();
         FileUtils::destroyInstance();
         FileUtils::setDefaultResourceRootPath("");
+    }
+
+    // Scenes decode some pictures ahead on the texture cache's thread, which reads through the
+    // file utilities about to be replaced.
+    static void quietLoader()
+    {
+        if (TextureCache* textures = Director::getInstance()->getTextureCache())
+            textures->waitForAsyncLoads();
     }
 };
 

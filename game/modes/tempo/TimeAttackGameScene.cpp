@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/content/SpriteFrameCache.h"
-#include "engine/content/TextureCache.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "game/app/AudioManager.h"
@@ -19,8 +17,6 @@
 
 namespace {
 
-constexpr const char* kHeartSheet = "tempo-covers/tempo-hearts.plist";
-constexpr const char* kHeartTexture = "tempo-covers/tempo-hearts.png";
 // The music events of the two kinds of run.
 constexpr int kFiniteMusic = 53;
 constexpr int kInfiniteMusic = 54;
@@ -71,7 +67,8 @@ bool TimeAttackGameScene::init(TempoMode mode, TempoTrackType track)
     GameDataManager* data = GameDataManager::getInstance();
     if (isZen(mode) && data->getPlayerStat(SaveKeys::seenTempoZen) < 1)
         data->incrementPlayerStat(SaveKeys::seenTempoZen);
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kHeartSheet);
+    // Decoded ahead while the track was chosen; loaded here when that has not finished.
+    _sheets.add(heartSheet, SheetLoad::now);
     // Zen tiles never run out of moves; set before the board exists so every tile has it.
     if (isZen(mode))
         _newTileSpecialType = 1;
@@ -160,16 +157,6 @@ void TimeAttackGameScene::onEnter()
     audio->showLevelChangeOn = false;
     audio->playMusic(_tempoMode == TempoMode::infinite ? kInfiniteMusic : kFiniteMusic);
     fetchTrackLeaderboard();
-}
-
-void TimeAttackGameScene::onExit()
-{
-    BaseGameScene::onExit();
-    // A restart or a track switch builds the next run on the same sheet.
-    if (_restartStarted)
-        return;
-    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kHeartSheet);
-    engine::Director::getInstance()->getTextureCache()->removeTextureForKey(kHeartTexture);
 }
 
 bool TimeAttackGameScene::isFullClearCheckEnabled()

@@ -33,12 +33,13 @@ class TimeAttackGameScene : public BaseGameScene {
 public:
     // A scene without the layer when the board cannot be built.
     static engine::Scene* createScene(TempoMode mode, TempoTrackType track);
+    // The sprite sheet of the run's hearts, without ".plist".
+    static constexpr const char* heartSheet = "tempo-covers/tempo-hearts";
 
     TimeAttackGameScene();
     ~TimeAttackGameScene() override;
 
     void onEnter() override;
-    void onExit() override;
     void update(float dt) override;
     bool isFullClearCheckEnabled() override;
     bool isBusy() override;

@@ -13,6 +13,7 @@
 #include "game/data/SaveKeys.h"
 #include "game/popups/CasualModeInfoPopUp.h"
 #include "game/popups/RankPopUp.h"
+#include "game/modes/tempo/TimeAttackGameScene.h"
 #include "game/popups/TempoModeInfoPopUp.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/ui/PopUpManager.h"
@@ -49,6 +50,9 @@ bool VentureSelectScene::init(int, int, GameMode mode)
     if (!BaseGameScene::init(nlohmann::json::object()))
         return false;
     _mode = mode;
+    // The run's hearts are decoded while the track and mode are chosen, not when the run opens.
+    if (mode == GameMode::tempo)
+        _sheets.add(TimeAttackGameScene::heartSheet, SheetLoad::ahead);
     LayoutMetrics* layout = LayoutMetrics::getInstance();
     // Explore always plays in the base skin.
     if (mode == GameMode::explore)

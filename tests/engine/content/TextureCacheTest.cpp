@@ -176,6 +176,23 @@ TEST_F(TextureCacheTest, UnboundRequestsStillCacheTheirTexture)
     EXPECT_EQ(laterCalls, 1);
 }
 
+// Once the wait returns the loader has every picture decoded: the next frames hand all of them out.
+TEST_F(TextureCacheTest, WaitingForAsyncLoadsLeavesNothingInTheLoadersHands)
+{
+    cache->waitForAsyncLoads(); // nothing asked for: returns at once
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i)
+        names.push_back(writePng("wait" + std::to_string(i) + ".png", 32, 32));
+    int calls = 0;
+    for (const std::string& name : names)
+        cache->addImageAsync(name, [&calls](Texture2D* texture) { calls += texture != nullptr ? 1 : 0; });
+    cache->waitForAsyncLoads();
+    // The first update starts the cache's timer, the second runs it.
+    for (int frame = 0; frame < 2; ++frame)
+        engine::Director::getInstance()->getScheduler()->update(0.016f);
+    EXPECT_EQ(calls, 6);
+}
+
 TEST_F(TextureCacheTest, EtcCompanionAndNinePatchFiles)
 {
     Bytes pkm = {'P', 'K', 'M', ' ', '1', '0', 0, 0, 0, 4, 0, 4, 0, 4, 0, 4};

@@ -116,7 +116,6 @@ public:
     void setTargetType(TileType type) { _targetType = type; }
     int numberOfTypes() const { return _numberOfTypes; }
     void setNumberOfTypes(int types) { _numberOfTypes = types; }
-    void markLeaving() { _restartStarted = true; }
 };
 
 // The seeded run fixture of the frame-loop tests, with Game Center on a database of its own.

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/PoolManager.h"
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/core/Director.h"
 #include "game/app/LocManager.h"
@@ -196,20 +198,26 @@ TEST_F(TempoEndTest, PopUpsFilterTheMusicUnlessTheRunEnded)
     EXPECT_FLOAT_EQ(run->filterTarget(), 75.0f) << "an ended run keeps the music filtered";
 }
 
-TEST_F(TempoEndTest, LeavingUnloadsTheHeartSheetRestartKeepsIt)
+TEST_F(TempoEndTest, TheHeartSheetLeavesWithTheLastRunThatShowsIt)
 {
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    for (bool restarting : {true, false}) {
-        SCOPED_TRACE(restarting);
-        TempoEndProbe* run = open(TempoMode::infinite);
-        ASSERT_NE(run, nullptr);
-        ASSERT_NE(frames->getSpriteFrameByName("tempo-heart-outline.png"), nullptr);
-        run->onEnter();
-        if (restarting)
-            run->markLeaving();
-        run->onExit();
-        EXPECT_EQ(frames->getSpriteFrameByName("tempo-heart-outline.png") != nullptr, restarting);
-    }
+    auto hearts = [frames] { return frames->getSpriteFrameByName("tempo-heart-outline.png") != nullptr; };
+    auto drainPool = [] { engine::PoolManager::getInstance()->getCurrentPool()->clear(); };
+    ASSERT_NE(open(TempoMode::infinite), nullptr);
+    drainPool();
+    ASSERT_TRUE(hearts());
+
+    // A restart builds the next run before this one goes: the sheet stays for it.
+    engine::Scene* next = TimeAttackGameScene::createScene(TempoMode::infinite, TempoTrackType::vesk1);
+    next->retain();
+    scene->removeAllChildren();
+    drainPool();
+    EXPECT_TRUE(hearts());
+
+    // Leaving the last run drops it.
+    next->release();
+    drainPool();
+    EXPECT_FALSE(hearts());
 }
 
 } // namespace

@@ -1,0 +1,27 @@
+#include "game/scenes/SpriteSheetHold.h"
+
+#include <algorithm>
+
+SpriteSheetHold::~SpriteSheetHold()
+{
+    releaseAll();
+}
+
+void SpriteSheetHold::add(const std::string& base, SheetLoad load)
+{
+    // A scene built again over itself asks a second time; it still holds the sheet once.
+    if (std::find(_sheets.begin(), _sheets.end(), base) != _sheets.end()) {
+        if (load == SheetLoad::now)
+            readySpriteSheet(base);
+        return;
+    }
+    holdSpriteSheet(base, load);
+    _sheets.push_back(base);
+}
+
+void SpriteSheetHold::releaseAll()
+{
+    for (const std::string& base : _sheets)
+        releaseSpriteSheet(base);
+    _sheets.clear();
+}
