@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <sstream>
 #include <string>
@@ -84,6 +85,11 @@ void report(const char* where)
     for (std::size_t i = 0; i < cached.size() && i < 12; ++i)
         std::printf("    %6.1f MB  %s\n", megabytes(cached[i].first), cached[i].second.c_str());
     std::printf("  sound samples: %.1f MB\n", megabytes(static_cast<double>(sound.getSampleBytes())));
+    // What the allocator hands out against what it holds free: the difference is resident too.
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("  heap: %.1f MB in use (%.1f MB of it mapped on its own), %.1f MB held free\n",
+                megabytes(static_cast<double>(heap.uordblks + heap.hblkhd)),
+                megabytes(static_cast<double>(heap.hblkhd)), megabytes(static_cast<double>(heap.fordblks)));
     std::vector<std::pair<double, std::string>> mappings;
     for (const auto& [name, bytes] : residentByMapping())
         mappings.emplace_back(bytes, name);

@@ -44,8 +44,7 @@ UniformLocation locationOf(int vertex, int fragment)
 ProgramGL::ProgramGL(const std::string& vertexShader, const std::string& fragmentShader)
     : Program(vertexShader, fragmentShader),
       _vertexModule(moduleFor(ShaderStage::VERTEX, vertexShader)),
-      _fragmentModule(moduleFor(ShaderStage::FRAGMENT, fragmentShader)),
-      _linked(LinkedProgramGL::get(_vertexModule, _fragmentModule))
+      _fragmentModule(moduleFor(ShaderStage::FRAGMENT, fragmentShader))
 {
 }
 
@@ -56,14 +55,21 @@ ProgramGL::~ProgramGL()
     _fragmentModule->release();
 }
 
+const std::shared_ptr<LinkedProgramGL>& ProgramGL::getLink() const
+{
+    if (!_linked)
+        _linked = LinkedProgramGL::get(_vertexModule, _fragmentModule);
+    return _linked;
+}
+
 GLuint ProgramGL::getLinkedProgram() const
 {
-    return _linked->getProgram();
+    return getLink()->getProgram();
 }
 
 const std::string& ProgramGL::getLinkLog() const
 {
-    return _linked->getLinkLog();
+    return getLink()->getLinkLog();
 }
 
 const ShaderModuleGL& ProgramGL::moduleOf(ShaderStage stage) const

@@ -26,7 +26,9 @@ public:
     // The two stages linked with the reflected attribute locations; 0 when they do not link.
     GLuint getLinkedProgram() const;
     const std::string& getLinkLog() const;
-    const std::shared_ptr<LinkedProgramGL>& getLink() const { return _linked; }
+    // Linked on first asking: a driver keeps a linked program's compiled code, and most of
+    // the built-in set is never drawn with.
+    const std::shared_ptr<LinkedProgramGL>& getLink() const;
 
     UniformLocation getUniformLocation(const std::string& name) const override;
     UniformLocation getUniformLocation(Uniform name) const override;
@@ -45,7 +47,7 @@ private:
 
     ShaderModuleGL* _vertexModule = nullptr;    // retained
     ShaderModuleGL* _fragmentModule = nullptr;  // retained
-    std::shared_ptr<LinkedProgramGL> _linked;
+    mutable std::shared_ptr<LinkedProgramGL> _linked;
 };
 
 }  // namespace engine::backend
