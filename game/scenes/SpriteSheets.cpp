@@ -1,7 +1,5 @@
 #include "game/scenes/SpriteSheets.h"
 
-#include <malloc.h>
-
 #include <map>
 
 #include "engine/content/SpriteFrameCache.h"
@@ -122,9 +120,6 @@ void releaseSpriteSheet(const std::string& base)
     if (!loaded)
         return;
     unloadSpriteSheet(base);
-    // The picture's memory came from the loader thread's heap, which the allocator keeps for
-    // itself once freed; without this the process would grow by a sheet at every reload.
-    malloc_trim(0);
 }
 
 void readySpriteSheet(const std::string& base)

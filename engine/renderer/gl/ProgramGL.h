@@ -23,6 +23,8 @@ public:
 
     ShaderModuleGL* getVertexShaderModule() const { return _vertexModule; }
     ShaderModuleGL* getFragmentShaderModule() const { return _fragmentModule; }
+    // Whether a draw (or a question below) has had the stages linked yet.
+    bool isLinked() const { return _linked != nullptr; }
     // The two stages linked with the reflected attribute locations; 0 when they do not link.
     GLuint getLinkedProgram() const;
     const std::string& getLinkLog() const;

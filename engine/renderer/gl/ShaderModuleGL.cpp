@@ -101,18 +101,69 @@ std::vector<ActiveUniform> activeUniforms(GLuint program, const std::string& sou
 }  // namespace
 
 ShaderModuleGL::ShaderModuleGL(ShaderStage stage, const std::string& source)
-    : ShaderModule(stage)
+    : ShaderModule(stage), _source(source)
 {
     _uniformLocations.fill(-1);
     _attributeLocations.fill(-1);
-    compile(stage == ShaderStage::VERTEX ? flipVertexY(source) : source);
-    if (_compiled)
-        reflect(source);
 }
 
 ShaderModuleGL::~ShaderModuleGL()
 {
-    glDeleteShader(_shader);
+    if (_built)
+        glDeleteShader(_shader);
+}
+
+const ShaderModuleGL& ShaderModuleGL::built() const
+{
+    // Building fills in answers the caller sees as having been there all along.
+    if (!_built)
+        const_cast<ShaderModuleGL*>(this)->build();
+    return *this;
+}
+
+void ShaderModuleGL::build()
+{
+    _built = true;
+    const std::string source = std::move(_source);
+    _source.clear();
+    compile(_shaderStage == ShaderStage::VERTEX ? flipVertexY(source) : source);
+    if (_compiled)
+        reflect(source);
+}
+
+GLuint ShaderModuleGL::getShader() const
+{
+    return built()._shader;
+}
+
+bool ShaderModuleGL::isCompiled() const
+{
+    return built()._compiled;
+}
+
+const std::string& ShaderModuleGL::getCompileLog() const
+{
+    return built()._compileLog;
+}
+
+int ShaderModuleGL::getMaxLocation() const
+{
+    return built()._maxLocation;
+}
+
+std::size_t ShaderModuleGL::getUniformBufferSize() const
+{
+    return built()._uniformBufferSize;
+}
+
+const std::unordered_map<std::string, UniformInfo>& ShaderModuleGL::getAllUniformInfo() const
+{
+    return built()._uniformInfos;
+}
+
+const std::unordered_map<std::string, AttributeBindInfo>& ShaderModuleGL::getAttributeInfo() const
+{
+    return built()._attributeInfo;
 }
 
 void ShaderModuleGL::compile(const std::string& text)
@@ -210,32 +261,35 @@ void ShaderModuleGL::reflectBuiltins()
 
 int ShaderModuleGL::getUniformLocation(const std::string& name) const
 {
-    auto it = _uniformInfos.find(name);
-    return it == _uniformInfos.end() ? -1 : it->second.location;
+    const auto& infos = built()._uniformInfos;
+    auto it = infos.find(name);
+    return it == infos.end() ? -1 : it->second.location;
 }
 
 int ShaderModuleGL::getUniformLocation(Uniform name) const
 {
     const auto index = static_cast<std::size_t>(name);
-    return index < _uniformLocations.size() ? _uniformLocations[index] : -1;
+    return index < _uniformLocations.size() ? built()._uniformLocations[index] : -1;
 }
 
 int ShaderModuleGL::getAttributeLocation(const std::string& name) const
 {
-    auto it = _attributeInfo.find(name);
-    return it == _attributeInfo.end() ? -1 : it->second.location;
+    const auto& infos = built()._attributeInfo;
+    auto it = infos.find(name);
+    return it == infos.end() ? -1 : it->second.location;
 }
 
 int ShaderModuleGL::getAttributeLocation(Attribute name) const
 {
     const auto index = static_cast<std::size_t>(name);
-    return index < _attributeLocations.size() ? _attributeLocations[index] : -1;
+    return index < _attributeLocations.size() ? built()._attributeLocations[index] : -1;
 }
 
 UniformInfo ShaderModuleGL::getActiveUniform(int location) const
 {
-    auto it = _activeUniformInfos.find(location);
-    return it == _activeUniformInfos.end() ? UniformInfo{} : it->second;
+    const auto& infos = built()._activeUniformInfos;
+    auto it = infos.find(location);
+    return it == infos.end() ? UniformInfo{} : it->second;
 }
 
 }  // namespace engine::backend

@@ -18,6 +18,9 @@ namespace engine::backend {
 //
 // Uniform locations are byte offsets in the stage's own uniform buffer (see UniformLayoutGL);
 // sampler locations are texture bindings, numbered from 0 in the stage in declaration order.
+//
+// The stage is compiled when it is first asked about, not when it is made: the driver keeps
+// every compiled stage's code, and most built-in programs are never drawn with.
 class ShaderModuleGL : public ShaderModule {
 public:
     static constexpr const char* kUprightUniform = "engine_upright";
@@ -25,11 +28,13 @@ public:
     ShaderModuleGL(ShaderStage stage, const std::string& source);
     ~ShaderModuleGL() override;
 
+    // Whether the driver has compiled the stage yet; asking anything below compiles it.
+    bool isBuilt() const { return _built; }
     // The GL shader object, kept even when compiling failed (linking it then fails).
-    GLuint getShader() const { return _shader; }
-    bool isCompiled() const { return _compiled; }
+    GLuint getShader() const;
+    bool isCompiled() const;
     // The driver's compile log; empty when it had nothing to say.
-    const std::string& getCompileLog() const { return _compileLog; }
+    const std::string& getCompileLog() const;
 
     // -1 when the stage has no uniform or sampler of that name.
     int getUniformLocation(const std::string& name) const;
@@ -38,26 +43,25 @@ public:
     int getAttributeLocation(const std::string& name) const;
     int getAttributeLocation(Attribute name) const;
     // One past the highest uniform offset; -1 without uniforms.
-    int getMaxLocation() const { return _maxLocation; }
-    std::size_t getUniformBufferSize() const { return _uniformBufferSize; }
+    int getMaxLocation() const;
+    std::size_t getUniformBufferSize() const;
     // A default record (location -1, size 0) when no uniform starts at that offset.
     UniformInfo getActiveUniform(int location) const;
-    const std::unordered_map<std::string, UniformInfo>& getAllUniformInfo() const
-    {
-        return _uniformInfos;
-    }
-    const std::unordered_map<std::string, AttributeBindInfo>& getAttributeInfo() const
-    {
-        return _attributeInfo;
-    }
+    const std::unordered_map<std::string, UniformInfo>& getAllUniformInfo() const;
+    const std::unordered_map<std::string, AttributeBindInfo>& getAttributeInfo() const;
 
 private:
+    // Compiles and reflects the stage the first time; the questions above all come here first.
+    const ShaderModuleGL& built() const;
+    void build();
     void compile(const std::string& text);
     void reflect(const std::string& source);
     void reflectAttributes(GLuint program);
     void reflectUniforms(GLuint program, const std::string& source);
     void reflectBuiltins();
 
+    std::string _source;  // until the stage is built
+    bool _built = false;
     GLuint _shader = 0;
     bool _compiled = false;
     std::string _compileLog;

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "engine/renderer/backend/ProgramState.h"
+#include "engine/renderer/gl/ProgramGL.h"
 #include "engine/renderer/gl/ShaderModuleGL.h"
 #include "engine/renderer/shaders/BuiltinShaders.h"
 #include "tests/engine/renderer/gl/GLTestFixture.h"
@@ -56,6 +58,28 @@ TEST_F(ProgramCacheTest, EveryBuiltinProgramCompilesAndLinksCleanly)
         EXPECT_EQ(texture.location[0], -1);
     }
     EXPECT_EQ(log.getText(), "");
+}
+
+// The driver keeps the code of every stage it compiles and every program it links, and most of
+// the built-in set is never drawn with: only what a draw asks for is built.
+TEST_F(ProgramCacheTest, StagesCompileAndProgramsLinkOnlyWhenADrawAsks)
+{
+    ProgramCache::getInstance();
+    for (uint32_t id = 0; id < kBuiltinCount; ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(builtin(id)->getVertexShaderModule()->isBuilt());
+        EXPECT_FALSE(builtin(id)->getFragmentShaderModule()->isBuilt());
+        EXPECT_FALSE(builtin(id)->isLinked());
+    }
+    ProgramGL* drawn = builtin(static_cast<uint32_t>(ProgramType::POSITION_TEXTURE_COLOR));
+    auto* state = new backend::ProgramState(drawn);
+    EXPECT_TRUE(drawn->getVertexShaderModule()->isBuilt());
+    EXPECT_TRUE(drawn->getFragmentShaderModule()->isBuilt());
+    EXPECT_NE(drawn->getLinkedProgram(), 0u);
+    state->release();
+    ProgramGL* untouched = builtin(static_cast<uint32_t>(ProgramType::SKINNED_LIT_TEXTURE));
+    EXPECT_FALSE(untouched->getVertexShaderModule()->isBuilt());
+    EXPECT_FALSE(untouched->isLinked());
 }
 
 TEST_F(ProgramCacheTest, HandsOutOneSharedProgramPerId)
