@@ -6,6 +6,7 @@
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrame.h"
 #include "engine/content/SpriteFrameCache.h"
+#include "engine/core/ActionManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/platform/Application.h"
@@ -268,11 +269,17 @@ void MenuScene::createNewMenu()
 void MenuScene::createLogo(float width, float height)
 {
     const engine::Vec2 place(kLogoX * width, kLogoY * height);
+    logoSheetsLoaded = showLogos;
     if (showLogos) {
         createAnimatedLogo(tilvanLogo::kWidthInTiles * tileSize, place);
         if (animatedLogo != nullptr)
             return;
     }
+    createStillLogo(place);
+}
+
+void MenuScene::createStillLogo(const engine::Vec2& place)
+{
     // resource: tilvan-logo/tilvan-logo.png tilvan-logo/tilvan-logo-period.png
     logo = engine::Sprite::createWithFile("tilvan-logo/tilvan-logo.png");
     logoDot = engine::Sprite::createWithFile("tilvan-logo/tilvan-logo-period.png");
@@ -302,7 +309,7 @@ void MenuScene::createAnimatedLogo(float logoWidth, const engine::Vec2& place)
     std::vector<engine::SpriteFrame*> dot = buildSpriteFrames(tilvanLogo::kDotFrames, 0, tilvanLogo::kFrames);
     if (word.size() == tilvanLogo::kFrames && dot.size() == tilvanLogo::kFrames) {
         animatedLogo = engine::Sprite::createWithSpriteFrame(word.front());
-        engine::Sprite* animatedDot = engine::Sprite::createWithSpriteFrame(dot.front());
+        animatedDot = engine::Sprite::createWithSpriteFrame(dot.front());
         const float scale = logoWidth / animatedLogo->getContentSize().width;
         animatedLogo->setColor(getSkinBackgroundColor(currentSkin()));
         animatedDot->setColor(tileColor(accentTile));
@@ -320,6 +327,26 @@ void MenuScene::createAnimatedLogo(float logoWidth, const engine::Vec2& place)
     }
     releaseSpriteFrames(word);
     releaseSpriteFrames(dot);
+}
+
+void MenuScene::restLogoWhenDropped()
+{
+    if (animatedLogo == nullptr)
+        return;
+    engine::ActionManager* actions = animatedLogo->getActionManager();
+    if (actions->getNumberOfRunningActionsInTarget(animatedLogo) > 0 ||
+        actions->getNumberOfRunningActionsInTarget(animatedDot) > 0)
+        return;
+    // The dropped logo rests as the still pictures, which draw its last frame, so the two large
+    // sheets of the drop need not be kept while the player stays at the menu.
+    const engine::Vec2 place = animatedLogo->getPosition();
+    removeChild(animatedLogo, true);
+    removeChild(animatedDot, true);
+    animatedLogo = nullptr;
+    animatedDot = nullptr;
+    createStillLogo(place);
+    unloadNumberedSpriteSheets(tilvanLogo::kSheets, tilvanLogo::kSheetCount);
+    logoSheetsLoaded = false;
 }
 
 void MenuScene::playLogoFrameSound(int frame)
@@ -466,6 +493,7 @@ void MenuScene::onEnter()
 void MenuScene::update(float dt)
 {
     engine::LayerColor::update(dt);
+    restLogoWhenDropped();
     // The sound manager keeps its own pace here; the menu's frames do not drive it.
     audio()->update(0.0f);
     popUpManager->update(dt);
@@ -479,7 +507,7 @@ void MenuScene::update(float dt)
 
 void MenuScene::onExit()
 {
-    if (showLogos)
+    if (logoSheetsLoaded)
         unloadNumberedSpriteSheets(tilvanLogo::kSheets, tilvanLogo::kSheetCount);
     engine::LayerColor::onExit();
 }

@@ -78,7 +78,9 @@ public:
 
 private:
     void createLogo(float width, float height);
+    void createStillLogo(const engine::Vec2& place);
     void createAnimatedLogo(float scaleWidth, const engine::Vec2& place);
+    void restLogoWhenDropped();
     void createVersionLabel();
     void createMenuButton();
     void createRankingButton();
@@ -94,6 +96,9 @@ private:
     int backdropTile = 0;
     int accentTile = 1;
     engine::Sprite* animatedLogo = nullptr;
+    engine::Sprite* animatedDot = nullptr;
+    // The drop's sheets, loaded for the logo until it rests or the menu is left.
+    bool logoSheetsLoaded = false;
     engine::Label* layoutLabel = nullptr;
     engine::Label* versionLabel = nullptr;
     float tileSize = 0.0f;

@@ -155,16 +155,19 @@ TEST_F(BuiltArtDrawTest, TheBlurShaderLeavesThePictureAloneAtRadiusZero)
 }
 
 // A trimmed frame keeps its place on its canvas: the sheet records the offset of the kept
-// part, and the sprite draws it where the untrimmed canvas would have it.
+// part, and the sprite draws it where the untrimmed canvas would have it. Drawn scaled and
+// between pixels it draws as the whole canvas does, its filtered edge included.
 TEST_F(BuiltArtDrawTest, ATrimmedFrameDrawsWhereItsCanvasPutsIt)
 {
     tilvan::test::TempDir folder;
-    std::vector<art::PlacedFrame> frames(2);
+    std::vector<art::PlacedFrame> frames(3);
     frames[0].name = "filler.png";
     frames[0].picture = art::Picture(16, 16);
     frames[1].name = "square.png";
     frames[1].picture = art::Picture(32, 32);
     for (art::PlacedFrame& frame : frames) {
+        if (frame.name.empty())
+            continue;
         cairo_t* cr = cairo_create(frame.picture.surface());
         cairo_set_source_rgb(cr, frame.name == "square.png" ? 1 : 0, 1, 0);
         if (frame.name == "square.png")
@@ -173,8 +176,11 @@ TEST_F(BuiltArtDrawTest, ATrimmedFrameDrawsWhereItsCanvasPutsIt)
             cairo_rectangle(cr, 0, 0, 16, 16);
         cairo_fill(cr);
         cairo_destroy(cr);
-        frame.trimmed = frame.picture.opaqueBox();
+        frame.trimmed = frame.picture.trimBox();
     }
+    frames[2].name = "whole.png";
+    frames[2].picture = frames[1].picture.share();
+    frames[2].trimmed = art::Box{0, 0, 32, 32};
     std::vector<art::PackItem> items;
     for (const art::PlacedFrame& frame : frames)
         items.push_back({frame.name, frame.trimmed.width, frame.trimmed.height, {}});
@@ -206,6 +212,15 @@ TEST_F(BuiltArtDrawTest, ATrimmedFrameDrawsWhereItsCanvasPutsIt)
     EXPECT_EQ(frame.at(28, 25), kBlue);
     EXPECT_EQ(frame.at(20, 17), kBlue);
     EXPECT_EQ(frame.at(27, 26), kBlue);
+
+    Sprite* whole = Sprite::createWithSpriteFrameName("whole.png");
+    ASSERT_NE(whole, nullptr);
+    const auto between = [this](Sprite* sprite) {
+        sprite->setPosition(Vec2(31.6f, 32.3f));
+        sprite->setScale(0.9f);
+        return draw({sprite});
+    };
+    EXPECT_EQ(between(square).bytes, between(whole).bytes);
 }
 
 const Pixel kPlate{255, 0, 0, 255};

@@ -116,7 +116,7 @@ bool buildSheet(const art::SheetSpec& sheet, const art::Sources& sources, const 
             }
             if (!art::drawFrame(spec, i, sources, &frame.picture, error))
                 return false;
-            frame.trimmed = sheet.trim ? frame.picture.opaqueBox()
+            frame.trimmed = sheet.trim ? frame.picture.trimBox()
                                        : art::Box{0, 0, spec.width, spec.height};
             drawn[number - number % hold] = frames.size();
             frames.push_back(std::move(frame));

@@ -79,6 +79,16 @@ Box Picture::opaqueBox() const
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
+Box Picture::trimBox() const
+{
+    const Box opaque = opaqueBox();
+    const int left = std::max(0, opaque.x - 1);
+    const int top = std::max(0, opaque.y - 1);
+    const int right = std::min(width(), opaque.x + opaque.width + 1);
+    const int bottom = std::min(height(), opaque.y + opaque.height + 1);
+    return {left, top, right - left, bottom - top};
+}
+
 namespace {
 
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)

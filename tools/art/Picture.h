@@ -35,6 +35,10 @@ public:
     int height() const;
     // The smallest box holding every pixel that is not fully transparent (at least 1 x 1).
     Box opaqueBox() const;
+    // The part a trimmed sheet keeps: the opaque box and one clear pixel around it, inside the
+    // canvas. A picture drawn scaled or between pixels spreads its edge into that pixel, which
+    // a quad cut at the last opaque pixel would leave out.
+    Box trimBox() const;
     bool encodePng(std::string* bytes) const;
 
 private:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -19,8 +20,10 @@
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrame.h"
 #include "engine/content/SpriteFrameCache.h"
+#include "engine/content/TextureCache.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/Controller.h"
+#include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/Application.h"
@@ -53,6 +56,7 @@
 #include "game/popups/SkinSelectPopUp.h"
 #include "game/scenes/MenuScene.h"
 #include "game/scenes/SceneRoutes.h"
+#include "game/scenes/SpriteSheets.h"
 #include "game/ui/ControllerManager.h"
 #include "game/ui/GCTouchManager.h"
 #include "game/ui/InfoPopUp.h"
@@ -373,6 +377,95 @@ TEST_F(MenuSceneLogoTest, FromLaunchTheLogoDropsInWithItsSoundsAndTheSheetsGoOnE
     open(false, false);
     EXPECT_FALSE(menu->isLogoAnimated());
     EXPECT_TRUE(std::filesystem::exists(slotFile()));
+}
+
+// How far two frames differ inside a window box (lower-left origin): the largest difference of
+// any channel, and the pixels differing by more than `tolerance` in some channel.
+struct FrameDifference {
+    int largest = 0;
+    int beyondTolerance = 0;
+};
+
+FrameDifference differenceInside(const engine::test::Image& a, const engine::test::Image& b, const engine::Rect& box,
+                                 int tolerance)
+{
+    FrameDifference difference;
+    const int top = std::max(0, static_cast<int>(kH - box.getMaxY()) - 2);
+    const int bottom = std::min(a.height, static_cast<int>(kH - box.getMinY()) + 2);
+    const int left = std::max(0, static_cast<int>(box.getMinX()) - 2);
+    const int right = std::min(a.width, static_cast<int>(box.getMaxX()) + 2);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const Pixel p = a.at(x, y);
+            const Pixel q = b.at(x, y);
+            int channel = 0;
+            for (int i = 0; i < 4; ++i)
+                channel = std::max(channel, std::abs(p[i] - q[i]));
+            difference.largest = std::max(difference.largest, channel);
+            difference.beyondTolerance += channel > tolerance ? 1 : 0;
+        }
+    return difference;
+}
+
+bool logoSheetsInMemory()
+{
+    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    return textures->getTextureForKey("tilvan-logo/tilvanLogoAnim-0.png") != nullptr ||
+           textures->getTextureForKey("tilvan-logo/tilvanLogoAnim-1.png") != nullptr ||
+           frames->getSpriteFrameByName("tilvan-logo-anim-099.png") != nullptr ||
+           frames->getSpriteFrameByName("tilvan-logo-dot-anim-099.png") != nullptr;
+}
+
+TEST_F(MenuSceneLogoTest, TheDroppedLogoRestsAsTheStillPicturesWithoutAJumpAndItsSheetsGo)
+{
+    for (SkinType skin : {SkinType::tilvan1, SkinType::tilvan8}) {
+        SCOPED_TRACE(static_cast<int>(skin));
+        useSkin(skin);
+        open(true, true);
+        ASSERT_TRUE(menu->isLogoAnimated());
+        ASSERT_TRUE(logoSheetsInMemory());
+        engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+        engine::SpriteFrame* lastWord = cache->getSpriteFrameByName("tilvan-logo-anim-099.png");
+        engine::SpriteFrame* lastDot = cache->getSpriteFrameByName("tilvan-logo-dot-anim-099.png");
+        for (int i = 0; i < 200 && menu->getLogo()->getSpriteFrame() != lastWord; ++i)
+            frames(1);
+        ASSERT_TRUE(menu->isLogoAnimated()) << "the last frame is shown before the logo rests";
+        ASSERT_EQ(menu->getLogoDot()->getSpriteFrame(), lastDot);
+        const engine::Rect box = menu->getLogo()->getBoundingBox();
+        const engine::test::Frame dropped = drawMenu();
+
+        frames(2);
+        EXPECT_FALSE(menu->isLogoAnimated());
+        EXPECT_FALSE(logoSheetsInMemory());
+        const engine::test::Frame resting = drawMenu();
+        const FrameDifference difference = differenceInside(dropped, resting, box, 3);
+        EXPECT_EQ(difference.beyondTolerance, 0) << "largest channel difference " << difference.largest;
+        EXPECT_NEAR(menu->getLogo()->getBoundingBox().getMinX(), box.getMinX(), 1.0f);
+        EXPECT_NEAR(menu->getLogo()->getBoundingBox().size.width, box.size.width, 1.0f);
+
+        // The menu goes on around the still logo: its button, the main menu panel, and a next
+        // scene that loads the sheets for itself before the menu leaves keeps them.
+        tapButton(menu->getLogoButton());
+        EXPECT_TRUE(menu->getVersionLabel()->isVisible());
+        menu->cornerPressed(nullptr);
+        ASSERT_NE(dynamic_cast<MainMenuPopUp*>(menu->getPopUpManager()->getTopPopUp()), nullptr);
+        frames(60);
+        menu->getPopUpManager()->popPopUp();
+        frames(60);
+        EXPECT_FALSE(menu->getPopUpManager()->hasPopUps());
+        drawMenu();
+        loadNumberedSpriteSheets("tilvan-logo/tilvanLogoAnim-", 2);
+        leave();
+        EXPECT_TRUE(logoSheetsInMemory()) << "the menu unloaded them a second time";
+        unloadNumberedSpriteSheets("tilvan-logo/tilvanLogoAnim-", 2);
+    }
+    // Left before the drop ends, the menu still takes the sheets with it.
+    open(true, true);
+    frames(30);
+    ASSERT_TRUE(menu->isLogoAnimated());
+    leave();
+    EXPECT_FALSE(logoSheetsInMemory());
 }
 
 TEST_F(MenuSceneLogoTest, TappingTheLogoTogglesTheVersionUnlessTheDebugFlagHidesIt)
