@@ -45,7 +45,8 @@ struct SheetSpec {
     std::string plist;  // path under the resources folder, ending in ".plist"
     bool trim = false;
     int padding = 2;
-    int maxSize = 4096;
+    // The longest side of the texture: every GL ES 3 device takes 2048, some refuse more.
+    int maxSize = 2048;
     std::vector<FrameSpec> frames;
     int line = 0;
 

@@ -14,9 +14,10 @@ struct PackItem {
     Box placed;  // filled by pack()
 };
 
-// Shelf packing into the power-of-two texture of least area that holds every item with
-// `padding` pixels between items and around the edge. Deterministic: the order depends only
-// on the sizes and names. False when the items do not fit in maxSize x maxSize.
+// Shelf packing into the texture of least area that holds every item with `padding` pixels
+// between items and around the edge; its sides are what the items use, rounded up to a
+// multiple of 4 (not to powers of two). Deterministic: the order depends only on the sizes and
+// names. False when the items do not fit in maxSize x maxSize.
 bool pack(std::vector<PackItem>* items, int padding, int maxSize, int* textureWidth,
           int* textureHeight);
 
