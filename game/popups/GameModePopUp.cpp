@@ -19,6 +19,7 @@
 #include "game/board/TileType.h"
 #include "game/data/GameDataManager.h"
 #include "game/popups/MusicNote.h"
+#include "game/ui/LabelFit.h"
 #include "game/ui/UISound.h"
 #include "game/visual/RankBadge.h"
 #include "game/visual/RectangleSprite.h"
@@ -33,6 +34,9 @@ constexpr float kLockedBumpSeconds = 0.125f;
 constexpr int kTouchPriority = 11;
 // The tile is the central 5/17 of the cell art's canvas.
 constexpr float kTileShareOfCanvas = 0.29411766f;
+// The casual card's badges stand on a strip this many units below the centre, two tiles high.
+constexpr float kBadgeRowUnits = -8.0f;
+constexpr float kBadgeStripTiles = 2.0f;
 
 struct LevelCell {
     int col;
@@ -224,8 +228,12 @@ void GameModePopUp::addTexts(int accent)
         label->setAnchorPoint({0.5f, 0.5f});
         label->setMaxLineWidth(w - 18.0f * u);
         label->setHorizontalAlignment(engine::TextHAlignment::CENTER);
-        label->shrinkFontToFit(0.8f * t);
-        label->setPosition(0.0f, dividerY - label->getContentSize().height / 2.0f - 4.0f * u);
+        // Its room ends as far above the picture as it starts below the divider: a second line
+        // at full size would run down onto the board (or the casual card's badge strip).
+        const float top = dividerY - 4.0f * u;
+        const float room = std::min(0.8f * t, top - 4.0f * u - pictureTop());
+        LabelFit::fit(label, w - 18.0f * u, room);
+        label->setPosition(0.0f, top - label->getContentSize().height / 2.0f);
         label->setName("subtitle");
         addChild(label);
         if (mode == GameMode::tempo)
@@ -280,13 +288,31 @@ void GameModePopUp::addLockMessage(const std::string& text, const engine::Color3
     addChild(lockMessage);
 }
 
+GameModePopUp::BoardSquare GameModePopUp::boardSquare() const
+{
+    BoardSquare board;
+    board.cell = 0.1196f * cardSize.width;
+    board.gap = 0.2f * board.cell;
+    board.side = 4.0f * board.cell + 3.0f * board.gap;
+    board.centre = engine::Vec2(0.0f, -0.05f * cardSize.height);
+    return board;
+}
+
+float GameModePopUp::pictureTop() const
+{
+    const BoardSquare board = boardSquare();
+    const float boardTop = board.centre.y + board.side / 2.0f;
+    if (mode != GameMode::casual)
+        return boardTop;
+    return std::max(boardTop, kBadgeRowUnits * unit + kBadgeStripTiles * tileSize / 2.0f);
+}
+
 void GameModePopUp::addBoard()
 {
-    const float w = cardSize.width;
-    const float c = 0.1196f * w;
-    const float g = 0.2f * c;
-    const float side = 4.0f * c + 3.0f * g;
-    const engine::Vec2 corner = engine::Vec2(0.0f, -0.05f * cardSize.height) - engine::Vec2(side / 2.0f, side / 2.0f);
+    const BoardSquare board = boardSquare();
+    const float c = board.cell;
+    const float g = board.gap;
+    const engine::Vec2 corner = board.centre - engine::Vec2(board.side / 2.0f, board.side / 2.0f);
     if (engine::SpriteFrame* outline = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("gmTileOutline.png")) {
         const float width = outline->getOriginalSize().width;
         if (width > 0.0f)
@@ -410,8 +436,8 @@ void GameModePopUp::addCasualBadges(const std::string& text)
 {
     const float t = tileSize;
     const float u = unit;
-    const engine::Vec2 row(0.0f, -8.0f * u);
-    if (RectangleSprite* shade = RectangleSprite::create(engine::Size(cardSize.width, 2.0f * t))) {
+    const engine::Vec2 row(0.0f, kBadgeRowUnits * u);
+    if (RectangleSprite* shade = RectangleSprite::create(engine::Size(cardSize.width, kBadgeStripTiles * t))) {
         shade->setColor(shadowPanel->getColor());
         shade->setOpacity(127);
         shade->setAnchorPoint({0.5f, 0.5f});

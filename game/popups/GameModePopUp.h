@@ -84,6 +84,18 @@ protected:
                                   const engine::Color3B& fill2, float size, const engine::Vec2& position);
 
 private:
+    // The miniature board's square in card coordinates, and its cells' side and gap.
+    struct BoardSquare {
+        engine::Vec2 centre;
+        float side = 0.0f;
+        float cell = 0.0f;
+        float gap = 0.0f;
+    };
+
+    BoardSquare boardSquare() const;
+    // The top of the picture below the subtitle: the board's, or the casual card's badge
+    // strip's where that reaches higher.
+    float pictureTop() const;
     engine::Color3B tileColor(int index) const;
     engine::Color3B backgroundColor() const;
     void addPanels(int accent);

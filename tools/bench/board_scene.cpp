@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <new>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/PoolManager.h"
 #include "engine/core/Director.h"
+#include "engine/platform/ProcessStats.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "game/board/ArtifactTile.h"
@@ -30,13 +30,6 @@ namespace {
 
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
-
-double threadMillis()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
-}
 
 double percentile(std::vector<double> values, double p)
 {
@@ -77,10 +70,10 @@ Result run(engine::Scene* scene, BaseGameScene* board, int frames, bool busy)
         renderer->beginFrame();
         g_allocations = 0;
         g_counting = true;
-        const double start = threadMillis();
+        const double start = engine::ProcessStats::threadCpuMillis();
         board->update(dt);
         scene->visit(renderer, Mat4::IDENTITY, 0);
-        times.push_back(threadMillis() - start);
+        times.push_back(engine::ProcessStats::threadCpuMillis() - start);
         g_counting = false;
         allocations += g_allocations;
         renderer->render();

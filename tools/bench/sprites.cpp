@@ -28,7 +28,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +40,7 @@
 #include "engine/content/Texture2D.h"
 #include "engine/core/Director.h"
 #include "engine/platform/GLViewImpl.h"
+#include "engine/platform/ProcessStats.h"
 #include "engine/platform/egl/EGLHeadlessView.h"
 #include "engine/platform/sdl/SDLWindowView.h"
 #include "engine/renderer/CaptureScreenCallbackCommand.h"
@@ -91,13 +91,6 @@ struct Mover {
     float vx;
     float vy;
 };
-
-double threadMillis()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
-}
 
 double wallMillis()
 {
@@ -222,7 +215,7 @@ FrameTimes runFrame(Renderer* renderer, Node* root, std::vector<Mover>& movers, 
     if (dump)
         capture.func = dumpFrame;
     const double wallStart = wallMillis();
-    const double start = threadMillis();
+    const double start = engine::ProcessStats::threadCpuMillis();
     renderer->beginFrame();
     renderer->clearDrawStats();
     if (g_options.clearColorOnly)
@@ -232,7 +225,7 @@ FrameTimes runFrame(Renderer* renderer, Node* root, std::vector<Mover>& movers, 
     move(movers);
     root->visit(renderer, Mat4::IDENTITY, 0);
     renderer->render();
-    times.batched = threadMillis() - start;
+    times.batched = engine::ProcessStats::threadCpuMillis() - start;
     times.drawCalls = renderer->getDrawnBatches();
     times.indices = renderer->getDrawnVertices();
     if (!g_options.window || dump) {
@@ -243,7 +236,7 @@ FrameTimes runFrame(Renderer* renderer, Node* root, std::vector<Mover>& movers, 
     if (g_view != nullptr)
         g_view->swapBuffers();
     renderer->endFrame();
-    times.whole = threadMillis() - start;
+    times.whole = engine::ProcessStats::threadCpuMillis() - start;
     times.wall = wallMillis() - wallStart;
     return times;
 }

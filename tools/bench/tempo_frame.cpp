@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/PoolManager.h"
 #include "engine/core/Director.h"
+#include "engine/platform/ProcessStats.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "game/modes/tempo/TimeAttackGameScene.h"
@@ -25,13 +25,6 @@
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-
-double threadMillis()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
-}
 
 double percentile(std::vector<double> values, double p)
 {
@@ -89,10 +82,10 @@ int main(int argc, char** argv)
             matchOffTarget(run);
         renderer->beginFrame();
         const bool showing = run->getSpeedChangeEffect() != nullptr;
-        const double start = threadMillis();
+        const double start = engine::ProcessStats::threadCpuMillis();
         run->update(kDt);
         scene->visit(renderer, engine::Mat4::IDENTITY, 0);
-        const double spent = threadMillis() - start;
+        const double spent = engine::ProcessStats::threadCpuMillis() - start;
         renderer->render();
         renderer->endFrame();
         engine::PoolManager::getInstance()->getCurrentPool()->clear();

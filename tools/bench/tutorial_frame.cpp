@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/ProcessStats.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "game/modes/tutorial/TutorialSceneP.h"
@@ -31,13 +31,6 @@
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-
-double threadMillis()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
-}
 
 double percentile90(std::vector<double> values)
 {
@@ -81,9 +74,9 @@ int main(int argc, char** argv)
 
     std::vector<double> frameTimes;
     for (int i = 0; i < frames; ++i) {
-        const double start = threadMillis();
+        const double start = engine::ProcessStats::threadCpuMillis();
         frame(scene);
-        frameTimes.push_back(threadMillis() - start);
+        frameTimes.push_back(engine::ProcessStats::threadCpuMillis() - start);
     }
 
     engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
@@ -92,14 +85,14 @@ int main(int argc, char** argv)
     std::vector<double> shadowTimes;
     for (int i = 0; i < frames; ++i) {
         renderer->beginFrame();
-        const double start = threadMillis();
+        const double start = engine::ProcessStats::threadCpuMillis();
         shadow->beginWithClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         snake->visit();
         shadow->end();
         renderer->render();
         // The flush at the frame's end is where llvmpipe rasterises.
         renderer->endFrame();
-        shadowTimes.push_back(threadMillis() - start);
+        shadowTimes.push_back(engine::ProcessStats::threadCpuMillis() - start);
         engine::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 

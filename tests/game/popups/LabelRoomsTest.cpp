@@ -1,6 +1,7 @@
 // Every button and switch label of the menus, the options and the pop-ups, in every language
 // the game ships, at a phone's and at a tablet's window: each label stays within its room,
-// clear of the icon's square and of a switch.
+// clear of the icon's square and of a switch. The menu's mode cards too: each subtitle stays
+// between the title and the card's picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +30,8 @@
 #include "game/data/Rank.h"
 #include "game/data/RankData.h"
 #include "game/modes/tempo/TempoMode.h"
+#include "game/popups/GameModePopUp.h"
+#include "game/popups/MainMenuModeSelectPopUp.h"
 #include "game/popups/MainMenuPopUp.h"
 #include "game/popups/SaveSlotPopUp.h"
 #include "game/ui/BasicPopUp.h"
@@ -36,6 +39,7 @@
 #include "game/ui/PopUpManager.h"
 #include "game/ui/RoundedButton.h"
 #include "game/ui/RoundedToggleButton.h"
+#include "game/visual/RectangleSprite.h"
 #include "game/visual/RoundedRectangleSprite.h"
 #include "tests/game/ui/ButtonFixture.h"
 #include "tests/support/BuiltArtFrame.h"
@@ -239,6 +243,84 @@ protected:
         return why.str();
     }
 
+    // The top of what is drawn over the card below its texts: the board's tiles (each the
+    // central 5/17 of its cell art) and the bands laid across it.
+    static float pictureTop(GameModePopUp* card)
+    {
+        float top = -card->getCardSize().height / 2.0f;
+        for (const engine::Sprite* fill : card->getCellFills())
+            top = std::max(top, fill->getPositionY() + fill->getBoundingBox().size.height * 5.0f / 17.0f / 2.0f);
+        for (engine::Node* child : card->getChildren())
+            if (dynamic_cast<RectangleSprite*>(child) != nullptr && child->getZOrder() >= 1)
+                top = std::max(top, child->getBoundingBox().getMaxY());
+        return top;
+    }
+
+    // What is wrong with the place of the card's subtitle; empty when nothing is.
+    static std::string crowding(GameModePopUp* card)
+    {
+        auto* subtitle = dynamic_cast<engine::Label*>(card->getChildByName("subtitle"));
+        auto* title = dynamic_cast<engine::Label*>(card->getChildByName("title"));
+        if (subtitle == nullptr || title == nullptr)
+            return "no title or subtitle; ";
+        // A few units clear of the card's edges (the box holds the room italics lean into).
+        const float edge = card->getCardSize().width / 2.0f - 4.0f * LayoutMetrics::getInstance()->gridUnit;
+        const engine::Rect box = subtitle->getBoundingBox();
+        const float picture = pictureTop(card);
+        std::ostringstream why;
+        if (box.getMinX() < -edge - 0.5f || box.getMaxX() > edge + 0.5f)
+            why << "from " << box.getMinX() << " to " << box.getMaxX() << ", past " << edge << " from the middle; ";
+        if (box.getMaxY() > title->getBoundingBox().getMinY() + 0.5f)
+            why << "runs up into the title; ";
+        if (box.getMinY() < picture - 0.5f)
+            why << "bottom " << box.getMinY() << " down on the picture, whose top is " << picture << "; ";
+        return why.str();
+    }
+
+    // The menu's mode carousel as the menu scene builds it: the subtitles that break their rooms.
+    static std::vector<CrowdedLabel> crowdedModeCards()
+    {
+        const LayoutMetrics* layout = LayoutMetrics::getInstance();
+        auto* carousel = new MainMenuModeSelectPopUp();
+        carousel->init(layout->gridUnit, layout->getTileSize(4), GameMode::classic, nullptr, nullptr);
+        std::vector<CrowdedLabel> crowded;
+        std::set<GameMode> modes;
+        for (engine::Node* page : carousel->getPages()) {
+            auto* card = dynamic_cast<GameModePopUp*>(page);
+            if (card == nullptr)
+                continue;
+            modes.insert(card->getMode());
+            const std::string why = crowding(card);
+            const auto* title = dynamic_cast<engine::Label*>(card->getChildByName("title"));
+            const auto* subtitle = dynamic_cast<engine::Label*>(card->getChildByName("subtitle"));
+            if (!why.empty())
+                crowded.push_back({"the mode card " + (title != nullptr ? title->getString() : ""),
+                                   subtitle != nullptr ? subtitle->getString() : "", why});
+        }
+        carousel->release();
+        EXPECT_EQ(modes.size(), 3u) << "classic, tempo and casual cards";
+        return crowded;
+    }
+
+    static void reportCrowded(const std::vector<CrowdedLabel>& crowded)
+    {
+        for (const CrowdedLabel& each : crowded)
+            ADD_FAILURE() << "\"" << each.text << "\" on \"" << each.popUp << "\": " << each.why;
+    }
+
+    // Only the mode cards, in every language: for windows whose other labels the full check
+    // above already covers at another size.
+    void checkModeCards()
+    {
+        for (const std::string& code : IOSUtilities::getLocalizations()) {
+            SCOPED_TRACE(code);
+            LocManager::getInstance()->setLanguage(code);
+            reportCrowded(crowdedModeCards());
+            engine::PoolManager::getInstance()->getCurrentPool()->clear();
+            engine::FontAtlasCache::purgeCachedData();
+        }
+    }
+
     static std::string titleOf(engine::Node* node)
     {
         for (; node != nullptr; node = node->getParent())
@@ -271,12 +353,13 @@ protected:
                     crowded.push_back({titleOf(button), button->getLabel()->getString(), why});
             }
             popUps->release();
+            const std::vector<CrowdedLabel> cards = crowdedModeCards();
+            crowded.insert(crowded.end(), cards.begin(), cards.end());
             engine::PoolManager::getInstance()->getCurrentPool()->clear();
             EXPECT_GT(buttons, 100) << "the pop-ups were built";
             // The options carousel holds each page twice; a tablet has no vibration switch.
             EXPECT_EQ(toggles, Idiom == engine::DeviceProfile::Idiom::PHONE ? 6 : 4) << "the options' switches";
-            for (const CrowdedLabel& each : crowded)
-                ADD_FAILURE() << "\"" << each.text << "\" on \"" << each.popUp << "\": " << each.why;
+            reportCrowded(crowded);
             engine::FontAtlasCache::purgeCachedData();
         }
     }
@@ -292,6 +375,33 @@ using PhoneLabelRooms3 = LabelRoomsOn<390, 844, engine::DeviceProfile::Idiom::PH
 using TabletLabelRooms1 = LabelRoomsOn<768, 1024, engine::DeviceProfile::Idiom::PAD, 0>;
 using TabletLabelRooms2 = LabelRoomsOn<768, 1024, engine::DeviceProfile::Idiom::PAD, 1>;
 using TabletLabelRooms3 = LabelRoomsOn<768, 1024, engine::DeviceProfile::Idiom::PAD, 2>;
+
+// A smaller phone's window at one pixel a point, at half and at twice that; the phone above at
+// twice the pixels.
+using SmallPhoneModeCardsAtHalf = LabelRoomsOn<375, 667, engine::DeviceProfile::Idiom::PHONE, 0>;
+using SmallPhoneModeCards = LabelRoomsOn<750, 1334, engine::DeviceProfile::Idiom::PHONE, 0>;
+using PhoneModeCardsAtTwice = LabelRoomsOn<780, 1688, engine::DeviceProfile::Idiom::PHONE, 0>;
+using SmallPhoneModeCardsAtTwice = LabelRoomsOn<1500, 2668, engine::DeviceProfile::Idiom::PHONE, 0>;
+
+TEST_F(SmallPhoneModeCardsAtHalf, EveryModeCardSubtitleFitsItsRoom)
+{
+    checkModeCards();
+}
+
+TEST_F(SmallPhoneModeCards, EveryModeCardSubtitleFitsItsRoom)
+{
+    checkModeCards();
+}
+
+TEST_F(PhoneModeCardsAtTwice, EveryModeCardSubtitleFitsItsRoom)
+{
+    checkModeCards();
+}
+
+TEST_F(SmallPhoneModeCardsAtTwice, EveryModeCardSubtitleFitsItsRoom)
+{
+    checkModeCards();
+}
 
 TEST_F(PhoneLabelRooms1, EveryButtonLabelFitsItsRoom)
 {
