@@ -1,7 +1,9 @@
-// Start-up cost of the built-in programs: each iteration builds all thirty (compiling every
-// distinct stage once and linking every pair) from nothing, as the first node that asks for a
-// built-in program does. The driver's on-disk shader cache is switched off, so every
-// iteration pays what a first launch pays.
+// Cost of the built-in programs. Making the cache makes the thirty programs without asking the
+// driver for anything; a stage is compiled when first asked about and a program linked at its
+// first draw. `BM_MakeProgramCache` measures the first, `BM_BuildAllBuiltinPrograms` what
+// drawing once with every one of the thirty would cost (every distinct stage compiled once and
+// every pair linked). The driver's on-disk shader cache is switched off, so every iteration
+// pays what a first launch pays.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,12 +12,28 @@
 #include "engine/renderer/ProgramCache.h"
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/gl/DeviceGL.h"
+#include "engine/renderer/gl/ProgramGL.h"
 
 namespace {
 
 using engine::backend::Program;
 using engine::backend::ProgramCache;
+using engine::backend::ProgramGL;
 using engine::backend::ProgramType;
+
+void BM_MakeProgramCache(benchmark::State& state)
+{
+    if (!engine::backend::Device::getInstance()) {
+        state.SkipWithError("no headless GL ES 3 context");
+        return;
+    }
+    for (auto _ : state) {
+        ProgramCache::destroyInstance();
+        benchmark::DoNotOptimize(Program::getBuiltinProgram(ProgramType::POSITION_TEXTURE_COLOR));
+    }
+    ProgramCache::destroyInstance();
+}
+BENCHMARK(BM_MakeProgramCache)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_BuildAllBuiltinPrograms(benchmark::State& state)
 {
@@ -25,7 +43,10 @@ void BM_BuildAllBuiltinPrograms(benchmark::State& state)
     }
     for (auto _ : state) {
         ProgramCache::destroyInstance();
-        benchmark::DoNotOptimize(Program::getBuiltinProgram(ProgramType::POSITION_TEXTURE_COLOR));
+        for (uint32_t id = 0; id < static_cast<uint32_t>(ProgramType::CUSTOM); ++id) {
+            auto* program = static_cast<ProgramGL*>(Program::getBuiltinProgram(static_cast<ProgramType>(id)));
+            benchmark::DoNotOptimize(program->getLinkedProgram());
+        }
     }
     ProgramCache::destroyInstance();
 }
