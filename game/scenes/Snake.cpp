@@ -7,7 +7,6 @@
 #include "engine/content/DrawNode.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrame.h"
-#include "engine/content/SpriteFrameCache.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
@@ -44,9 +43,10 @@ constexpr float kRetractedShare = 0.0125f;
 // resource-frame: snake-snap-back-%03d.png 0-18
 // resource-frame: snake-body-enter-top-%03d.png 0-24
 // resource-frame: snake-body-exit-top-%03d.png 7-23
-const char* const kHeadSheets[] = {"snake/snake-head-0.plist", "snake/snake-head-1.plist"};
-const char* const kBodySheets[] = {"snake/snake-body2-0.plist", "snake/snake-body2-1.plist",
-                                   "snake/snake-body2-2.plist"};
+// resource: snake/snake-head-0.plist snake/snake-head-1.plist
+const char* const kHeadSheets[] = {"snake/snake-head-0", "snake/snake-head-1"};
+// resource: snake/snake-body2-0.plist snake/snake-body2-1.plist snake/snake-body2-2.plist
+const char* const kBodySheets[] = {"snake/snake-body2-0", "snake/snake-body2-1", "snake/snake-body2-2"};
 
 struct AnimationSpec {
     // The name's parts sit apart so that the series' ranges are the ones declared above.
@@ -99,9 +99,8 @@ Snake::Snake()
 {
     const engine::Size window = engine::Director::getInstance()->getWinSizeInPixels();
     windowHeight = window.height;
-    auto* frames = engine::SpriteFrameCache::getInstance();
     for (const char* sheet : kHeadSheets)
-        frames->addSpriteFramesWithFile(sheet);
+        sheets.add(sheet, SheetLoad::now);
 
     head = makeSprite("snake-talk-intro-000.png");
     head->setColor(colour);
@@ -115,7 +114,7 @@ Snake::Snake()
     head->runAction(animations[TalkOutro]);
 
     for (const char* sheet : kBodySheets)
-        frames->addSpriteFramesWithFile(sheet);
+        sheets.add(sheet, SheetLoad::now);
     body = makeSprite("snake-body-enter-top-000.png");
     body->setColor(colour);
     body->setScale(scale);

@@ -7,6 +7,7 @@
 #include "engine/base/Color3B.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Node.h"
+#include "game/scenes/SpriteSheetHold.h"
 #include "game/visual/Timer.h"
 #include "game/visual/Tweens.h"
 
@@ -83,6 +84,10 @@ public:
     float getLineRadius() const { return lineRadius; }
 
 private:
+    // The head's and body's sheets (27 MB of texture) go with the snake, which a lesson removes
+    // once it is over, instead of staying for the rest of the game.
+    SpriteSheetHold sheets;
+
     struct PendingSlideIn {
         engine::Vec2 position;
         bool flipped = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrameCache.h"
+#include "engine/content/TextureCache.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/Director.h"
 #include "engine/ui/RichText.h"
@@ -151,6 +153,29 @@ protected:
     std::vector<engine::ui::RichText*> texts;
     std::vector<Snake*> snakes;
 };
+
+// The head's and body's sheets are 27 MB of texture: they stay while a snake is there and go
+// with the last one (a lesson removes its snake once it is over).
+TEST_F(SnakeTest, ItsSheetsStayWhileASnakeIsThereAndGoWithTheLast)
+{
+    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    Snake* first = make();
+    Snake* second = make();
+    ASSERT_NE(named("snake-talk-intro-000.png"), nullptr);
+    ASSERT_NE(named("snake-body-enter-top-000.png"), nullptr);
+    ASSERT_NE(textures->getTextureForKey("snake/snake-head-0.png"), nullptr);
+    for (Snake* snake : {first, second}) {
+        snake->onExit();
+        snake->release();
+        snakes.erase(std::find(snakes.begin(), snakes.end(), snake));
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        const bool gone = snakes.empty();
+        EXPECT_EQ(named("snake-talk-intro-000.png") == nullptr, gone);
+        EXPECT_EQ(named("snake-body-enter-top-000.png") == nullptr, gone);
+        EXPECT_EQ(textures->getTextureForKey("snake/snake-head-0.png") == nullptr, gone);
+        EXPECT_EQ(textures->getTextureForKey("snake/snake-body2-2.png") == nullptr, gone);
+    }
+}
 
 TEST_F(SnakeTest, HeadHeightFollowsTheWindowHeightAndTheBodyTakesItsScale)
 {
