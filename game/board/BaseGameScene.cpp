@@ -32,6 +32,7 @@
 #include "game/visual/BackgroundVFX.h"
 #include "game/visual/BreakingEffectNode.h"
 #include "game/visual/Easing.h"
+#include "game/visual/FourCurveEffectNode.h"
 #include "game/visual/MiddlePopEffect.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/RowColLock.h"
@@ -132,7 +133,7 @@ bool BaseGameScene::init(const nlohmann::json& config)
     if (!engine::LayerColor::initWithColor(engine::Color4B(255, 255, 255, 255)))
         return false;
     // The four-in-a-row sweeps: decoded while the board opens, well before the first one.
-    for (const char* sheet : {"curve-1", "curve-2", "curve-3", "s-curve-1", "s-curve-2", "s-curve-3"})
+    for (const std::string& sheet : FourCurveEffectNode::allSheets())
         _sheets.add(sheet, SheetLoad::ahead);
     if (_clearSnapshots) {
         _snapshotIndex = 0;

@@ -1,6 +1,7 @@
 #include "game/visual/FourCurveEffectNode.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrame.h"
@@ -13,13 +14,23 @@ constexpr float kFramesPerSecond = 60.0f;
 constexpr int kSpriteZ = 999999;
 constexpr uint8_t kSoftOpacity = 12;
 
-struct CurveFrames {
+struct CurveSheet {
     const char* sheet;
-    const char* pattern;
+    const char* frames;
     int count;
 };
 
-CurveFrames framesOf(int shape, bool soft)
+// By softness, then by reach: shape 2 reaches two cells, 3 three, anything else one.
+constexpr CurveSheet kCurveSheets[2][3] = {
+    {{"curve-1", "curve-1-%06d.png", 22},
+     {"curve-2", "curve-2-%06d.png", 28},
+     {"curve-3", "curve-3-%06d.png", 32}},
+    {{"s-curve-1", "s-curve-1-%06d.png", 22},
+     {"s-curve-2", "s-curve-2-%06d.png", 28},
+     {"s-curve-3", "s-curve-3-%06d.png", 32}},
+};
+
+const CurveSheet& curveSheetOf(int shape, bool soft)
 {
     // resource-frame: curve-1-%06d.png 0-21
     // resource-frame: curve-2-%06d.png 0-27
@@ -27,14 +38,8 @@ CurveFrames framesOf(int shape, bool soft)
     // resource-frame: s-curve-1-%06d.png 0-21
     // resource-frame: s-curve-2-%06d.png 0-27
     // resource-frame: s-curve-3-%06d.png 0-31
-    switch (shape) {
-    case 2:
-        return {soft ? "s-curve-2" : "curve-2", soft ? "s-curve-2-%06d.png" : "curve-2-%06d.png", 28};
-    case 3:
-        return {soft ? "s-curve-3" : "curve-3", soft ? "s-curve-3-%06d.png" : "curve-3-%06d.png", 32};
-    default:
-        return {soft ? "s-curve-1" : "curve-1", soft ? "s-curve-1-%06d.png" : "curve-1-%06d.png", 22};
-    }
+    const int reach = shape == 2 || shape == 3 ? shape : 1;
+    return kCurveSheets[soft ? 1 : 0][reach - 1];
 }
 
 float rotationOf(bool quarterTurn, bool reverse)
@@ -49,10 +54,10 @@ float rotationOf(bool quarterTurn, bool reverse)
 FourCurveEffectNode::FourCurveEffectNode(engine::Color3B tint, int shape, bool quarterTurn, bool reverse, bool mirror,
     bool soft)
 {
-    const CurveFrames wanted = framesOf(shape, soft);
+    const CurveSheet& wanted = curveSheetOf(shape, soft);
     // The board asks for its sheets ahead; an effect that comes before the picture is in waits.
     readySpriteSheet(wanted.sheet);
-    _frames = buildSpriteFrames(wanted.pattern, 0, wanted.count);
+    _frames = buildSpriteFrames(wanted.frames, 0, wanted.count);
     // The list is kept without references, like the cache's own frames it points at.
     for (engine::SpriteFrame* frame : _frames)
         frame->release();
@@ -79,6 +84,15 @@ FourCurveEffectNode::FourCurveEffectNode(engine::Color3B tint, int shape, bool q
 }
 
 FourCurveEffectNode::~FourCurveEffectNode() = default;
+
+std::vector<std::string> FourCurveEffectNode::allSheets()
+{
+    std::vector<std::string> sheets;
+    for (const auto& softness : kCurveSheets)
+        for (const CurveSheet& curve : softness)
+            sheets.emplace_back(curve.sheet);
+    return sheets;
+}
 
 bool FourCurveEffectNode::isFinished() const
 {
