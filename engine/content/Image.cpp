@@ -570,14 +570,18 @@ bool Image::initWithRawData(const unsigned char* data, int64_t length, int width
 
 void Image::premultiplyAlpha()
 {
+    // Alpha is each pixel's last byte; grey with alpha gets the same rounding as each colour
+    // channel, so a white picture with alpha gives the texels of its RGBA form.
+    const int bytesPerPixel = _pixelFormat == PixelFormat::RGBA8888 ? 4
+                              : _pixelFormat == PixelFormat::AI88   ? 2
+                                                                    : 0;
     const int64_t pixels = int64_t(_width) * _height;
-    if (_pixelFormat == PixelFormat::RGBA8888 && _data != nullptr && pixels * 4 <= _dataLen) {
+    if (bytesPerPixel > 0 && _data != nullptr && pixels * bytesPerPixel <= _dataLen) {
         for (int64_t i = 0; i < pixels; ++i) {
-            unsigned char* p = _data + i * 4;
-            const unsigned alpha = p[3] + 1u;
-            p[0] = static_cast<unsigned char>((p[0] * alpha) >> 8);
-            p[1] = static_cast<unsigned char>((p[1] * alpha) >> 8);
-            p[2] = static_cast<unsigned char>((p[2] * alpha) >> 8);
+            unsigned char* p = _data + i * bytesPerPixel;
+            const unsigned alpha = p[bytesPerPixel - 1] + 1u;
+            for (int c = 0; c < bytesPerPixel - 1; ++c)
+                p[c] = static_cast<unsigned char>((p[c] * alpha) >> 8);
         }
     }
     _hasPremultipliedAlpha = true;
@@ -614,7 +618,7 @@ bool Image::initWithPngData(const unsigned char* data, int64_t length)
     _width = int(job.width);
     _height = int(job.height);
     _pixelFormat = job.format;
-    if (_pixelFormat == PixelFormat::RGBA8888) {
+    if (_pixelFormat == PixelFormat::RGBA8888 || _pixelFormat == PixelFormat::AI88) {
         premultiplyAlpha();
     }
     return true;

@@ -63,7 +63,7 @@ public:
 
     static Format detectFormat(const unsigned char* data, int64_t length);
 
-    // In place over RGBA8888 data; sets the premultiplied flag.
+    // In place over RGBA8888 or AI88 data; sets the premultiplied flag.
     void premultiplyAlpha();
 
     static void setPVRImagesHavePremultipliedAlpha(bool premultiplied);

@@ -9,7 +9,8 @@ namespace engine {
 class Image;
 
 // Reads the one-pixel border marks of a nine-patch image (a name ending in ".9.png") and
-// turns them into cap insets in points. Only 32-bit RGBA images carry marks it can read.
+// turns them into cap insets in points. Only RGBA and grey-with-alpha images carry marks it
+// can read.
 class NinePatchImageParser {
 public:
     NinePatchImageParser() = default;
@@ -29,6 +30,7 @@ private:
     };
 
     int alphaAt(int x, int y) const;
+    int bytesPerPixel() const;
     Marker scan(int x, int y, int dx, int dy, int positions) const;
 
     Image* _image = nullptr;

@@ -41,27 +41,26 @@ void setError(std::string* error, const std::string& message)
 }
 
 // Kept out of encode so that nothing with a destructor lives across the setjmp.
-bool encodeRows(png_structp png, png_infop info, const unsigned char* rgba, int width, int height)
+bool encodeRows(png_structp png, png_infop info, const unsigned char* pixels, int width, int height,
+                int colourType, size_t bytesPerPixel)
 {
     if (setjmp(png_jmpbuf(png)) != 0)
         return false;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    const size_t stride = static_cast<size_t>(width) * 4;
+    const size_t stride = static_cast<size_t>(width) * bytesPerPixel;
     for (int row = 0; row < height; ++row)
-        png_write_row(png, const_cast<png_bytep>(rgba + static_cast<size_t>(row) * stride));
+        png_write_row(png, const_cast<png_bytep>(pixels + static_cast<size_t>(row) * stride));
     png_write_end(png, nullptr);
     return true;
 }
 
-} // namespace
-
-bool PngWriter::encode(const unsigned char* rgba, int width, int height, std::vector<std::uint8_t>& bytes,
-                       std::string* error)
+bool encodeAs(const unsigned char* pixels, int width, int height, int colourType, int bytesPerPixel,
+              std::vector<std::uint8_t>& bytes, std::string* error)
 {
     bytes.clear();
-    if (rgba == nullptr || width <= 0 || height <= 0 || width > 0x7FFFFFFF / 4) {
+    if (pixels == nullptr || width <= 0 || height <= 0 || width > 0x7FFFFFFF / bytesPerPixel) {
         setError(error, "no pixels to write");
         return false;
     }
@@ -74,13 +73,27 @@ bool PngWriter::encode(const unsigned char* rgba, int width, int height, std::ve
         return false;
     }
     png_set_write_fn(png, &output, appendBytes, flushNothing);
-    const bool encoded = encodeRows(png, info, rgba, width, height);
+    const bool encoded = encodeRows(png, info, pixels, width, height, colourType, size_t(bytesPerPixel));
     png_destroy_write_struct(&png, &info);
     if (!encoded) {
         bytes.clear();
         setError(error, output.message);
     }
     return encoded;
+}
+
+} // namespace
+
+bool PngWriter::encode(const unsigned char* rgba, int width, int height, std::vector<std::uint8_t>& bytes,
+                       std::string* error)
+{
+    return encodeAs(rgba, width, height, PNG_COLOR_TYPE_RGB_ALPHA, 4, bytes, error);
+}
+
+bool PngWriter::encodeGreyAlpha(const unsigned char* greyAlpha, int width, int height,
+                                std::vector<std::uint8_t>& bytes, std::string* error)
+{
+    return encodeAs(greyAlpha, width, height, PNG_COLOR_TYPE_GRAY_ALPHA, 2, bytes, error);
 }
 
 bool PngWriter::write(const std::string& path, const unsigned char* rgba, int width, int height, std::string* error)

@@ -13,6 +13,10 @@ public:
     // False (with the reason in `error`) when the size is empty or libpng fails.
     static bool encode(const unsigned char* rgba, int width, int height, std::vector<std::uint8_t>& png,
                        std::string* error = nullptr);
+    // Grey and alpha byte pairs (straight alpha, top row first), written as such: half the
+    // bytes of RGBA for pictures whose every pixel is grey.
+    static bool encodeGreyAlpha(const unsigned char* greyAlpha, int width, int height,
+                                std::vector<std::uint8_t>& png, std::string* error = nullptr);
     // Encodes and replaces the file atomically.
     static bool write(const std::string& path, const unsigned char* rgba, int width, int height,
                       std::string* error = nullptr);

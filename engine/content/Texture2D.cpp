@@ -49,7 +49,6 @@ PixelFormat samplableFormat(PixelFormat format)
     switch (format) {
     case PixelFormat::RGB565: return PixelFormat::MTL_B5G6R5;
     case PixelFormat::I8: return PixelFormat::RGBA8888;
-    case PixelFormat::AI88: return PixelFormat::RGBA8888;
     case PixelFormat::RGBA4444: return PixelFormat::MTL_ABGR4;
     case PixelFormat::RGB5A1: return PixelFormat::MTL_BGR5A1;
     default: return format;
@@ -61,6 +60,13 @@ bool neverConverted(PixelFormat format)
     return format == PixelFormat::A8 || format == PixelFormat::PVRTC4 ||
            format == PixelFormat::PVRTC4A || format == PixelFormat::PVRTC2 ||
            format == PixelFormat::PVRTC2A;
+}
+
+// Grey with alpha asked for as RGBA8888 would only repeat its grey in three channels: the GPU
+// reads the two bytes as (grey, grey, grey, alpha) and draws the same, in half the memory.
+bool widensOnly(PixelFormat from, PixelFormat to)
+{
+    return from == PixelFormat::AI88 && to == PixelFormat::RGBA8888;
 }
 
 uint32_t halve(uint32_t side) { return side >> 1 > 0 ? side >> 1 : 1; }
@@ -126,7 +132,7 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
     const PixelFormat imageFormat = image->getPixelFormat();
     PixelFormat renderFormat =
         (format == PixelFormat::NONE || format == PixelFormat::AUTO) ? imageFormat : format;
-    if (neverConverted(imageFormat)) {
+    if (neverConverted(imageFormat) || widensOnly(imageFormat, renderFormat)) {
         renderFormat = imageFormat;
     }
     renderFormat = samplableFormat(renderFormat);

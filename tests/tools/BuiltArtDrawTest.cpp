@@ -3,12 +3,14 @@
 #include "engine/content/Sprite.h"
 #include "engine/base/Color3B.h"
 #include "engine/content/SpriteFrameCache.h"
+#include "engine/content/TextureCache.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/backend/ProgramState.h"
 #include "engine/renderer/shaders/BuiltinShaders.h"
 #include "game/data/Rank.h"
 #include "tests/support/BuiltArtFrame.h"
 #include "tests/support/TempDir.h"
+#include "tools/art/Manifest.h"
 #include "tools/art/Picture.h"
 #include "tools/art/SheetPacker.h"
 #include "tools/art/SheetWriter.h"
@@ -221,6 +223,73 @@ TEST_F(BuiltArtDrawTest, ATrimmedFrameDrawsWhereItsCanvasPutsIt)
         return draw({sprite});
     };
     EXPECT_EQ(between(square).bytes, between(whole).bytes);
+}
+
+// A frame of the four-in-a-row stroke, white on clear, drawn by the art tool's own painter.
+art::Picture curveStroke(bool soft)
+{
+    art::FrameSpec spec;
+    spec.name = "stroke-%02d.png";
+    spec.width = 64;
+    spec.height = 64;
+    spec.count = 22;
+    spec.source.kind = art::Source::Kind::Draw;
+    spec.source.name = "curve-stroke";
+    if (soft)
+        spec.source.params.set("soft", "1");
+    art::Picture picture;
+    std::string error;
+    EXPECT_TRUE(art::drawFrame(spec, 11, art::Sources{}, &picture, &error)) << error;
+    return picture;
+}
+
+// The art tool writes white strokes as grey with alpha; held at two bytes a pixel they must
+// draw exactly as the same strokes stored as RGBA do: plain, tinted, and black at the soft
+// stroke's low opacity, placed between pixels and scaled so the texels are filtered.
+TEST_F(BuiltArtDrawTest, GreyArtDrawsAsItsRgbaFormDoes)
+{
+    tilvan::test::TempDir folder;
+    for (bool soft : {false, true}) {
+        SCOPED_TRACE(soft ? "soft" : "sharp");
+        const art::Picture stroke = curveStroke(soft);
+        const std::string grey = folder / (soft ? "soft-grey.png" : "grey.png");
+        const std::string rgba = folder / (soft ? "soft-rgba.png" : "rgba.png");
+        std::string png;
+        std::string error;
+        ASSERT_TRUE(stroke.encodePng(&png));
+        ASSERT_TRUE(art::writeIfChanged(grey, png, &error)) << error;
+        ASSERT_EQ(cairo_surface_write_to_png(stroke.surface(), rgba.c_str()), CAIRO_STATUS_SUCCESS);
+
+        const auto drawn = [this](const std::string& path, Color3B colour, uint8_t opacity) {
+            Sprite* sprite = Sprite::createWithFile(path);
+            EXPECT_NE(sprite, nullptr);
+            if (sprite == nullptr)
+                return Frame{};
+            sprite->setColor(colour);
+            sprite->setOpacity(opacity);
+            sprite->setPosition(Vec2(31.6f, 32.3f));
+            sprite->setScale(0.9f);
+            return draw({sprite});
+        };
+        TextureCache* textures = Director::getInstance()->getTextureCache();
+        const Frame background = draw({});
+        const struct {
+            const char* what;
+            Color3B colour;
+            uint8_t opacity;
+        } looks[] = {{"plain", Color3B(255, 255, 255), 255},
+                     {"tinted", Color3B(230, 120, 40), 255},
+                     {"black and faint", Color3B(0, 0, 0), 12}};
+        for (const auto& look : looks) {
+            SCOPED_TRACE(look.what);
+            const Frame fromGrey = drawn(grey, look.colour, look.opacity);
+            EXPECT_NE(fromGrey.bytes, background.bytes);
+            EXPECT_EQ(fromGrey.bytes, drawn(rgba, look.colour, look.opacity).bytes);
+        }
+        ASSERT_NE(textures->getTextureForKey(grey), nullptr);
+        EXPECT_EQ(textures->getTextureForKey(grey)->getPixelFormat(), backend::PixelFormat::AI88);
+        EXPECT_EQ(textures->getTextureForKey(rgba)->getPixelFormat(), backend::PixelFormat::RGBA8888);
+    }
 }
 
 const Pixel kPlate{255, 0, 0, 255};

@@ -3,6 +3,7 @@
 #include "GlyphOutlines.h"
 #include "Manifest.h"
 #include "Painters.h"
+#include "engine/content/PngWriter.h"
 #include "engine/platform/AtomicFileWriter.h"
 
 #include <cairo.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -152,9 +154,46 @@ bool drawIcon(const FrameSpec& spec, const Sources& sources, cairo_t* cr, std::s
 
 } // namespace
 
+bool Picture::greyAlphaPixels(std::vector<unsigned char>* greyAlpha) const
+{
+    cairo_surface_flush(_surface);
+    const unsigned char* data = cairo_image_surface_get_data(_surface);
+    if (data == nullptr)
+        return false;
+    const int stride = cairo_image_surface_get_stride(_surface);
+    greyAlpha->resize(static_cast<size_t>(width()) * static_cast<size_t>(height()) * 2);
+    unsigned char* out = greyAlpha->data();
+    bool translucent = false;
+    for (int y = 0; y < height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width(); ++x, out += 2) {
+            const uint32_t pixel = row[x];
+            const uint32_t alpha = pixel >> 24;
+            // Straight values rounded as cairo's own PNG writer rounds them, so a grey
+            // picture's file holds the bytes an RGBA file of it would.
+            auto straight = [alpha](uint32_t c) { return alpha == 0 ? 0u : (c * 255 + alpha / 2) / alpha; };
+            const uint32_t red = straight((pixel >> 16) & 0xff);
+            if (red != straight((pixel >> 8) & 0xff) || red != straight(pixel & 0xff))
+                return false;
+            out[0] = static_cast<unsigned char>(red);
+            out[1] = static_cast<unsigned char>(alpha);
+            translucent = translucent || alpha != 255;
+        }
+    }
+    return translucent;
+}
+
 bool Picture::encodePng(std::string* bytes) const
 {
     bytes->clear();
+    std::vector<unsigned char> greyAlpha;
+    if (greyAlphaPixels(&greyAlpha)) {
+        std::vector<std::uint8_t> png;
+        if (!engine::PngWriter::encodeGreyAlpha(greyAlpha.data(), width(), height(), png))
+            return false;
+        bytes->assign(png.begin(), png.end());
+        return true;
+    }
     return cairo_surface_write_to_png_stream(_surface, appendBytes, bytes) == CAIRO_STATUS_SUCCESS;
 }
 

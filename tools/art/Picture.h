@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -39,9 +40,18 @@ public:
     // canvas. A picture drawn scaled or between pixels spreads its edge into that pixel, which
     // a quad cut at the last opaque pixel would leave out.
     Box trimBox() const;
+    // A picture with transparency whose every pixel is grey (equal red, green and blue once
+    // alpha is divided out) is written as grey with alpha, half the bytes a pixel of RGBA once
+    // decoded; any other as RGBA, or RGB when opaque. An opaque picture keeps RGB: the engine
+    // loads that without premultiplied alpha, and a sprite of it drawn at part opacity rounds
+    // its colour differently from a premultiplied one.
     bool encodePng(std::string* bytes) const;
 
 private:
+    // The straight grey and alpha of each pixel; false when a pixel has colour or none has
+    // transparency.
+    bool greyAlphaPixels(std::vector<unsigned char>* greyAlpha) const;
+
     cairo_surface_t* _surface = nullptr;
 };
 

@@ -18,6 +18,7 @@ bool canGenerateMipmaps(PixelFormat format)
     case PixelFormat::MTL_B5G6R5:
     case PixelFormat::MTL_BGR5A1:
     case PixelFormat::MTL_ABGR4:
+    case PixelFormat::AI88:
         return true;
     default:
         return false;

@@ -64,6 +64,13 @@ std::vector<uint8_t> packRead(std::vector<uint8_t> rgba, PixelFormat format)
         for (std::size_t i = 0; i < pixels; ++i)
             out[i] = rgba[i * 4];
         return out;
+    case PixelFormat::AI88:
+        out.resize(pixels * 2);
+        for (std::size_t i = 0; i < pixels; ++i) {
+            out[i * 2] = rgba[i * 4];
+            out[i * 2 + 1] = rgba[i * 4 + 1];
+        }
+        return out;
     case PixelFormat::BGRA8888:
         for (std::size_t i = 0; i < pixels; ++i)
             std::swap(rgba[i * 4], rgba[i * 4 + 2]);
@@ -106,6 +113,10 @@ bool getTextureFormat(PixelFormat format, TextureFormat& out)
         out = plain(GL_R8, GL_RED, GL_UNSIGNED_BYTE);
         out.redAsAlpha = true;
         return true;
+    case PixelFormat::AI88:
+        out = plain(GL_RG8, GL_RG, GL_UNSIGNED_BYTE);
+        out.greyAlphaInRedGreen = true;
+        return true;
     case PixelFormat::ETC:
         // ETC2 decodes every ETC1 block unchanged.
         out = plain(GL_COMPRESSED_RGB8_ETC2, 0, 0);
@@ -126,7 +137,7 @@ bool getTextureFormat(PixelFormat format, TextureFormat& out)
         out.depthStencil = true;
         return true;
     default:
-        // The 16-bit layouts of the plain names, the luminance formats and every block format
+        // The 16-bit layouts of the plain names, grey without alpha and every block format
         // but ETC: callers convert those before they make a texture.
         return false;
     }
@@ -148,6 +159,10 @@ void applySwizzle(GLenum target, const TextureFormat& format)
     if (format.redAsAlpha) {
         swizzle[0] = swizzle[1] = swizzle[2] = GL_ZERO;
         swizzle[3] = GL_RED;
+    }
+    if (format.greyAlphaInRedGreen) {
+        swizzle[0] = swizzle[1] = swizzle[2] = GL_RED;
+        swizzle[3] = GL_GREEN;
     }
     glTexParameteri(target, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
     glTexParameteri(target, GL_TEXTURE_SWIZZLE_G, swizzle[1]);

@@ -26,6 +26,7 @@ struct TextureFormat {
     bool compressed = false;
     bool swapRedBlue = false;         // BGRA bytes in an RGBA texture, swizzled back
     bool redAsAlpha = false;          // one alpha byte in a red texture, swizzled to (0,0,0,a)
+    bool greyAlphaInRedGreen = false; // grey and alpha bytes in a red-green texture, swizzled to (g,g,g,a)
     bool rotateAlphaBitLow = false;   // alpha-high 1-5-5-5 words into GL's 5-5-5-1 order
     bool depthStencil = false;
 };

@@ -106,8 +106,8 @@ TEST_F(ImageTest, PngColourTypesGiveTheirFormats)
     const Case cases[] = {
         {"grey", PNG_COLOR_TYPE_GRAY, 8, {7, 9}, PixelFormat::I8, {7, 9}, false},
         {"grey of one bit is widened", PNG_COLOR_TYPE_GRAY, 1, {0x80}, PixelFormat::I8, {255, 0}, false},
-        {"grey with alpha is not premultiplied", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 100, 50, 0},
-         PixelFormat::AI88, {200, 100, 50, 0}, false},
+        {"grey with alpha is premultiplied", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 100, 255, 0},
+         PixelFormat::AI88, {78, 100, 0, 0}, true},
         {"16-bit rgb is stripped", PNG_COLOR_TYPE_RGB, 16, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
          PixelFormat::RGB888, {1, 3, 5, 7, 9, 11}, false},
     };
@@ -119,6 +119,35 @@ TEST_F(ImageTest, PngColourTypesGiveTheirFormats)
         EXPECT_EQ(decoded.getPixelFormat(), c.format);
         EXPECT_EQ(decoded.hasPremultipliedAlpha(), c.premultiplied);
         EXPECT_EQ(Bytes(decoded.getData(), decoded.getData() + decoded.getDataLen()), c.expected);
+    }
+}
+
+// Grey art may be stored either way: every grey at every alpha must come out of the grey file
+// as the colour bytes of the RGBA one, or the two would draw differently.
+TEST_F(ImageTest, GreyWithAlphaPremultipliesAsItsRgbaFormDoes)
+{
+    Bytes greyAlpha;
+    Bytes rgba;
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        for (int grey : {0, 1, 77, 128, 254, 255}) {
+            greyAlpha.insert(greyAlpha.end(), {uint8_t(grey), uint8_t(alpha)});
+            rgba.insert(rgba.end(), {uint8_t(grey), uint8_t(grey), uint8_t(grey), uint8_t(alpha)});
+        }
+    }
+    const Bytes greyFile = encodePng(6, 256, PNG_COLOR_TYPE_GRAY_ALPHA, 8, greyAlpha);
+    const Bytes rgbaFile = encodePng(6, 256, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba);
+    Image grey;
+    Image colour;
+    ASSERT_TRUE(grey.initWithImageData(greyFile.data(), int64_t(greyFile.size())));
+    ASSERT_TRUE(colour.initWithImageData(rgbaFile.data(), int64_t(rgbaFile.size())));
+    ASSERT_EQ(grey.getPixelFormat(), PixelFormat::AI88);
+    EXPECT_TRUE(grey.hasPremultipliedAlpha());
+    ASSERT_EQ(grey.getDataLen() * 2, colour.getDataLen());
+    for (int64_t i = 0; i < grey.getDataLen() / 2; ++i) {
+        const unsigned char* g = grey.getData() + i * 2;
+        const unsigned char* c = colour.getData() + i * 4;
+        ASSERT_EQ(g[0], c[0]) << "pixel " << i;
+        ASSERT_EQ(g[1], c[3]) << "pixel " << i;
     }
 }
 

@@ -79,7 +79,9 @@ TEST_F(Texture2DTest, RenderFormatFollowsTheDefaultAndTheGpuLayouts)
         {"a8 is never converted", 0x1B, 1, PixelFormat::RGBA8888, PixelFormat::A8},
         {"4444 goes to the GPU layout", 0x12, 4, PixelFormat::RGBA4444, PixelFormat::MTL_ABGR4},
         {"565 is relabelled", 0x13, 2, PixelFormat::AUTO, PixelFormat::MTL_B5G6R5},
-        {"grey with alpha widens", 0x17, 2, PixelFormat::AUTO, PixelFormat::RGBA8888},
+        {"grey with alpha stays two bytes", 0x17, 2, PixelFormat::AUTO, PixelFormat::AI88},
+        {"grey with alpha is not widened for rgba8888", 0x17, 2, PixelFormat::RGBA8888, PixelFormat::AI88},
+        {"grey with alpha converts to 4444", 0x17, 2, PixelFormat::RGBA4444, PixelFormat::MTL_ABGR4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

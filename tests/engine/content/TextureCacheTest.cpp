@@ -117,6 +117,28 @@ TEST_F(TextureCacheTest, DumpListsEveryTexture)
               std::string::npos);
 }
 
+// The game asks for RGBA8888 for its pictures; grey art is still held, and counted, at two
+// bytes a pixel.
+TEST_F(TextureCacheTest, GreyArtIsHeldAtHalfTheBytesOfColour)
+{
+    const engine::backend::PixelFormat previous = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(engine::backend::PixelFormat::RGBA8888);
+    writeImage("grey.png", encodePng(32, 32, PNG_COLOR_TYPE_GRAY_ALPHA, 8, Bytes(32 * 32 * 2, 200)));
+    writeImage("colour.png", encodePng(32, 32, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(32 * 32 * 4, 200)));
+    Texture2D* grey = cache->addImage("grey.png");
+    Texture2D* colour = cache->addImage("colour.png");
+    Texture2D::setDefaultAlphaPixelFormat(previous);
+    ASSERT_NE(grey, nullptr);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(grey->getPixelFormat(), engine::backend::PixelFormat::AI88);
+    EXPECT_EQ(colour->getPixelFormat(), engine::backend::PixelFormat::RGBA8888);
+    const std::string info = cache->getCachedTextureInfo();
+    EXPECT_NE(info.find("grey.png\" rc=1"), std::string::npos);
+    EXPECT_NE(info.find(" 32 x 32 @ 16 bpp => 2 KB\n"), std::string::npos) << info;
+    EXPECT_NE(info.find(" 32 x 32 @ 32 bpp => 4 KB\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("2 textures, for 6 KB"), std::string::npos) << info;
+}
+
 TEST_F(TextureCacheTest, AsyncCallbacksArriveInOrderOnTheMainThread)
 {
     writePng("one.png");
@@ -207,15 +229,23 @@ TEST_F(TextureCacheTest, EtcCompanionAndNinePatchFiles)
     EXPECT_TRUE(withCompanion->hasAlphaTexture());
     EXPECT_FALSE(without->hasAlphaTexture());
 
+    // The marks read the same from colour and from grey art.
     Bytes rgba(5 * 5 * 4, 0);
     rgba[1 * 4 + 3] = 255;
     rgba[2 * 4 + 3] = 255;
+    Bytes greyAlpha(5 * 5 * 2, 0);
+    greyAlpha[1 * 2 + 1] = 255;
+    greyAlpha[2 * 2 + 1] = 255;
     writeImage("button.9.png", encodePng(5, 5, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba));
-    Texture2D* patch = cache->addImage("button.9.png");
-    ASSERT_NE(patch, nullptr);
-    ASSERT_TRUE(patch->hasNinePatchInfo());
-    EXPECT_EQ(patch->getSpriteFrameCapInset(nullptr).origin.x, 1.0f);
-    EXPECT_EQ(patch->getSpriteFrameCapInset(nullptr).size.width, 2.0f);
+    writeImage("grey.9.png", encodePng(5, 5, PNG_COLOR_TYPE_GRAY_ALPHA, 8, greyAlpha));
+    for (const char* name : {"button.9.png", "grey.9.png"}) {
+        SCOPED_TRACE(name);
+        Texture2D* patch = cache->addImage(name);
+        ASSERT_NE(patch, nullptr);
+        ASSERT_TRUE(patch->hasNinePatchInfo());
+        EXPECT_EQ(patch->getSpriteFrameCapInset(nullptr).origin.x, 1.0f);
+        EXPECT_EQ(patch->getSpriteFrameCapInset(nullptr).size.width, 2.0f);
+    }
 }
 
 TEST_F(TextureCacheTest, RemovedTexturesAreLoadedAfreshAndLiveOnWhileRetained)

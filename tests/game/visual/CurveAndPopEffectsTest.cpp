@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/content/Image.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrame.h"
 #include "engine/content/SpriteFrameCache.h"
@@ -90,6 +92,51 @@ TEST_F(CurveAndPopEffectsTest, AThreeCellCurvePlaysItsThirtyTwoFramesAndEndsOnTh
 
     effect->setOpacity(77);
     EXPECT_EQ(sprite->getOpacity(), 77);
+}
+
+// The same texels as a grey sheet's, widened to an RGBA texture.
+Texture2D* rgbaCopyOf(const std::string& picture)
+{
+    engine::Image grey;
+    EXPECT_TRUE(grey.initWithImageFile(picture));
+    EXPECT_EQ(grey.getPixelFormat(), backend::PixelFormat::AI88);
+    std::vector<uint8_t> rgba;
+    for (int64_t i = 0; i + 1 < grey.getDataLen(); i += 2) {
+        const uint8_t* texel = grey.getData() + i;
+        rgba.insert(rgba.end(), {texel[0], texel[0], texel[0], texel[1]});
+    }
+    auto* texture = new Texture2D();
+    texture->initWithData(rgba.data(), rgba.size(), backend::PixelFormat::RGBA8888, backend::PixelFormat::RGBA8888,
+                          grey.getWidth(), grey.getHeight(),
+                          Size(float(grey.getWidth()), float(grey.getHeight())), grey.hasPremultipliedAlpha());
+    texture->autorelease();
+    return texture;
+}
+
+// The sweep's sheets are built grey and held at two bytes a pixel: the effect, tinted or as the
+// faint black soft curve, draws what the same texels held as RGBA draw.
+TEST_F(CurveAndPopEffectsTest, TheSweepDrawsFromItsGreySheetAsFromRgba)
+{
+    for (const char* sheet : {"curve-1", "s-curve-1"}) {
+        SCOPED_TRACE(sheet);
+        const bool soft = sheet[0] == 's';
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(sheet) + ".plist");
+        auto* effect = adopt(new FourCurveEffectNode(Color3B(200, 100, 0), 1, false, false, false, soft));
+        auto* sprite = dynamic_cast<Sprite*>(onlyChild(effect));
+        ASSERT_NE(sprite, nullptr);
+        effect->update(0.18f);  // the stroke in the middle of its run
+        effect->setPosition(Vec2(3.3f, 2.6f));
+        effect->setScale(0.22f);
+        SpriteFrame* shown = sprite->getSpriteFrame();
+        ASSERT_EQ(shown->getTexture()->getPixelFormat(), backend::PixelFormat::AI88);
+        const Frame fromGrey = draw({effect});
+        EXPECT_NE(fromGrey.bytes, draw({}).bytes);
+
+        sprite->setSpriteFrame(SpriteFrame::createWithTextureInPixels(
+            rgbaCopyOf(std::string(sheet) + ".png"), shown->getRectInPixels(), shown->isRotated(),
+            shown->getOffsetInPixels(), shown->getOriginalSizeInPixels()));
+        EXPECT_EQ(draw({effect}).bytes, fromGrey.bytes);
+    }
 }
 
 TEST_F(CurveAndPopEffectsTest, TurnsMirrorAndTheSoftShadowCurve)

@@ -71,6 +71,7 @@ TEST_F(TextureGLTest, UploadsReadBackInTheFormatsOwnLayout)
         {"RGBA8888", PixelFormat::RGBA8888, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {"A8", PixelFormat::A8, {0, 128, 255}, {0, 128, 255}},
+        {"AI88 pairs", PixelFormat::AI88, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}},
         {"B5G6R5 words", PixelFormat::MTL_B5G6R5, {0x1f, 0xf8, 0xe0, 0x07, 0x01, 0x08},
          {0x1f, 0xf8, 0xe0, 0x07, 0x01, 0x08}},
         {"ABGR4 words", PixelFormat::MTL_ABGR4, {0x34, 0x12, 0x0f, 0xf0, 0xff, 0x00},
@@ -91,7 +92,7 @@ TEST_F(TextureGLTest, FormatsWithoutACounterpartGetNoGLTexture)
 {
     const PixelFormat formats[] = {PixelFormat::RGBA4444, PixelFormat::RGB565,
                                    PixelFormat::RGB5A1,   PixelFormat::I8,
-                                   PixelFormat::AI88,     PixelFormat::PVRTC4,
+                                   PixelFormat::PVRTC4,
                                    PixelFormat::S3TC_DXT1, PixelFormat::ATC_RGB};
     for (PixelFormat format : formats) {
         auto* texture = static_cast<TextureGL*>(makeTexture(format, 4, 4));
@@ -133,6 +134,7 @@ TEST_F(TextureGLTest, SamplingSeesTheColourTheBytesMean)
     const std::vector<uint8_t> etcRed = {0xff, 0x00, 0x00, 0x00, 0, 0, 0, 0};
     const Case cases[] = {
         {"A8 is alpha only", PixelFormat::A8, {200}, {0, 0, 0, 200}},
+        {"AI88 is grey in every colour", PixelFormat::AI88, {90, 200}, {90, 90, 90, 200}},
         {"BGRA swizzled", PixelFormat::BGRA8888, {255, 0, 0, 255}, {0, 0, 255, 255}},
         {"RGB888 opaque", PixelFormat::RGB888, {10, 20, 30}, {10, 20, 30, 255}},
         {"BGR5A1 alpha bit", PixelFormat::MTL_BGR5A1, {0x00, 0xfc}, {255, 0, 0, 255}},
@@ -177,6 +179,11 @@ TEST_F(TextureGLTest, MipmapsOnlyForRenderableFormatsAndOnlyOnce)
     auto* colour = makeTexture(PixelFormat::RGBA8888, 4, 4);
     colour->generateMipmaps();
     EXPECT_TRUE(colour->hasMipmaps());
+    // Grey art used to be widened to RGBA and mipmapped; held as two bytes it still is.
+    auto* grey = makeTexture(PixelFormat::AI88, 4, 4);
+    grey->generateMipmaps();
+    EXPECT_TRUE(grey->hasMipmaps());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // Only level 0 has room from the start; an uploaded level gets its room first, and mipmaps
