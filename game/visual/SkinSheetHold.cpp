@@ -4,7 +4,8 @@
 
 SkinSheetHold::~SkinSheetHold()
 {
-    show(SkinType::tilvan1);
+    if (!_sheet.empty())
+        releaseSpriteSheet(_sheet);
 }
 
 void SkinSheetHold::show(SkinType skin)
