@@ -60,9 +60,8 @@ engine::Sprite* createOfWidth(const std::string& file, float width, const engine
 
 engine::Sprite* createCover(SpriteSheetHold& hold, const std::string& file, float height, const engine::Color3B& tint)
 {
-    const std::string path = "tempo-covers/" + file;
-    hold.addPicture(path);
-    return createOfHeight(path, height, tint);
+    hold.addPicture(file);
+    return createOfHeight(file, height, tint);
 }
 
 void addTo(engine::Node* parent, engine::Node* child, int zOrder, const std::string& name)

@@ -25,8 +25,8 @@ engine::Sprite* createOfHeight(const std::string& file, float height,
 engine::Sprite* createOfWidth(const std::string& file, float width,
                               const engine::Color3B& tint = engine::Color3B::WHITE);
 
-// A picture of "tempo-covers/" (file names that folder's file) made `height` tall, held by
-// `hold`: a cover is large, and leaves the texture cache with the last card that shows it.
+// createOfHeight of a picture held by `hold`: a cover is large, and leaves the texture cache
+// with the last card that shows it.
 engine::Sprite* createCover(SpriteSheetHold& hold, const std::string& file, float height,
                             const engine::Color3B& tint = engine::Color3B::WHITE);
 
