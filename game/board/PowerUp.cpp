@@ -122,6 +122,7 @@ engine::Sprite* PowerUp::createArt(const std::string& name)
 void PowerUp::setType(PowerUpType kind)
 {
     type = kind;
+    skinSheet.show(currentSkin());
     boxNode = createBoxIcon(kind, iconFileFor(kind), nullptr, &shadowSprite, 0.0f);
     if (boxNode != nullptr)
         addChild(boxNode);

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Node.h"
 #include "game/board/PowerUpType.h"
+#include "game/visual/SkinSheetHold.h"
 
 #include <string>
 
@@ -55,4 +56,8 @@ public:
     engine::Sprite* shadowSprite = nullptr;
     engine::Node* arrowsNode = nullptr;
     engine::Sprite* arrowIcon = nullptr;
+
+private:
+    // The icons of a seasonal skin come from its own sheet.
+    SkinSheetHold skinSheet;
 };

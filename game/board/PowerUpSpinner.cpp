@@ -125,6 +125,7 @@ bool PowerUpSpinner::init(PowerUpType target, std::vector<PowerUpType> kinds)
 void PowerUpSpinner::buildReel()
 {
     const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
+    _skinSheet.show(skin);
     _reel = engine::Node::create();
     engine::Node* holder = engine::Node::create();
     _reel->addChild(holder);

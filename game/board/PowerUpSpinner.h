@@ -2,6 +2,7 @@
 
 #include "engine/scene/Node.h"
 #include "game/board/PowerUpType.h"
+#include "game/visual/SkinSheetHold.h"
 #include "game/visual/Timer.h"
 
 #include <cstdint>
@@ -72,4 +73,5 @@ private:
     float _baseScale = 1.0f;
     Timer _spinTimer;
     Timer _landingTimer;
+    SkinSheetHold _skinSheet;
 };

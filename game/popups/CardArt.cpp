@@ -7,6 +7,7 @@
 #include "game/app/LocManager.h"
 #include "game/app/TextKeys.h"
 #include "game/board/TileType.h"
+#include "game/scenes/SpriteSheetHold.h"
 #include "game/ui/BasicPopUp.h"
 #include "game/visual/SkinPalette.h"
 
@@ -55,6 +56,12 @@ engine::Sprite* createOfWidth(const std::string& file, float width, const engine
     if (sprite != nullptr && sprite->getContentSize().width > 0.0f)
         sprite->setScale(width / sprite->getContentSize().width);
     return sprite;
+}
+
+engine::Sprite* createCover(SpriteSheetHold& hold, const std::string& file, float height, const engine::Color3B& tint)
+{
+    hold.addPicture(file);
+    return createOfHeight(file, height, tint);
 }
 
 void addTo(engine::Node* parent, engine::Node* child, int zOrder, const std::string& name)

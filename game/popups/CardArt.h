@@ -12,6 +12,7 @@ class Node;
 class Sprite;
 }
 class BasicPopUp;
+class SpriteSheetHold;
 
 // The pictures and text placement the selection cards and announcements share: a picture of
 // the resources folder scaled uniformly to a height or width and tinted, centred on its
@@ -23,6 +24,11 @@ engine::Sprite* createOfHeight(const std::string& file, float height,
                                const engine::Color3B& tint = engine::Color3B::WHITE);
 engine::Sprite* createOfWidth(const std::string& file, float width,
                               const engine::Color3B& tint = engine::Color3B::WHITE);
+
+// createOfHeight of a picture held by `hold`: a cover is large, and leaves the texture cache
+// with the last card that shows it.
+engine::Sprite* createCover(SpriteSheetHold& hold, const std::string& file, float height,
+                            const engine::Color3B& tint = engine::Color3B::WHITE);
 
 // Adds the node to the parent at that order; a null node is skipped.
 void addTo(engine::Node* parent, engine::Node* child, int zOrder, const std::string& name);

@@ -43,7 +43,7 @@ void TrackPopUp::buildUnlocked(const TrackInfo& info, std::function<void(TempoTr
     const float width = getContentSize().width;
     const float coverSide = width - 2.0f * margin;
 
-    engine::Sprite* cover = CardArt::createOfHeight(kCoverFolder + info.coverArt, coverSide);
+    engine::Sprite* cover = CardArt::createCover(covers, kCoverFolder + info.coverArt, coverSide);
     CardArt::addTo(this, cover, 1, "cover");
     setBackground(engine::Size(width, getContentSize().height + coverSide + u), backgroundColor);
 
@@ -107,9 +107,9 @@ void TrackPopUp::buildComingSoon(const std::string& note)
     const float width = getContentSize().width;
     const float coverSide = width - 2.0f * margin;
 
-    engine::Sprite* blank = CardArt::createOfHeight("tempo-covers/cover-art-empty.png", coverSide, tileColor2);
+    engine::Sprite* blank = CardArt::createCover(covers, "tempo-covers/cover-art-empty.png", coverSide, tileColor2);
     CardArt::addTo(this, blank, 1, "cover");
-    engine::Sprite* overlay = CardArt::createOfHeight("tempo-covers/cover-art-coming-soon.png", coverSide);
+    engine::Sprite* overlay = CardArt::createCover(covers, "tempo-covers/cover-art-coming-soon.png", coverSide);
     CardArt::addTo(this, overlay, 1, "coverOverlay");
 
     setBackground(engine::Size(width, getContentSize().height + coverSide + u), backgroundColor);

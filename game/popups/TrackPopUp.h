@@ -5,6 +5,7 @@
 
 #include "engine/base/Vec2.h"
 #include "game/app/TempoTrackType.h"
+#include "game/scenes/SpriteSheetHold.h"
 #include "game/ui/BasicPopUp.h"
 
 class TrackInfo;
@@ -34,4 +35,5 @@ private:
     engine::Vec2 addCreditLine(const std::string& text, const engine::Vec2& at, float nameHeight, int line);
 
     TempoTrackType track = TempoTrackType::vesk1;
+    SpriteSheetHold covers;
 };

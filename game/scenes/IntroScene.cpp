@@ -45,9 +45,9 @@ constexpr std::array<FilmRow, 7> kFilms{{
     {2.1666667f, 2688.0f, "19.5x9_Portrait.mp4"},
 }};
 
-// Sheets every later scene draws from; the logo sheets come on top with the logos.
+// Sheets every later scene draws from; the logo sheets come on top with the logos. The seasonal
+// skins' sheets are not among them: whatever shows those skins holds them (SkinSheetHold).
 const char* const kPreloadedSheets[] = {
-    "ResourcesX/hallowseve-skin.plist", "ResourcesX/autumn-skin.plist",
     "tilvan-sheet.plist", "gameplay-common.plist", "skin12-sheet.plist",
 };
 

@@ -43,13 +43,15 @@ public:
     // height; the earlier row wins a tie.
     static const char* chooseFilm(float width, float height);
 
+    // Loads the sheets every later scene draws from, at once.
+    static void preloadSheets();
+
 private:
     IntroScene() = default;
 
     void playIntroVideo();
     void skip();
     bool isFilmPlaying(float dt);
-    void preloadSheets();
 
     bool showLogos = false;
     bool sceneReplaced = false;

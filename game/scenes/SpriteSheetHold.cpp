@@ -19,9 +19,20 @@ void SpriteSheetHold::add(const std::string& base, SheetLoad load)
     _sheets.push_back(base);
 }
 
+void SpriteSheetHold::addPicture(const std::string& file)
+{
+    if (std::find(_pictures.begin(), _pictures.end(), file) != _pictures.end())
+        return;
+    holdPicture(file);
+    _pictures.push_back(file);
+}
+
 void SpriteSheetHold::releaseAll()
 {
     for (const std::string& base : _sheets)
         releaseSpriteSheet(base);
     _sheets.clear();
+    for (const std::string& file : _pictures)
+        releasePicture(file);
+    _pictures.clear();
 }

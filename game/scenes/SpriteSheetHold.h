@@ -5,7 +5,8 @@
 
 #include "game/scenes/SpriteSheets.h"
 
-// The sprite sheets a scene shows, held for as long as the scene lives (see holdSpriteSheet).
+// The sprite sheets and pictures a scene shows, held for as long as the scene lives (see
+// holdSpriteSheet and holdPicture).
 class SpriteSheetHold {
 public:
     SpriteSheetHold() = default;
@@ -14,8 +15,10 @@ public:
     SpriteSheetHold& operator=(const SpriteSheetHold&) = delete;
 
     void add(const std::string& base, SheetLoad load);
+    void addPicture(const std::string& file);
     void releaseAll();
 
 private:
     std::vector<std::string> _sheets;
+    std::vector<std::string> _pictures;
 };

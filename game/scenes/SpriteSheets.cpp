@@ -69,6 +69,20 @@ void loadAhead(const std::string& base, HeldSheet& held)
     });
 }
 
+// Counts one hold off; true when that was the last one and what it held is loaded, so the
+// caller drops it.
+bool dropHold(const std::string& key)
+{
+    auto found = heldSheets().find(key);
+    if (found == heldSheets().end())
+        return false;
+    if (--found->second.holds > 0)
+        return false;
+    const bool loaded = found->second.pendingRequest == 0;
+    heldSheets().erase(found);
+    return loaded;
+}
+
 } // namespace
 
 void loadSpriteSheet(const std::string& base)
@@ -110,16 +124,8 @@ void holdSpriteSheet(const std::string& base, SheetLoad load)
 
 void releaseSpriteSheet(const std::string& base)
 {
-    auto found = heldSheets().find(base);
-    if (found == heldSheets().end())
-        return;
-    if (--found->second.holds > 0)
-        return;
-    const bool loaded = found->second.pendingRequest == 0;
-    heldSheets().erase(found);
-    if (!loaded)
-        return;
-    unloadSpriteSheet(base);
+    if (dropHold(base))
+        unloadSpriteSheet(base);
 }
 
 void readySpriteSheet(const std::string& base)
@@ -135,4 +141,16 @@ bool isSpriteSheetReady(const std::string& base)
 {
     auto found = heldSheets().find(base);
     return found != heldSheets().end() && found->second.pendingRequest == 0;
+}
+
+void holdPicture(const std::string& file)
+{
+    if (++heldSheets()[file].holds == 1)
+        engine::Director::getInstance()->getTextureCache()->addImage(file);
+}
+
+void releasePicture(const std::string& file)
+{
+    if (dropHold(file))
+        engine::Director::getInstance()->getTextureCache()->removeTextureForKey(file);
 }

@@ -23,3 +23,9 @@ void releaseSpriteSheet(const std::string& base);
 void readySpriteSheet(const std::string& base);
 // Held, and its frames in.
 bool isSpriteSheetReady(const std::string& base);
+
+// A picture of its own (a file name with its extension) held the same way: the first hold
+// loads it at once, the last release drops it from the texture cache. A sprite still drawing
+// it keeps its own reference until it goes, so nothing on screen goes blank.
+void holdPicture(const std::string& file);
+void releasePicture(const std::string& file);

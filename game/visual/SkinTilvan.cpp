@@ -152,6 +152,8 @@ bool SkinTilvan::init(TileType kind, std::int32_t special, const engine::Size& s
 {
     if (!TileSkin::init(kind, special, size, moves, blocked, gap, scale))
         return false;
+    // The seasonal skins' frames are only in while a tile of theirs lives.
+    seasonalSheet.show(paletteSkin());
     const Art art = artFor(kind);
     if (kind == TileType::empty)
         specialType = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/visual/SkinSheetHold.h"
 #include "game/visual/SkinType.h"
 #include "game/visual/TileSkin.h"
 
@@ -97,4 +98,6 @@ private:
     void showGlyph(bool blocked);
     void showDigit();
     void scaleGlyph(float factor);
+
+    SkinSheetHold seasonalSheet;
 };

@@ -23,7 +23,7 @@ bool TrackUnlockedPopUp::init(TempoTrackType track, std::function<void()> onDone
     const float width = getContentSize().width;
     const float coverSide = width - 2.0f * margin;
 
-    engine::Sprite* cover = CardArt::createOfHeight("tempo-covers/" + info.coverArt, coverSide);
+    engine::Sprite* cover = CardArt::createCover(coverHold, "tempo-covers/" + info.coverArt, coverSide);
     CardArt::addTo(this, cover, 1, "cover");
     setBackground(engine::Size(width, getContentSize().height + coverSide + b), backgroundColor);
     // The text rows are measured from the panel as it was before the button's row was added.

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "game/app/TempoTrackType.h"
+#include "game/scenes/SpriteSheetHold.h"
 #include "game/ui/BasicPopUp.h"
 
 // Greets a tempo track the player has just been given: its cover, its name beside a music note,
@@ -14,4 +15,7 @@ public:
     // onDone is the button's action. False, with nothing added, when the panel cannot be made.
     bool init(TempoTrackType track, std::function<void()> onDone);
     using BasicPopUp::init;
+
+private:
+    SpriteSheetHold coverHold;
 };

@@ -34,9 +34,9 @@ protected:
         TempoCardFixture::SetUp();
         if (IsSkipped())
             return;
-        // The sample tiles draw with the skins' sheets, which the game loads at start-up.
-        for (const char* sheet : {"tilvan-sheet.plist", "skin12-sheet.plist", "ResourcesX/hallowseve-skin.plist",
-                                  "ResourcesX/autumn-skin.plist"})
+        // The sample tiles draw with the skins' sheets, which the game loads at start-up; the
+        // seasonal skins' tiles load their own.
+        for (const char* sheet : {"tilvan-sheet.plist", "skin12-sheet.plist"})
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }
 

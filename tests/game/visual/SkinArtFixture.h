@@ -21,8 +21,8 @@ protected:
         BuiltArtFrameTest<W, H>::SetUp();
         if (this->IsSkipped())
             return;
-        for (const char* sheet : {"tilvan-sheet.plist", "skin12-sheet.plist", "ResourcesX/hallowseve-skin.plist",
-                                  "ResourcesX/autumn-skin.plist"})
+        // The seasonal skins load their own sheets, as in the game.
+        for (const char* sheet : {"tilvan-sheet.plist", "skin12-sheet.plist"})
             SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }
 
