@@ -568,13 +568,20 @@ bool Image::initWithRawData(const unsigned char* data, int64_t length, int width
     return true;
 }
 
+int Image::alphaPixelBytes() const
+{
+    switch (_pixelFormat) {
+    case PixelFormat::RGBA8888: return 4;
+    case PixelFormat::AI88: return 2;
+    default: return 0;
+    }
+}
+
 void Image::premultiplyAlpha()
 {
-    // Alpha is each pixel's last byte; grey with alpha gets the same rounding as each colour
-    // channel, so a white picture with alpha gives the texels of its RGBA form.
-    const int bytesPerPixel = _pixelFormat == PixelFormat::RGBA8888 ? 4
-                              : _pixelFormat == PixelFormat::AI88   ? 2
-                                                                    : 0;
+    // Grey with alpha gets the same rounding as each colour channel, so a white picture with
+    // alpha gives the texels of its RGBA form.
+    const int bytesPerPixel = alphaPixelBytes();
     const int64_t pixels = int64_t(_width) * _height;
     if (bytesPerPixel > 0 && _data != nullptr && pixels * bytesPerPixel <= _dataLen) {
         for (int64_t i = 0; i < pixels; ++i) {

@@ -56,6 +56,9 @@ public:
     int getNumberOfMipmaps() const { return _numberOfMipmaps; }
     const MipmapInfo* getMipmaps() const { return _mipmaps; }
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
+    // Bytes a pixel in the two formats whose pixels end in an alpha byte (RGBA8888, AI88); 0
+    // for any other.
+    int alphaPixelBytes() const;
     const std::string& getFilePath() const { return _filePath; }
 
     // False also for formats the texture's format table does not know.

@@ -36,17 +36,7 @@ int NinePatchImageParser::alphaAt(int x, int y) const
     if (x < 0 || y < 0 || x >= width || y >= _image->getHeight()) {
         return 0;
     }
-    return _image->getData()[(int64_t(y) * width + x + 1) * bytesPerPixel() - 1];
-}
-
-// Alpha is the last byte of each pixel in both formats that carry it; 0 for any other.
-int NinePatchImageParser::bytesPerPixel() const
-{
-    switch (_image->getPixelFormat()) {
-    case backend::PixelFormat::RGBA8888: return 4;
-    case backend::PixelFormat::AI88: return 2;
-    default: return 0;
-    }
+    return _image->getData()[(int64_t(y) * width + x + 1) * _image->alphaPixelBytes() - 1];
 }
 
 NinePatchImageParser::Marker NinePatchImageParser::scan(int x, int y, int dx, int dy,
@@ -73,8 +63,8 @@ NinePatchImageParser::Marker NinePatchImageParser::scan(int x, int y, int dx, in
 Rect NinePatchImageParser::parseCapInsets() const
 {
     if (_image == nullptr || _image->getData() == nullptr ||
-        bytesPerPixel() == 0 ||
-        _image->getDataLen() < int64_t(_image->getWidth()) * _image->getHeight() * bytesPerPixel()) {
+        _image->alphaPixelBytes() == 0 ||
+        _image->getDataLen() < int64_t(_image->getWidth()) * _image->getHeight() * _image->alphaPixelBytes()) {
         return Rect::ZERO;
     }
     const int x0 = static_cast<int>(_frameRect.origin.x);

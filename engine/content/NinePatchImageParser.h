@@ -30,7 +30,6 @@ private:
     };
 
     int alphaAt(int x, int y) const;
-    int bytesPerPixel() const;
     Marker scan(int x, int y, int dx, int dy, int positions) const;
 
     Image* _image = nullptr;
