@@ -16,6 +16,8 @@ tilvan_pkg(FREETYPE freetype2)
 tilvan_pkg(FONTCONFIG fontconfig)
 tilvan_pkg(HARFBUZZ harfbuzz)
 tilvan_pkg(FRIBIDI fribidi)
+# libcurl is opened at run time, while a downloader lives (engine/platform/CurlLibrary); the
+# build needs only its headers.
 tilvan_pkg(CURL libcurl)
 tilvan_pkg(SQLITE sqlite3)
 tilvan_pkg(CRYPTO libcrypto)
@@ -27,6 +29,8 @@ tilvan_pkg(GLES glesv2)
 tilvan_pkg(SNDFILE sndfile)
 tilvan_pkg(SAMPLERATE samplerate)
 tilvan_pkg(ICU icu-uc icu-i18n)
+# ffmpeg is opened at run time, only while a film plays (engine/platform/ffmpeg/FFmpegLibrary);
+# the build needs only its headers.
 tilvan_pkg(AV libavformat libavcodec libswscale libavutil)
 tilvan_pkg(EXPAT expat)
 

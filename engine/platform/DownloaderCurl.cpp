@@ -1,6 +1,7 @@
 #include "engine/platform/DownloaderCurl.h"
 
 #include "engine/base/StringUtils.h"
+#include "engine/platform/CurlLibrary.h"
 #include "engine/platform/DownloadError.h"
 #include "engine/platform/DownloadTask.h"
 #include "engine/platform/DownloaderHints.h"
@@ -9,7 +10,6 @@
 #include "engine/platform/IDownloadTask.h"
 #include "engine/platform/PartialFile.h"
 
-#include <curl/curl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -55,7 +55,7 @@ class TransferHandle : public IDownloadTask {};
 struct Transfer {
     ~Transfer() {
         if (easy) {
-            curl_easy_cleanup(easy);
+            curl->curl_easy_cleanup(easy);
         }
     }
     bool isFileTask() const { return !destination.empty(); }
@@ -64,6 +64,8 @@ struct Transfer {
     std::string url;
     std::string destination;
     std::string partialPath;
+    // Set with `easy`, which it outlives.
+    std::shared_ptr<const CurlLibrary> curl;
     CURL* easy = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
     // Bytes already in the partial file that the request asks the server to skip.
@@ -96,14 +98,9 @@ std::string destinationFor(const std::string& savePath) {
     return folder.empty() || folder.back() == '/' ? folder + path : folder + '/' + path;
 }
 
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-long responseStatus(CURL* easy) {
+long responseStatus(const Transfer& transfer) {
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    transfer.curl->curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     return status;
 }
 
@@ -160,6 +157,9 @@ struct DownloaderCurl::Engine {
     void postStatusError(const Transfer& transfer, long status);
     void postFileError(const Transfer& transfer);
 
+    // First, so that it goes after everything that calls it.
+    std::shared_ptr<const CurlLibrary> curl;
+    std::string curlFailure;
     std::shared_ptr<Link> link = std::make_shared<Link>();
     size_t maxRunning;
     long idleSeconds;
@@ -180,8 +180,8 @@ DownloaderCurl::Engine::Engine(DownloaderCurl* owner, const DownloaderHints& hin
       idleSeconds(hints.timeoutInSeconds > 0 ? hints.timeoutInSeconds : kDefaultIdleSeconds),
       suffix(hints.tempFileNameSuffix.empty() ? kDefaultSuffix : hints.tempFileNameSuffix) {
     link->owner = owner;
-    initialiseCurlOnce();
-    multi = curl_multi_init();
+    curl = CurlLibrary::acquire(curlFailure);
+    multi = curl ? curl->curl_multi_init() : nullptr;
     if (multi) {
         worker = std::thread([this] { run(); });
     }
@@ -194,9 +194,9 @@ DownloaderCurl::Engine::~Engine() {
         stopping = true;
     }
     if (multi) {
-        curl_multi_wakeup(multi);
+        curl->curl_multi_wakeup(multi);
         worker.join();
-        curl_multi_cleanup(multi);
+        curl->curl_multi_cleanup(multi);
     }
 }
 
@@ -209,7 +209,7 @@ void DownloaderCurl::Engine::add(std::unique_ptr<Transfer> transfer) {
         std::lock_guard<std::mutex> lock(mutex);
         incoming.push_back(std::move(transfer));
     }
-    curl_multi_wakeup(multi);
+    curl->curl_multi_wakeup(multi);
 }
 
 void DownloaderCurl::Engine::run() {
@@ -223,12 +223,12 @@ void DownloaderCurl::Engine::run() {
         }
         admitWaiting();
         int stillRunning = 0;
-        curl_multi_perform(multi, &stillRunning);
+        curl->curl_multi_perform(multi, &stillRunning);
         collectFinished();
         if (!waiting.empty() && running.size() < maxRunning) {
             continue;
         }
-        curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
+        curl->curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
     }
     abandonAll();
 }
@@ -250,7 +250,8 @@ void DownloaderCurl::Engine::admitWaiting() {
 }
 
 void DownloaderCurl::Engine::start(std::unique_ptr<Transfer> transfer) {
-    transfer->easy = curl_easy_init();
+    transfer->curl = curl;
+    transfer->easy = curl->curl_easy_init();
     if (!transfer->easy) {
         postTransferError(*transfer, CURLE_OUT_OF_MEMORY);
         return;
@@ -261,41 +262,41 @@ void DownloaderCurl::Engine::start(std::unique_ptr<Transfer> transfer) {
     configure(*transfer);
     CURL* easy = transfer->easy;
     running.emplace(easy, std::move(transfer));
-    curl_multi_add_handle(multi, easy);
+    curl->curl_multi_add_handle(multi, easy);
 }
 
 void DownloaderCurl::Engine::configure(Transfer& transfer) {
     CURL* easy = transfer.easy;
-    curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl->curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
+    curl->curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl->curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl->curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl->curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // An idle timeout, not a total one: a large pack on a slow line must still finish.
     // libcurl's own low-speed check averages over several seconds, so onTick keeps the time.
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, idleSeconds);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Engine::onTick);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl->curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, idleSeconds);
+    curl->curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl->curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Engine::onTick);
+    curl->curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     transfer.lastCount = 0;
     transfer.lastActivity = std::chrono::steady_clock::now();
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+    curl->curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
+    curl->curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::onHeader);
+    curl->curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl->curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::onBody);
+    curl->curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl->curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
     std::string range = transfer.resumeFrom > 0 ? std::to_string(transfer.resumeFrom) + "-" : "";
-    curl_easy_setopt(easy, CURLOPT_RANGE, range.empty() ? nullptr : range.c_str());
+    curl->curl_easy_setopt(easy, CURLOPT_RANGE, range.empty() ? nullptr : range.c_str());
 }
 
 // The partial file does not fit what the server has (it ignored the range, answered another
 // one, or the file is longer than the resource): start over from nothing.
 void DownloaderCurl::Engine::restartFresh(Transfer& transfer) {
-    curl_multi_remove_handle(multi, transfer.easy);
+    curl->curl_multi_remove_handle(multi, transfer.easy);
     transfer.file.close();
     PartialFile::remove(transfer.partialPath);
     transfer.resumeFrom = 0;
@@ -312,12 +313,12 @@ void DownloaderCurl::Engine::restartFresh(Transfer& transfer) {
         transfer.progress->expected = -1;
     }
     configure(transfer);
-    curl_multi_add_handle(multi, transfer.easy);
+    curl->curl_multi_add_handle(multi, transfer.easy);
 }
 
 void DownloaderCurl::Engine::collectFinished() {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* message = curl->curl_multi_info_read(multi, &left)) {
         if (message->msg != CURLMSG_DONE) {
             continue;
         }
@@ -330,7 +331,7 @@ void DownloaderCurl::Engine::collectFinished() {
 }
 
 void DownloaderCurl::Engine::finish(Transfer& transfer, CURLcode result) {
-    long status = responseStatus(transfer.easy);
+    long status = responseStatus(transfer);
     bool rangeRefused = result == CURLE_OK && status == 416 && transfer.resumeFrom > 0;
     if (transfer.restartFresh || rangeRefused) {
         restartFresh(transfer);
@@ -342,7 +343,7 @@ void DownloaderCurl::Engine::finish(Transfer& transfer, CURLcode result) {
         finishDataTask(transfer, result, status);
     }
     CURL* easy = transfer.easy;
-    curl_multi_remove_handle(multi, easy);
+    curl->curl_multi_remove_handle(multi, easy);
     running.erase(easy);
 }
 
@@ -378,7 +379,7 @@ void DownloaderCurl::Engine::finishDataTask(Transfer& transfer, CURLcode result,
 // The partial bodies stay on disk for the next download to the same place.
 void DownloaderCurl::Engine::abandonAll() {
     for (auto& [easy, transfer] : running) {
-        curl_multi_remove_handle(multi, easy);
+        curl->curl_multi_remove_handle(multi, easy);
         transfer->file.close();
     }
     running.clear();
@@ -403,7 +404,7 @@ size_t DownloaderCurl::Engine::onBody(char* bytes, size_t size, size_t count, vo
     auto& transfer = *static_cast<Transfer*>(context);
     size_t length = size * count;
     void* engine = nullptr;
-    curl_easy_getinfo(transfer.easy, CURLINFO_PRIVATE, &engine);
+    transfer.curl->curl_easy_getinfo(transfer.easy, CURLINFO_PRIVATE, &engine);
     auto& self = *static_cast<Engine*>(engine);
     if (!transfer.bodyStarted && !self.beginBody(transfer)) {
         return CURL_WRITEFUNC_ERROR;
@@ -426,7 +427,7 @@ int DownloaderCurl::Engine::onTick(void* context, curl_off_t, curl_off_t downloa
                                    curl_off_t uploadNow) {
     auto& transfer = *static_cast<Transfer*>(context);
     void* engine = nullptr;
-    curl_easy_getinfo(transfer.easy, CURLINFO_PRIVATE, &engine);
+    transfer.curl->curl_easy_getinfo(transfer.easy, CURLINFO_PRIVATE, &engine);
     long limit = static_cast<Engine*>(engine)->idleSeconds;
     auto now = std::chrono::steady_clock::now();
     curl_off_t count = downloadNow + uploadNow;
@@ -447,7 +448,7 @@ int DownloaderCurl::Engine::onTick(void* context, curl_off_t, curl_off_t downloa
 // Decides, once the final response's headers are in, where its body goes.
 bool DownloaderCurl::Engine::beginBody(Transfer& transfer) {
     transfer.bodyStarted = true;
-    long status = responseStatus(transfer.easy);
+    long status = responseStatus(transfer);
     if (status > 399) {
         // An error page is never taken for the file, nor for a data task's body.
         transfer.discardBody = true;
@@ -461,7 +462,7 @@ bool DownloaderCurl::Engine::beginBody(Transfer& transfer) {
     }
     transfer.bodyOffset = resumes ? transfer.resumeFrom : 0;
     curl_off_t length = -1;
-    curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    transfer.curl->curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     {
         std::lock_guard<std::mutex> lock(transfer.progress->mutex);
         transfer.progress->total = transfer.bodyOffset;
@@ -524,7 +525,9 @@ void DownloaderCurl::Engine::postFinish(const Transfer& transfer, int errorCode,
 }
 
 void DownloaderCurl::Engine::postTransferError(const Transfer& transfer, CURLcode result) {
-    std::string text = transfer.errorText[0] ? transfer.errorText : curl_easy_strerror(result);
+    std::string text = transfer.errorText[0] ? transfer.errorText
+                       : curl                    ? curl->curl_easy_strerror(result)
+                                                 : "Downloader: " + curlFailure;
     postFinish(transfer, code(DownloadError::transferFailed), static_cast<int>(result),
                std::move(text));
 }

@@ -36,7 +36,6 @@ constexpr auto kCustomCommandToo = static_cast<RenderCommand::Type>(4);
 }  // namespace
 
 Renderer::Renderer()
-    : _verts(new V3F_C4B_T2F[VBO_SIZE]()), _indices(new unsigned short[INDEX_VBO_SIZE]())
 {
     _renderGroups.push_back(std::make_unique<RenderQueue>());
     _queuesBeingVisited.push_back(false);
@@ -340,8 +339,21 @@ void Renderer::growBatchTable()
     _triBatchesToDraw.resize(static_cast<std::size_t>(_triBatchesToDrawCapacity));
 }
 
+void Renderer::makeRoomForQueuedTriangles()
+{
+    // Most frames need a small part of the most a batch may hold: the arrays grow to what is
+    // drawn, in doublings, rather than holding the most from the start.
+    auto grow = [](auto& array, std::size_t needed, std::size_t most) {
+        if (array.size() < needed)
+            array.resize(std::min(most, std::max(needed, array.size() * 2)));
+    };
+    grow(_verts, _queuedVertexCount, VBO_SIZE);
+    grow(_indices, _queuedIndexCount, INDEX_VBO_SIZE);
+}
+
 unsigned int Renderer::fillBatches(unsigned int vertexFillOffset, unsigned int indexFillOffset)
 {
+    makeRoomForQueuedTriangles();
     _triBatchesToDraw[0] = {nullptr, 0, indexFillOffset};
     _filledVertex = 0;
     _filledIndex = 0;
@@ -409,9 +421,9 @@ void Renderer::drawBatchedTriangles()
     const unsigned int last = fillBatches(vertexFillOffset, indexFillOffset);
 
     if (_vertexBuffer != nullptr && _indexBuffer != nullptr && _commandBuffer != nullptr) {
-        _vertexBuffer->updateSubData(_verts.get(), vertexFillOffset * sizeof(V3F_C4B_T2F),
+        _vertexBuffer->updateSubData(_verts.data(), vertexFillOffset * sizeof(V3F_C4B_T2F),
                                      _filledVertex * sizeof(V3F_C4B_T2F));
-        _indexBuffer->updateSubData(_indices.get(), indexFillOffset * sizeof(unsigned short),
+        _indexBuffer->updateSubData(_indices.data(), indexFillOffset * sizeof(unsigned short),
                                     _filledIndex * sizeof(unsigned short));
         for (unsigned int i = 0; i <= last; ++i) {
             const TriangleBatch& batch = _triBatchesToDraw[i];

@@ -9,6 +9,7 @@
 #include "engine/renderer/RenderTargetFlag.h"
 #include "engine/renderer/TriangleBufferPool.h"
 #include "engine/renderer/UntintedBatchProgram.h"
+#include "engine/renderer/V3F_C4B_T2F.h"
 #include "engine/renderer/Viewport.h"
 #include "engine/renderer/backend/Types.h"
 
@@ -23,7 +24,6 @@ class RenderCommand;
 class RenderQueue;
 class TrianglesCommand;
 struct Size;
-struct V3F_C4B_T2F;
 
 namespace backend {
 class Buffer;
@@ -171,6 +171,7 @@ private:
     void moveToNextBufferPair();
     void selectBufferPair(int index);
     void drawBatchedTriangles();
+    void makeRoomForQueuedTriangles();
     unsigned int fillBatches(unsigned int vertexFillOffset, unsigned int indexFillOffset);
     void growBatchTable();
     void runClear(ClearFlag flags, const Color4F& color, float depth, unsigned int stencil);
@@ -185,8 +186,9 @@ private:
     std::vector<bool> _queuesBeingVisited;
 
     std::vector<TrianglesCommand*> _queuedTriangleCommands;
-    std::unique_ptr<V3F_C4B_T2F[]> _verts;
-    std::unique_ptr<unsigned short[]> _indices;
+    // Grown to the largest batch drawn so far, up to VBO_SIZE and INDEX_VBO_SIZE.
+    std::vector<V3F_C4B_T2F> _verts;
+    std::vector<unsigned short> _indices;
     backend::Buffer* _vertexBuffer = nullptr;
     backend::Buffer* _indexBuffer = nullptr;
     TriangleBufferPool _triangleBufferPool;

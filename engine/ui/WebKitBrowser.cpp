@@ -3,12 +3,12 @@
 // its headers are used at build time, for the types of the functions looked up.
 #include "engine/ui/WebBrowser.h"
 
-#include <dlfcn.h>
 #include <webkit2/webkit2.h>
 
 #include <cstring>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/SharedLibrary.h"
 
 namespace engine::ui {
 
@@ -82,16 +82,12 @@ WebKitLibrary& library()
 {
     static WebKitLibrary loaded = [] {
         WebKitLibrary lib;
+        SharedLibrary shared(kLibrary, true);
         // Kept for the life of the process: GTK cannot be unloaded.
-        void* handle = dlopen(kLibrary, RTLD_NOW | RTLD_GLOBAL);
-        if (handle == nullptr) {
-            lib.failure = std::string("cannot open ") + kLibrary + ": " + dlerror();
-            return lib;
-        }
+        shared.keepForProcess();
 #define TILVAN_RESOLVE(name)                                                                                           \
-    lib.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                              \
-    if (lib.name == nullptr) {                                                                                         \
-        lib.failure = std::string("missing ") + #name;                                                                 \
+    if (!shared.resolve(#name, lib.name)) {                                                                            \
+        lib.failure = shared.failure();                                                                                \
         return lib;                                                                                                    \
     }
         TILVAN_WEBKIT_FUNCTIONS(TILVAN_RESOLVE)

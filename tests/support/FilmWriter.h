@@ -1,16 +1,13 @@
-// Writes a small film with ffmpeg's own encoder, so decoding tests need no stored video.
+// Writes a small film with the ffmpeg program's MPEG-4 encoder, so decoding tests need no stored
+// video, and no test links the decoding libraries the engine opens only while a film plays.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-}
+#include <vector>
 
 namespace engine::test {
 
@@ -21,51 +18,19 @@ using Rgb = std::array<uint8_t, 3>;
 inline bool writeFilm(const std::string& path, int width, int height, int fps, int frames,
                       const std::function<Rgb(int, int, int)>& colourOf)
 {
-    AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, nullptr, path.c_str()) < 0)
+    const std::string command = "ffmpeg -loglevel error -nostdin -y -f rawvideo -pix_fmt yuv420p -s " +
+                                std::to_string(width) + "x" + std::to_string(height) + " -r " + std::to_string(fps) +
+                                " -i pipe:0 -c:v mpeg4 -b:v 400k -g " + std::to_string(fps) + " '" + path + "'";
+    FILE* encoder = popen(command.c_str(), "w");
+    if (encoder == nullptr)
         return false;
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-    AVStream* stream = codec ? avformat_new_stream(format, nullptr) : nullptr;
-    AVCodecContext* encoder = codec ? avcodec_alloc_context3(codec) : nullptr;
-    AVFrame* picture = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    bool ok = stream && encoder && picture && packet;
-    if (ok) {
-        encoder->width = width;
-        encoder->height = height;
-        encoder->pix_fmt = AV_PIX_FMT_YUV420P;
-        encoder->time_base = AVRational{1, fps};
-        encoder->framerate = AVRational{fps, 1};
-        encoder->gop_size = fps;
-        encoder->bit_rate = 400000;
-        if (format->oformat->flags & AVFMT_GLOBALHEADER)
-            encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        ok = avcodec_open2(encoder, codec, nullptr) >= 0 &&
-             avcodec_parameters_from_context(stream->codecpar, encoder) >= 0;
-        stream->time_base = encoder->time_base;
-        stream->avg_frame_rate = encoder->framerate;
-    }
-    ok = ok && avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
-         avformat_write_header(format, nullptr) >= 0;
-    if (ok) {
-        picture->format = AV_PIX_FMT_YUV420P;
-        picture->width = width;
-        picture->height = height;
-        ok = av_frame_get_buffer(picture, 0) >= 0;
-    }
-    auto drain = [&](AVFrame* input) {
-        if (avcodec_send_frame(encoder, input) < 0)
-            return false;
-        while (avcodec_receive_packet(encoder, packet) == 0) {
-            av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            if (av_interleaved_write_frame(format, packet) < 0)
-                return false;
-        }
-        return true;
-    };
+    const int half = (width / 2) * (height / 2);
+    std::vector<uint8_t> picture(static_cast<size_t>(width * height + 2 * half));
+    bool ok = true;
     for (int i = 0; ok && i < frames; ++i) {
-        ok = av_frame_make_writable(picture) >= 0;
+        uint8_t* luma = picture.data();
+        uint8_t* blue = luma + width * height;
+        uint8_t* red = blue + half;
         for (int row = 0; row < height / 2; ++row)
             for (int column = 0; column < width / 2; ++column) {
                 // BT.601 limited range, as the decoder's default conversion expects.
@@ -74,23 +39,13 @@ inline bool writeFilm(const std::string& path, int width, int height, int fps, i
                 const auto y = uint8_t(16 + 0.257 * r + 0.504 * g + 0.098 * b + 0.5);
                 for (int dy = 0; dy < 2; ++dy)
                     for (int dx = 0; dx < 2; ++dx)
-                        picture->data[0][(row * 2 + dy) * picture->linesize[0] + column * 2 + dx] = y;
-                picture->data[1][row * picture->linesize[1] + column] =
-                    uint8_t(128 - 0.148 * r - 0.291 * g + 0.439 * b + 0.5);
-                picture->data[2][row * picture->linesize[2] + column] =
-                    uint8_t(128 + 0.439 * r - 0.368 * g - 0.071 * b + 0.5);
+                        luma[(row * 2 + dy) * width + column * 2 + dx] = y;
+                blue[row * (width / 2) + column] = uint8_t(128 - 0.148 * r - 0.291 * g + 0.439 * b + 0.5);
+                red[row * (width / 2) + column] = uint8_t(128 + 0.439 * r - 0.368 * g - 0.071 * b + 0.5);
             }
-        picture->pts = i;
-        ok = ok && drain(picture);
+        ok = std::fwrite(picture.data(), 1, picture.size(), encoder) == picture.size();
     }
-    ok = ok && drain(nullptr) && av_write_trailer(format) >= 0;
-    if (format->pb)
-        avio_closep(&format->pb);
-    av_packet_free(&packet);
-    av_frame_free(&picture);
-    avcodec_free_context(&encoder);
-    avformat_free_context(format);
-    return ok;
+    return pclose(encoder) == 0 && ok;
 }
 
 }  // namespace engine::test

@@ -1,15 +1,9 @@
 #include "engine/platform/ffmpeg/FFmpegFilm.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
-
 #include <cstddef>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/ffmpeg/FFmpegLibrary.h"
 
 namespace engine {
 
@@ -39,13 +33,16 @@ FFmpegFilm::~FFmpegFilm()
 
 void FFmpegFilm::close()
 {
-    sws_freeContext(_scaler);
+    if (!_av)
+        return;
+    _av->sws_freeContext(_scaler);
     _scaler = nullptr;
-    av_packet_free(&_packet);
-    av_frame_free(&_picture);
-    avcodec_free_context(&_codec);
-    avformat_close_input(&_format);
+    _av->av_packet_free(&_packet);
+    _av->av_frame_free(&_picture);
+    _av->avcodec_free_context(&_codec);
+    _av->avformat_close_input(&_format);
     _stream = -1;
+    _av.reset();
 }
 
 bool FFmpegFilm::open(VideoDecoder::Source source, const std::string& location)
@@ -53,45 +50,48 @@ bool FFmpegFilm::open(VideoDecoder::Source source, const std::string& location)
     close();
     if (location.empty())
         return false;
+    _av = FFmpegLibrary::acquire();
+    if (!_av)
+        return false;
     AVDictionary* options = nullptr;
     std::string url = location;
     if (source == VideoDecoder::Source::FILE) {
         // The prefix keeps a colon in a file name from choosing a protocol.
         url = "file:" + location;
-        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        _av->av_dict_set(&options, "protocol_whitelist", "file", 0);
     } else {
-        av_dict_set(&options, "protocol_whitelist", "http,https,tcp,tls,crypto", 0);
-        av_dict_set(&options, "rw_timeout", kNetworkTimeoutMicroseconds, 0);
+        _av->av_dict_set(&options, "protocol_whitelist", "http,https,tcp,tls,crypto", 0);
+        _av->av_dict_set(&options, "rw_timeout", kNetworkTimeoutMicroseconds, 0);
     }
-    av_log_set_level(AV_LOG_ERROR);
-    const int opened = avformat_open_input(&_format, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    _av->av_log_set_level(AV_LOG_ERROR);
+    const int opened = _av->avformat_open_input(&_format, url.c_str(), nullptr, &options);
+    _av->av_dict_free(&options);
     if (opened < 0) {
         printLog("Video: cannot open %s", location.c_str());
         return false;
     }
-    if (avformat_find_stream_info(_format, nullptr) < 0) {
+    if (_av->avformat_find_stream_info(_format, nullptr) < 0) {
         printLog("Video: no stream information in %s", location.c_str());
         close();
         return false;
     }
     const AVCodec* codec = nullptr;
-    _stream = av_find_best_stream(_format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    _stream = _av->av_find_best_stream(_format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (_stream < 0 || codec == nullptr) {
         printLog("Video: no picture stream in %s", location.c_str());
         close();
         return false;
     }
     const AVStream* stream = _format->streams[_stream];
-    _codec = avcodec_alloc_context3(codec);
-    if (_codec == nullptr || avcodec_parameters_to_context(_codec, stream->codecpar) < 0 ||
-        avcodec_open2(_codec, codec, nullptr) < 0) {
+    _codec = _av->avcodec_alloc_context3(codec);
+    if (_codec == nullptr || _av->avcodec_parameters_to_context(_codec, stream->codecpar) < 0 ||
+        _av->avcodec_open2(_codec, codec, nullptr) < 0) {
         printLog("Video: cannot decode %s", location.c_str());
         close();
         return false;
     }
-    _picture = av_frame_alloc();
-    _packet = av_packet_alloc();
+    _picture = _av->av_frame_alloc();
+    _packet = _av->av_packet_alloc();
     _timeBase = av_q2d(stream->time_base);
     _startTime = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
     _frameDuration = rateToDuration(stream->avg_frame_rate);
@@ -122,10 +122,10 @@ FFmpegFilm::Result FFmpegFilm::next(VideoDecoder::Frame& frame)
 FFmpegFilm::Result FFmpegFilm::receive(VideoDecoder::Frame& frame)
 {
     while (true) {
-        const int received = avcodec_receive_frame(_codec, _picture);
+        const int received = _av->avcodec_receive_frame(_codec, _picture);
         if (received == 0) {
             const bool converted = convert(frame);
-            av_frame_unref(_picture);
+            _av->av_frame_unref(_picture);
             return converted ? Result::FRAME : Result::ERROR;
         }
         if (received == AVERROR_EOF)
@@ -144,15 +144,15 @@ bool FFmpegFilm::feed()
     if (_draining)
         return false;
     while (true) {
-        const int read = av_read_frame(_format, _packet);
+        const int read = _av->av_read_frame(_format, _packet);
         if (read < 0) {
             _draining = true;
-            avcodec_send_packet(_codec, nullptr);
+            _av->avcodec_send_packet(_codec, nullptr);
             return true;
         }
         const bool ours = _packet->stream_index == _stream;
-        const int sent = ours ? avcodec_send_packet(_codec, _packet) : -1;
-        av_packet_unref(_packet);
+        const int sent = ours ? _av->avcodec_send_packet(_codec, _packet) : -1;
+        _av->av_packet_unref(_packet);
         if (ours && (sent == 0 || sent == AVERROR(EAGAIN)))
             return true;
     }
@@ -164,7 +164,7 @@ bool FFmpegFilm::convert(VideoDecoder::Frame& frame)
     const int height = _picture->height;
     if (width <= 0 || height <= 0)
         return false;
-    _scaler = sws_getCachedContext(_scaler, width, height,
+    _scaler = _av->sws_getCachedContext(_scaler, width, height,
                                    static_cast<AVPixelFormat>(_picture->format), width, height,
                                    AV_PIX_FMT_RGBA, kScalerFlags, nullptr, nullptr, nullptr);
     if (_scaler == nullptr)
@@ -175,7 +175,7 @@ bool FFmpegFilm::convert(VideoDecoder::Frame& frame)
     frame.pixels.resize(size + kScalerSlack);
     uint8_t* planes[4] = {frame.pixels.data(), nullptr, nullptr, nullptr};
     const int strides[4] = {width * 4, 0, 0, 0};
-    sws_scale(_scaler, _picture->data, _picture->linesize, 0, height, planes, strides);
+    _av->sws_scale(_scaler, _picture->data, _picture->linesize, 0, height, planes, strides);
     frame.pixels.resize(size);
     const int64_t timestamp = _picture->best_effort_timestamp;
     if (timestamp != AV_NOPTS_VALUE)
@@ -198,8 +198,8 @@ bool FFmpegFilm::seek(int seconds)
     if (seconds < 0)
         seconds = 0;
     const auto target = _startTime + static_cast<int64_t>(seconds / _timeBase);
-    const int sought = av_seek_frame(_format, _stream, target, AVSEEK_FLAG_BACKWARD);
-    avcodec_flush_buffers(_codec);
+    const int sought = _av->av_seek_frame(_format, _stream, target, AVSEEK_FLAG_BACKWARD);
+    _av->avcodec_flush_buffers(_codec);
     _draining = false;
     _skipBefore = seconds;
     _lastSeconds = -1.0;

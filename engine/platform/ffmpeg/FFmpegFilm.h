@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/platform/VideoDecoder.h"
@@ -13,8 +14,10 @@ struct SwsContext;
 
 namespace engine {
 
-// One film's video stream read in order, picture by picture, as RGBA. Not thread-safe: one
-// thread at a time.
+class FFmpegLibrary;
+
+// One film's video stream read in order, picture by picture, as RGBA; the decoding libraries
+// are open while a film is. Not thread-safe: one thread at a time.
 class FFmpegFilm {
 public:
     enum class Result { FRAME, END, ERROR };
@@ -38,8 +41,10 @@ private:
     bool feed();
     bool convert(VideoDecoder::Frame& frame);
     double secondsOf(int64_t timestamp) const;
+    // Frees the film's state and lets the libraries go.
     void close();
 
+    std::shared_ptr<const FFmpegLibrary> _av;
     AVFormatContext* _format = nullptr;
     AVCodecContext* _codec = nullptr;
     AVFrame* _picture = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/platform/IDownloadTask.h"
 
 #include "TestHttpServer.h"
+#include "tests/support/LoadedLibraries.h"
 
 #include <gtest/gtest.h>
 
@@ -402,6 +403,24 @@ TEST_F(DownloaderTest, DeletingTheDownloaderInsideItsCallbackIsSafe) {
         pumpFor(std::chrono::milliseconds(200));
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(seen, std::string(64, 'L') + "x");
+    }
+}
+
+// libcurl and the TLS and protocol libraries it pulls in are in the process only while a
+// downloader lives; a second downloader after the first has gone opens them afresh and works.
+TEST_F(DownloaderTest, DownloadLibraryIsLoadedOnlyWhileADownloaderLives) {
+    ASSERT_FALSE(engine::test::libraryLoaded("libcurl.so")) << "nothing else in the program loads it";
+    for (const char* name : {"first", "second"}) {
+        SCOPED_TRACE(name);
+        {
+            Downloader downloader;
+            EXPECT_TRUE(engine::test::libraryLoaded("libcurl.so"));
+            fs::path destination = dir / name;
+            downloader.createDownloadFileTask(server->url("/file/lib?size=300"), destination.string());
+            ASSERT_TRUE(pumpUntil([&] { return fs::exists(destination); }));
+            EXPECT_EQ(readFile(destination), pattern(0, 300));
+        }
+        EXPECT_FALSE(engine::test::libraryLoaded("libcurl.so"));
     }
 }
 

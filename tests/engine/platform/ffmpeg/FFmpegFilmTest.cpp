@@ -8,6 +8,7 @@
 
 #include "engine/platform/ffmpeg/FFmpegFilm.h"
 #include "tests/support/FilmWriter.h"
+#include "tests/support/LoadedLibraries.h"
 
 using engine::FFmpegFilm;
 using engine::VideoDecoder;
@@ -39,4 +40,33 @@ TEST(FFmpegFilm, PicturesOfAnyWidthComeOutWholeAndExactlySized)
         EXPECT_EQ(pictures, 4);
         std::remove(path.c_str());
     }
+}
+
+// The decoding libraries and the codecs they pull in are some 20 MB of pages: they are in the
+// process while a film is open and leave with the last one, also when a film cannot be opened.
+TEST(FFmpegFilm, DecodingLibrariesAreLoadedOnlyWhileAFilmIsOpen)
+{
+    const std::string path = std::string(TILVAN_TEST_BINARY_DIR) + "/held-" + std::to_string(getpid()) + ".mp4";
+    ASSERT_TRUE(engine::test::writeFilm(path, 16, 8, 10, 3, [](int, int, int) { return engine::test::Rgb{}; }));
+    ASSERT_FALSE(engine::test::libraryLoaded("libavcodec.so")) << "nothing else in the program loads the decoder";
+    {
+        FFmpegFilm missing;
+        EXPECT_FALSE(missing.open(VideoDecoder::Source::FILE, path + ".none"));
+    }
+    EXPECT_FALSE(engine::test::libraryLoaded("libavcodec.so"));
+    {
+        FFmpegFilm first;
+        ASSERT_TRUE(first.open(VideoDecoder::Source::FILE, path));
+        EXPECT_TRUE(engine::test::libraryLoaded("libavcodec.so"));
+        VideoDecoder::Frame frame;
+        {
+            FFmpegFilm second;
+            ASSERT_TRUE(second.open(VideoDecoder::Source::FILE, path));
+            EXPECT_EQ(second.next(frame), FFmpegFilm::Result::FRAME);
+        }
+        EXPECT_TRUE(engine::test::libraryLoaded("libavcodec.so"));
+        EXPECT_EQ(first.next(frame), FFmpegFilm::Result::FRAME);
+    }
+    EXPECT_FALSE(engine::test::libraryLoaded("libavcodec.so"));
+    std::remove(path.c_str());
 }
