@@ -3,7 +3,6 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -18,9 +17,6 @@ namespace engine {
 namespace {
 
 constexpr int kPage = FontAtlas::kPageSize;
-constexpr int kPlainPageBytes = kPage * kPage;
-constexpr int kOutlinePageBytes = kPlainPageBytes * 2;
-constexpr int kStagingBytes = kPlainPageBytes * 4;
 const auto kInvalidIconv = reinterpret_cast<void*>(-1);
 
 void retainTexture(Texture2D* texture)
@@ -96,9 +92,14 @@ FontAtlas::~FontAtlas()
     }
 }
 
-bool FontAtlas::outlined() const
+int FontAtlas::bytesPerPixel() const
 {
-    return _fontFreeType != nullptr && _fontFreeType->getOutlineSize() > 0;
+    return _fontFreeType != nullptr ? _fontFreeType->bytesPerPixel() : 1;
+}
+
+backend::PixelFormat FontAtlas::pageFormat() const
+{
+    return bytesPerPixel() == 2 ? backend::PixelFormat::AI88 : backend::PixelFormat::A8;
 }
 
 void FontAtlas::releasePages()
@@ -111,10 +112,9 @@ void FontAtlas::releasePages()
 
 Texture2D* FontAtlas::makePageTexture() const
 {
-    const bool rgba = outlined();
-    const backend::PixelFormat format = rgba ? backend::PixelFormat::RGBA8888 : backend::PixelFormat::A8;
-    const size_t bytes = rgba ? kStagingBytes : kPlainPageBytes;
-    std::vector<uint8_t> zeros(bytes, 0);
+    const backend::PixelFormat format = pageFormat();
+    const size_t bytes = static_cast<size_t>(kPage) * kPage * bytesPerPixel();
+    const std::vector<uint8_t> zeros(bytes, 0);
     auto* texture = new (std::nothrow) Texture2D();
     if (texture != nullptr) {
         texture->initWithData(zeros.data(), bytes, format, format, kPage, kPage,
@@ -125,10 +125,6 @@ Texture2D* FontAtlas::makePageTexture() const
 
 void FontAtlas::initPages()
 {
-    _pageDataSize = outlined() ? kOutlinePageBytes : kPlainPageBytes;
-    _pageDataSizeRGBA = outlined() ? kStagingBytes : 0;
-    _pageDataRGBA.reset(outlined() ? new (std::nothrow) uint8_t[kStagingBytes]() : nullptr);
-    _pageData.reset(new (std::nothrow) uint8_t[_pageDataSize]());
     Texture2D* texture = makePageTexture();
     if (texture != nullptr) {
         addTexture(texture, 0);
@@ -236,23 +232,22 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& text)
     if (_fontFreeType == nullptr) {
         return false;
     }
-    if (!_pageData) {
+    if (_atlasTextures.empty()) {
         initPages();
     }
     const auto codes = collectNewCharacters(text);
-    if (codes.empty() || !_pageData) {
+    if (codes.empty()) {
         return false;
     }
-    const backend::PixelFormat format = outlined() ? backend::PixelFormat::AI88 : backend::PixelFormat::A8;
-    int startRow = static_cast<int>(_pageOriginY);
+    ShelfBand band;
     for (const auto& [letter, code] : codes) {
-        addGlyph(letter, code, format, startRow);
+        addGlyph(letter, code, band);
     }
-    uploadPageRows(format, startRow);
+    uploadBand(band);
     return true;
 }
 
-void FontAtlas::addGlyph(char32_t letter, uint32_t code, backend::PixelFormat format, int& startRow)
+void FontAtlas::addGlyph(char32_t letter, uint32_t code, ShelfBand& band)
 {
     FontFreeType::GlyphBitmap glyph;
     const bool loaded = _fontFreeType->getGlyphBitmap(code, glyph);
@@ -277,9 +272,11 @@ void FontAtlas::addGlyph(char32_t letter, uint32_t code, backend::PixelFormat fo
     definition.offsetX = glyph.rect.origin.x - halfPadding - halfExtend;
     definition.offsetY = static_cast<float>(_fontAscender) + glyph.rect.origin.y - halfPadding - halfExtend;
 
-    placeBox(boxWidth, boxHeight, format, startRow);
-    _fontFreeType->copyGlyphToPage(_pageData.get(), halfExtend + static_cast<int>(_pageOriginX),
-                                   halfExtend + static_cast<int>(_pageOriginY), glyph);
+    placeBox(boxWidth, boxHeight, band);
+    extendBand(band);
+    _fontFreeType->copyGlyph(band.pixels.data(), kPage - band.left, band.rows,
+                             halfExtend + static_cast<int>(_pageOriginX) - band.left,
+                             halfExtend + static_cast<int>(_pageOriginY) - band.top, glyph);
 
     const float scale = Font::contentScaleFactor();
     definition.textureId = _currentPage;
@@ -291,11 +288,12 @@ void FontAtlas::addGlyph(char32_t letter, uint32_t code, backend::PixelFormat fo
     _letterDefinitions[letter] = definition;
 }
 
-void FontAtlas::placeBox(float boxWidth, float boxHeight, backend::PixelFormat format, int& startRow)
+void FontAtlas::placeBox(float boxWidth, float boxHeight, ShelfBand& band)
 {
     const int extra = _letterPadding + _letterEdgeExtend;
     bool closePage = false;
     if (_pageOriginX + boxWidth > kPage) {
+        uploadBand(band);
         _pageOriginY += static_cast<float>(_currentLineHeight);
         _currentLineHeight = 0;
         _pageOriginX = 0;
@@ -304,18 +302,41 @@ void FontAtlas::placeBox(float boxWidth, float boxHeight, backend::PixelFormat f
     // A glyph taller than the room left below its shelf also starts a new page.
     closePage = closePage || (_pageOriginY > 0 && _pageOriginY + boxHeight > kPage);
     if (closePage) {
-        startNewPage(format, startRow);
+        startNewPage(band);
     }
     _currentLineHeight = std::max(_currentLineHeight, static_cast<int>(boxHeight));
 }
 
-void FontAtlas::startNewPage(backend::PixelFormat format, int& startRow)
+void FontAtlas::extendBand(ShelfBand& band) const
 {
-    uploadPageRows(format, startRow);
+    if (band.pixels.empty()) {
+        band.left = static_cast<int>(_pageOriginX);
+        band.top = static_cast<int>(_pageOriginY);
+        band.rows = 0;
+    }
+    // Every glyph box lies inside its shelf; a box taller than the page is cut at its bottom.
+    const int rows = std::min(_currentLineHeight, kPage - band.top);
+    if (rows > band.rows) {
+        band.rows = rows;
+        band.pixels.resize(static_cast<size_t>(kPage - band.left) * rows * bytesPerPixel(), 0);
+    }
+}
+
+void FontAtlas::uploadBand(ShelfBand& band)
+{
+    if (!band.pixels.empty()) {
+        uploadRegion(_currentPage, pageFormat(), band.pixels.data(), band.left, band.top, kPage - band.left,
+                     band.rows);
+    }
+    band.pixels.clear();
+}
+
+void FontAtlas::startNewPage(ShelfBand& band)
+{
+    uploadBand(band);
     _pageOriginX = 0;
     _pageOriginY = 0;
     _currentLineHeight = 0;
-    std::memset(_pageData.get(), 0, _pageDataSize);
     ++_currentPage;
     Texture2D* texture = makePageTexture();
     if (texture != nullptr) {
@@ -329,34 +350,13 @@ void FontAtlas::startNewPage(backend::PixelFormat format, int& startRow)
         addTexture(texture, _currentPage);
         releaseTexture(texture);
     }
-    startRow = 0;
 }
 
-void FontAtlas::uploadPageRows(backend::PixelFormat format, int startRow)
-{
-    const int rows = std::min(static_cast<int>(_pageOriginY) - startRow + _currentLineHeight, kPage - startRow);
-    if (rows < 1 || startRow < 0) {
-        return;
-    }
-    if (format == backend::PixelFormat::AI88 && _pageDataRGBA) {
-        uint8_t* rgba = _pageDataRGBA.get();
-        const uint8_t* source = _pageData.get() + static_cast<size_t>(startRow) * kPage * 2;
-        std::memset(rgba, 0, static_cast<size_t>(rows) * kPage * 4);
-        for (int k = 0; k < rows * kPage; ++k) {
-            rgba[4 * k] = source[2 * k];
-            rgba[4 * k + 3] = source[2 * k + 1];
-        }
-        uploadRows(_currentPage, backend::PixelFormat::RGBA8888, rgba, startRow, rows);
-    } else {
-        uploadRows(_currentPage, backend::PixelFormat::A8, _pageData.get() + static_cast<size_t>(startRow) * kPage,
-                   startRow, rows);
-    }
-}
-
-void FontAtlas::uploadRows(int64_t page, backend::PixelFormat format, const uint8_t* bytes, int startRow, int rows)
+void FontAtlas::uploadRegion(int64_t page, backend::PixelFormat, const uint8_t* bytes, int x, int y, int width,
+                             int height)
 {
     if (Texture2D* texture = getTexture(page)) {
-        texture->updateWithData(const_cast<uint8_t*>(bytes), 0, startRow, kPage, rows);
+        texture->updateWithData(const_cast<uint8_t*>(bytes), x, y, width, height);
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -58,10 +57,6 @@ public:
     void purgeTextures();
     void setAntiAliasEnabled(bool enabled) { _antialiasEnabled = enabled; }
 
-    // The CPU copy of the page being filled: 512 x 512 pixels of one byte (plain) or two
-    // bytes (outline coverage, glyph coverage); null before the first glyph.
-    const uint8_t* getPageData() const { return _pageData.get(); }
-    int getPageDataSize() const { return _pageDataSize; }
     int getCurrentPage() const { return _currentPage; }
 
     // Glyph codes of a GB2312 font for the letters: up to 255 a letter is its own code, above
@@ -69,22 +64,36 @@ public:
     std::vector<uint32_t> gb2312CodesFor(const std::u32string& letters);
 
 protected:
-    // Hands rows [startRow, startRow + rows) of the page's pixels (already in format) to the
-    // page texture. Overridable so the packing can be watched without a graphics device.
-    virtual void uploadRows(int64_t page, backend::PixelFormat format, const uint8_t* bytes, int startRow,
-                            int rows);
+    // Hands a width x height block of pixels (already in format) to the page texture at (x, y).
+    // Overridable so the packing can be watched without a graphics device.
+    virtual void uploadRegion(int64_t page, backend::PixelFormat format, const uint8_t* bytes, int x, int y,
+                              int width, int height);
 
 private:
+    // The glyphs placed on the current shelf and not uploaded yet: a band from the first of
+    // them to the page's right edge, as tall as the shelf. Pages start zeroed, so the band is
+    // the only copy of their pixels the atlas ever holds, and only while it lays them out.
+    struct ShelfBand {
+        std::vector<uint8_t> pixels;
+        int left = 0;
+        int top = 0;
+        int rows = 0;
+    };
+
     void initPages();
     Texture2D* makePageTexture() const;
     // The characters without a definition, in text order, with the glyph code of each.
     std::vector<std::pair<char32_t, uint32_t>> collectNewCharacters(const std::u32string& text);
-    void uploadPageRows(backend::PixelFormat format, int startRow);
-    void addGlyph(char32_t letter, uint32_t code, backend::PixelFormat format, int& startRow);
-    void placeBox(float boxWidth, float boxHeight, backend::PixelFormat format, int& startRow);
-    void startNewPage(backend::PixelFormat format, int& startRow);
+    void addGlyph(char32_t letter, uint32_t code, ShelfBand& band);
+    void placeBox(float boxWidth, float boxHeight, ShelfBand& band);
+    // Opens the band at the pen, or makes it as tall as the shelf has grown.
+    void extendBand(ShelfBand& band) const;
+    void uploadBand(ShelfBand& band);
+    void startNewPage(ShelfBand& band);
     void releasePages();
-    bool outlined() const;
+    // A8 for one byte a pixel, AI88 (outline coverage as grey, glyph coverage as alpha) for two.
+    backend::PixelFormat pageFormat() const;
+    int bytesPerPixel() const;
 
     std::unordered_map<int64_t, Texture2D*> _atlasTextures;
     std::unordered_map<char32_t, FontLetterDefinition> _letterDefinitions;
@@ -94,10 +103,6 @@ private:
     void* _iconv = nullptr;
     bool _iconvTried = false;
     int _currentPage = 0;
-    std::unique_ptr<uint8_t[]> _pageData;
-    std::unique_ptr<uint8_t[]> _pageDataRGBA;
-    int _pageDataSize = 0;
-    int _pageDataSizeRGBA = 0;
     float _pageOriginX = 0.0f;
     float _pageOriginY = 0.0f;
     int _letterPadding = 0;

@@ -48,7 +48,6 @@ FT_Library getLibrary()
     return s_library;
 }
 
-constexpr int kPage = FontAtlas::kPageSize;
 
 // Packs the slot's bitmap into one coverage byte per pixel, rows top to bottom.
 bool packSlotBitmap(const FT_Bitmap& bitmap, FontFreeType::GlyphBitmap& out)
@@ -94,21 +93,22 @@ void failGlyph(FontFreeType::GlyphBitmap& out)
     out.advance = 0;
 }
 
-// Copies a block of bytesPerPixel-wide pixels into the page at (x, y), dropping what falls
-// outside it.
-void blit(uint8_t* page, int x, int y, const uint8_t* src, int64_t width, int64_t height, int bytesPerPixel)
+// Copies a block of bytesPerPixel-wide pixels into a targetWidth x targetHeight image at
+// (x, y), dropping what falls outside it.
+void blit(uint8_t* target, int targetWidth, int targetHeight, int x, int y, const uint8_t* src, int64_t width,
+          int64_t height, int bytesPerPixel)
 {
     for (int64_t r = 0; r < height; ++r) {
         const int64_t py = y + r;
-        if (py < 0 || py >= kPage) {
+        if (py < 0 || py >= targetHeight) {
             continue;
         }
         for (int64_t c = 0; c < width; ++c) {
             const int64_t px = x + c;
-            if (px < 0 || px >= kPage) {
+            if (px < 0 || px >= targetWidth) {
                 continue;
             }
-            std::memcpy(page + (py * kPage + px) * bytesPerPixel, src + (r * width + c) * bytesPerPixel,
+            std::memcpy(target + (py * targetWidth + px) * bytesPerPixel, src + (r * width + c) * bytesPerPixel,
                         bytesPerPixel);
         }
     }
@@ -380,21 +380,20 @@ bool FontFreeType::combineWithOutline(uint32_t code, GlyphBitmap& glyph)
     return true;
 }
 
-void FontFreeType::copyGlyphToPage(uint8_t* page, int x, int y, const GlyphBitmap& glyph) const
+void FontFreeType::copyGlyph(uint8_t* target, int targetWidth, int targetHeight, int x, int y,
+                             const GlyphBitmap& glyph) const
 {
-    if (page == nullptr || glyph.data == nullptr) {
+    if (target == nullptr || glyph.data == nullptr) {
         return;
     }
     if (_distanceFieldEnabled) {
         std::unique_ptr<uint8_t[]> field(DistanceField::make(glyph.data, glyph.width, glyph.height));
         if (field) {
-            blit(page, x, y, field.get(), glyph.width + 2 * kDistanceMapSpread, glyph.height + 2 * kDistanceMapSpread,
-                 1);
+            blit(target, targetWidth, targetHeight, x, y, field.get(), glyph.width + 2 * kDistanceMapSpread,
+                 glyph.height + 2 * kDistanceMapSpread, 1);
         }
-    } else if (_outlineSize > 0) {
-        blit(page, x, y, glyph.data, glyph.width, glyph.height, 2);
     } else {
-        blit(page, x, y, glyph.data, glyph.width, glyph.height, 1);
+        blit(target, targetWidth, targetHeight, x, y, glyph.data, glyph.width, glyph.height, bytesPerPixel());
     }
 }
 

@@ -58,9 +58,12 @@ public:
     // False with a zero box and advance when the glyph cannot be loaded; true with a null
     // bitmap for an empty glyph such as a space.
     bool getGlyphBitmap(uint32_t code, GlyphBitmap& out);
-    // Writes the glyph into a 512 x 512 atlas page at (x, y); pixels outside the page are
-    // dropped.
-    void copyGlyphToPage(uint8_t* page, int x, int y, const GlyphBitmap& glyph) const;
+    // Writes the glyph's pixels into target, an image of targetWidth x targetHeight pixels of
+    // bytesPerPixel() bytes, at (x, y); pixels outside it are dropped.
+    void copyGlyph(uint8_t* target, int targetWidth, int targetHeight, int x, int y, const GlyphBitmap& glyph) const;
+    // The bytes of a pixel copyGlyph writes: one (coverage or distance), two for outlined
+    // glyphs (outline coverage, then glyph coverage).
+    int bytesPerPixel() const { return !_distanceFieldEnabled && _outlineSize > 0 ? 2 : 1; }
 
     bool isDistanceFieldEnabled() const { return _distanceFieldEnabled; }
     float getOutlineSize() const { return _outlineSize; }

@@ -77,6 +77,20 @@ inline Image readTexture(backend::TextureBackend* texture, bool topRowFirst = tr
     return image;
 }
 
+// The texture's bytes in its own format's layout (one byte a pixel for A8, two for AI88, four
+// for RGBA8888), rows in the order they were uploaded; empty where it gave none.
+inline std::vector<uint8_t> readTextureBytes(backend::TextureBackend* texture)
+{
+    std::vector<uint8_t> bytes;
+    const std::size_t size = std::size_t(texture->getWidth()) * texture->getHeight() * texture->getBitsPerElement() / 8;
+    texture->getBytes(0, 0, texture->getWidth(), texture->getHeight(), true,
+                      [&bytes, size](const unsigned char* pixels, std::size_t, std::size_t) {
+                          if (pixels != nullptr)
+                              bytes.assign(pixels, pixels + size);
+                      });
+    return bytes;
+}
+
 // Readies `command` to read the frame into `image` when the renderer reaches it.
 inline void captureInto(CaptureScreenCallbackCommand& command, Image& image)
 {

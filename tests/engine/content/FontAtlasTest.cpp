@@ -35,20 +35,34 @@ public:
     struct Upload {
         int64_t page;
         engine::backend::PixelFormat format;
-        int startRow;
-        int rows;
+        int x;
+        int y;
+        int width;
+        int height;
         std::vector<uint8_t> bytes;
     };
     std::vector<Upload> uploads;
 
 protected:
-    void uploadRows(int64_t page, engine::backend::PixelFormat format, const uint8_t* bytes, int startRow,
-                    int rows) override
+    void uploadRegion(int64_t page, engine::backend::PixelFormat format, const uint8_t* bytes, int x, int y,
+                      int width, int height) override
     {
-        const size_t bpp = format == engine::backend::PixelFormat::RGBA8888 ? 4 : 1;
-        uploads.push_back({page, format, startRow, rows, std::vector<uint8_t>(bytes, bytes + rows * 512 * bpp)});
+        const size_t bpp = format == engine::backend::PixelFormat::AI88 ? 2 : 1;
+        uploads.push_back({page, format, x, y, width, height,
+                           std::vector<uint8_t>(bytes, bytes + static_cast<size_t>(width) * height * bpp)});
     }
 };
+
+// Every upload lies inside its page.
+void expectUploadsInsideThePage(const RecordingAtlas& atlas)
+{
+    for (const auto& upload : atlas.uploads) {
+        EXPECT_GE(upload.x, 0);
+        EXPECT_GE(upload.y, 0);
+        EXPECT_LE(upload.x + upload.width, 512);
+        EXPECT_LE(upload.y + upload.height, 512);
+    }
+}
 
 // The purge and reset events as labels hear them, in order, with their user data.
 struct EventLog {
@@ -110,16 +124,6 @@ TEST_F(FontAtlasTest, NewLettersAreRenderedOnceAndUploadedOnce)
     // Known text renders nothing and uploads nothing.
     EXPECT_FALSE(atlas->prepareLetterDefinitions(U"VA "));
     EXPECT_EQ(atlas->uploads.size(), 1u);
-
-    // The glyph's pixels are in the page where its definition says.
-    const uint8_t* page = atlas->getPageData();
-    int covered = 0;
-    for (int y = static_cast<int>(a.v); y < static_cast<int>(a.v + a.height); ++y) {
-        for (int x = static_cast<int>(a.u); x < static_cast<int>(a.u + a.width); ++x) {
-            covered += page[y * 512 + x] > 0;
-        }
-    }
-    EXPECT_GT(covered, 0);
 }
 
 TEST_F(FontAtlasTest, ShelvesWrapAtThePageEdgeAndPagesCloseAtTheBottom)
@@ -142,10 +146,10 @@ TEST_F(FontAtlasTest, ShelvesWrapAtThePageEdgeAndPagesCloseAtTheBottom)
     int lastPage = -1;
     for (const auto& upload : atlas->uploads) {
         EXPECT_GE(upload.page, lastPage);
-        EXPECT_LE(upload.startRow + upload.rows, 512);
         lastPage = static_cast<int>(upload.page);
     }
     EXPECT_EQ(lastPage, atlas->getCurrentPage());
+    expectUploadsInsideThePage(*atlas);
 }
 
 // Whitespace letters of the test font: each has an advance and no bitmap, so each moves the
@@ -218,9 +222,7 @@ TEST_F(FontAtlasTest, DistanceFieldAndOutlineGlyphsStayInsideThePage)
         RecordingAtlas* atlas = atlasFor(300, distanceField, outline);
         const std::u32string letters = U"WMQ@";
         ASSERT_TRUE(atlas->prepareLetterDefinitions(letters));
-        for (const auto& upload : atlas->uploads) {
-            EXPECT_LE(upload.startRow + upload.rows, 512);
-        }
+        expectUploadsInsideThePage(*atlas);
         for (char32_t c : letters) {
             engine::FontLetterDefinition d;
             ASSERT_TRUE(atlas->getLetterDefinition(c, d));
@@ -231,25 +233,24 @@ TEST_F(FontAtlasTest, DistanceFieldAndOutlineGlyphsStayInsideThePage)
         RecordingAtlas* huge = atlasFor(700, distanceField, outline);
         EXPECT_TRUE(huge->prepareLetterDefinitions(U"W@"));
         EXPECT_GE(huge->getCurrentPage(), 1);
+        expectUploadsInsideThePage(*huge);
     }
 }
 
-TEST_F(FontAtlasTest, OutlinedPagesUploadOutlineInRedAndGlyphInAlpha)
+TEST_F(FontAtlasTest, OutlinedPagesUploadOutlineAsGreyAndGlyphAsAlpha)
 {
     RecordingAtlas* atlas = atlasFor(24, false, 1);
     ASSERT_TRUE(atlas->prepareLetterDefinitions(U"O"));
     ASSERT_EQ(atlas->uploads.size(), 1u);
     const auto& upload = atlas->uploads[0];
-    EXPECT_EQ(upload.format, engine::backend::PixelFormat::RGBA8888);
-    int red = 0, alpha = 0;
-    for (size_t k = 0; k < upload.bytes.size() / 4; ++k) {
-        EXPECT_EQ(upload.bytes[4 * k + 1], 0);
-        EXPECT_EQ(upload.bytes[4 * k + 2], 0);
-        red += upload.bytes[4 * k] > 0;
-        alpha += upload.bytes[4 * k + 3] > 0;
+    EXPECT_EQ(upload.format, engine::backend::PixelFormat::AI88);
+    int outline = 0, glyph = 0;
+    for (size_t k = 0; k < upload.bytes.size() / 2; ++k) {
+        outline += upload.bytes[2 * k] > 0;
+        glyph += upload.bytes[2 * k + 1] > 0;
     }
-    EXPECT_GT(red, alpha);
-    EXPECT_GT(alpha, 0);
+    EXPECT_GT(outline, glyph);
+    EXPECT_GT(glyph, 0);
 }
 
 TEST_F(FontAtlasTest, ScalingTruncatesAdvances)

@@ -27,16 +27,7 @@ protected:
     }
     static std::vector<uint8_t> readBack(Texture2D* texture)
     {
-        std::vector<uint8_t> bytes;
-        backend::TextureBackend* backendTexture = texture->getBackendTexture();
-        const std::size_t size = std::size_t(texture->getPixelsWide()) * texture->getPixelsHigh() * 4;
-        backendTexture->getBytes(0, 0, std::size_t(texture->getPixelsWide()),
-                                 std::size_t(texture->getPixelsHigh()), true,
-                                 [&](const unsigned char* pixels, std::size_t, std::size_t) {
-                                     if (pixels)
-                                         bytes.assign(pixels, pixels + size);
-                                 });
-        return bytes;
+        return readTextureBytes(texture->getBackendTexture());
     }
 };
 

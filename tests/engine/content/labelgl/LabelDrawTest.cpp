@@ -15,11 +15,13 @@
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/DrawNode.h"
+#include "engine/content/FontAtlas.h"
 #include "engine/content/Texture2D.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/backend/Texture2DBackend.h"
 #include "tests/support/HeadlessDirectorFrame.h"
 #include "tests/support/TestFonts.h"
 
@@ -174,6 +176,50 @@ TEST_F(LabelDrawTest, AnOutlineRingsTheTextAndAShadowLiesUnderBoth)
     EXPECT_GT(ring, 20);
     EXPECT_GT(ringOverShadow, 10);
     EXPECT_GT(shadowOnly, 3);
+}
+
+// An outlined page holds two bytes a pixel, sampled as (outline, outline, outline, glyph). The
+// text, ring and shadow passes read only red and alpha, so they draw exactly what a page of
+// (outline, 0, 0, glyph) at four bytes a pixel draws.
+TEST_F(LabelDrawTest, AnOutlinedPageDrawsAsItsFourByteWidening)
+{
+    const auto outlinedH = [] {
+        Label* label = bigH();
+        label->enableOutline(Color4B(0, 255, 0, 255), 2);
+        label->enableShadow(Color4B(0, 0, 255, 255), Size(0, -6), 0);
+        return label;
+    };
+    Label* label = outlinedH();
+    const Frame twoBytes = draw(label);
+    FontAtlas* atlas = label->getFontAtlas();
+    ASSERT_NE(atlas, nullptr);
+    Texture2D* page = atlas->getTexture(0);
+    ASSERT_EQ(page->getPixelFormat(), backend::PixelFormat::AI88);
+    const std::vector<uint8_t> greyAlpha = test::readTextureBytes(page->getBackendTexture());
+    constexpr std::size_t kPixels = FontAtlas::kPageSize * FontAtlas::kPageSize;
+    ASSERT_EQ(greyAlpha.size(), kPixels * 2);
+    std::vector<uint8_t> wide(kPixels * 4, 0);
+    for (std::size_t i = 0; i < kPixels; ++i) {
+        wide[4 * i] = greyAlpha[2 * i];
+        wide[4 * i + 3] = greyAlpha[2 * i + 1];
+    }
+    auto* widened = new Texture2D();
+    ASSERT_TRUE(widened->initWithData(wide.data(), wide.size(), backend::PixelFormat::RGBA8888,
+                                      backend::PixelFormat::RGBA8888, FontAtlas::kPageSize, FontAtlas::kPageSize,
+                                      Size(FontAtlas::kPageSize, FontAtlas::kPageSize), false));
+    atlas->addTexture(widened, 0);
+    widened->release();
+
+    // A second label finds its letters known and draws them from the widened page.
+    Label* again = outlinedH();
+    const Frame fourBytes = draw(again);
+    ASSERT_EQ(again->getFontAtlas(), atlas);
+    ASSERT_EQ(twoBytes.bytes.size(), fourBytes.bytes.size());
+    EXPECT_GT(static_cast<int>(solid(twoBytes, isRed).size()), 0);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < twoBytes.bytes.size(); ++i)
+        differing += twoBytes.bytes[i] != fourBytes.bytes[i];
+    EXPECT_EQ(differing, 0u);
 }
 
 TEST_F(LabelDrawTest, ACharMapLabelDrawsInOneCallAndWithAShadowInTwoPasses)
