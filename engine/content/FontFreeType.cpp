@@ -48,7 +48,6 @@ FT_Library getLibrary()
     return s_library;
 }
 
-
 // Packs the slot's bitmap into one coverage byte per pixel, rows top to bottom.
 bool packSlotBitmap(const FT_Bitmap& bitmap, FontFreeType::GlyphBitmap& out)
 {
