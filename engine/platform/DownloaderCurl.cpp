@@ -10,7 +10,6 @@
 #include "engine/platform/IDownloadTask.h"
 #include "engine/platform/PartialFile.h"
 
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -17,7 +17,6 @@ public:
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
-    bool isOpen() const { return _handle != nullptr; }
     // Why the library or the last function looked up is missing; empty when nothing failed.
     const std::string& failure() const { return _failure; }
 

@@ -164,9 +164,8 @@ bool FFmpegFilm::convert(VideoDecoder::Frame& frame)
     const int height = _picture->height;
     if (width <= 0 || height <= 0)
         return false;
-    _scaler = _av->sws_getCachedContext(_scaler, width, height,
-                                   static_cast<AVPixelFormat>(_picture->format), width, height,
-                                   AV_PIX_FMT_RGBA, kScalerFlags, nullptr, nullptr, nullptr);
+    _scaler = _av->sws_getCachedContext(_scaler, width, height, static_cast<AVPixelFormat>(_picture->format),
+                                        width, height, AV_PIX_FMT_RGBA, kScalerFlags, nullptr, nullptr, nullptr);
     if (_scaler == nullptr)
         return false;
     frame.width = width;
