@@ -625,7 +625,7 @@ bool Image::initWithPngData(const unsigned char* data, int64_t length)
     _width = int(job.width);
     _height = int(job.height);
     _pixelFormat = job.format;
-    if (_pixelFormat == PixelFormat::RGBA8888 || _pixelFormat == PixelFormat::AI88) {
+    if (alphaPixelBytes() > 0) {
         premultiplyAlpha();
     }
     return true;
