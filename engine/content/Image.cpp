@@ -1,5 +1,7 @@
 #include "engine/content/Image.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -18,10 +20,12 @@
 #include "engine/base/Utils.h"
 #include "engine/base/ZipUtils.h"
 #include "engine/base/Configuration.h"
+#include "engine/content/PictureShrinker.h"
 #include "engine/content/PixelConversion.h"
 #include "engine/content/Texture2D.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/PixelPages.h"
 
 namespace engine {
 
@@ -253,7 +257,7 @@ bool readPng(PngJob& job)
     }
     job.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * job.height));
     job.length = int64_t(rowBytes) * job.height;
-    job.pixels = static_cast<unsigned char*>(std::malloc(std::size_t(job.length)));
+    job.pixels = PixelPages::allocate(std::size_t(job.length));
     if (job.rows == nullptr || job.pixels == nullptr) {
         return false;
     }
@@ -318,7 +322,7 @@ bool readJpeg(JpegJob& job, const unsigned char* data, unsigned long length)
         return false;
     }
     job.length = int64_t(rowBytes) * job.info.output_height;
-    job.pixels = static_cast<unsigned char*>(std::malloc(std::size_t(job.length)));
+    job.pixels = PixelPages::allocate(std::size_t(job.length));
     if (job.pixels == nullptr) {
         return false;
     }
@@ -402,12 +406,15 @@ void Image::clearPixels()
         }
     }
     if (!dataIsFirstLevel) {
-        std::free(_data);
+        releaseData();
     }
     _data = nullptr;
+    _dataBlockLength = 0;
     _dataLen = 0;
     _width = 0;
     _height = 0;
+    _sourceWidth = 0;
+    _sourceHeight = 0;
     _unpacked = false;
     _pixelFormat = PixelFormat::NONE;
     for (MipmapInfo& level : _mipmaps) {
@@ -529,12 +536,27 @@ Image::Format Image::detectFormat(const unsigned char* data, int64_t length)
     return Format::UNKNOWN;
 }
 
+void Image::releaseData()
+{
+    PixelPages::release(_data, _dataBlockLength);
+    _data = nullptr;
+    _dataBlockLength = 0;
+}
+
+void Image::adoptData(unsigned char* pixels, int64_t length, std::size_t blockLength)
+{
+    releaseData();
+    _data = pixels;
+    _dataLen = length;
+    _dataBlockLength = blockLength;
+}
+
 bool Image::allocateData(int64_t length)
 {
-    std::free(_data);
-    _data = static_cast<unsigned char*>(std::malloc(std::size_t(length > 0 ? length : 1)));
-    _dataLen = _data != nullptr ? length : 0;
-    return _data != nullptr;
+    const std::size_t blockLength = std::size_t(length > 0 ? length : 0);
+    unsigned char* pixels = PixelPages::allocate(blockLength);
+    adoptData(pixels, pixels != nullptr ? length : 0, pixels != nullptr ? blockLength : 0);
+    return pixels != nullptr;
 }
 
 bool Image::copyPayload(const unsigned char* from, int64_t length)
@@ -594,6 +616,39 @@ void Image::premultiplyAlpha()
     _hasPremultipliedAlpha = true;
 }
 
+bool Image::shrink(float factor)
+{
+    int channels = 0;
+    switch (_pixelFormat) {
+    case PixelFormat::I8: channels = 1; break;
+    case PixelFormat::AI88: channels = 2; break;
+    case PixelFormat::RGB888: channels = 3; break;
+    case PixelFormat::RGBA8888: channels = 4; break;
+    default: return false;
+    }
+    if (!(factor > 0.0f && factor < 1.0f) || _data == nullptr || _numberOfMipmaps > 1 ||
+        int64_t(_width) * _height * channels > _dataLen) {
+        return false;
+    }
+    const int width = std::max(1, int(std::ceil(double(_width) * factor)));
+    const int height = std::max(1, int(std::ceil(double(_height) * factor)));
+    if (width == _width && height == _height) {
+        return false;
+    }
+    const std::size_t length = std::size_t(width) * std::size_t(height) * std::size_t(channels);
+    unsigned char* smaller = PixelPages::allocate(length);
+    if (smaller == nullptr) {
+        return false;
+    }
+    PictureShrinker::shrink(_data, _width, _height, channels, smaller, width, height);
+    _sourceWidth = getSourceWidth();
+    _sourceHeight = getSourceHeight();
+    adoptData(smaller, int64_t(length), length);
+    _width = width;
+    _height = height;
+    return true;
+}
+
 // ---- PNG, JPEG, WebP, TGA ------------------------------------------------------------------
 
 bool Image::initWithPngData(const unsigned char* data, int64_t length)
@@ -616,12 +671,10 @@ bool Image::initWithPngData(const unsigned char* data, int64_t length)
     std::free(job.rows);
     png_destroy_read_struct(&job.png, job.info != nullptr ? &job.info : nullptr, nullptr);
     if (!ok) {
-        std::free(job.pixels);
+        PixelPages::release(job.pixels, std::size_t(job.length));
         return false;
     }
-    std::free(_data);
-    _data = job.pixels;
-    _dataLen = job.length;
+    adoptData(job.pixels, job.length, std::size_t(job.length));
     _width = int(job.width);
     _height = int(job.height);
     _pixelFormat = job.format;
@@ -643,14 +696,12 @@ bool Image::initWithJpgData(const unsigned char* data, int64_t length)
     const bool ok = readJpeg(*job, data, static_cast<unsigned long>(length));
     jpeg_destroy_decompress(&job->info);
     if (ok) {
-        std::free(_data);
-        _data = job->pixels;
-        _dataLen = job->length;
+        adoptData(job->pixels, job->length, std::size_t(job->length));
         _width = int(job->info.output_width);
         _height = int(job->info.output_height);
         _pixelFormat = job->format;
     } else {
-        std::free(job->pixels);
+        PixelPages::release(job->pixels, std::size_t(job->length));
     }
     delete job;
     return ok;
@@ -682,8 +733,7 @@ bool Image::initWithWebpData(const unsigned char* data, int64_t length)
     webp.output.u.RGBA.size = std::size_t(size);
     if (WebPDecode(data, std::size_t(length), &webp) != VP8_STATUS_OK) {
         WebPFreeDecBuffer(&webp.output);
-        std::free(_data);
-        _data = nullptr;
+        releaseData();
         _dataLen = 0;
         return false;
     }
@@ -727,10 +777,9 @@ bool Image::initWithTGAData(ImageTGA* tga)
             p[1] = static_cast<unsigned char>(rotated >> 8);
         }
     }
-    std::free(_data);
-    _data = tga->imageData;
+    // The loader's pixels come from the heap.
+    adoptData(tga->imageData, length, 0);
     tga->imageData = nullptr;
-    _dataLen = length;
     _width = tga->width;
     _height = tga->height;
     _pixelFormat = format;
@@ -752,9 +801,7 @@ bool Image::addDecodedLevel(unsigned char* pixels, int length)
 void Image::finishUnpacked()
 {
     if (_unpacked && _numberOfMipmaps > 0) {
-        std::free(_data);
-        _data = _mipmaps[0].address;
-        _dataLen = _mipmaps[0].len;
+        adoptData(_mipmaps[0].address, _mipmaps[0].len, 0);
     }
 }
 

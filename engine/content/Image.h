@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -69,12 +70,27 @@ public:
     // In place over RGBA8888 or AI88 data; sets the premultiplied flag.
     void premultiplyAlpha();
 
+    // Makes the picture `factor` (below 1) of its size both ways, sides rounded up, each pixel
+    // the mean of the area it covers: for a picture never drawn larger than that, which then
+    // draws the same. The sizes a sheet's frames give stay those of the file (getSourceWidth).
+    // False, and nothing changed, for a compressed or mipmapped picture or a format of
+    // partial bytes.
+    bool shrink(float factor);
+    // The picture's size as its file has it, whatever it was shrunk to.
+    int getSourceWidth() const { return _sourceWidth > 0 ? _sourceWidth : _width; }
+    int getSourceHeight() const { return _sourceHeight > 0 ? _sourceHeight : _height; }
+
     static void setPVRImagesHavePremultipliedAlpha(bool premultiplied);
 
 private:
     bool decodeUnwrapped(const unsigned char* data, int64_t length);
     // Frees the pixels and levels and forgets what a failed reading left behind.
     void clearPixels();
+    // Frees the pixels the way they were allocated.
+    void releaseData();
+    // `blockLength` is the length the pixels were allocated with by PixelPages; 0 for pixels
+    // from the heap.
+    void adoptData(unsigned char* pixels, int64_t length, std::size_t blockLength);
     bool allocateData(int64_t length);
     bool copyPayload(const unsigned char* from, int64_t length);
     bool addDecodedLevel(unsigned char* pixels, int length);
@@ -86,8 +102,12 @@ private:
 
     unsigned char* _data = nullptr;
     int64_t _dataLen = 0;
+    std::size_t _dataBlockLength = 0;
     int _width = 0;
     int _height = 0;
+    // Zero while the pixels are the file's own size.
+    int _sourceWidth = 0;
+    int _sourceHeight = 0;
     bool _unpacked = false;
     Format _fileType = Format::UNKNOWN;
     backend::PixelFormat _pixelFormat = backend::PixelFormat::NONE;

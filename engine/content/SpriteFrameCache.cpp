@@ -174,6 +174,24 @@ std::string SpriteFrameCache::texturePathForSheet(const ValueMap& dictionary,
     return (dot == std::string::npos ? sheetName : sheetName.substr(0, dot)) + ".png";
 }
 
+Size SpriteFrameCache::frameOriginalSize(const std::string& sheetName, const std::string& frameName)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(sheetName);
+    if (fullPath.empty())
+        return Size::ZERO;
+    const ValueMap dictionary = files->getValueMapFromFile(fullPath);
+    const ValueMap* frames = mapField(dictionary, "frames");
+    const ValueMap* metadata = mapField(dictionary, "metadata");
+    const Value& entry = frames != nullptr ? field(*frames, frameName.c_str()) : Value::Null;
+    FrameGeometry geometry;
+    if (entry.getType() != Value::Type::Map ||
+        !geometryOf(entry.asValueMap(), metadata != nullptr ? field(*metadata, "format").asInt() : 0,
+                    &geometry))
+        return Size::ZERO;
+    return geometry.originalSize;
+}
+
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheetName)
 {
     FileUtils* files = FileUtils::getInstance();

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/base/Ref.h"
+#include "engine/base/Size.h"
 #include "engine/base/Value.h"
 
 namespace engine {
@@ -37,6 +38,9 @@ public:
     // The texture file a sheet names, or the sheet's own name with ".png" for its extension.
     static std::string texturePathForSheet(const ValueMap& dictionary,
                                            const std::string& sheetName);
+    // The size in pixels a frame of a sheet had before it was trimmed, read from the sheet
+    // without loading its picture; zero when the sheet or the frame is missing.
+    static Size frameOriginalSize(const std::string& sheetName, const std::string& frameName);
 
 private:
     SpriteFrameCache();

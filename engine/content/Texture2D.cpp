@@ -147,8 +147,16 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
         renderFormat = imageFormat;
     }
     // A refused upload is a refused texture: callers must not cache an empty one.
-    return initWithMipmaps(&level, 1, imageFormat, renderFormat, image->getWidth(),
-                           image->getHeight(), image->hasPremultipliedAlpha());
+    if (!initWithMipmaps(&level, 1, imageFormat, renderFormat, image->getWidth(),
+                         image->getHeight(), image->hasPremultipliedAlpha())) {
+        return false;
+    }
+    // A shrunk picture is still measured in its file's pixels, which its sheet's frames and
+    // every texture coordinate made from them are; the coordinates are fractions of the whole.
+    _pixelsWide = image->getSourceWidth();
+    _pixelsHigh = image->getSourceHeight();
+    _contentSize = Size(float(_pixelsWide), float(_pixelsHigh));
+    return true;
 }
 
 bool Texture2D::initWithData(const void* data, std::size_t dataLen, PixelFormat pixelFormat,

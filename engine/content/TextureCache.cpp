@@ -1,5 +1,7 @@
 #include "engine/content/TextureCache.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <system_error>
@@ -37,6 +39,8 @@ struct TextureCache::AsyncRequest {
     Image* image = new Image();
     Image* alphaImage = new Image();
     backend::PixelFormat pixelFormat;
+    // Decided on the main thread when asked for, so the loader thread reads no shared table.
+    float decodedSize = 1.0f;
     bool loadSuccess = false;
 };
 
@@ -91,6 +95,10 @@ Texture2D* TextureCache::addImage(const std::string& path)
     if (!image->initWithImageFile(fullPath)) {
         image->release();
         return nullptr;
+    }
+    const float factor = decodedSize(fullPath);
+    if (factor < 1.0f) {
+        image->shrink(factor);
     }
     auto* texture = new Texture2D();
     if (!texture->initWithImage(image)) {
@@ -179,6 +187,27 @@ void TextureCache::removeAllTextures()
     _textures.clear();
 }
 
+void TextureCache::setLargestDrawnScale(const std::string& path, float scale)
+{
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (!fullPath.empty()) {
+        _largestDrawnScales[fullPath] = scale;
+    }
+}
+
+float TextureCache::decodedSize(const std::string& fullPath) const
+{
+    auto found = _largestDrawnScales.find(fullPath);
+    if (found == _largestDrawnScales.end() || !(found->second > 0.0f))
+        return 1.0f;
+    // Halved while what is drawn stays at most 0.8 of what is decoded: filtering then still
+    // has more than a texel for every pixel, and edges stay as crisp as the whole picture's.
+    float size = 1.0f;
+    while (size > 0.125f && found->second <= 0.4f * size)
+        size *= 0.5f;
+    return size;
+}
+
 std::string TextureCache::getKeyForTexture(Texture2D* texture) const
 {
     for (const auto& entry : _textures) {
@@ -226,6 +255,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
 
     auto* request = new AsyncRequest(fullPath, callback, callbackKey,
                                      Texture2D::getDefaultAlphaPixelFormat());
+    request->decodedSize = decodedSize(fullPath);
     _requestRecords.push_back(request);
     std::lock_guard<std::mutex> lock(_requestMutex);
     _requestQueue.push_back(request);
@@ -263,6 +293,9 @@ void TextureCache::loaderLoop()
             ++_decoding;
         }
         request->loadSuccess = request->image->initWithFullPath(request->fullPath);
+        if (request->loadSuccess && request->decodedSize < 1.0f) {
+            request->image->shrink(request->decodedSize);
+        }
         if (request->loadSuccess && request->image->getFileType() == Image::Format::ETC) {
             const std::string alphaPath = request->fullPath + etcAlphaFileSuffix;
             if (FileUtils::getInstance()->isFileExist(alphaPath)) {
@@ -400,8 +433,10 @@ std::string TextureCache::getCachedTextureInfo() const
     for (const auto& entry : _textures) {
         const Texture2D* texture = entry.second;
         const uint32_t bpp = texture->getBitsPerPixelForFormat();
-        const uint32_t width = uint32_t(texture->getPixelsWide());
-        const uint32_t height = uint32_t(texture->getPixelsHigh());
+        // What the texture holds, which for a picture decoded at half is less than it measures.
+        const backend::Texture2DBackend* stored = texture->getBackendTexture();
+        const uint32_t width = stored != nullptr ? stored->getWidth() : 0;
+        const uint32_t height = stored != nullptr ? stored->getHeight() : 0;
         const uint32_t bytes = width * height * bpp / 8;
         totalBytes += bytes;
         std::snprintf(line, 4095, "\"%s\" rc=%lu id=%p %lu x %lu @ %ld bpp => %lu KB\n",

@@ -44,6 +44,12 @@ public:
     void removeAllTextures();
     std::string getKeyForTexture(Texture2D* texture) const;
 
+    // The most a picture is drawn at, as a share of its own pixels, for the loads asked for
+    // from now on. A picture never drawn at more than 0.4 of its size is decoded at half (and
+    // so on, down to an eighth): it looks the same and takes a quarter of the memory, in the
+    // process and in the driver. Its texture still measures its frames in the file's pixels.
+    void setLargestDrawnScale(const std::string& path, float scale);
+
     virtual void addImageAsync(const std::string& path, const Callback& callback);
     void addImageAsync(const std::string& path, const Callback& callback,
                        const std::string& callbackKey);
@@ -70,6 +76,8 @@ private:
     void completeRequest(AsyncRequest* request);
     Texture2D* textureFromRequest(AsyncRequest* request);
     bool startLoaderThread();
+    // The share of its size a picture is decoded at; 1 for its own size.
+    float decodedSize(const std::string& fullPath) const;
     void applyNinePatchCapInsets(Image* image, Texture2D* texture, const std::string& path);
     void attachAlphaCompanion(Image* alphaImage, Texture2D* texture,
                               backend::PixelFormat format);
@@ -89,6 +97,7 @@ private:
     // Set while finishAsyncLoads is scheduled; retained for that time.
     Scheduler* _scheduler = nullptr;
     std::unordered_map<std::string, Texture2D*> _textures;
+    std::unordered_map<std::string, float> _largestDrawnScales;
     // Pictures asked for and not found, each reported once: a missing file asked for every
     // frame would otherwise fill the log.
     std::unordered_set<std::string> _reportedMissing;

@@ -132,9 +132,6 @@ bool BaseGameScene::init(const nlohmann::json& config)
     *_config = config;
     if (!engine::LayerColor::initWithColor(engine::Color4B(255, 255, 255, 255)))
         return false;
-    // The four-in-a-row sweeps: decoded while the board opens, well before the first one.
-    for (const std::string& sheet : FourCurveEffectNode::allSheets())
-        _sheets.add(sheet, SheetLoad::ahead);
     if (_clearSnapshots) {
         _snapshotIndex = 0;
         _gridSnapshots.clear();
@@ -148,6 +145,9 @@ bool BaseGameScene::init(const nlohmann::json& config)
     setGridSize();
     _unit = metrics->gridUnit;
     _tileSize = metrics->getTileSize(_columns);
+    // The four-in-a-row sweeps: decoded while the board opens, well before the first one.
+    for (const std::string& sheet : FourCurveEffectNode::allSheets())
+        _sheets.add(sheet, SheetLoad::ahead, sweepScale(_tileSize));
     addCustomEventListener(SaveKeys::changedOrientation, [this](engine::EventCustom*) { onOrientationChanged(); });
 
     const float gridWidth = metrics->getGridWidth(_columns);

@@ -2,6 +2,11 @@
 
 #include <cstdlib>
 
+float sweepScale(float tileSize)
+{
+    return tileSize / 261;
+}
+
 SweepGeometry measureSweep(const TileSweep& sweep, const engine::Vec2& tilePosition, int rows, float tileSize,
     float unit)
 {
@@ -17,7 +22,7 @@ SweepGeometry measureSweep(const TileSweep& sweep, const engine::Vec2& tilePosit
     const bool corner = sweep.alongRows ? (sweep.column == 1 || sweep.column + 1 == rows)
                                         : (sweep.row == 0 || sweep.row == 2);
     geometry.alternate = geometry.before != corner;
-    geometry.thickness = tileSize / 261;
+    geometry.thickness = sweepScale(tileSize);
     const float t = tileSize;
     const float reach = 1.5f * unit - 2 * geometry.thickness + static_cast<float>(geometry.distance - 1) * t;
     const float x = tilePosition.x, y = tilePosition.y;

@@ -36,6 +36,9 @@ struct TileSweep {
     SweepGeometry geometry;
 };
 
+// The scale a sweep's frames are drawn at on tiles of that edge: a frame is 261 pixels high.
+float sweepScale(float tileSize);
+
 // The geometry of a sweep on a board of `rows` rows, for a tile whose lower-left corner is at
 // `tilePosition`; the colour is left for the caller.
 SweepGeometry measureSweep(const TileSweep& sweep, const engine::Vec2& tilePosition, int rows, float tileSize,

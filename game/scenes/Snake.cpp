@@ -1,12 +1,14 @@
 #include "game/scenes/Snake.h"
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "engine/base/Color4F.h"
 #include "engine/content/DrawNode.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrame.h"
+#include "engine/content/SpriteFrameCache.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
@@ -45,6 +47,8 @@ constexpr float kRetractedShare = 0.0125f;
 // resource-frame: snake-body-exit-top-%03d.png 7-23
 // resource: snake/snake-head-0.plist snake/snake-head-1.plist
 const char* const kHeadSheets[] = {"snake/snake-head-0", "snake/snake-head-1"};
+// In the first head sheet; the talk's first frame is the art's full height.
+const char* const kFirstHeadFrame = "snake-talk-intro-000.png";
 // resource: snake/snake-body2-0.plist snake/snake-body2-1.plist snake/snake-body2-2.plist
 const char* const kBodySheets[] = {"snake/snake-body2-0", "snake/snake-body2-1", "snake/snake-body2-2"};
 
@@ -99,14 +103,18 @@ Snake::Snake()
 {
     const engine::Size window = engine::Director::getInstance()->getWinSizeInPixels();
     windowHeight = window.height;
-    for (const char* sheet : kHeadSheets)
-        sheets.add(sheet, SheetLoad::now);
-
-    head = makeSprite("snake-talk-intro-000.png");
-    head->setColor(colour);
     // An even head height keeps the art's pixels whole on every screen.
     int headHeight = static_cast<int>(windowHeight * kHeadHeightShare);
     headHeight += headHeight % 2;
+    // Head and body are drawn at one scale; on a small screen their sheets are decoded smaller.
+    const float artPixels =
+        engine::SpriteFrameCache::frameOriginalSize(std::string(kHeadSheets[0]) + ".plist", kFirstHeadFrame).height;
+    const float drawnScale = artPixels > 0.0f ? static_cast<float>(headHeight) / artPixels : 1.0f;
+    for (const char* sheet : kHeadSheets)
+        sheets.add(sheet, SheetLoad::now, drawnScale);
+
+    head = makeSprite(kFirstHeadFrame);
+    head->setColor(colour);
     const float artHeight = head->getContentSize().height;
     scale = artHeight > 0.0f ? static_cast<float>(headHeight) / artHeight : 1.0f;
     head->setScale(scale);
@@ -114,7 +122,7 @@ Snake::Snake()
     head->runAction(animations[TalkOutro]);
 
     for (const char* sheet : kBodySheets)
-        sheets.add(sheet, SheetLoad::now);
+        sheets.add(sheet, SheetLoad::now, drawnScale);
     body = makeSprite("snake-body-enter-top-000.png");
     body->setColor(colour);
     body->setScale(scale);

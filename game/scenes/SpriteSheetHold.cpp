@@ -7,7 +7,7 @@ SpriteSheetHold::~SpriteSheetHold()
     releaseAll();
 }
 
-void SpriteSheetHold::add(const std::string& base, SheetLoad load)
+void SpriteSheetHold::add(const std::string& base, SheetLoad load, float drawnScale)
 {
     // A scene built again over itself asks a second time; it still holds the sheet once.
     if (std::find(_sheets.begin(), _sheets.end(), base) != _sheets.end()) {
@@ -15,7 +15,7 @@ void SpriteSheetHold::add(const std::string& base, SheetLoad load)
             readySpriteSheet(base);
         return;
     }
-    holdSpriteSheet(base, load);
+    holdSpriteSheet(base, load, drawnScale);
     _sheets.push_back(base);
 }
 

@@ -14,7 +14,8 @@ public:
     SpriteSheetHold(const SpriteSheetHold&) = delete;
     SpriteSheetHold& operator=(const SpriteSheetHold&) = delete;
 
-    void add(const std::string& base, SheetLoad load);
+    // `drawnScale` as for holdSpriteSheet.
+    void add(const std::string& base, SheetLoad load, float drawnScale = 1.0f);
     void addPicture(const std::string& file);
     void releaseAll();
 

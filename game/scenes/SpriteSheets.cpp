@@ -108,7 +108,7 @@ void unloadNumberedSpriteSheets(const std::string& prefix, int count)
         unloadSpriteSheet(prefix + std::to_string(i));
 }
 
-void holdSpriteSheet(const std::string& base, SheetLoad load)
+void holdSpriteSheet(const std::string& base, SheetLoad load, float drawnScale)
 {
     HeldSheet& held = heldSheets()[base];
     if (++held.holds > 1) {
@@ -116,6 +116,9 @@ void holdSpriteSheet(const std::string& base, SheetLoad load)
             readySpriteSheet(base);
         return;
     }
+    const std::string picture = picturePath(base);
+    if (!picture.empty())
+        engine::Director::getInstance()->getTextureCache()->setLargestDrawnScale(picture, drawnScale);
     if (load == SheetLoad::now)
         loadSpriteSheet(base);
     else

@@ -15,9 +15,12 @@ void unloadNumberedSpriteSheets(const std::string& prefix, int count);
 // or ahead, its picture decoded on the texture cache's loader thread and its frames added on
 // the main thread when it is in, a few frames later. The last release drops the sheet, so a
 // scene built before the one it replaces goes keeps a shared sheet loaded, and a sheet no
-// running scene holds is not kept. Main thread only.
+// running scene holds is not kept. `drawnScale` is the most the sheet's frames are drawn at, as
+// a share of their pixels: a sheet drawn small enough is decoded smaller (see the texture
+// cache's setLargestDrawnScale). The first hold's scale stands while the sheet stays loaded;
+// the scenes that share a sheet draw it alike. Main thread only.
 enum class SheetLoad { now, ahead };
-void holdSpriteSheet(const std::string& base, SheetLoad load);
+void holdSpriteSheet(const std::string& base, SheetLoad load, float drawnScale = 1.0f);
 void releaseSpriteSheet(const std::string& base);
 // A held sheet still being decoded ahead is loaded at once: its frames are about to be shown.
 void readySpriteSheet(const std::string& base);

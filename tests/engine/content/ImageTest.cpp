@@ -302,3 +302,80 @@ TEST_F(ImageTest, TgaDepthsAndTypes)
         }
     }
 }
+
+// Every pixel of a shrunk picture is the mean of the area it covers, whole and partial pixels
+// alike; the picture still reports its file's size, which a sheet's frames are measured in.
+TEST_F(ImageTest, ShrinkingAveragesTheAreaEachPixelCovers)
+{
+    struct Case {
+        const char* name;
+        int colorType;
+        int width;
+        int height;
+        Bytes source;
+        float factor;
+        int toWidth;
+        int toHeight;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"grey halved", PNG_COLOR_TYPE_GRAY, 4, 2, {0, 100, 10, 20, 200, 255, 30, 41}, 0.5f, 2, 1, {139, 25}},
+        {"rgb halved, channels apart", PNG_COLOR_TYPE_RGB, 2, 2, {0, 10, 255, 100, 10, 255, 200, 10, 0, 100, 11, 0},
+         0.5f, 1, 1, {100, 10, 128}},
+        {"an odd side rounds up, the edge pixel covering less", PNG_COLOR_TYPE_GRAY, 3, 1, {0, 90, 180}, 0.5f, 2, 1,
+         {30, 150}},
+        {"a quarter", PNG_COLOR_TYPE_GRAY, 4, 4, Bytes(16, 64), 0.25f, 1, 1, {64}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes encoded = encodePng(c.width, c.height, c.colorType, 8, c.source);
+        Image picture;
+        ASSERT_TRUE(picture.initWithImageData(encoded.data(), int64_t(encoded.size())));
+        ASSERT_TRUE(picture.shrink(c.factor));
+        EXPECT_EQ(picture.getWidth(), c.toWidth);
+        EXPECT_EQ(picture.getHeight(), c.toHeight);
+        EXPECT_EQ(picture.getSourceWidth(), c.width);
+        EXPECT_EQ(picture.getSourceHeight(), c.height);
+        EXPECT_EQ(Bytes(picture.getData(), picture.getData() + picture.getDataLen()), c.expected);
+    }
+}
+
+TEST_F(ImageTest, ShrinkingLeavesWhatItCannotShrinkAsItWas)
+{
+    const Bytes grey = encodePng(2, 2, PNG_COLOR_TYPE_GRAY, 8, {1, 2, 3, 4});
+    for (float factor : {1.0f, 0.0f, -0.5f, 2.0f}) {
+        SCOPED_TRACE(factor);
+        Image picture;
+        ASSERT_TRUE(picture.initWithImageData(grey.data(), int64_t(grey.size())));
+        EXPECT_FALSE(picture.shrink(factor));
+        EXPECT_EQ(picture.getWidth(), 2);
+        EXPECT_EQ(Bytes(picture.getData(), picture.getData() + 4), (Bytes{1, 2, 3, 4}));
+    }
+    // Sixteen-bit pixels have no bytes of their own to average.
+    decode(tga(2, 16, {0x00, 0xFC, 0x00, 0xFC}, 2, 1));
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(image->shrink(0.5f));
+    EXPECT_EQ(image->getWidth(), 2);
+}
+
+// A picture of a megabyte and more lives in pages of its own: it decodes, shrinks and goes like
+// any other.
+TEST_F(ImageTest, LargePicturesDecodeAndShrinkInTheirOwnPages)
+{
+    const int side = 600;
+    Bytes source(std::size_t(side) * side * 4);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : (i / 4) % 251);
+    const Bytes encoded = encodePng(side, side, PNG_COLOR_TYPE_RGB_ALPHA, 8, source);
+    decode(encoded);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(image->getDataLen(), int64_t(source.size()));
+    EXPECT_EQ(pixels(), source);
+    ASSERT_TRUE(image->shrink(0.5f));
+    EXPECT_EQ(image->getWidth(), side / 2);
+    const unsigned char* first = image->getData();
+    // The first result pixel is the mean of the first two pixels of the first two rows.
+    const int expected = (0 + 1 + side % 251 + (side + 1) % 251 + 2) / 4;
+    EXPECT_EQ(first[0], expected);
+    EXPECT_EQ(first[3], 255);
+}

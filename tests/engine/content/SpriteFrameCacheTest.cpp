@@ -96,6 +96,18 @@ TEST_F(SpriteFrameCacheTest, EachLayoutGivesItsFrame)
     EXPECT_EQ(load(sheet(7, {{"seven.png", Value(rotatedEntry)}}), "seven.png"), nullptr);
 }
 
+// Read from the sheet alone: nothing is loaded, and what is missing measures nothing.
+TEST_F(SpriteFrameCacheTest, AFramesOriginalSizeIsReadWithoutLoadingItsSheet)
+{
+    const ValueMap entry{{"frame", Value("{{0,0},{3,2}}")}, {"offset", Value("{0,0}")}, {"sourceSize", Value("{34,42}")}};
+    const std::string path = writeSheet("measured", sheet(2, {{"measured.png", Value(entry)}}));
+    EXPECT_EQ(SpriteFrameCache::frameOriginalSize(path, "measured.png"), Size(34, 42));
+    EXPECT_EQ(cache->getSpriteFrameByName("measured.png"), nullptr);
+    EXPECT_EQ(Director::getInstance()->getTextureCache()->getTextureForKey(dir + "measured.png"), nullptr);
+    EXPECT_EQ(SpriteFrameCache::frameOriginalSize(path, "other.png"), Size::ZERO);
+    EXPECT_EQ(SpriteFrameCache::frameOriginalSize(dir + "absent.plist", "measured.png"), Size::ZERO);
+}
+
 TEST_F(SpriteFrameCacheTest, PolygonFramesCarryTheirMesh)
 {
     const ValueMap entry{{"spriteSize", Value("{10,10}")},

@@ -56,6 +56,24 @@ TEST_F(Texture2DGLTest, DecodedPngsReadBackAsTheirPixels)
     }
 }
 
+// A shrunk picture's texture holds the smaller pixels and measures the file's, so texture
+// coordinates made from a sheet's frames still reach the same places.
+TEST_F(Texture2DGLTest, AShrunkPictureHoldsItsSmallerPixelsAndMeasuresItsFile)
+{
+    const Bytes file = encodePng(4, 2, PNG_COLOR_TYPE_GRAY, 8, {0, 100, 10, 20, 200, 255, 30, 41});
+    engine::Image image;
+    ASSERT_TRUE(image.initWithImageData(file.data(), int64_t(file.size())));
+    ASSERT_TRUE(image.shrink(0.5f));
+    auto* texture = keep(new Texture2D());
+    ASSERT_TRUE(texture->initWithImage(&image));
+    EXPECT_EQ(texture->getBackendTexture()->getWidth(), 2u);
+    EXPECT_EQ(texture->getBackendTexture()->getHeight(), 1u);
+    EXPECT_EQ(texture->getPixelsWide(), 4);
+    EXPECT_EQ(texture->getPixelsHigh(), 2);
+    EXPECT_EQ(texture->getContentSizeInPixels(), Size(4, 2));
+    EXPECT_EQ(readBack(texture), (std::vector<uint8_t>{139, 139, 139, 255, 25, 25, 25, 255}));
+}
+
 // The GL device cannot sample S3TC, ATC or PVRTC, so the readers decode those files to
 // RGBA8888 in software and the texture holds exactly those pixels.
 TEST_F(Texture2DGLTest, CompressedFilesTheDeviceCannotSampleAreDecodedInSoftware)

@@ -10,6 +10,7 @@
 #include "engine/content/TextureCache.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/renderer/backend/Texture2DBackend.h"
 #include "tests/engine/content/ContentTestSupport.h"
 #include "tests/support/FileUtilsFixture.h"
 
@@ -137,6 +138,52 @@ TEST_F(TextureCacheTest, GreyArtIsHeldAtHalfTheBytesOfColour)
     EXPECT_NE(info.find(" 32 x 32 @ 16 bpp => 2 KB\n"), std::string::npos) << info;
     EXPECT_NE(info.find(" 32 x 32 @ 32 bpp => 4 KB\n"), std::string::npos) << info;
     EXPECT_NE(info.find("2 textures, for 6 KB"), std::string::npos) << info;
+}
+
+// A picture drawn small is decoded small, whether asked for at once or ahead; its texture still
+// measures the file, so frames cut from it land where they did.
+TEST_F(TextureCacheTest, PicturesDrawnSmallAreDecodedSmallAndMeasureTheirFile)
+{
+    struct Case {
+        const char* name;
+        float drawnScale;
+        uint32_t stored;
+    };
+    const Case cases[] = {
+        {"never said", 0.0f, 32},
+        {"drawn whole", 1.0f, 32},
+        {"drawn at half is kept whole: it would be enlarged", 0.5f, 32},
+        {"drawn at 0.4", 0.4f, 16},
+        {"drawn at 0.2", 0.2f, 8},
+        {"drawn tiny stops at an eighth", 0.01f, 4},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string now = "now" + std::to_string(index) + ".png";
+        const std::string ahead = "ahead" + std::to_string(index++) + ".png";
+        writePng(now, 32, 32);
+        writePng(ahead, 32, 32);
+        if (c.drawnScale > 0.0f) {
+            cache->setLargestDrawnScale(now, c.drawnScale);
+            cache->setLargestDrawnScale(ahead, c.drawnScale);
+        }
+        Texture2D* loaded = nullptr;
+        cache->addImageAsync(ahead, [&loaded](Texture2D* texture) { loaded = texture; });
+        runFramesUntil([&loaded] { return loaded != nullptr; });
+        for (Texture2D* texture : {cache->addImage(now), loaded}) {
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(texture->getBackendTexture()->getWidth(), c.stored);
+            EXPECT_EQ(texture->getBackendTexture()->getHeight(), c.stored);
+            EXPECT_EQ(texture->getPixelsWide(), 32);
+            EXPECT_EQ(texture->getContentSizeInPixels().width, 32.0f);
+        }
+    }
+    // The report counts what the textures hold.
+    const std::string info = cache->getCachedTextureInfo();
+    const std::size_t line = info.find("now5.png\" rc=1");
+    ASSERT_NE(line, std::string::npos) << info;
+    EXPECT_EQ(info.substr(info.find(" x ", line) - 1, 6), "4 x 4 ") << info;
 }
 
 TEST_F(TextureCacheTest, AsyncCallbacksArriveInOrderOnTheMainThread)

@@ -11,12 +11,14 @@
 
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
+#include "engine/content/SpriteFrame.h"
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/content/TextureCache.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventTouch.h"
 #include "engine/core/Touch.h"
+#include "engine/renderer/backend/Texture2DBackend.h"
 #include "engine/scene/Scene.h"
 #include "game/app/AudioManager.h"
 #include "game/app/LocManager.h"
@@ -252,6 +254,38 @@ TEST_F(SceneSheetsTest, ABoardHoldsItsSweepSheetsWhileItRunsAndTheNextBoardTakes
     FourCurveEffectNode sweep(engine::Color3B(255, 0, 0), 3, false, false, false, true);
     EXPECT_FALSE(sweep.isFinished()) << "the sweep has its frames";
     EXPECT_NE(picture("s-curve-3"), nullptr);
+}
+
+// The sweeps are drawn a tile high: on a phone that is a third of their art, and their sheets
+// are decoded at half (a quarter of the memory); on the larger screen of the other tests they
+// stay whole. A sweep's frames measure the same either way.
+TEST_F(SceneSheetsTest, OnAPhoneTheSweepSheetsAreDecodedAtHalf)
+{
+    struct Case {
+        int width, height;
+        int divisor;
+    };
+    for (const Case& c : {Case{390, 844, 2}, Case{750, 1334, 1}}) {
+        SCOPED_TRACE(c.width);
+        enter(engine::Scene::create());
+        frame();
+        ASSERT_EQ(picture("curve-3"), nullptr);
+        useFrameSize(c.width, c.height);
+        LayoutMetrics::destroyInstance();
+        enter(classicBoard());
+        ASSERT_TRUE(framesUntil([] { return isSpriteSheetReady("s-curve-3"); }));
+        for (const char* base : kSweepSheets) {
+            SCOPED_TRACE(base);
+            engine::Texture2D* sheet = picture(base);
+            ASSERT_NE(sheet, nullptr);
+            EXPECT_EQ(int(sheet->getBackendTexture()->getWidth()), (sheet->getPixelsWide() + c.divisor - 1) / c.divisor);
+        }
+        FourCurveEffectNode sweep(engine::Color3B(255, 0, 0), 3, false, false, false, false);
+        ASSERT_FALSE(sweep.isFinished());
+        const engine::SpriteFrame* first = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("curve-3-000000.png");
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->getOriginalSizeInPixels(), engine::Size(783, 261));
+    }
 }
 
 TEST_F(SceneSheetsTest, TheTempoCardsDecodeTheHeartsAheadAndTheRunShowsThem)

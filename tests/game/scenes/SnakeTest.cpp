@@ -16,9 +16,11 @@
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrameCache.h"
+#include "engine/content/Texture2D.h"
 #include "engine/content/TextureCache.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/Director.h"
+#include "engine/renderer/backend/Texture2DBackend.h"
 #include "engine/ui/RichText.h"
 #include "game/app/AudioManager.h"
 #include "game/scenes/Snake.h"
@@ -196,6 +198,40 @@ TEST_F(SnakeTest, HeadHeightFollowsTheWindowHeightAndTheBodyTakesItsScale)
         EXPECT_NEAR(snake->getLineRadius(), snake->getBody()->getContentSize().width * headScale * 0.067f, 1e-3);
         EXPECT_FALSE(snake->getHead()->isVisible());
         EXPECT_TRUE(snake->getBody()->isVisible());
+    }
+    director->setWinSizeInPoints(saved);
+}
+
+// A snake drawn small has its sheets decoded small, and measures the same: on a small window
+// the head is 46 of the art's 320 pixels high and the sheets are held at a quarter, on a phone
+// (122 pixels) at half, on a tablet (294) whole.
+TEST_F(SnakeTest, ItsSheetsAreDecodedAtTheSizeItIsDrawn)
+{
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size saved = director->getWinSize();
+    engine::TextureCache* textures = director->getTextureCache();
+    struct Case {
+        float height;
+        int divisor;
+        float head;
+    };
+    for (const Case& c : {Case{320, 4, 46}, Case{844, 2, 122}, Case{2048, 1, 294}}) {
+        SCOPED_TRACE(c.height);
+        director->setWinSizeInPoints(engine::Size(750, c.height));
+        Snake* snake = make();
+        for (const char* file : {"snake/snake-head-0.png", "snake/snake-body2-2.png"}) {
+            engine::Texture2D* sheet = textures->getTextureForKey(file);
+            ASSERT_NE(sheet, nullptr) << file;
+            EXPECT_EQ(int(sheet->getBackendTexture()->getWidth()), (sheet->getPixelsWide() + c.divisor - 1) / c.divisor)
+                << file;
+        }
+        EXPECT_NEAR(snake->getHead()->getContentSize().height * snake->getHead()->getScale(), c.head, 1e-3);
+        // The last snake takes its sheets along, so the next one loads them for its own size.
+        snake->onExit();
+        snake->release();
+        snakes.erase(std::find(snakes.begin(), snakes.end(), snake));
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        ASSERT_EQ(textures->getTextureForKey("snake/snake-head-0.png"), nullptr);
     }
     director->setWinSizeInPoints(saved);
 }
