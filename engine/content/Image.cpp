@@ -200,6 +200,7 @@ struct PngJob {
     png_bytep* rows = nullptr;
     unsigned char* pixels = nullptr;
     int64_t length = 0;
+    std::size_t blockLength = 0;
     uint32_t width = 0;
     uint32_t height = 0;
     PixelFormat format = PixelFormat::NONE;
@@ -257,7 +258,7 @@ bool readPng(PngJob& job)
     }
     job.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * job.height));
     job.length = int64_t(rowBytes) * job.height;
-    job.pixels = PixelPages::allocate(std::size_t(job.length));
+    job.pixels = PixelPages::allocate(std::size_t(job.length), job.blockLength);
     if (job.rows == nullptr || job.pixels == nullptr) {
         return false;
     }
@@ -292,6 +293,7 @@ struct JpegJob {
     JpegErrorManager error;
     unsigned char* pixels = nullptr;
     int64_t length = 0;
+    std::size_t blockLength = 0;
     PixelFormat format = PixelFormat::NONE;
 };
 
@@ -322,7 +324,7 @@ bool readJpeg(JpegJob& job, const unsigned char* data, unsigned long length)
         return false;
     }
     job.length = int64_t(rowBytes) * job.info.output_height;
-    job.pixels = PixelPages::allocate(std::size_t(job.length));
+    job.pixels = PixelPages::allocate(std::size_t(job.length), job.blockLength);
     if (job.pixels == nullptr) {
         return false;
     }
@@ -553,9 +555,9 @@ void Image::adoptData(unsigned char* pixels, int64_t length, std::size_t blockLe
 
 bool Image::allocateData(int64_t length)
 {
-    const std::size_t blockLength = std::size_t(length > 0 ? length : 0);
-    unsigned char* pixels = PixelPages::allocate(blockLength);
-    adoptData(pixels, pixels != nullptr ? length : 0, pixels != nullptr ? blockLength : 0);
+    std::size_t blockLength = 0;
+    unsigned char* pixels = PixelPages::allocate(std::size_t(length > 0 ? length : 0), blockLength);
+    adoptData(pixels, pixels != nullptr ? length : 0, blockLength);
     return pixels != nullptr;
 }
 
@@ -636,14 +638,15 @@ bool Image::shrink(float factor)
         return false;
     }
     const std::size_t length = std::size_t(width) * std::size_t(height) * std::size_t(channels);
-    unsigned char* smaller = PixelPages::allocate(length);
+    std::size_t blockLength = 0;
+    unsigned char* smaller = PixelPages::allocate(length, blockLength);
     if (smaller == nullptr) {
         return false;
     }
     PictureShrinker::shrink(_data, _width, _height, channels, smaller, width, height);
     _sourceWidth = getSourceWidth();
     _sourceHeight = getSourceHeight();
-    adoptData(smaller, int64_t(length), length);
+    adoptData(smaller, int64_t(length), blockLength);
     _width = width;
     _height = height;
     return true;
@@ -671,10 +674,10 @@ bool Image::initWithPngData(const unsigned char* data, int64_t length)
     std::free(job.rows);
     png_destroy_read_struct(&job.png, job.info != nullptr ? &job.info : nullptr, nullptr);
     if (!ok) {
-        PixelPages::release(job.pixels, std::size_t(job.length));
+        PixelPages::release(job.pixels, job.blockLength);
         return false;
     }
-    adoptData(job.pixels, job.length, std::size_t(job.length));
+    adoptData(job.pixels, job.length, job.blockLength);
     _width = int(job.width);
     _height = int(job.height);
     _pixelFormat = job.format;
@@ -696,12 +699,12 @@ bool Image::initWithJpgData(const unsigned char* data, int64_t length)
     const bool ok = readJpeg(*job, data, static_cast<unsigned long>(length));
     jpeg_destroy_decompress(&job->info);
     if (ok) {
-        adoptData(job->pixels, job->length, std::size_t(job->length));
+        adoptData(job->pixels, job->length, job->blockLength);
         _width = int(job->info.output_width);
         _height = int(job->info.output_height);
         _pixelFormat = job->format;
     } else {
-        PixelPages::release(job->pixels, std::size_t(job->length));
+        PixelPages::release(job->pixels, job->blockLength);
     }
     delete job;
     return ok;

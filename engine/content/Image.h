@@ -88,8 +88,7 @@ private:
     void clearPixels();
     // Frees the pixels the way they were allocated.
     void releaseData();
-    // `blockLength` is the length the pixels were allocated with by PixelPages; 0 for pixels
-    // from the heap.
+    // `blockLength` is what PixelPages gave with the pixels; 0 for pixels from the heap.
     void adoptData(unsigned char* pixels, int64_t length, std::size_t blockLength);
     bool allocateData(int64_t length);
     bool copyPayload(const unsigned char* from, int64_t length);

@@ -13,6 +13,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/PixelPages.h"
 #include "engine/renderer/backend/Texture2DBackend.h"
 
 namespace engine {
@@ -277,6 +278,8 @@ bool TextureCache::startLoaderThread()
 
 void TextureCache::loaderLoop()
 {
+    // The main thread frees what this thread decodes, once it is a texture.
+    PixelPages::useOwnPagesOnThisThread(true);
     while (!_needQuit) {
         AsyncRequest* request = nullptr;
         {

@@ -8,15 +8,35 @@
 
 namespace engine {
 
+namespace {
+
+thread_local bool t_ownPages = false;
+
+} // namespace
+
+void PixelPages::useOwnPagesOnThisThread(bool use)
+{
+    t_ownPages = use;
+}
+
 std::size_t PixelPages::mappedLength(std::size_t length)
 {
     return (length + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
 }
 
-unsigned char* PixelPages::allocate(std::size_t length)
+unsigned char* PixelPages::allocate(std::size_t length, std::size_t& blockLength)
 {
-    if (length < kOwnPagesBytes)
+    if (!t_ownPages || length < kOwnPagesBytes) {
+        blockLength = 0;
         return static_cast<unsigned char*>(std::malloc(length > 0 ? length : 1));
+    }
+    unsigned char* block = mapOwn(length);
+    blockLength = block != nullptr ? length : 0;
+    return block;
+}
+
+unsigned char* PixelPages::mapOwn(std::size_t length)
+{
     // A huge page must start on a huge-page boundary, so one page more is mapped and the
     // slack on either side of the aligned span is given back at once.
     const std::size_t span = mappedLength(length);
@@ -38,16 +58,16 @@ unsigned char* PixelPages::allocate(std::size_t length)
     return block;
 }
 
-void PixelPages::release(unsigned char* block, std::size_t length)
+void PixelPages::release(unsigned char* block, std::size_t blockLength)
 {
     if (block == nullptr)
         return;
-    if (length < kOwnPagesBytes)
+    if (blockLength == 0) {
         std::free(block);
-    else {
-        ASAN_UNPOISON_MEMORY_REGION(block, mappedLength(length));
-        munmap(block, mappedLength(length));
+        return;
     }
+    ASAN_UNPOISON_MEMORY_REGION(block, mappedLength(blockLength));
+    munmap(block, mappedLength(blockLength));
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include "engine/content/Image.h"
+#include "engine/platform/PixelPages.h"
 #include "tests/engine/content/ContentTestSupport.h"
 
 using engine::Image;
@@ -358,10 +359,11 @@ TEST_F(ImageTest, ShrinkingLeavesWhatItCannotShrinkAsItWas)
     EXPECT_EQ(image->getWidth(), 2);
 }
 
-// A picture of a megabyte and more lives in pages of its own: it decodes, shrinks and goes like
-// any other.
+// A large picture a loader thread decodes lives in pages of its own: it decodes, shrinks and
+// goes like any other.
 TEST_F(ImageTest, LargePicturesDecodeAndShrinkInTheirOwnPages)
 {
+    engine::PixelPages::useOwnPagesOnThisThread(true);
     const int side = 600;
     Bytes source(std::size_t(side) * side * 4);
     for (std::size_t i = 0; i < source.size(); ++i)
@@ -378,4 +380,7 @@ TEST_F(ImageTest, LargePicturesDecodeAndShrinkInTheirOwnPages)
     const int expected = (0 + 1 + side % 251 + (side + 1) % 251 + 2) / 4;
     EXPECT_EQ(first[0], expected);
     EXPECT_EQ(first[3], 255);
+    image->release();
+    image = nullptr;
+    engine::PixelPages::useOwnPagesOnThisThread(false);
 }
