@@ -1,7 +1,5 @@
 #include "engine/content/TextureCache.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <new>
 #include <system_error>
