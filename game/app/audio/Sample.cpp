@@ -52,6 +52,29 @@ bool resample(std::vector<float>& data, int channels, int fromRate, int toRate, 
     return true;
 }
 
+// A sound already at the mixer's rate is read a block at a time straight into its 16-bit
+// frames, keeping its first two channels: the whole sound as floats, twice the size of what is
+// kept, would be made only to be thrown away, and would leave the loading thread's heap that much
+// larger for good.
+void readAtRate(SoundFile& file, std::int64_t frames, int fileChannels, int keptChannels,
+                std::vector<std::int16_t>& out)
+{
+    constexpr std::int64_t kBlockFrames = 4096;
+    out.reserve(static_cast<size_t>(frames) * static_cast<size_t>(keptChannels));
+    std::vector<float> block(static_cast<size_t>(kBlockFrames * fileChannels));
+    // No more than the file declared, which the memory limit was checked against.
+    for (std::int64_t left = frames, got = 0; left > 0; left -= got) {
+        got = file.read(block.data(), std::min(left, kBlockFrames));
+        if (got <= 0)
+            break;
+        for (std::int64_t f = 0; f < got; ++f) {
+            const float* frame = block.data() + f * fileChannels;
+            for (int c = 0; c < keptChannels; ++c)
+                out.push_back(Sample::quantise(frame[c]));
+        }
+    }
+}
+
 bool overLimitFor(double bytes, std::size_t maxBytes, std::string& error, bool* overLimit)
 {
     if (bytes <= static_cast<double>(maxBytes))
@@ -92,14 +115,18 @@ std::shared_ptr<Sample> Sample::load(std::vector<std::uint8_t> bytes, const Opti
     if (overLimitFor((std::floor(outFrames) + 1) * sample->channels_ * sizeof(std::int16_t), options.maxBytes, error,
                      overLimit))
         return nullptr;
-    std::vector<float> data(static_cast<size_t>(format.frames * format.channels));
-    const std::int64_t got = file.read(data.data(), format.frames);
-    data.resize(static_cast<size_t>(got * format.channels));
-    data = keepTwoChannels(std::move(data), format.channels);
-    if (!resample(data, sample->channels_, format.rate, options.rate, error))
-        return nullptr;
-    sample->frames_.resize(data.size());
-    std::transform(data.begin(), data.end(), sample->frames_.begin(), &Sample::quantise);
+    if (format.rate == options.rate) {
+        readAtRate(file, format.frames, format.channels, sample->channels_, sample->frames_);
+    } else {
+        std::vector<float> data(static_cast<size_t>(format.frames * format.channels));
+        const std::int64_t got = file.read(data.data(), format.frames);
+        data.resize(static_cast<size_t>(got * format.channels));
+        data = keepTwoChannels(std::move(data), format.channels);
+        if (!resample(data, sample->channels_, format.rate, options.rate, error))
+            return nullptr;
+        sample->frames_.resize(data.size());
+        std::transform(data.begin(), data.end(), sample->frames_.begin(), &Sample::quantise);
+    }
     sample->frameCount_ = static_cast<std::int64_t>(sample->frames_.size()) / sample->channels_;
     return sample;
 }

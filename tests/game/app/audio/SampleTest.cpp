@@ -128,3 +128,34 @@ TEST(AudioSample, ConversionToTheMixRateKeepsTheBandAndDropsWhatCannotBeCarried)
     const Level dropped = resampledTone(15000, 48000, 24000);  // above 12 kHz, the new limit
     EXPECT_LT(dropped.peak, 0.005f);
 }
+
+// At the mixer's rate a sound is read a block at a time: across the blocks' seams every frame
+// keeps its value, a sound of four channels keeps its first two and mono stays mono.
+TEST(AudioSample, SoundsAtTheMixRateKeepEveryFrameAcrossBlocks)
+{
+    constexpr int kRate = 48000;
+    constexpr int kFrames = 10001;
+    for (int channels : {1, 2, 4}) {
+        SCOPED_TRACE(channels);
+        std::vector<float> frames(static_cast<size_t>(kFrames * channels));
+        for (size_t i = 0; i < frames.size(); ++i)
+            frames[i] = static_cast<float>(static_cast<int>(i % 2001) - 1000) / 1024.0f;
+        const std::string path = std::string(TILVAN_TEST_BINARY_DIR) + "/audio-at-rate.wav";
+        std::string error;
+        ASSERT_TRUE(audio::SampleWriter::write(path, frames, channels, kRate, audio::SampleWriter::Format::Wav, error))
+            << error;
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto sample = audio::Sample::decode(bytes, kRate, error);
+        ASSERT_NE(sample, nullptr) << error;
+        ASSERT_EQ(sample->frameCount(), kFrames);
+        ASSERT_EQ(sample->channels(), std::min(channels, 2));
+        for (std::int64_t f = 0; f < kFrames; f += 97) {
+            for (int side = 0; side < std::min(channels, 2); ++side) {
+                const float written = frames[static_cast<size_t>(f * channels + side)];
+                EXPECT_NEAR(sample->at(f, side), written, 1.0f / 16384) << "frame " << f << " side " << side;
+            }
+        }
+        EXPECT_NEAR(sample->at(kFrames - 1, 0), frames[static_cast<size_t>((kFrames - 1) * channels)], 1.0f / 16384);
+    }
+}
