@@ -48,9 +48,9 @@ std::string picturePath(const std::string& base)
     return engine::SpriteFrameCache::texturePathForSheet(files->getValueMapFromFile(fullPath), sheet);
 }
 
-void loadAhead(const std::string& base, HeldSheet& held)
+// `picture` as picturePath gives it.
+void loadAhead(const std::string& base, const std::string& picture, HeldSheet& held)
 {
-    const std::string picture = picturePath(base);
     if (picture.empty()) {
         loadSpriteSheet(base); // says what is missing
         return;
@@ -122,7 +122,7 @@ void holdSpriteSheet(const std::string& base, SheetLoad load, float drawnScale)
     if (load == SheetLoad::now)
         loadSpriteSheet(base);
     else
-        loadAhead(base, held);
+        loadAhead(base, picture, held);
 }
 
 void releaseSpriteSheet(const std::string& base)
