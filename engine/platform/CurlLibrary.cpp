@@ -10,9 +10,7 @@ constexpr const char* kLibrary = "libcurl.so.4";
 
 CurlLibrary::CurlLibrary() : _library(kLibrary)
 {
-#define TILVAN_RESOLVE(name)                                                                                           \
-    if (_failure.empty() && !_library.resolve(#name, name))                                                            \
-        _failure = _library.failure();
+#define TILVAN_RESOLVE(name) _library.resolveUnlessFailed(#name, name, _failure);
     TILVAN_CURL_FUNCTIONS(TILVAN_RESOLVE)
 #undef TILVAN_RESOLVE
     if (!_failure.empty())

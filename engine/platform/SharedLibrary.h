@@ -29,6 +29,15 @@ public:
         return function != nullptr;
     }
 
+    // One lookup of a run that stops at the first missing function: nothing once `failure`
+    // holds a reason, else resolve, with this library's reason put in `failure` on a miss.
+    template <typename Function>
+    void resolveUnlessFailed(const char* name, Function& function, std::string& failure)
+    {
+        if (failure.empty() && !resolve(name, function))
+            failure = _failure;
+    }
+
     // For libraries that cannot be unloaded (GTK): the handle is never closed.
     void keepForProcess() { _kept = true; }
 

@@ -20,9 +20,7 @@ constexpr const char* kPinned[] = {"libgomp.so.1", "libpixman-1.so.0"};
 
 FFmpegLibrary::FFmpegLibrary() : _avutil(kAvutil), _avcodec(kAvcodec), _avformat(kAvformat), _swscale(kSwscale)
 {
-#define TILVAN_RESOLVE_FROM(library, name)                                                                             \
-    if (_failure.empty() && !library.resolve(#name, name))                                                             \
-        _failure = library.failure();
+#define TILVAN_RESOLVE_FROM(library, name) library.resolveUnlessFailed(#name, name, _failure);
 #define TILVAN_RESOLVE_AVUTIL(name) TILVAN_RESOLVE_FROM(_avutil, name)
 #define TILVAN_RESOLVE_AVCODEC(name) TILVAN_RESOLVE_FROM(_avcodec, name)
 #define TILVAN_RESOLVE_AVFORMAT(name) TILVAN_RESOLVE_FROM(_avformat, name)
