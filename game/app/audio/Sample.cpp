@@ -104,9 +104,13 @@ std::shared_ptr<Sample> Sample::load(std::vector<std::uint8_t> bytes, const Opti
     const bool stream = format.rate == options.rate && format.channels <= 2 && format.frames > 0 &&
                         static_cast<double>(format.frames) >= options.streamFromSeconds * options.rate;
     if (stream) {
-        file.close();
-        if (overLimitFor(static_cast<double>(bytes.size()), options.maxBytes, error, overLimit))
+        const std::int64_t head = std::min(format.frames, kHeadFrames);
+        if (overLimitFor(static_cast<double>(bytes.size() + static_cast<std::size_t>(head * sample->channels_) *
+                                                                  sizeof(std::int16_t)),
+                         options.maxBytes, error, overLimit))
             return nullptr;
+        readAtRate(file, head, format.channels, sample->channels_, sample->frames_);
+        file.close();
         sample->frameCount_ = format.frames;
         sample->encoded_ = std::move(bytes);
         return sample;

@@ -1,8 +1,10 @@
 // A sound of a bank at the mixer's rate. Short sounds are decoded whole into 16-bit frames, mono
-// kept mono and anything wider cut to its first two channels; long sounds already at the mixer's
+// kept mono and anything wider cut to its first two channels; longer sounds already at the mixer's
 // rate are kept as their encoded bytes and decoded while they play (SampleStream), as a few
-// minutes of decoded music would take a hundred megabytes. 16 bits are what the sound card
-// plays and half of what floats take.
+// minutes of decoded music would take a hundred megabytes and a game's hundred effects ten, for a
+// tenth of that encoded. Their first frames (the head) are decoded at load all the same, so an
+// instance starts at once and the stream's decoder has the head's length to catch up. 16 bits are
+// what the sound card plays and half of what floats take.
 #pragma once
 
 #include <cmath>
@@ -16,10 +18,13 @@ namespace audio {
 
 class Sample {
 public:
+    // The frames of a streamed sound decoded at load: 85 ms at 48 kHz.
+    static constexpr std::int64_t kHeadFrames = 4096;
+
     struct Options {
         int rate = 48000;
-        // Sounds at least this long that need no rate conversion are kept encoded; infinity
-        // decodes everything.
+        // Sounds at least this long that need no rate conversion are kept encoded, with their
+        // head decoded; infinity decodes everything.
         double streamFromSeconds = INFINITY;
         // The memory the sample may take: decoded frames, or the encoded bytes it keeps.
         std::size_t maxBytes = SIZE_MAX;
@@ -39,6 +44,10 @@ public:
     bool isStreamed() const { return !encoded_.empty(); }
     int channels() const { return channels_; }
     std::int64_t frameCount() const { return frameCount_; }
+    // The frames decoded at load: all of them, or a streamed sound's head.
+    std::int64_t decodedFrameCount() const { return static_cast<std::int64_t>(frames_.size()) / channels_; }
+    // Decoded frame `frame` on, as kept: `channels()` 16-bit values a frame.
+    const std::int16_t* decodedFrom(std::int64_t frame) const { return frames_.data() + frame * channels_; }
     // Side 0 (left) or 1 (right) of a decoded frame; mono gives its one channel to both.
     float at(std::int64_t frame, int side) const
     {
@@ -48,7 +57,7 @@ public:
     void copyStereo(std::int64_t from, int count, float* out) const;
     // The encoded file of a streamed sample.
     const std::vector<std::uint8_t>& encoded() const { return encoded_; }
-    // The memory it holds.
+    // The memory it holds: decoded frames and encoded bytes.
     std::size_t byteSize() const { return frames_.size() * sizeof(std::int16_t) + encoded_.size(); }
 
     // The one conversion between the decoder's floats and the 16 bits kept, decoded whole or

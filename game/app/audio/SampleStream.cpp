@@ -22,8 +22,11 @@ SampleStream::SampleStream(std::shared_ptr<const Sample> sample, const Timeline&
       repeating_(repeating),
       channels_(sample_->channels()),
       soundFrames_(sample_->frameCount()),
+      headFrames_(std::min(sample_->decodedFrameCount(), soundFrames_)),
       ring_(static_cast<std::size_t>(kRingFrames) * static_cast<std::size_t>(channels_))
 {
+    static_assert(Sample::kHeadFrames >= kPrimeFrames, "a stream starts from its sound's head");
+    fill(true);
 }
 
 SampleStream::~SampleStream() = default;
@@ -59,16 +62,10 @@ SampleStream::Run SampleStream::runAt(std::int64_t frame) const
     return {-1, left};
 }
 
-bool SampleStream::feed()
+// Produces along the timeline until the ring is full or the timeline is done; `headOnly` stops
+// where the decoder would be needed.
+bool SampleStream::fill(bool headOnly)
 {
-    if (!file_ && !failed_) {
-        file_ = std::make_unique<SoundFile>();
-        std::string error;
-        if (!file_->open(sample_->encoded(), error)) {
-            failed_ = true;
-            engine::printLog("audio: a streamed sound does not decode (%s); it plays silent", error.c_str());
-        }
-    }
     std::int64_t produced = produced_.load(std::memory_order_relaxed);
     bool fed = false;
     while (produced < total()) {
@@ -83,8 +80,12 @@ bool SampleStream::feed()
         if (space <= 0)
             break;
         const Run run = runAt(produced);
-        const std::int64_t count =
+        std::int64_t count =
             std::min({run.count, space, kRingFrames - produced % kRingFrames, kChunkFrames, total() - produced});
+        if (run.source >= 0 && run.source < headFrames_)
+            count = std::min(count, headFrames_ - run.source);
+        else if (run.source >= 0 && headOnly)
+            break;
         produce(produced, count, run.source);
         produced += count;
         produced_.store(produced, std::memory_order_release);
@@ -101,19 +102,40 @@ void SampleStream::produce(std::int64_t at, std::int64_t count, std::int64_t sou
 {
     std::int16_t* out = ring_.data() + (at % kRingFrames) * channels_;
     std::int64_t got = 0;
-    if (source >= 0 && !failed_) {
-        if (decoderAt_ != source && !file_->seek(source)) {
-            failed_ = true;
-            engine::printLog("audio: a streamed sound cannot be played from frame %lld; it goes silent",
-                             static_cast<long long>(source));
-        } else {
-            decoded_.resize(static_cast<std::size_t>(count * channels_));
-            got = file_->read(decoded_.data(), count);
-            decoderAt_ = source + got;
-            std::transform(decoded_.begin(), decoded_.begin() + got * channels_, out, &Sample::quantise);
-        }
+    if (source >= 0 && source < headFrames_) {
+        got = count;
+        std::copy_n(sample_->decodedFrom(source), count * channels_, out);
+    } else if (source >= 0) {
+        got = decode(out, count, source);
     }
     std::fill(out + got * channels_, out + count * channels_, std::int16_t{0});
+}
+
+// `count` frames of the sound from `source` on through the decoder, opened at its first use;
+// how many it gave.
+std::int64_t SampleStream::decode(std::int16_t* out, std::int64_t count, std::int64_t source)
+{
+    if (!file_ && !failed_) {
+        file_ = std::make_unique<SoundFile>();
+        std::string error;
+        if (!file_->open(sample_->encoded(), error)) {
+            failed_ = true;
+            engine::printLog("audio: a streamed sound does not decode (%s); it plays silent", error.c_str());
+        }
+    }
+    if (failed_)
+        return 0;
+    if (decoderAt_ != source && !file_->seek(source)) {
+        failed_ = true;
+        engine::printLog("audio: a streamed sound cannot be played from frame %lld; it goes silent",
+                         static_cast<long long>(source));
+        return 0;
+    }
+    decoded_.resize(static_cast<std::size_t>(count * channels_));
+    const std::int64_t got = file_->read(decoded_.data(), count);
+    decoderAt_ = source + got;
+    std::transform(decoded_.begin(), decoded_.begin() + got * channels_, out, &Sample::quantise);
+    return got;
 }
 
 bool SampleStream::hasAhead(int frames) const

@@ -8,6 +8,10 @@
 // what the timeline plays at its k-th frame, so the mix and the feeder agree without talking.
 // When the feeder falls behind, the mix plays silence for the missing frames and moves on, and
 // the feeder skips ahead to where the mix is.
+//
+// Whatever the timeline plays of the sound's head (decoded at load) is copied rather than
+// decoded: the ring starts with it, so the instance starts at once, and loops back into the head
+// cost no decoding.
 #pragma once
 
 #include <atomic>
@@ -53,7 +57,7 @@ public:
 
     // The feeder's side: decodes until the ring is full or the timeline is done. False when
     // there was nothing to do.
-    bool feed();
+    bool feed() { return fill(false); }
 
     // The owner lets go; the feeder drops it at its next pass, and frees it there.
     void abandon() { abandoned_.store(true, std::memory_order_release); }
@@ -67,13 +71,16 @@ private:
     std::int64_t total() const;
     std::int64_t timelineAt(std::int64_t frame) const;
     Run runAt(std::int64_t frame) const;
+    bool fill(bool headOnly);
     void produce(std::int64_t at, std::int64_t count, std::int64_t source);
+    std::int64_t decode(std::int16_t* out, std::int64_t count, std::int64_t source);
 
     std::shared_ptr<const Sample> sample_;
     Timeline timeline_;
     bool repeating_;
     int channels_;
     std::int64_t soundFrames_;
+    std::int64_t headFrames_;
     std::vector<std::int16_t> ring_;  // kRingFrames frames of channels_ each, as Sample keeps them
 
     std::atomic<std::int64_t> produced_{0};

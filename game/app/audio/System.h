@@ -67,9 +67,10 @@ public:
     // A paused loader starts on no further bank until it is resumed.
     void pauseSampleLoading(bool paused);
     // Sounds at least this long that need no rate conversion and change no pitch are streamed:
-    // kept encoded and decoded a little ahead of the mix while they play. For banks loaded from
-    // now on; infinity decodes every sound whole.
-    static constexpr double kDefaultStreamFromSeconds = 10.0;
+    // kept encoded (with their head decoded) and decoded a little ahead of the mix while they
+    // play. For banks loaded from now on; infinity decodes every sound whole. Shorter sounds are
+    // decoded whole: most of one would be its head anyway.
+    static constexpr double kDefaultStreamFromSeconds = 0.4;
     void setStreamFromSeconds(double seconds);
 
     // Once a frame on the main thread: frees released instances that have stopped, and what
