@@ -14,7 +14,10 @@
 #include "game/data/JsonIntegers.h"
 #include "game/data/SaveKeys.h"
 
-#include <openssl/evp.h>
+// The digest's own three calls: the EVP interface would load and configure OpenSSL's providers
+// on its first use, 2 MB of pages kept for the whole run for one hash.
+#define OPENSSL_API_COMPAT 10101
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -264,11 +267,12 @@ bool GameDataManager::signDocument(nlohmann::json& document, const std::string& 
 std::string GameDataManager::computeSignature(const std::string& text, const std::string& prefix)
 {
     const std::string bytes = prefix + text + signatureSalt();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256_CTX context;
+    if (SHA256_Init(&context) != 1 || SHA256_Update(&context, bytes.data(), bytes.size()) != 1 ||
+        SHA256_Final(digest, &context) != 1)
         return "";
-    return hexDigest(digest, length);
+    return hexDigest(digest, SHA256_DIGEST_LENGTH);
 }
 
 std::string GameDataManager::serialise(const nlohmann::json& document)
