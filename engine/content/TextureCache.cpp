@@ -1,5 +1,6 @@
 #include "engine/content/TextureCache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <system_error>
@@ -79,11 +80,8 @@ std::string TextureCache::getDescription() const
 
 Texture2D* TextureCache::addImage(const std::string& path)
 {
-    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    const std::string fullPath = resolvePicture(path);
     if (fullPath.empty()) {
-        if (_reportedMissing.insert(path).second) {
-            printLog("TextureCache: picture \"%s\" not found; nothing is drawn for it", path.c_str());
-        }
         return nullptr;
     }
     auto found = _textures.find(fullPath);
@@ -91,18 +89,89 @@ Texture2D* TextureCache::addImage(const std::string& path)
         return found->second;
     }
     auto* image = new Image();
-    if (!image->initWithImageFile(fullPath)) {
-        image->release();
-        return nullptr;
+    const bool decoded = decodePicture(*image, fullPath, decodedSize(fullPath));
+    Texture2D* texture = decoded ? textureFromPicture(image, path, fullPath) : nullptr;
+    image->release();
+    return texture;
+}
+
+void TextureCache::addImages(const std::vector<std::string>& paths)
+{
+    struct Picture {
+        std::string path;
+        std::string fullPath;
+        float decodedSize = 1.0f;
+        Image* image = nullptr;
+        bool decoded = false;
+    };
+    std::vector<Picture> pictures;
+    for (const std::string& path : paths) {
+        const std::string fullPath = resolvePicture(path);
+        const bool asked = std::any_of(pictures.begin(), pictures.end(),
+                                       [&](const Picture& picture) { return picture.fullPath == fullPath; });
+        if (!fullPath.empty() && !asked && _textures.count(fullPath) == 0) {
+            pictures.push_back({path, fullPath, decodedSize(fullPath), new Image()});
+        }
     }
-    const float factor = decodedSize(fullPath);
-    if (factor < 1.0f) {
-        image->shrink(factor);
+    std::atomic<std::size_t> next{0};
+    const auto decodeNext = [&pictures, &next] {
+        for (std::size_t i = next++; i < pictures.size(); i = next++) {
+            pictures[i].decoded = decodePicture(*pictures[i].image, pictures[i].fullPath,
+                                                pictures[i].decodedSize);
+        }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    for (std::size_t i = 1; i < std::min(cores, pictures.size()); ++i) {
+        try {
+            helpers.emplace_back([&decodeNext] {
+                // The main thread frees these pictures once they are textures.
+                PixelPages::useOwnPagesOnThisThread(true);
+                decodeNext();
+            });
+        } catch (const std::system_error&) {
+            break;  // the threads there are, and this one, decode the rest
+        }
     }
+    decodeNext();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    for (Picture& picture : pictures) {
+        if (picture.decoded) {
+            textureFromPicture(picture.image, picture.path, picture.fullPath);
+        }
+        picture.image->release();
+    }
+}
+
+std::string TextureCache::resolvePicture(const std::string& path)
+{
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (fullPath.empty() && _reportedMissing.insert(path).second) {
+        printLog("TextureCache: picture \"%s\" not found; nothing is drawn for it", path.c_str());
+    }
+    return fullPath;
+}
+
+// Any thread: reads only what it is given.
+bool TextureCache::decodePicture(Image& image, const std::string& fullPath, float decodedSize)
+{
+    if (!image.initWithFullPath(fullPath)) {
+        return false;
+    }
+    if (decodedSize < 1.0f) {
+        image.shrink(decodedSize);
+    }
+    return true;
+}
+
+Texture2D* TextureCache::textureFromPicture(Image* image, const std::string& path,
+                                            const std::string& fullPath)
+{
     auto* texture = new Texture2D();
     if (!texture->initWithImage(image)) {
         texture->release();
-        image->release();
         return nullptr;
     }
     _textures.emplace(fullPath, texture);
@@ -117,7 +186,6 @@ Texture2D* TextureCache::addImage(const std::string& path)
         alphaImage->release();
     }
     applyNinePatchCapInsets(image, texture, path);
-    image->release();
     return texture;
 }
 
@@ -293,10 +361,8 @@ void TextureCache::loaderLoop()
             _requestQueue.pop_front();
             ++_decoding;
         }
-        request->loadSuccess = request->image->initWithFullPath(request->fullPath);
-        if (request->loadSuccess && request->decodedSize < 1.0f) {
-            request->image->shrink(request->decodedSize);
-        }
+        request->loadSuccess =
+            decodePicture(*request->image, request->fullPath, request->decodedSize);
         if (request->loadSuccess && request->image->getFileType() == Image::Format::ETC) {
             const std::string alphaPath = request->fullPath + etcAlphaFileSuffix;
             if (FileUtils::getInstance()->isFileExist(alphaPath)) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/renderer/backend/Types.h"
@@ -38,6 +39,10 @@ public:
 
     // Returned textures belong to the cache; retain one to keep it past its removal.
     Texture2D* addImage(const std::string& path);
+    // Pictures needed together, as addImage each, in a fraction of the time: those not in the
+    // cache are decoded side by side, on threads of their own as far as the machine has cores
+    // and on this one, then made into textures here.
+    void addImages(const std::vector<std::string>& paths);
     Texture2D* addImageWithKey(Image* image, const std::string& key);
     Texture2D* getTextureForKey(const std::string& key) const;
     void removeTextureForKey(const std::string& key);
@@ -76,6 +81,10 @@ private:
     void completeRequest(AsyncRequest* request);
     Texture2D* textureFromRequest(AsyncRequest* request);
     bool startLoaderThread();
+    // The file's full path; empty, and said once, when there is no such picture.
+    std::string resolvePicture(const std::string& path);
+    static bool decodePicture(Image& image, const std::string& fullPath, float decodedSize);
+    Texture2D* textureFromPicture(Image* image, const std::string& path, const std::string& fullPath);
     // The share of its size a picture is decoded at; 1 for its own size.
     float decodedSize(const std::string& fullPath) const;
     void applyNinePatchCapInsets(Image* image, Texture2D* texture, const std::string& path);

@@ -1,8 +1,10 @@
 #include "game/scenes/Snake.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/base/Color4F.h"
 #include "engine/content/DrawNode.h"
@@ -110,8 +112,11 @@ Snake::Snake()
     const float artPixels =
         engine::SpriteFrameCache::frameOriginalSize(std::string(kHeadSheets[0]) + ".plist", kFirstHeadFrame).height;
     const float drawnScale = artPixels > 0.0f ? static_cast<float>(headHeight) / artPixels : 1.0f;
-    for (const char* sheet : kHeadSheets)
-        sheets.add(sheet, SheetLoad::now, drawnScale);
+    // All five at once: their pictures decode side by side, where one after another they held
+    // up the frame the lesson opens on for 80 ms.
+    std::vector<std::string> all(std::begin(kHeadSheets), std::end(kHeadSheets));
+    all.insert(all.end(), std::begin(kBodySheets), std::end(kBodySheets));
+    sheets.addNow(all, drawnScale);
 
     head = makeSprite(kFirstHeadFrame);
     head->setColor(colour);
@@ -121,8 +126,6 @@ Snake::Snake()
     buildHeadAnimations();
     head->runAction(animations[TalkOutro]);
 
-    for (const char* sheet : kBodySheets)
-        sheets.add(sheet, SheetLoad::now, drawnScale);
     body = makeSprite("snake-body-enter-top-000.png");
     body->setColor(colour);
     body->setScale(scale);

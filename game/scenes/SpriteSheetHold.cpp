@@ -19,6 +19,19 @@ void SpriteSheetHold::add(const std::string& base, SheetLoad load, float drawnSc
     _sheets.push_back(base);
 }
 
+void SpriteSheetHold::addNow(const std::vector<std::string>& bases, float drawnScale)
+{
+    std::vector<std::string> fresh;
+    for (const std::string& base : bases) {
+        if (std::find(_sheets.begin(), _sheets.end(), base) != _sheets.end())
+            readySpriteSheet(base);
+        else
+            fresh.push_back(base);
+    }
+    holdSpriteSheetsNow(fresh, drawnScale);
+    _sheets.insert(_sheets.end(), fresh.begin(), fresh.end());
+}
+
 void SpriteSheetHold::addPicture(const std::string& file)
 {
     if (std::find(_pictures.begin(), _pictures.end(), file) != _pictures.end())

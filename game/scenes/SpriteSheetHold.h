@@ -16,6 +16,8 @@ public:
 
     // `drawnScale` as for holdSpriteSheet.
     void add(const std::string& base, SheetLoad load, float drawnScale = 1.0f);
+    // Sheets shown together at once (see holdSpriteSheetsNow).
+    void addNow(const std::vector<std::string>& bases, float drawnScale = 1.0f);
     void addPicture(const std::string& file);
     void releaseAll();
 

@@ -125,6 +125,23 @@ void holdSpriteSheet(const std::string& base, SheetLoad load, float drawnScale)
         loadAhead(base, picture, held);
 }
 
+void holdSpriteSheetsNow(const std::vector<std::string>& bases, float drawnScale)
+{
+    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    std::vector<std::string> pictures;
+    for (const std::string& base : bases) {
+        // One held already is loaded, or is readied below from its own request.
+        const std::string picture = heldSheets().count(base) == 0 ? picturePath(base) : std::string();
+        if (picture.empty())
+            continue;
+        textures->setLargestDrawnScale(picture, drawnScale);
+        pictures.push_back(picture);
+    }
+    textures->addImages(pictures);
+    for (const std::string& base : bases)
+        holdSpriteSheet(base, SheetLoad::now, drawnScale);
+}
+
 void releaseSpriteSheet(const std::string& base)
 {
     if (dropHold(base))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Sheets the front-end scenes load and drop by name, without ".plist". A sheet that is not
 // among the resources is logged and skipped: start-up goes on without its frames.
@@ -21,6 +22,9 @@ void unloadNumberedSpriteSheets(const std::string& prefix, int count);
 // the scenes that share a sheet draw it alike. Main thread only.
 enum class SheetLoad { now, ahead };
 void holdSpriteSheet(const std::string& base, SheetLoad load, float drawnScale = 1.0f);
+// Sheets shown together at once: as holdSpriteSheet(base, SheetLoad::now, drawnScale) for each,
+// with the pictures not loaded yet decoded side by side (the texture cache's addImages).
+void holdSpriteSheetsNow(const std::vector<std::string>& bases, float drawnScale = 1.0f);
 void releaseSpriteSheet(const std::string& base);
 // A held sheet still being decoded ahead is loaded at once: its frames are about to be shown.
 void readySpriteSheet(const std::string& base);

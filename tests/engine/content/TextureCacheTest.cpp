@@ -186,6 +186,33 @@ TEST_F(TextureCacheTest, PicturesDrawnSmallAreDecodedSmallAndMeasureTheirFile)
     EXPECT_EQ(info.substr(info.find(" x ", line) - 1, 6), "4 x 4 ") << info;
 }
 
+// Pictures asked for together are decoded side by side; each ends up as addImage would make
+// it, once, under its full path, at the size it is drawn at, and the failures are skipped.
+TEST_F(TextureCacheTest, PicturesAskedForTogetherAreEachLoadedOnce)
+{
+    for (int i = 0; i < 6; ++i)
+        writePng("together" + std::to_string(i) + ".png", 8 + 8 * i, 16);
+    makeResource("junk.png", "not an image at all");
+    cache->setLargestDrawnScale("together5.png", 0.2f);
+    Texture2D* before = cache->addImage("together0.png");
+    ASSERT_NE(before, nullptr);
+
+    cache->addImages({"together0.png", "together1.png", "missing.png", "together2.png", "junk.png",
+                      "together1.png", "together3.png", "together4.png", "together5.png"});
+    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 6>");
+    EXPECT_EQ(cache->addImage("together0.png"), before) << "one in the cache already stays as it is";
+    for (int i = 1; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        Texture2D* texture = cache->getTextureForKey("together" + std::to_string(i) + ".png");
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(cache->addImage("together" + std::to_string(i) + ".png"), texture);
+        EXPECT_EQ(texture->getReferenceCount(), 1u);
+        EXPECT_EQ(texture->getPixelsWide(), 8 + 8 * i);
+        EXPECT_EQ(texture->getBackendTexture()->getWidth(), i == 5 ? 12u : uint32_t(8 + 8 * i));
+    }
+    EXPECT_EQ(cache->getTextureForKey("junk.png"), nullptr);
+}
+
 TEST_F(TextureCacheTest, AsyncCallbacksArriveInOrderOnTheMainThread)
 {
     writePng("one.png");
