@@ -10,7 +10,7 @@ SpriteSheetHold::~SpriteSheetHold()
 void SpriteSheetHold::add(const std::string& base, SheetLoad load, float drawnScale)
 {
     // A scene built again over itself asks a second time; it still holds the sheet once.
-    if (std::find(_sheets.begin(), _sheets.end(), base) != _sheets.end()) {
+    if (holds(base)) {
         if (load == SheetLoad::now)
             readySpriteSheet(base);
         return;
@@ -23,13 +23,18 @@ void SpriteSheetHold::addNow(const std::vector<std::string>& bases, float drawnS
 {
     std::vector<std::string> fresh;
     for (const std::string& base : bases) {
-        if (std::find(_sheets.begin(), _sheets.end(), base) != _sheets.end())
+        if (holds(base))
             readySpriteSheet(base);
         else
             fresh.push_back(base);
     }
     holdSpriteSheetsNow(fresh, drawnScale);
     _sheets.insert(_sheets.end(), fresh.begin(), fresh.end());
+}
+
+bool SpriteSheetHold::holds(const std::string& base) const
+{
+    return std::find(_sheets.begin(), _sheets.end(), base) != _sheets.end();
 }
 
 void SpriteSheetHold::addPicture(const std::string& file)

@@ -22,6 +22,8 @@ public:
     void releaseAll();
 
 private:
+    bool holds(const std::string& base) const;
+
     std::vector<std::string> _sheets;
     std::vector<std::string> _pictures;
 };

@@ -1,6 +1,8 @@
 #include "game/scenes/SpriteSheets.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/content/TextureCache.h"
@@ -83,6 +85,36 @@ bool dropHold(const std::string& key)
     return loaded;
 }
 
+// Counts one hold on; true when it is the first, which the caller then loads. A later hold
+// asking for the sheet now has it loaded at once if it is still being decoded ahead.
+bool countHold(const std::string& base, SheetLoad load)
+{
+    if (++heldSheets()[base].holds == 1)
+        return true;
+    if (load == SheetLoad::now)
+        readySpriteSheet(base);
+    return false;
+}
+
+// The sheet's picture (as picturePath gives it), which the texture cache is told is drawn at
+// most at `drawnScale`.
+std::string pictureDrawnAt(const std::string& base, float drawnScale)
+{
+    const std::string picture = picturePath(base);
+    if (!picture.empty())
+        engine::Director::getInstance()->getTextureCache()->setLargestDrawnScale(picture, drawnScale);
+    return picture;
+}
+
+// A first hold's load; `picture` as picturePath gives it.
+void loadHeld(const std::string& base, const std::string& picture, SheetLoad load)
+{
+    if (load == SheetLoad::now)
+        loadSpriteSheet(base);
+    else
+        loadAhead(base, picture, heldSheets()[base]);
+}
+
 } // namespace
 
 void loadSpriteSheet(const std::string& base)
@@ -110,36 +142,25 @@ void unloadNumberedSpriteSheets(const std::string& prefix, int count)
 
 void holdSpriteSheet(const std::string& base, SheetLoad load, float drawnScale)
 {
-    HeldSheet& held = heldSheets()[base];
-    if (++held.holds > 1) {
-        if (load == SheetLoad::now)
-            readySpriteSheet(base);
-        return;
-    }
-    const std::string picture = picturePath(base);
-    if (!picture.empty())
-        engine::Director::getInstance()->getTextureCache()->setLargestDrawnScale(picture, drawnScale);
-    if (load == SheetLoad::now)
-        loadSpriteSheet(base);
-    else
-        loadAhead(base, picture, held);
+    if (countHold(base, load))
+        loadHeld(base, pictureDrawnAt(base, drawnScale), load);
 }
 
 void holdSpriteSheetsNow(const std::vector<std::string>& bases, float drawnScale)
 {
-    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    // The first holds' pictures are all decoded before any of their frames go in.
+    std::vector<std::pair<std::string, std::string>> firstHolds;  // the sheet and its picture
     std::vector<std::string> pictures;
     for (const std::string& base : bases) {
-        // One held already is loaded, or is readied below from its own request.
-        const std::string picture = heldSheets().count(base) == 0 ? picturePath(base) : std::string();
-        if (picture.empty())
+        if (!countHold(base, SheetLoad::now))
             continue;
-        textures->setLargestDrawnScale(picture, drawnScale);
-        pictures.push_back(picture);
+        firstHolds.emplace_back(base, pictureDrawnAt(base, drawnScale));
+        if (!firstHolds.back().second.empty())
+            pictures.push_back(firstHolds.back().second);
     }
-    textures->addImages(pictures);
-    for (const std::string& base : bases)
-        holdSpriteSheet(base, SheetLoad::now, drawnScale);
+    engine::Director::getInstance()->getTextureCache()->addImages(pictures);
+    for (const auto& [base, picture] : firstHolds)
+        loadHeld(base, picture, SheetLoad::now);
 }
 
 void releaseSpriteSheet(const std::string& base)
