@@ -148,7 +148,8 @@ bool BaseGameScene::init(const nlohmann::json& config)
     // The four-in-a-row sweeps: decoded while the board opens, well before the first one.
     for (const std::string& sheet : FourCurveEffectNode::allSheets())
         _sheets.add(sheet, SheetLoad::ahead, sweepScale(_tileSize));
-    addCustomEventListener(SaveKeys::changedOrientation, [this](engine::EventCustom*) { onOrientationChanged(); });
+    if (laysOutForNewSize())
+        addCustomEventListener(SaveKeys::changedOrientation, [this](engine::EventCustom*) { onOrientationChanged(); });
 
     const float gridWidth = metrics->getGridWidth(_columns);
     _gridOrigin.x = (window.width - 2 * _unit - _tileSize * _columns) / 2;

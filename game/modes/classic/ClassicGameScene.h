@@ -57,6 +57,7 @@ public:
     void sceneTouchBeganHook() override;
     void onTileBroken(int row, int column) override;
     void onOrientationChanged() override;
+    bool laysOutForNewSize() const override { return true; }
     void earnPowerUp(PowerUpType type) override;
     void rebuildPowerUpBag(const std::set<PowerUpType>& excluded) override;
     void onUndoApplied(MoveRecord& record) override;

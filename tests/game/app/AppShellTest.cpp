@@ -181,7 +181,7 @@ TEST_F(AppShellTest, StartUpRendersLowAndDesignsAtTheScreensOwnPixels)
     EXPECT_TRUE(IOSUtilities::supportsGpuFamilyApple3());
 }
 
-TEST_F(AppShellTest, ScreenSizeChangeOnlyOnAFlipAndTheEventComesBeforeTheSceneResize)
+TEST_F(AppShellTest, ScreenSizeChangeOnlyOnANewSizeAndTheEventComesBeforeTheSceneResize)
 {
     if (!launch())
         GTEST_SKIP() << "no surfaceless EGL";
@@ -235,14 +235,15 @@ TEST_F(AppShellTest, OrientationIsStoredTurnsTheWindowAndHoldsForTheNextProcess)
     EXPECT_TRUE(delegate->isLandscapePrimary());
     EXPECT_EQ(controller->supportedInterfaceOrientationsForWindow(), 24);
 
-    // A resize that keeps the shape only rescales the picture: no event, the same design.
-    const engine::Size design = window()->getDesignResolutionSize();
+    // A resize that keeps the shape is a screen-size change all the same: the design follows
+    // the window and the scenes hear of it, so nothing is left drawn in bars.
     resizeWindow(1000, 500);
-    EXPECT_EQ(log, Log{"changedOrientation"});
+    EXPECT_EQ(log, (Log{"changedOrientation", "changedOrientation"}));
     EXPECT_EQ(window()->getFrameSize(), engine::Size(2000, 1000));
     EXPECT_EQ(engine::Director::getInstance()->getFrameSize(), engine::Size(2000, 1000));
-    EXPECT_EQ(window()->getDesignResolutionSize(), design);
+    EXPECT_EQ(window()->getDesignResolutionSize(), engine::Size(3000, 1500));
     EXPECT_EQ(window()->getResolutionPolicy(), engine::ResolutionPolicy::CONTAIN);
+    EXPECT_TRUE(delegate->isLandscapePrimary());
 
     delegate.reset();
     AppDelegate nextProcess;
