@@ -218,6 +218,42 @@ TEST_F(AppShellTest, ScreenSizeChangeOnlyOnANewSizeAndTheEventComesBeforeTheScen
     EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), SkinType::tilvan1);
 }
 
+// The first scene (the film) listens for no screen-size change: resized, it keeps its picture
+// whole, scaled into the window, with the metrics it was laid out by; the change reaches the
+// first scene that listens, as soon as it is the running one.
+TEST_F(AppShellTest, AResizeWaitsForASceneThatCanBeLaidOutAgain)
+{
+    if (!launch())
+        GTEST_SKIP() << "no surfaceless EGL";
+    engine::Director* director = engine::Director::getInstance();
+    director->pause();
+    director->mainLoopWithDelta(1.0f / 60.0f);
+    engine::GLView* view = director->getOpenGLView();
+    const engine::Size design = view->getDesignResolutionSize();
+    LayoutMetrics* metrics = LayoutMetrics::getInstance();
+
+    resizeWindow(500, 900);
+    EXPECT_EQ(view->getFrameSize(), engine::Size(1000, 1800));
+    EXPECT_EQ(view->getDesignResolutionSize(), design);
+    EXPECT_EQ(view->getResolutionPolicy(), engine::ResolutionPolicy::CONTAIN);
+    EXPECT_EQ(LayoutMetrics::getInstance(), metrics);
+
+    engine::Scene* next = engine::Scene::create();
+    record("changedOrientation", [&] { log.push_back(std::to_string(static_cast<int>(LayoutMetrics::getInstance()->screenSize.width))); });
+    director->replaceScene(next);
+    EXPECT_TRUE(log.empty());
+    director->mainLoopWithDelta(1.0f / 60.0f);
+    EXPECT_EQ(log, (Log{"changedOrientation", "1500"}));
+    EXPECT_EQ(view->getFrameSize(), engine::Size(1000, 1800));
+    EXPECT_EQ(view->getDesignResolutionSize(), engine::Size(1500, 2700));
+    EXPECT_EQ(next->getContentSize(), engine::Size(1000, 1800));
+
+    // From now on a resize is laid out at once.
+    resizeWindow(390, 844);
+    EXPECT_EQ(log, (Log{"changedOrientation", "1500", "changedOrientation", "1170"}));
+    EXPECT_EQ(view->getDesignResolutionSize(), engine::Size(1170, 2532));
+}
+
 TEST_F(AppShellTest, OrientationIsStoredTurnsTheWindowAndHoldsForTheNextProcess)
 {
     if (!launch())
