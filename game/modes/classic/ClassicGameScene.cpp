@@ -354,16 +354,17 @@ void ClassicGameScene::createRankDisplay()
     const engine::Color3B black(0, 0, 0), white(255, 255, 255);
     engine::Node* badge = createRankBadge(rank, black, 63, 127, false, white, white, _tileSize * 0.65f);
     rankPosition = badge->getPosition();
-    badge->setPosition(engine::Vec2(0, 0));
     const engine::Size size = badge->getContentSize();
     rankButton = new SimpleButton();
+    // Anchored before the badge goes in: the badge sits at the anchor in points, so the button's
+    // middle, where the level label and circles are placed from.
+    rankButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     if (!rankButton->initWithNodes(size, engine::Size(size.width * 1.5f, size.height * 1.5f), badge, nullptr, 30, true,
             nullptr, [this](SimpleButton*) { onRankButtonReleased(); }, true)) {
         delete rankButton;
         rankButton = nullptr;
     } else {
         rankButton->autorelease();
-        rankButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         rankButton->setPosition(rankPosition);
         // Held, the badge stays in sight: there is no pressed picture to swap in.
         rankButton->setPressedTint(white, 1.0f);
