@@ -282,18 +282,18 @@ TEST_F(ProgramResizeRunTest, AResizedWindowEndsOnTheFramesOfAFreshStartAtItsLast
     // main menu opened and the window turned and resized under it, which rebuilds the menu
     // without it; the menu, then the main menu again. Window points throughout.
     const std::string resized = "@2 tap 97 211\n@210 tap 97 347\n"
-                                "@320 resize 500x350\n@360 resize 300x450\n@400 resize 384x512\n"
-                                "@520 shot " + (dir / "resized-board.png") + "\n"
-                                "@530 tap 114 479\n@590 tap 192 220\n@700 tap 19 16\n"
-                                "@740 resize 422x195\n@780 resize 300x450\n@800 resize 384x512\n"
-                                "@920 shot " + (dir / "resized-menu.png") + "\n@930 tap 19 16\n"
-                                "@990 shot " + (dir / "resized-popup.png") + "\n@991 quit\n";
+                                "@260 resize 500x350\n@290 resize 300x450\n@320 resize 384x512\n"
+                                "@440 shot " + (dir / "resized-board.png") + "\n"
+                                "@450 tap 114 479\n@510 tap 192 220\n@600 tap 19 16\n"
+                                "@620 resize 422x195\n@640 resize 300x450\n@660 resize 384x512\n"
+                                "@760 shot " + (dir / "resized-menu.png") + "\n@770 tap 19 16\n"
+                                "@830 shot " + (dir / "resized-popup.png") + "\n@831 quit\n";
     // The same road started at the last size; the main menu is closed by the back key.
     const std::string fresh = "@2 tap 192 256\n@210 tap 192 350\n"
-                              "@520 shot " + (dir / "fresh-board.png") + "\n"
-                              "@530 tap 114 479\n@590 tap 192 220\n@700 tap 19 16\n@860 key back\n"
-                              "@920 shot " + (dir / "fresh-menu.png") + "\n@930 tap 19 16\n"
-                              "@990 shot " + (dir / "fresh-popup.png") + "\n@991 quit\n";
+                              "@440 shot " + (dir / "fresh-board.png") + "\n"
+                              "@450 tap 114 479\n@510 tap 192 220\n@600 tap 19 16\n@700 key back\n"
+                              "@760 shot " + (dir / "fresh-menu.png") + "\n@770 tap 19 16\n"
+                              "@830 shot " + (dir / "fresh-popup.png") + "\n@831 quit\n";
     ProgramRun first = runAsReturningPlayer("resized", "195x422", resized);
     if (first.output.find("could not start") != std::string::npos)
         GTEST_SKIP() << "no surfaceless EGL";
