@@ -239,7 +239,9 @@ TEST_F(AppShellTest, AResizeWaitsForASceneThatCanBeLaidOutAgain)
     EXPECT_EQ(LayoutMetrics::getInstance(), metrics);
 
     engine::Scene* next = engine::Scene::create();
-    record("changedOrientation", [&] { log.push_back(std::to_string(static_cast<int>(LayoutMetrics::getInstance()->screenSize.width))); });
+    record("changedOrientation", [&] {
+        log.push_back(std::to_string(static_cast<int>(LayoutMetrics::getInstance()->screenSize.width)));
+    });
     director->replaceScene(next);
     EXPECT_TRUE(log.empty());
     director->mainLoopWithDelta(1.0f / 60.0f);
