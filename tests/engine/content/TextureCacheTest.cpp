@@ -140,6 +140,26 @@ TEST_F(TextureCacheTest, GreyArtIsHeldAtHalfTheBytesOfColour)
     EXPECT_NE(info.find("2 textures, for 6 KB"), std::string::npos) << info;
 }
 
+// The decoder hands grey with alpha over straight; the cache holds it premultiplied, as it holds
+// colour, whether it is asked for at once or ahead.
+TEST_F(TextureCacheTest, GreyArtIsHeldPremultiplied)
+{
+    writeImage("now.png", encodePng(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 200, 255, 0}));
+    writeImage("ahead.png", encodePng(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 200, 255, 0}));
+    Texture2D* ahead = nullptr;
+    cache->addImageAsync("ahead.png", [&ahead](Texture2D* texture) { ahead = texture; });
+    runFramesUntil([&ahead] { return ahead != nullptr; });
+    for (Texture2D* texture : {cache->addImage("now.png"), ahead}) {
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getPixelFormat(), engine::backend::PixelFormat::AI88);
+        EXPECT_TRUE(texture->hasPremultipliedAlpha());
+        auto* stored = dynamic_cast<engine::test::RecordingTexture*>(texture->getBackendTexture());
+        ASSERT_NE(stored, nullptr);
+        ASSERT_EQ(stored->uploads.size(), 1u);
+        EXPECT_EQ(stored->uploads[0].bytes, (std::vector<uint8_t>{157, 200, 0, 0}));
+    }
+}
+
 // A picture drawn small is decoded small, whether asked for at once or ahead; its texture still
 // measures the file, so frames cut from it land where they did.
 TEST_F(TextureCacheTest, PicturesDrawnSmallAreDecodedSmallAndMeasureTheirFile)

@@ -77,6 +77,30 @@ TEST(AudioSample, RecordingCutShortKeepsWhatItHas)
     EXPECT_EQ(cut->frameCount(), 400);
 }
 
+// Another program's padding and junk after the RIFF chunk, some of it shaped like a chunk
+// that claims more than the file holds, is not part of the sound.
+TEST(AudioSample, BytesAfterTheRiffChunkAreLeftAlone)
+{
+    std::vector<std::uint8_t> junk(3914, 0x5a);
+    std::copy_n("LIST\xff\xff\xff\x7f", 8, junk.begin() + 6);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> after;
+    } cases[] = {
+        {"junk with a chunk running past the end", junk},
+        {"an odd run of padding", std::vector<std::uint8_t>(7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes = wav("data", 1600, 1600);
+        bytes.insert(bytes.end(), c.after.begin(), c.after.end());
+        std::string error;
+        const auto sample = audio::Sample::decode(bytes, 8000, error);
+        ASSERT_NE(sample, nullptr) << error;
+        EXPECT_EQ(sample->frameCount(), 800);
+    }
+}
+
 namespace {
 
 struct Level {
