@@ -24,6 +24,7 @@
 #include "tests/game/ui/ButtonFixture.h"
 #include "tests/game/ui/ControllerFixture.h"
 #include "tests/support/BuiltArtFrame.h"
+#include "tests/support/TempDir.h"
 
 namespace tilvan::test {
 
@@ -73,9 +74,7 @@ protected:
         if (::testing::Test::IsSkipped())
             return;
         // The Game Center stand-in keeps its database in the writable folder.
-        const std::string data = std::string(TILVAN_TEST_BINARY_DIR) + "/popups-data/";
-        std::filesystem::create_directories(data);
-        engine::FileUtils::getInstance()->setWritablePath(data);
+        engine::FileUtils::getInstance()->setWritablePath(data.str() + "/");
         LayoutMetrics::destroyInstance();
         LayoutMetrics::getInstance()->setCurrentSkin(SkinType::tilvan1, false);
         previousPlatform = engine::GameControllerPlatform::setInstance(&pads);
@@ -184,6 +183,8 @@ protected:
         pad->onButtonEvent(key, false, false, 0.0f);
     }
 
+    // The test's writable folder.
+    TempDir data;
     PopUpManager* manager = nullptr;
     Clock::time_point now{};
     engine::Touch fingerTouch;
