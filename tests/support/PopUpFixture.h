@@ -24,7 +24,7 @@
 #include "tests/game/ui/ButtonFixture.h"
 #include "tests/game/ui/ControllerFixture.h"
 #include "tests/support/BuiltArtFrame.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/ScratchRoot.h"
 
 namespace tilvan::test {
 
@@ -73,8 +73,10 @@ protected:
         ButtonFixtureOn::SetUp();
         if (::testing::Test::IsSkipped())
             return;
-        // The Game Center stand-in keeps its database in the writable folder.
-        engine::FileUtils::getInstance()->setWritablePath(data.str() + "/");
+        // The Game Center stand-in keeps its database in the writable folder. One folder for the
+        // process: the local Game Center is opened once and keeps its file.
+        std::filesystem::create_directories(popUpsData());
+        engine::FileUtils::getInstance()->setWritablePath(popUpsData());
         LayoutMetrics::destroyInstance();
         LayoutMetrics::getInstance()->setCurrentSkin(SkinType::tilvan1, false);
         previousPlatform = engine::GameControllerPlatform::setInstance(&pads);
@@ -183,8 +185,8 @@ protected:
         pad->onButtonEvent(key, false, false, 0.0f);
     }
 
-    // The test's writable folder.
-    TempDir data;
+    static std::string popUpsData() { return scratchRoot() + "/popups-data/"; }
+
     PopUpManager* manager = nullptr;
     Clock::time_point now{};
     engine::Touch fingerTouch;

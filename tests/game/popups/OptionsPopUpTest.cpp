@@ -36,9 +36,9 @@ protected:
             return;
         // The choosers' cloud requests go to a store of the test's own.
         LaunchOptions options = LaunchOptions::current();
-        options.cloudStorePath = data / "cloud-store.sqlite";
+        options.cloudStorePath = popUpsData() + "cloud-store.sqlite";
         LaunchOptions::setCurrent(options);
-        SettingsStore::getInstance().setFilePath(data / "options-settings.json");
+        SettingsStore::getInstance().setFilePath(popUpsData() + "options-settings.json");
         SettingsStore::getInstance().removeKey("statusBarVisible");
         previousProfile = engine::DeviceProfile::getCurrent();
         AudioManager::getInstance()->sfxEnabled = true;
