@@ -13,6 +13,7 @@
 #include "engine/renderer/backend/Texture2DBackend.h"
 #include "tests/engine/content/ContentTestSupport.h"
 #include "tests/support/FileUtilsFixture.h"
+#include "tests/support/HangGuard.h"
 
 using engine::Image;
 using engine::Texture2D;
@@ -55,14 +56,11 @@ protected:
         return writeImage(name, encodePng(width, height, PNG_COLOR_TYPE_GRAY, 8,
                                           Bytes(std::size_t(width) * height, 90)));
     }
-    // Runs frames until `done` holds or a generous time has passed.
+    // Runs frames until `done` holds.
     template <class Done>
-    void runFramesUntil(Done done, int frames = 2000)
+    void runFramesUntil(Done done)
     {
-        for (int frame = 0; frame < frames && !done(); ++frame) {
-            engine::Director::getInstance()->getScheduler()->update(0.016f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        tilvan::test::stepUntil(done, [] { engine::Director::getInstance()->getScheduler()->update(0.016f); });
     }
 
     TextureCache* cache = nullptr;
@@ -410,7 +408,10 @@ TEST_F(TextureCacheTest, RequestsAfterQuitAreNeverDecoded)
     runFramesUntil([&] { return before == 1; });
     cache->waitForQuit();
     cache->addImageAsync("after.png", [&](Texture2D*) { ++after; });
-    runFramesUntil([] { return false; }, 20);
+    for (int frame = 0; frame < 20; ++frame) {
+        engine::Director::getInstance()->getScheduler()->update(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_EQ(after, 0);
     EXPECT_EQ(cache->getTextureForKey("after.png"), nullptr);
 }
