@@ -121,6 +121,10 @@ BaseGameScene::~BaseGameScene()
         delete[] _grid;
     }
     delete _screenWipe;
+    // A tile a drag still holds goes after this body, with the scene's children or later from
+    // the autorelease pool (the program quitting mid-drag): its farewell must not reach back in.
+    if (_selectedTile != nullptr)
+        _selectedTile->setDestructionCallback(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
