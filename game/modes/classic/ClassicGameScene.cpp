@@ -255,8 +255,12 @@ void ClassicGameScene::onStatusBarUpdated()
     if (levelCirclesNode != nullptr)
         levelCirclesNode->setPosition(position);
     if (levelLabel != nullptr)
-        levelLabel->setPosition(engine::Vec2(
-            position.x, position.y - (rankButton->getContentSize().height * 0.5f + _tileSize * 0.2f * 0.85f)));
+        levelLabel->setPosition(levelLabelPosition(position, rankButton->getContentSize().height));
+}
+
+engine::Vec2 ClassicGameScene::levelLabelPosition(const engine::Vec2& rank, float badgeHeight) const
+{
+    return engine::Vec2(rank.x, rank.y - (badgeHeight * 0.5f + levelLabelSize() * 0.85f));
 }
 
 float ClassicGameScene::levelProgress() const
@@ -376,12 +380,11 @@ void ClassicGameScene::createRankDisplay()
     addChild(levelCirclesNode, zOrder::rank);
 
     if (gameMode == GameMode::casual || isTierTop(rank)) {
-        const float s = _tileSize * 0.2f;
-        levelLabel = LocManager::getInstance()->createLabelWithText(getLevelText(), 0, s);
+        levelLabel = LocManager::getInstance()->createLabelWithText(getLevelText(), 0, levelLabelSize());
         if (levelLabel != nullptr) {
             levelLabel->setColor(black);
             levelLabel->setOpacity(63);
-            levelLabel->setPosition(engine::Vec2(rankPosition.x, rankPosition.y - (size.height * 0.5f + s * 0.85f)));
+            levelLabel->setPosition(levelLabelPosition(rankPosition, size.height));
             levelLabel->setVisible(false);
             addChild(levelLabel, zOrder::rank);
             engine::Label* label = levelLabel;

@@ -129,6 +129,9 @@ protected:
     void createRankDisplay();
     void refreshLevelCircles(bool all);
     float levelProgress() const;
+    float levelLabelSize() const { return _tileSize * 0.2f; }
+    // Under the rank badge standing at the given point, clear of it.
+    engine::Vec2 levelLabelPosition(const engine::Vec2& rank, float badgeHeight) const;
     std::string getLevelText() const;
 
     // -- the HUD (ClassicGameSceneHud.cpp) --

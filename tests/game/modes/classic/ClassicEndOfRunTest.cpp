@@ -211,18 +211,23 @@ TEST_F(EndOfRunTest, TheCasualBadgeStandsWholeAndClearOfTheLevelLabel)
         useFrameSize(width, height);
         LayoutMetrics::destroyInstance();
         EndOfRunScene* board = settledRun(GameMode::casual, Rank::SilverI);
-        for (int frame = 0; frame < 64; ++frame)
-            board->stepFrame(kEndDt);
         ASSERT_NE(board->rankButton, nullptr);
         ASSERT_NE(board->levelLabel, nullptr);
         ASSERT_EQ(board->rankButton->getChildCount(), 1u);
         const Node* badgeNode = board->rankButton->getChildren().front();
-        const Rect badge = onScreen(badgeNode);
-        const Rect label = onScreen(board->levelLabel);
+        // Below the badge, whatever their widths, and centred under it, from the first frame
+        // both show, through their entrances, to where they rest.
+        Rect badge, label;
+        for (int frame = 0; frame < 64; ++frame) {
+            board->stepFrame(kEndDt);
+            if (!board->levelLabel->isVisible() || !board->rankButton->isVisible())
+                continue;
+            badge = onScreen(badgeNode);
+            label = onScreen(board->levelLabel);
+            ASSERT_GT(badge.getMinY(), label.getMaxY()) << size << " frame " << frame << ": badge from "
+                                                        << badge.getMinY() << ", label to " << label.getMaxY();
+        }
         EXPECT_TRUE(board->levelLabel->isVisible()) << size;
-        // Below the badge, whatever their widths, and centred under it.
-        EXPECT_GT(badge.getMinY(), label.getMaxY()) << size << ": badge from " << badge.getMinY() << ", label to "
-                                                    << label.getMaxY();
         EXPECT_NEAR(badge.getMinX() + badge.getMaxX(), label.getMinX() + label.getMaxX(), 1.0f) << size;
 
         board->onEndRunConfirmed();
