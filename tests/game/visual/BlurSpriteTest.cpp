@@ -6,6 +6,7 @@
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/renderer/backend/ProgramState.h"
 #include "game/visual/BlurSprite.h"
+#include "tests/engine/renderer/gl/LogCapture.h"
 #include "tests/support/BuiltArtFrame.h"
 #include "tests/support/TempDir.h"
 
@@ -79,11 +80,14 @@ TEST_F(BlurSpriteTest, RadiusZeroIsThePlainPictureAndALargerRadiusWidensItsEdge)
     EXPECT_GT(strong, slight);
 }
 
+// A frame name is no file, and is not said to be missing.
 TEST_F(BlurSpriteTest, AFrameNameGivesAPlainSpriteAndAnUnknownNameNothing)
 {
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ResourcesX/ui.plist");
+    const LogCapture log;
     BlurSprite* sprite = BlurSprite::create("ui_icon_play.png");
     ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(log.getText(), "");
     EXPECT_TRUE(std::isnan(fragmentUniform(sprite, "sampleNum")));
     sprite->setBlurRadius(10);  // nothing to set: ignored
     EXPECT_EQ(sprite->blurRadius, 10.0f);
