@@ -37,10 +37,11 @@ public:
 
     virtual std::string getDescription() const;
 
-    // Returned textures belong to the cache; retain one to keep it past its removal. A picture
-    // that cannot be found or read is said once and answered with the texture that stands in
-    // for every such picture: it has no pixels and no size, so what is made from it is made,
-    // keeps its place, and draws nothing. Never null.
+    // Returned textures belong to the cache; retain one to keep it past its removal. A PNG with
+    // alpha is held premultiplied, grey ones (kept at two bytes a pixel) as well as colour ones.
+    // A picture that cannot be found or read is said once and answered with the texture that
+    // stands in for every such picture: it has no pixels and no size, so what is made from it is
+    // made, keeps its place, and draws nothing. Never null.
     Texture2D* addImage(const std::string& path);
     // Pictures needed together, as addImage each, in a fraction of the time: those not in the
     // cache are decoded side by side, on threads of their own as far as the machine has cores
