@@ -34,6 +34,23 @@ struct Rect {
         return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
     }
 
+    // Sharing more than an edge: rectangles that only touch do not intersect.
+    constexpr bool intersectsRect(const Rect& r) const
+    {
+        return getMinX() < r.getMaxX() && r.getMinX() < getMaxX() && getMinY() < r.getMaxY() &&
+               r.getMinY() < getMaxY();
+    }
+
+    // The smallest rectangle holding both.
+    constexpr Rect unionWithRect(const Rect& r) const
+    {
+        const float x = getMinX() < r.getMinX() ? getMinX() : r.getMinX();
+        const float y = getMinY() < r.getMinY() ? getMinY() : r.getMinY();
+        const float right = getMaxX() > r.getMaxX() ? getMaxX() : r.getMaxX();
+        const float top = getMaxY() > r.getMaxY() ? getMaxY() : r.getMaxY();
+        return Rect(x, y, right - x, top - y);
+    }
+
     constexpr bool equals(const Rect& r) const { return origin.equals(r.origin) && size.equals(r.size); }
     constexpr bool operator==(const Rect& r) const { return equals(r); }
 };

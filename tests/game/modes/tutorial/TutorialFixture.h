@@ -58,6 +58,7 @@ public:
     using TutorialSceneP::backdropTileType;
     using TutorialSceneP::boardReady;
     using TutorialSceneP::clearCounter;
+    using TutorialSceneP::enjoyShown;
     using TutorialSceneP::finaleStarted;
     using TutorialSceneP::lastBegunStep;
     using TutorialSceneP::logoAnimation;
