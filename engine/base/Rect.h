@@ -41,14 +41,14 @@ struct Rect {
                r.getMinY() < getMaxY();
     }
 
-    // The smallest rectangle holding both.
-    constexpr Rect unionWithRect(const Rect& r) const
+    // The smallest rectangle holding both (of positive sizes).
+    constexpr Rect unionWith(const Rect& r) const
     {
-        const float x = getMinX() < r.getMinX() ? getMinX() : r.getMinX();
-        const float y = getMinY() < r.getMinY() ? getMinY() : r.getMinY();
-        const float right = getMaxX() > r.getMaxX() ? getMaxX() : r.getMaxX();
-        const float top = getMaxY() > r.getMaxY() ? getMaxY() : r.getMaxY();
-        return Rect(x, y, right - x, top - y);
+        const float minX = getMinX() < r.getMinX() ? getMinX() : r.getMinX();
+        const float minY = getMinY() < r.getMinY() ? getMinY() : r.getMinY();
+        const float maxX = getMaxX() > r.getMaxX() ? getMaxX() : r.getMaxX();
+        const float maxY = getMaxY() > r.getMaxY() ? getMaxY() : r.getMaxY();
+        return Rect(minX, minY, maxX - minX, maxY - minY);
     }
 
     constexpr bool equals(const Rect& r) const { return origin.equals(r.origin) && size.equals(r.size); }

@@ -210,7 +210,7 @@ void Snake::addDrawnFrame(const engine::SpriteFrame* frame, bool onHead)
         return;
     engine::Rect& area = onHead ? headArea : bodyArea;
     const engine::Rect cover = frameCover(frame, engine::Vec2(kHangX, 1.0f), scale);
-    area = area.size.width > 0.0f ? area.unionWithRect(cover) : cover;
+    area = area.size.width > 0.0f ? area.unionWith(cover) : cover;
 }
 
 Snake::LineGeometry Snake::lineGeometry(float y) const
@@ -392,12 +392,12 @@ engine::Rect Snake::getDrawnArea(const engine::Vec2& position, bool flipped) con
     // The head dips by the bob and leaves upwards by the rise; the body bobs up.
     engine::Rect area(headArea.origin.x, headArea.getMinY() - bobAmplitude, headArea.size.width,
                       headArea.size.height + bobAmplitude + line.top + line.exitFoot);
-    area = area.unionWithRect(
+    area = area.unionWith(
         engine::Rect(bodyArea.origin, engine::Size(bodyArea.size.width, bodyArea.size.height + bobAmplitude)));
     // The lines are drawn with round ends.
     const float r = line.radius;
-    area = area.unionWithRect(engine::Rect(-r, -r, 2 * r, line.top + 2 * r));
-    area = area.unionWithRect(
+    area = area.unionWith(engine::Rect(-r, -r, 2 * r, line.top + 2 * r));
+    area = area.unionWith(
         engine::Rect(line.exitX - r, -line.exitFoot - r, 2 * r, line.top + line.exitFoot + 2 * r));
     if (flipped)
         area.origin.x = -area.getMaxX();

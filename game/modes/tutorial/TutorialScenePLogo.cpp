@@ -64,7 +64,7 @@ void TutorialSceneP::createTilvanLogo()
     logoArea = frameCover(word.front(), logoSprite->getAnchorPoint(), scale);
     for (const std::vector<engine::SpriteFrame*>* frames : {&word, &dot})
         for (const engine::SpriteFrame* frame : *frames)
-            logoArea = logoArea.unionWithRect(frameCover(frame, logoSprite->getAnchorPoint(), scale));
+            logoArea = logoArea.unionWith(frameCover(frame, logoSprite->getAnchorPoint(), scale));
     releaseSpriteFrames(word);
     releaseSpriteFrames(dot);
 }

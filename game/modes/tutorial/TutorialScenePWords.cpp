@@ -77,7 +77,7 @@ engine::Rect TutorialSceneP::snakeArea(const engine::Vec2& entry, bool flipped) 
     const engine::Rect area = snake->getDrawnArea(entry, flipped);
     engine::Rect shadow = area;
     shadow.origin = shadow.origin + kSnakeShadowOffset;
-    return area.unionWithRect(shadow);
+    return area.unionWith(shadow);
 }
 
 std::vector<engine::Rect> TutorialSceneP::keepOuts(bool withLogo) const

@@ -202,7 +202,7 @@ TEST(RectTest, IntersectsOnlyWhenSharingMoreThanAnEdgeAndUnionHoldsBoth)
     for (const auto& c : cases) {
         EXPECT_EQ(c.a.intersectsRect(c.b), c.intersect) << c.b.origin.x << "," << c.b.origin.y;
         EXPECT_EQ(c.b.intersectsRect(c.a), c.intersect) << c.b.origin.x << "," << c.b.origin.y;
-        EXPECT_TRUE(c.a.unionWithRect(c.b).equals(c.both)) << c.b.origin.x << "," << c.b.origin.y;
+        EXPECT_TRUE(c.a.unionWith(c.b).equals(c.both)) << c.b.origin.x << "," << c.b.origin.y;
     }
 }
 

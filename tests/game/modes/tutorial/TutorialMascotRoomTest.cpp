@@ -96,7 +96,7 @@ protected:
         Rect box;
         bool any = false;
         auto add = [&](const Rect& part) {
-            box = any ? box.unionWithRect(part) : part;
+            box = any ? box.unionWith(part) : part;
             any = true;
         };
         for (Sprite* part : {snake->getHead(), snake->getBody()})
@@ -107,7 +107,7 @@ protected:
             const V2F_C4B_T2F* vertices = line->getTriangleVertices();
             Rect drawn(vertices[0].vertices, Size(0, 0));
             for (int i = 1; i < line->getTriangleCount(); ++i)
-                drawn = drawn.unionWithRect(Rect(vertices[i].vertices, Size(0, 0)));
+                drawn = drawn.unionWith(Rect(vertices[i].vertices, Size(0, 0)));
             add(transformRect(drawn, line->getAffineTransformToAncestor(tutorial)));
         }
         return box;
