@@ -121,9 +121,10 @@ public:
     // Where the mascot hangs and its words go (TutorialScenePWords.cpp).
     // The entry height given, raised where the mascot would come down over the bar or the tiles,
     // or leave the words no room beneath it; never above the highest entry.
-    float snakeEntryHeight(const engine::Vec2& entry, bool flipped, const engine::ui::RichText* words) const;
+    float snakeEntryHeight(const engine::Vec2& entry, bool flipped, engine::ui::RichText* words) const;
     // Puts the words where the lesson shows them unless something hangs over them there (the
-    // mascot, the closing logo): then under it and above the bar, shrunk when that room is short.
+    // mascot, the closing logo): then under it. Words that would reach down over the bar or the
+    // tiles shrink, their top kept.
     void placeWords(engine::ui::RichText* words);
     // The mascot says the words, placed clear of it first.
     void speak(engine::ui::RichText* words, bool slideOutAfter);
@@ -241,8 +242,8 @@ protected:
     float roomFloor() const;
     engine::Vec2 wordsHome(const engine::ui::RichText* words) const;
     engine::Vec2 logoHome() const;
-    // The box the words' lines are laid out in, in the scene, their letters shown or not.
-    engine::Rect wordsBox(const engine::ui::RichText* words) const;
+    // The box the words' letters cover in the scene once all are shown.
+    engine::Rect wordsBox(engine::ui::RichText* words) const;
     // Everything the mascot and its shadow may draw over when it enters at the point.
     engine::Rect snakeArea(const engine::Vec2& entry, bool flipped) const;
     // What words must stay clear of: the mascot while it is out (all it may draw and its

@@ -64,12 +64,17 @@ engine::Vec2 TutorialSceneP::wordsHome(const engine::ui::RichText* words) const
     return _promptPosition;
 }
 
-// The words' own box: their lines wrap to its width and stack to its height, whether their
-// letters are shown yet or not.
-engine::Rect TutorialSceneP::wordsBox(const engine::ui::RichText* words) const
+// Measured by their letters, not their line boxes (some faces' line boxes are far taller than
+// what they draw), and by all of them: the mascot reveals them as it talks.
+engine::Rect TutorialSceneP::wordsBox(engine::ui::RichText* words) const
 {
-    return engine::transformRect(engine::Rect(engine::Vec2::ZERO, words->getContentSize()),
-        words->getAffineTransformToAncestor(this));
+    const bool revealing = !words->isRevealComplete();
+    if (revealing)
+        words->showAllLetters();
+    const engine::Rect letters = words->getDrawnBox();
+    if (revealing)
+        words->hideAllLetters();
+    return engine::transformRect(letters, words->getAffineTransformToAncestor(this));
 }
 
 engine::Rect TutorialSceneP::snakeArea(const engine::Vec2& entry, bool flipped) const
@@ -93,7 +98,7 @@ std::vector<engine::Rect> TutorialSceneP::keepOuts(bool withLogo) const
     return boxes;
 }
 
-float TutorialSceneP::snakeEntryHeight(const engine::Vec2& entry, bool flipped, const engine::ui::RichText* words) const
+float TutorialSceneP::snakeEntryHeight(const engine::Vec2& entry, bool flipped, engine::ui::RichText* words) const
 {
     const engine::Rect area = snakeArea(entry, flipped);
     float lowest = roomFloor();
@@ -115,20 +120,19 @@ void TutorialSceneP::placeWords(engine::ui::RichText* words)
         return;
     const engine::Vec2 home = wordsHome(words);
     words->setPosition(home);
-    const std::vector<engine::Rect> boxes = keepOuts(true);
     engine::Rect box = wordsBox(words);
-    float drop = dropUnder(box, boxes);
-    if (box.size.height <= 0.0f || drop <= 0.0f)
+    if (box.size.height <= 0.0f)
         return;
+    float drop = dropUnder(box, keepOuts(true));
     const float top = box.getMaxY() - drop;
     const float room = top - roomFloor();
     if (box.size.height > room && room > 0.0f) {
+        // Shrinking measures the letters shown: all of them, and the reveal starts over unless
+        // it was done.
         const bool shown = words->isRevealComplete();
+        words->showAllLetters();
         words->shrinkToFitHeight(room);
-        // Laid out again, the lines show every letter: the reveal starts over unless it was done.
-        if (shown)
-            words->showAllLetters();
-        else
+        if (!shown)
             words->hideAllLetters();
         box = wordsBox(words);
         drop = box.getMaxY() - top;

@@ -64,6 +64,7 @@ public:
     using TutorialSceneP::logoAnimation;
     using TutorialSceneP::logoSprite;
     using TutorialSceneP::praiseFadeTimer;
+    using TutorialSceneP::progressBarDrawNode;
     using TutorialSceneP::promptCounter;
     using TutorialSceneP::shownPrompts;
     using TutorialSceneP::snakeMayLeave;

@@ -71,9 +71,8 @@ protected:
         LayoutMetrics::destroyInstance();
     }
 
-    // Every letter the player can see now: the prompt's, the praise's, a banner's and the
-    // closing logo's.
-    static std::vector<Rect> drawnWords(TutorialProbe* tutorial)
+    // The letters of the prompt and the praise the player can see now.
+    static std::vector<Rect> spokenLetters(TutorialProbe* tutorial)
     {
         std::vector<Rect> boxes;
         for (ui::RichText* words : {tutorial->_prompt, tutorial->getPraiseNode()})
@@ -81,6 +80,13 @@ protected:
                 for (const auto& line : words->getLineLabels())
                     for (Label* label : line)
                         addDrawnLetters(label, tutorial, boxes);
+        return boxes;
+    }
+
+    // Every letter the player can see now: those, a banner's and the closing logo's.
+    static std::vector<Rect> drawnWords(TutorialProbe* tutorial)
+    {
+        std::vector<Rect> boxes = spokenLetters(tutorial);
         for (TileEffectNode* node : tutorial->_effectNodes)
             if (auto* banner = dynamic_cast<LevelClearedEffect*>(node))
                 addDrawnLetters(banner->getLabel(), tutorial, boxes);
@@ -149,6 +155,13 @@ protected:
     // the tiles.
     void check(TutorialProbe* tutorial)
     {
+        const Rect bar = tutorial->getProgressBar()->getTrackBox();
+        for (const Rect& letter : spokenLetters(tutorial)) {
+            ++lettersSeen;
+            if (letter.intersectsRect(tutorial->_gridRect) ||
+                (shownOnScreen(tutorial->progressBarDrawNode) && letter.intersectsRect(bar)))
+                ++lettersOverBoard;
+        }
         Snake* snake = tutorial->getSnake();
         if (snake == nullptr || snake->getState() == Snake::kHidden)
             return;
@@ -162,7 +175,6 @@ protected:
         if (shadow.size.width > 0)
             covers.push_back(shadow);
         const std::vector<Rect> letters = drawnWords(tutorial);
-        const Rect bar = tutorial->getProgressBar()->getTrackBox();
         for (const Rect& cover : covers) {
             for (const Rect& letter : letters)
                 if (letter.intersectsRect(cover))
@@ -222,8 +234,9 @@ protected:
     }
 
     // The lessons from the first guided step to the hand-over.
-    void playLessons()
+    void playLessons(const char* language)
     {
+        LocManager::getInstance()->loadLanguageTable(IOSUtilities::getLocalizationPath(language), language);
         TutorialProbe* t = make(1);
         hearOut(t, "tut_1_match3");
         // Step 1: three prompts as the board grows, then the goal and its banner.
@@ -298,33 +311,42 @@ protected:
     // The shadow as read back at the mascot's present place.
     Rect shadow;
     int framesOut = 0;
+    int lettersSeen = 0;
+    int lettersOverBoard = 0;
     int coveredLetters = 0;
     int overBoard = 0;
 };
 
-TEST_F(TutorialMascotRoomTest, NoLetterLiesUnderTheMascotAndItStaysOffTheBarAndTheTiles)
+// German's long words make the tallest prompts of the phone's band.
+TEST_F(TutorialMascotRoomTest, NoLetterLiesUnderTheMascotOrOverTheBarAndItStaysOffTheTiles)
 {
     struct Case {
         int width;
         int height;
+        const char* language;
     };
-    for (const Case& c : {Case{390, 844}, Case{768, 1024}}) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    for (const Case& c : {Case{390, 844, "en"}, Case{768, 1024, "en"}, Case{390, 844, "de"}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + c.language);
         useWindow(c.width, c.height);
         entries.clear();
-        framesOut = coveredLetters = overBoard = 0;
-        playLessons();
+        framesOut = coveredLetters = overBoard = lettersSeen = lettersOverBoard = 0;
+        playLessons(c.language);
         EXPECT_EQ(coveredLetters, 0);
         EXPECT_EQ(overBoard, 0);
+        EXPECT_EQ(lettersOverBoard, 0);
+        EXPECT_GT(lettersSeen, 0);
         EXPECT_GT(framesOut, 600) << "the mascot was out through the lessons";
-        // Its entrances took in both sides and both heights.
+        // Its entrances took in both sides, and with the English words the seed's draws give a
+        // low one too.
         const float top = static_cast<float>(c.height) - 4 * LayoutMetrics::getInstance()->gridUnit;
         auto seen = [&](bool fromLeft, bool atTop) {
             return std::any_of(entries.begin(), entries.end(), [&](const Entry& entry) {
                 return entry.fromLeft == fromLeft && (std::abs(entry.y - top) < 0.5f) == atTop;
             });
         };
-        EXPECT_TRUE(seen(true, true) && seen(false, true) && (seen(true, false) || seen(false, false)));
+        EXPECT_TRUE(seen(true, true) && seen(false, true));
+        if (std::string(c.language) == "en")
+            EXPECT_TRUE(seen(true, false) || seen(false, false));
     }
 }
 
