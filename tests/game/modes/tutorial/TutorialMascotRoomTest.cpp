@@ -233,6 +233,20 @@ protected:
         return {{ClearTile{tutorial->getTile(0, 0), 0, 0, 0}}};
     }
 
+    // A locked-tile step's urging prompt once the last is 3 s old, then its goal: that many
+    // locked tiles cleared, and the next step begun.
+    void urgeThenReachGoal(TutorialProbe* t, int lockedCleared, int nextStep)
+    {
+        clearLockedTiles(t);
+        t->_promptAge = 3.5f;
+        t->onFillNewTilesComplete();
+        hearOut(t, "tut_2_keepClearingLockedTiles");
+        clearLockedTiles(t);
+        t->_matchCounters.anyLockedTiles = lockedCleared;
+        t->onFillNewTilesComplete();
+        ASSERT_TRUE(play(t, [&] { return t->lastBegunStep == nextStep; }));
+    }
+
     // The lessons from the first guided step to the hand-over.
     void playLessons(const char* language)
     {
@@ -253,14 +267,7 @@ protected:
         clearLockedTiles(t);
         t->onFillNewTilesComplete();
         hearOut(t, "tut_2_lockedTileCantBeMoved");
-        clearLockedTiles(t);
-        t->_promptAge = 3.5f;
-        t->onFillNewTilesComplete();
-        hearOut(t, "tut_2_keepClearingLockedTiles");
-        clearLockedTiles(t);
-        t->_matchCounters.anyLockedTiles = 7;
-        t->onFillNewTilesComplete();
-        ASSERT_TRUE(play(t, [&] { return t->lastBegunStep == 3; }));
+        ASSERT_NO_FATAL_FAILURE(urgeThenReachGoal(t, 7, 3));
         hearOut(t, "tut_3_tilesLockInOneDirection");
         // Step 3.
         for (const char* words : {"tut_3_tilesLockHorizontally", "tut_3_directionalLastMove"}) {
@@ -268,14 +275,7 @@ protected:
             t->onFillNewTilesComplete();
             hearOut(t, words);
         }
-        clearLockedTiles(t);
-        t->_promptAge = 3.5f;
-        t->onFillNewTilesComplete();
-        hearOut(t, "tut_2_keepClearingLockedTiles");
-        clearLockedTiles(t);
-        t->_matchCounters.anyLockedTiles = 11;
-        t->onFillNewTilesComplete();
-        ASSERT_TRUE(play(t, [&] { return t->lastBegunStep == 4; }));
+        ASSERT_NO_FATAL_FAILURE(urgeThenReachGoal(t, 11, 4));
         hearOut(t, "tut_4_tilesOneMove");
         // Step 4: no counting tiles left, then the chain of five prompts, each after 2 s.
         clearLockedTiles(t);
