@@ -34,6 +34,13 @@ struct Rect {
         return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
     }
 
+    // Sharing more than an edge: rectangles that only touch do not intersect.
+    constexpr bool intersectsRect(const Rect& r) const
+    {
+        return getMinX() < r.getMaxX() && r.getMinX() < getMaxX() && getMinY() < r.getMaxY() &&
+               r.getMinY() < getMaxY();
+    }
+
     // The smallest rectangle holding both (of positive sizes).
     constexpr Rect unionWith(const Rect& r) const
     {

@@ -27,7 +27,6 @@ namespace {
 
 constexpr float skinChangeDelay = 0.4f;
 constexpr int dropFinishedSound = 78;
-const engine::Vec2 snakeShadowOffset(25.0f, -50.0f);
 
 engine::Size screenInPixels()
 {
@@ -298,7 +297,7 @@ void BaseGameScene::stepSnake(float dt)
     if (auto* backdrop = dynamic_cast<engine::RenderTexture*>(_snakeBackdrop)) {
         const engine::Vec2 at = _snake->getPosition();
         backdrop->beginWithClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        _snake->setPosition(at + snakeShadowOffset);
+        _snake->setPosition(at + kSnakeShadowOffset);
         _snake->visit();
         backdrop->end();
         engine::Director::getInstance()->getRenderer()->render();

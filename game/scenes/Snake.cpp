@@ -53,6 +53,9 @@ const char* const kHeadSheets[] = {"snake/snake-head-0", "snake/snake-head-1"};
 const char* const kFirstHeadFrame = "snake-talk-intro-000.png";
 // resource: snake/snake-body2-0.plist snake/snake-body2-1.plist snake/snake-body2-2.plist
 const char* const kBodySheets[] = {"snake/snake-body2-0", "snake/snake-body2-1", "snake/snake-body2-2"};
+const char* const kBodyRestFrame = "snake-body-enter-top-024.png";
+const char* const kBodyAwayFrames[] = {"snake-body-enter-top-000.png", "snake-body-exit-top-023.png"};
+const char* const kBodyExitStartFrame = "snake-body-exit-top-007.png";
 
 struct AnimationSpec {
     // The name's parts sit apart so that the series' ranges are the ones declared above.
@@ -126,10 +129,13 @@ Snake::Snake()
     buildHeadAnimations();
     head->runAction(animations[TalkOutro]);
 
-    body = makeSprite("snake-body-enter-top-000.png");
+    body = makeSprite(kBodyAwayFrames[0]);
     body->setColor(colour);
     body->setScale(scale);
     buildBodyAnimations();
+    // The two body frames set outside the animations: at rest while talking, and the exit's first.
+    for (const char* name : {kBodyRestFrame, kBodyExitStartFrame})
+        addDrawnFrame(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name), false);
 
     head->setAnchorPoint(engine::Vec2(kHangX, 1.0f));
     body->setAnchorPoint(engine::Vec2(kHangX, 1.0f));
@@ -188,18 +194,42 @@ void Snake::buildAnimation(Animation which)
         onFrame = [this](int frame) { onTalkFrame(frame); };
     animations[which] = createFrameAnimation(frames, kFrameTime, spec.forever, spec.speed, std::move(onFrame));
     animations[which]->retain();
+    // The talk intro is kept but never run.
+    if (which != TalkIntro)
+        for (const engine::SpriteFrame* frame : frames)
+            addDrawnFrame(frame, which != BodyEnter && which != BodyExit);
     releaseSpriteFrames(frames);
+}
+
+void Snake::addDrawnFrame(const engine::SpriteFrame* frame, bool onHead)
+{
+    engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+    // The body's away look is drawn as empty frames: they cover nothing.
+    if (frame == nullptr || frame == cache->getSpriteFrameByName(kBodyAwayFrames[0]) ||
+        frame == cache->getSpriteFrameByName(kBodyAwayFrames[1]))
+        return;
+    engine::Rect& area = onHead ? headArea : bodyArea;
+    const engine::Rect cover = frameCover(frame, engine::Vec2(kHangX, 1.0f), scale);
+    area = area.size.width > 0.0f ? area.unionWith(cover) : cover;
+}
+
+Snake::LineGeometry Snake::lineGeometry(float y) const
+{
+    const float bodyWidth = body->getContentSize().width * scale;
+    const float bodyHeight = body->getContentSize().height * scale;
+    return {(windowHeight - y) + kLineOvershoot * bodyHeight, bodyWidth * kLineThickness * 0.5f,
+            -kTailLeft * bodyWidth, kTailDown * bodyHeight};
 }
 
 // Everything in the snake's own space, from the position the entrance starts at.
 void Snake::buildLineTweens()
 {
-    const float bodyWidth = body->getContentSize().width * scale;
     const float bodyHeight = body->getContentSize().height * scale;
-    const float c = (windowHeight - getPositionY()) + kLineOvershoot * bodyHeight;
-    lineRadius = bodyWidth * kLineThickness * 0.5f;
-    const float d = -kTailLeft * bodyWidth;
-    const float e = kTailDown * bodyHeight;
+    const LineGeometry line = lineGeometry(getPositionY());
+    const float c = line.top;
+    lineRadius = line.radius;
+    const float d = line.exitX;
+    const float e = line.exitFoot;
     using engine::Vec2;
     const auto linear = tweeny::easing::linear;
     const auto quarticOut = tweeny::easing::quarticOut;
@@ -356,6 +386,25 @@ float Snake::getSideOffsetRange() const
     return 0.44f * getContentSize().width * std::fabs(getScaleX());
 }
 
+engine::Rect Snake::getDrawnArea(const engine::Vec2& position, bool flipped) const
+{
+    const LineGeometry line = lineGeometry(position.y);
+    // The head dips by the bob and leaves upwards by the rise; the body bobs up.
+    engine::Rect area(headArea.origin.x, headArea.getMinY() - bobAmplitude, headArea.size.width,
+                      headArea.size.height + bobAmplitude + line.top + line.exitFoot);
+    area = area.unionWith(
+        engine::Rect(bodyArea.origin, engine::Size(bodyArea.size.width, bodyArea.size.height + bobAmplitude)));
+    // The lines are drawn with round ends.
+    const float r = line.radius;
+    area = area.unionWith(engine::Rect(-r, -r, 2 * r, line.top + 2 * r));
+    area = area.unionWith(
+        engine::Rect(line.exitX - r, -line.exitFoot - r, 2 * r, line.top + line.exitFoot + 2 * r));
+    if (flipped)
+        area.origin.x = -area.getMaxX();
+    area.origin = area.origin + position;
+    return area;
+}
+
 // --- The frame ------------------------------------------------------------------------------
 
 void Snake::update(float dt)
@@ -402,7 +451,7 @@ bool Snake::startTalkingWhenPoppedIn()
     // Into the loop at once, so the mouth is already moving on the first talking frame.
     animations[Talk]->step(0.15f);
     animations[Talk]->step(0.15f);
-    body->setSpriteFrameByName("snake-body-enter-top-024.png");
+    body->setSpriteFrameByName(kBodyRestFrame);
     state = kTalking;
     talkLoops = 0;
     return true;
@@ -454,7 +503,7 @@ void Snake::stepExit(float dt)
         drawLine(lineRetract, progressOf(lineTimer), false);
         if (lineTimer.isDone()) {
             state = kBodyLeaving;
-            body->setSpriteFrameByName("snake-body-exit-top-007.png");
+            body->setSpriteFrameByName(kBodyExitStartFrame);
             body->runAction(animations[BodyExit]);
         }
         break;

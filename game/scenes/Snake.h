@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/Color3B.h"
+#include "engine/base/Rect.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Node.h"
 #include "game/scenes/SpriteSheetHold.h"
@@ -17,6 +18,7 @@ namespace engine {
 class Action;
 class DrawNode;
 class Sprite;
+class SpriteFrame;
 namespace ui {
 class RichText;
 }
@@ -71,6 +73,10 @@ public:
 
     // How far the owner may move the entry point sideways: 0.44 of the snake's width.
     float getSideOffsetRange() const;
+    // Everything a snake entering at the position (mirrored when flipped) may draw over in its
+    // parent until it has left again: head and body in every frame they show, bobbing, the
+    // head's way out past the top edge, and both lines. The owner keeps its words out of it.
+    engine::Rect getDrawnArea(const engine::Vec2& position, bool flipped) const;
 
     int getState() const { return state; }
     bool getSlideOutAfterTalk() const { return slideOutAfterTalk; }
@@ -100,6 +106,15 @@ private:
     void buildBodyAnimations();
     void buildAnimation(Animation which);
     void buildLineTweens();
+    // The line's measures for an entrance at the height y (the snake's own space).
+    struct LineGeometry {
+        float top = 0.0f;      // where the lines end, a little above the window's top edge
+        float radius = 0.0f;
+        float exitX = 0.0f;    // the exit line, left of the hanging point
+        float exitFoot = 0.0f; // how far below the hanging point the exit line starts
+    };
+    LineGeometry lineGeometry(float y) const;
+    void addDrawnFrame(const engine::SpriteFrame* frame, bool onHead);
     void onTalkFrame(int frame);
     void closeMouth();
     void holdSpeech(engine::ui::RichText* text);
@@ -137,6 +152,9 @@ private:
     engine::DrawNode* lineNode = nullptr;
     Timer lineTimer;
     float lineRadius = 0.0f;
+    // What the head's and the body's frames cover around the hanging point, unbobbed.
+    engine::Rect headArea;
+    engine::Rect bodyArea;
     FloatTween riseTween;
     float bobAmplitude = 0.0f;
     std::vector<PendingSlideIn> pendingSlideIns;

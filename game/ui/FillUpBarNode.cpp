@@ -15,6 +15,9 @@ float clamped(float progress)
     return std::clamp(progress, 0.0f, 1.0f);
 }
 
+// Popping in, the bar grows a tenth past its width before it settles.
+constexpr float kPopOvershoot = 1.1f;
+
 }  // namespace
 
 FillUpBarNode::FillUpBarNode(engine::Color3B fillColorIn, engine::Color3B targetColorIn, engine::DrawNode* drawNodeIn,
@@ -29,7 +32,7 @@ FillUpBarNode::FillUpBarNode(engine::Color3B fillColorIn, engine::Color3B target
     hideTimer.finish();
     delayTimer.setIdle(0.5f);
     scaleTween = tweeny::from(0.0f)
-                     .to(1.1f)
+                     .to(kPopOvershoot)
                      .during(500)
                      .via(tweeny::easing::quadraticOut)
                      .to(0.95f)
@@ -128,6 +131,19 @@ void FillUpBarNode::update(float dt)
     draw(k * width, fill);
 }
 
+float FillUpBarNode::trackRadius() const
+{
+    return 2.0f * unit;
+}
+
+engine::Rect FillUpBarNode::getTrackBox() const
+{
+    const float length = kPopOvershoot * width;
+    const float radius = trackRadius();
+    return engine::Rect(getPositionX() - length * 0.5f - radius, getPositionY() - radius, length + 2.0f * radius,
+                        2.0f * radius);
+}
+
 void FillUpBarNode::draw(float length, float fill)
 {
     drawn = {length, fill, targetFill != fill};
@@ -135,7 +151,7 @@ void FillUpBarNode::draw(float length, float fill)
         return;
     const engine::Vec2 at = getPosition();
     const float left = at.x - length * 0.5f;
-    const float radius = 2.0f * unit;
+    const float radius = trackRadius();
     drawNode->clear();
     drawNode->drawSegment({left, at.y}, {left + length, at.y}, radius, engine::Color4F(0, 0, 0, 0.25f));
     if (drawn.targetPart)

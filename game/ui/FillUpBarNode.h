@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "engine/base/Rect.h"
 #include "engine/scene/Node.h"
 #include "game/visual/Timer.h"
 #include "game/visual/Tweens.h"
@@ -42,8 +43,12 @@ public:
     float getTargetFill() const { return targetFill; }
     float getShownFill() const { return shownFill; }
     const Drawn& getDrawn() const { return drawn; }
+    // The most the track covers around the bar's position, round ends and pop-in included, in
+    // the parent's space.
+    engine::Rect getTrackBox() const;
 
 private:
+    float trackRadius() const;
     float scaleFactor(float dt);
     void stepFill(float dt);
     void draw(float length, float fill);

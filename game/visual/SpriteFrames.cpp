@@ -62,3 +62,13 @@ engine::Action* createFrameAnimation(const std::vector<engine::SpriteFrame*>& fr
                                              : engine::Repeat::create(animate, 1);
     return engine::Speed::create(played, speed);
 }
+
+engine::Rect frameCover(const engine::SpriteFrame* frame, const engine::Vec2& anchor, float scale)
+{
+    const engine::Size whole = frame->getOriginalSize();
+    const engine::Size part = frame->getRect().size;
+    const engine::Vec2 offset = frame->getOffset();
+    const float left = offset.x + (whole.width - part.width) / 2.0f - anchor.x * whole.width;
+    const float bottom = offset.y + (whole.height - part.height) / 2.0f - anchor.y * whole.height;
+    return engine::Rect(left * scale, bottom * scale, part.width * scale, part.height * scale);
+}

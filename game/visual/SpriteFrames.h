@@ -3,6 +3,9 @@
 #include <functional>
 #include <vector>
 
+#include "engine/base/Rect.h"
+#include "engine/base/Vec2.h"
+
 namespace engine {
 class Action;
 class SpriteFrame;
@@ -20,3 +23,8 @@ void releaseSpriteFrames(std::vector<engine::SpriteFrame*>& frames);
 // The frame callback gets each shown frame's index within the list.
 engine::Action* createFrameAnimation(const std::vector<engine::SpriteFrame*>& frames, float delay, bool forever,
     float speed, std::function<void(int)> onFrame);
+
+// Where the frame's pixels fall in a sprite showing it at the scale, measured from the sprite's
+// anchor point (a fraction of the frame's untrimmed size): sheets trim the clear edges away, so
+// this is what the frame covers.
+engine::Rect frameCover(const engine::SpriteFrame* frame, const engine::Vec2& anchor, float scale);

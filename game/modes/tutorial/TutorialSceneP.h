@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Color3B.h"
+#include "engine/base/Rect.h"
 #include "engine/base/Vec2.h"
 #include "game/board/BaseGameScene.h"
 #include "game/board/BoardCell.h"
@@ -117,6 +118,20 @@ public:
     // draws never touch the board's generator, so they leave its sequence as it was.
     void lockRandomTiles(int kind0Count, int kind1Count, int kindMinus1Count, bool highlight);
 
+    // Where the mascot hangs and its words go (TutorialScenePWords.cpp).
+    // The entry height given, raised where the mascot would come down over the bar or the tiles,
+    // or leave the words no room beneath it; never above the highest entry.
+    float snakeEntryHeight(const engine::Vec2& entry, bool flipped, engine::ui::RichText* words) const;
+    // Puts the words where the lesson shows them unless something hangs over them there (the
+    // mascot, the closing logo): then under it. Words that would reach down over the bar or the
+    // tiles shrink, their top kept.
+    void placeWords(engine::ui::RichText* words);
+    // The mascot says the words, placed clear of it first.
+    void speak(engine::ui::RichText* words, bool slideOutAfter);
+    // The closing logo where the finale shows it, moved down under the mascot when it would
+    // hang over it.
+    void placeLogo();
+
     // The guided steps (TutorialScenePGuided.cpp).
     void advanceTutorialVersionB(const std::vector<std::vector<ClearTile>>& runs);
     void advanceTutorialVersionB1();
@@ -221,6 +236,19 @@ protected:
     void replaceLightMatrix();
     float bandY(float fraction) const;
     float bandCentreX() const;
+    // What the mascot and its words keep apart by, and the line they stay above: the bar's
+    // track (the grid's top before there is a bar) and that gap.
+    float wordsGap() const;
+    float roomFloor() const;
+    engine::Vec2 wordsHome(const engine::ui::RichText* words) const;
+    engine::Vec2 logoHome() const;
+    // The box the words' letters cover in the scene once all are shown.
+    engine::Rect wordsBox(engine::ui::RichText* words) const;
+    // Everything the mascot and its shadow may draw over when it enters at the point.
+    engine::Rect snakeArea(const engine::Vec2& entry, bool flipped) const;
+    // What words must stay clear of: the mascot while it is out (all it may draw and its
+    // shadow) and, when asked, the closing logo; each grown by the gap.
+    std::vector<engine::Rect> keepOuts(bool withLogo) const;
 
     BoardCellGrid stepBoardCells{};
     bool stepBoardApplied = false;
@@ -275,6 +303,8 @@ protected:
     engine::Sprite* logoSprite = nullptr;
     engine::Action* logoDotAnimation = nullptr;
     engine::Sprite* logoDotSprite = nullptr;
+    // What the logo's frames cover around its place.
+    engine::Rect logoArea;
     bool logoRevealed = false;
     Timer wipeTimer;
     bool wipeDone = false;

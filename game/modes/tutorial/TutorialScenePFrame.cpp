@@ -56,8 +56,9 @@ float TutorialSceneP::bandCentreX() const
 
 void TutorialSceneP::update(float dt)
 {
-    if (stepIndex == kLastStep && snakeMayLeave && snake != nullptr && snake->getState() == Snake::kIdle &&
-        _prompt != nullptr && _prompt->isVisible())
+    // Once the finale has begun the mascot stays for the closing words and leaves after them.
+    if (stepIndex == kLastStep && snakeMayLeave && !finaleStarted && snake != nullptr &&
+        snake->getState() == Snake::kIdle && _prompt != nullptr && _prompt->isVisible())
         snake->slideOutToTop();
     // A step waiting to begin needs the mascot gone; one standing idle would never leave.
     if (stepRequest && stepIndex > lastBegunStep && lastBegunStep >= 1 && snake != nullptr &&
@@ -155,6 +156,9 @@ void TutorialSceneP::completeTutorialStep()
     if (stepIndex == kLastStep && shownPrompts.value(TextKeys::tut_4_finish, false)) {
         showSnake();
         finaleStarted = true;
+        // The lessons' goals are met: the full bar makes way for the logo and the closing words.
+        if (progressBar != nullptr)
+            progressBar->disappear(nullptr);
         if (logoSprite == nullptr)
             createTilvanLogo();
         if (logoSprite == nullptr) {
@@ -170,6 +174,7 @@ void TutorialSceneP::completeTutorialStep()
                 logoDotSprite->setSpriteFrameByName("tilvan-logo-dot-anim-000.png");
                 logoDotSprite->setVisible(false);
             }
+            placeLogo();
             if (logoFirst) {
                 addTimedCall(0.75f, [this] { playLogo(); });
                 setPromptText("");
@@ -181,7 +186,7 @@ void TutorialSceneP::completeTutorialStep()
         return;
     }
     if (snake != nullptr && snake->getState() != Snake::kHidden)
-        snake->talk(_prompt, false);
+        speak(_prompt, false);
     else
         showSnake();
     lastSpokenPromptCounter = promptCounter;
@@ -206,7 +211,11 @@ void TutorialSceneP::showSnake()
     }
     const float reach = 0.41f * playable.width + 0.2f * margin;
     const float x = snakeSideToggle ? window.width / 2 - reach + r : window.width / 2 + reach - r;
+    if (_prompt != nullptr)
+        _prompt->setPosition(wordsHome(_prompt));
+    y = snakeEntryHeight(engine::Vec2(x, y), snakeSideToggle, _prompt);
     snake->slideInFromTop(engine::Vec2(x, y), snakeSideToggle, _prompt);
+    placeWords(_prompt);
     snakeSideToggle = !snakeSideToggle;
     if (praiseNode != nullptr) {
         praiseNode->removeFromParent(true);
@@ -227,22 +236,20 @@ void TutorialSceneP::showPraise(const std::string& text)
     praiseNode = createPromptRichText(line, _promptColour, _promptZOrder);
     if (praiseNode == nullptr)
         return;
-    praiseNode->setPosition(engine::Vec2(bandCentreX(), bandY(0.5f)));
     addChild(praiseNode, _promptZOrder);
     praiseNode->hideAllLetters();
-    if (snake != nullptr)
-        snake->talk(praiseNode, true);
+    praiseNode->setPosition(wordsHome(praiseNode));
+    speak(praiseNode, true);
     praiseFadeTimer.reset();
 }
 
 void TutorialSceneP::showEnjoyPrompt()
 {
     setPromptText(replacePlaceholder(LocManager::getInstance()->getText(TextKeys::tut_4_enjoyTilvan, ""), kLogoMarker, ""));
-    if (snake != nullptr)
-        snake->talk(_prompt, true);
-    if (_prompt != nullptr)
-        _prompt->setPosition(engine::Vec2(bandCentreX(), bandY(logoFirst ? 0.325f : 0.65f)));
     enjoyShown = true;
+    if (_prompt != nullptr)
+        _prompt->setPosition(wordsHome(_prompt));
+    speak(_prompt, true);
 }
 
 bool TutorialSceneP::createTopBand()

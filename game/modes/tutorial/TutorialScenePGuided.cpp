@@ -48,8 +48,7 @@ void TutorialSceneP::setAccentPrompt(const std::string& key)
 
 void TutorialSceneP::talk(bool slideOutAfter)
 {
-    if (snake != nullptr)
-        snake->talk(_prompt, slideOutAfter);
+    speak(_prompt, slideOutAfter);
 }
 
 void TutorialSceneP::setBarTarget(float fraction)

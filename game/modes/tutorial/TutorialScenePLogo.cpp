@@ -46,9 +46,7 @@ void TutorialSceneP::createTilvanLogo()
     logoDotAnimation->retain();
 
     const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
-    const engine::Size visible = engine::Director::getInstance()->getWinSizeInPixels();
-    const float g = _gridRect.size.height;
-    const engine::Vec2 place(visible.width * 0.5f, g + (visible.height - g) * (logoFirst ? 0.65f : 0.55f));
+    const engine::Vec2 place = logoHome();
     logoSprite = engine::Sprite::createWithSpriteFrame(word.front());
     const float scale = kWidthInTiles * _tileSize / logoSprite->getContentSize().width;
     logoSprite->setColor(getSkinBackgroundColor(skin));
@@ -62,8 +60,20 @@ void TutorialSceneP::createTilvanLogo()
     logoDotSprite->setScale(scale);
     logoDotSprite->setPosition(place);
     addChild(logoDotSprite, kLogoOrder);
+    // All the word and its full stop cover while they animate, around their common place.
+    logoArea = frameCover(word.front(), logoSprite->getAnchorPoint(), scale);
+    for (const std::vector<engine::SpriteFrame*>* frames : {&word, &dot})
+        for (const engine::SpriteFrame* frame : *frames)
+            logoArea = logoArea.unionWith(frameCover(frame, logoSprite->getAnchorPoint(), scale));
     releaseSpriteFrames(word);
     releaseSpriteFrames(dot);
+}
+
+engine::Vec2 TutorialSceneP::logoHome() const
+{
+    const engine::Size visible = engine::Director::getInstance()->getWinSizeInPixels();
+    const float g = _gridRect.size.height;
+    return engine::Vec2(visible.width * 0.5f, g + (visible.height - g) * (logoFirst ? 0.65f : 0.55f));
 }
 
 void TutorialSceneP::playLogo()

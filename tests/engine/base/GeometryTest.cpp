@@ -184,6 +184,28 @@ TEST(RectTest, BoundsSetRectAndEquals)
     EXPECT_TRUE(Rect::ZERO.equals(Rect()));
 }
 
+TEST(RectTest, IntersectsOnlyWhenSharingMoreThanAnEdgeAndUnionHoldsBoth)
+{
+    struct Case {
+        Rect a;
+        Rect b;
+        bool intersect;
+        Rect both;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 5}, {5, 2, 10, 10}, true, {0, 0, 15, 12}},
+        {{0, 0, 10, 5}, {10, 0, 4, 5}, false, {0, 0, 14, 5}},
+        {{0, 0, 10, 5}, {0, 5, 10, 1}, false, {0, 0, 10, 6}},
+        {{0, 0, 10, 5}, {-3, -4, 2, 2}, false, {-3, -4, 13, 9}},
+        {{0, 0, 10, 10}, {2, 2, 1, 1}, true, {0, 0, 10, 10}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.a.intersectsRect(c.b), c.intersect) << c.b.origin.x << "," << c.b.origin.y;
+        EXPECT_EQ(c.b.intersectsRect(c.a), c.intersect) << c.b.origin.x << "," << c.b.origin.y;
+        EXPECT_TRUE(c.a.unionWith(c.b).equals(c.both)) << c.b.origin.x << "," << c.b.origin.y;
+    }
+}
+
 void expectRectNear(const Rect& actual, const Rect& expected)
 {
     EXPECT_NEAR(actual.origin.x, expected.origin.x, 1e-5f);

@@ -512,6 +512,56 @@ TEST_F(SnakeTest, TalkingSnakeHangsFromALineAboveTheTopEdgeAndMirrorsWhenFlipped
     EXPECT_LT(differing, covered / 50) << "the flipped snake mirrors the other";
 }
 
+// What a snake draws on its whole visit, read back frame by frame, lies inside the area it
+// reports for its entry point, mirrored or not; and below and beside it the area reaches no
+// further than those pixels do (rounding aside), so an owner keeping its words out loses no
+// room it could have used.
+TEST_F(SnakeTest, EverythingItDrawsOnAVisitLiesInsideItsDrawnArea)
+{
+    for (bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "flipped" : "upright");
+        Snake* snake = make();
+        snake->slideInFromTop(kPlace, flipped, speech("Hi"));
+        const engine::Rect area = snake->getDrawnArea(kPlace, flipped);
+        int left = kWidth, right = -1, bottom = kHeight, top = -1;
+        auto look = [&] {
+            const engine::test::Frame image = draw({snake});
+            ASSERT_EQ(image.width, kWidth);
+            const uint8_t* pixel = image.bytes.data();
+            for (int row = 0; row < kHeight; ++row)
+                for (int x = 0; x < kWidth; ++x, pixel += 4)
+                    if (pixel[0] > 8 || pixel[1] > 8 || pixel[2] < 247) {
+                        const int y = kHeight - 1 - row;
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        bottom = std::min(bottom, y);
+                        top = std::max(top, y);
+                    }
+        };
+        for (int i = 0; i < 600 && snake->getState() != Snake::kIdle; ++i) {
+            frame(snake);
+            if (i % 3 == 0)
+                look();
+        }
+        ASSERT_EQ(snake->getState(), Snake::kIdle);
+        snake->slideOutToTop();
+        for (int i = 0; i < 600 && snake->getState() != Snake::kHidden; ++i) {
+            frame(snake);
+            if (i % 3 == 0)
+                look();
+        }
+        ASSERT_EQ(snake->getState(), Snake::kHidden);
+        ASSERT_GE(right, 0);
+        EXPECT_GE(left, area.getMinX() - 1);
+        EXPECT_LE(right + 1, area.getMaxX() + 1);
+        EXPECT_GE(bottom, area.getMinY() - 1);
+        EXPECT_EQ(top, kHeight - 1) << "the line hangs from above the top edge";
+        EXPECT_LE(area.getMinY(), bottom + 2.0f);
+        EXPECT_GE(area.getMinX(), left - 2.0f);
+        EXPECT_LE(area.getMaxX(), right + 1 + 2.0f);
+    }
+}
+
 TEST_F(SnakeTest, PauseHoldsTheHeadOnlyAndResumeLetsItGo)
 {
     Snake* snake = make();

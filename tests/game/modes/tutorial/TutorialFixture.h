@@ -58,11 +58,13 @@ public:
     using TutorialSceneP::backdropTileType;
     using TutorialSceneP::boardReady;
     using TutorialSceneP::clearCounter;
+    using TutorialSceneP::enjoyShown;
     using TutorialSceneP::finaleStarted;
     using TutorialSceneP::lastBegunStep;
     using TutorialSceneP::logoAnimation;
     using TutorialSceneP::logoSprite;
     using TutorialSceneP::praiseFadeTimer;
+    using TutorialSceneP::progressBarDrawNode;
     using TutorialSceneP::promptCounter;
     using TutorialSceneP::shownPrompts;
     using TutorialSceneP::snakeMayLeave;
