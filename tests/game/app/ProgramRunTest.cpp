@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/FileUtils.h"
+#include "game/data/GameDataManager.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
@@ -61,6 +67,21 @@ protected:
     std::string headless(const std::string& more) const
     {
         return "--headless --data-dir " + dir.str() + "/data " + more;
+    }
+
+    // A player who has finished the tutorial, whose start-up road ends in the menu; signed as
+    // the game signs its saves.
+    void writeReturningPlayer(const std::string& data) const
+    {
+        std::filesystem::create_directories(data);
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        const std::string previous = files->getWritablePath();
+        files->setWritablePath(data + "/");
+        nlohmann::json local = {{"saveSlot", 0}, {"seenArcadeSplash", 1}};
+        nlohmann::json slot = {{"tutorialComplete", true}, {"selectedSkin", "tilvan1"}};
+        EXPECT_TRUE(GameDataManager::writeJsonFile("local_save.json", local, false));
+        EXPECT_TRUE(GameDataManager::writeJsonFile(GameDataManager::getSlotFileName(0), slot, true));
+        files->setWritablePath(previous);
     }
 
     tilvan::test::TempDir dir;
@@ -143,6 +164,7 @@ TEST_F(ProgramRunTest, BadOptionsAndScriptsSayWhyAndExitWithTwo)
         {"--frames", "--frames needs a value"},
         {"--size 10", "--size 10"},
         {"--wat", "unknown option --wat"},
+        {"--mode menu", "--mode menu: expected explore or puzzle"},
         {"--headless --script " + (dir / "bad.txt"), "line 3: unknown command jump"},
         {"--headless --script " + (dir / "missing.txt"), "cannot read"},
     };
@@ -154,6 +176,9 @@ TEST_F(ProgramRunTest, BadOptionsAndScriptsSayWhyAndExitWithTwo)
     ProgramRun help = runProgram("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--screenshot"), std::string::npos);
+    ProgramRun version = runProgram("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, std::string("tilvan ") + TILVAN_VERSION + "\n");
 }
 
 // A copy of the program away from its build finds no resources unless told where they are,
@@ -183,6 +208,64 @@ TEST_F(ProgramRunTest, ResourcesAreFoundAtRunTimeOrTheRunEndsWithThree)
         GTEST_SKIP() << "no surfaceless EGL";
     EXPECT_EQ(found.status, 0) << found.output;
     EXPECT_EQ(pngSize(readFileBytes(png)), std::make_pair(195, 422));
+}
+
+// The scene on screen at each frame of a frame-time log.
+std::map<int, std::string> readFrameScenes(const std::string& log)
+{
+    std::map<int, std::string> scenes;
+    std::ifstream in(log);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int frame = 0;
+        std::string start, took, cpu, resident, scene;
+        if (fields >> frame >> start >> took >> cpu >> resident >> scene)
+            scenes[frame] = scene;
+    }
+    return scenes;
+}
+
+// Launched by the desktop entry's actions, a returning player's start-up road ends in the
+// mode's chooser instead of the menu, and backing out of the chooser reaches the menu: twice
+// back for the explore episodes (the pack pager, then the menu under it), back and the home
+// row of the puzzle menu for the puzzle packs. The film is tapped away, so the road takes as
+// many frames on any machine (the chooser is up from frame 194).
+class LaunchModeRunTest : public ProgramRunTest {};
+
+TEST_F(LaunchModeRunTest, OpensItsChooserAndBackLeadsToTheMenu)
+{
+    struct Case {
+        const char* mode;
+        const char* chooser;
+        const char* wayBack;
+    };
+    const Case cases[] = {
+        {"explore", "VentureSelectScene", "@230 key back\n@270 key back\n"},
+        {"puzzle", "PuzzleGameScene", "@230 key back\n@270 tap 97 202\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::string data = dir / (std::string("data-") + c.mode);
+        writeReturningPlayer(data);
+        const std::string script = dir / (std::string(c.mode) + ".txt");
+        std::ofstream(script) << "@5 tap 97 211\n" << c.wayBack;
+        const std::string log = dir / (std::string(c.mode) + ".tsv");
+        const ProgramRun run = runProgram("--headless --mode " + std::string(c.mode) + " --data-dir " + data +
+                                          " --cloud-store " + (dir / "cloud.sqlite") +
+                                          " --size 195x422 --scale 1 --frames 320 --frame-times " + log +
+                                          " --script " + script);
+        if (run.output.find("could not start") != std::string::npos)
+            GTEST_SKIP() << "no surfaceless EGL";
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::map<int, std::string> scenes = readFrameScenes(log);
+        ASSERT_GE(scenes.size(), 319u);
+        for (const auto& [frame, scene] : scenes)
+            ASSERT_TRUE(frame >= 230 || scene.find("MenuScene") == std::string::npos) << "menu at frame " << frame;
+        EXPECT_EQ(scenes.at(229), c.chooser);
+        EXPECT_EQ(scenes.rbegin()->second, "MenuScene");
+    }
 }
 
 // A suite of its own, so the long random run has its own time limit beside the short runs.
