@@ -27,10 +27,11 @@ struct ProgramRun {
     std::string output;
 };
 
-// The program as a player or a test harness starts it; output is both streams.
+// The program as a player or a test harness starts it; output is both streams. It is killed
+// if the test process dies first (setpriv sets that up, then becomes the program).
 ProgramRun runProgram(const std::string& arguments, const std::string& program = TILVAN_EXECUTABLE)
 {
-    const std::string command = "LP_NUM_THREADS=0 " + program + " " + arguments + " 2>&1";
+    const std::string command = "exec env LP_NUM_THREADS=0 setpriv --pdeathsig KILL " + program + " " + arguments + " 2>&1";
     ProgramRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
