@@ -12,8 +12,11 @@ or column, it wraps around and snaps to the cells, and runs of matching tiles cl
 It has ranked classic runs, tempo runs paced by music, an endless casual game, explore episodes
 and puzzle packs, and plays with the mouse, the keyboard or a game controller.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# The install rules see /usr as their prefix (the font links are made relative to it).
+# The install rules see /usr as their prefix (the font links are made relative to it). Installing
+# through DESTDIR, CPack takes its prefix from CPACK_INSTALL_PREFIX, which would otherwise be the
+# build's own (/usr/local) and put the whole package there.
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
