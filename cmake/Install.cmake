@@ -1,5 +1,5 @@
 # What `cmake --install` (and so `make install` and the Debian package) puts under the prefix:
-#   bin/tilvan                                   the program
+#   bin/tilvan                                   the program (games/tilvan in the Debian package)
 #   share/tilvan/                                its resources, found from the program's place
 #   share/applications/<id>.desktop              the desktop entry, with Explore and Puzzles actions
 #   share/icons/hicolor/<size>/apps/<id>.png     the icon at 16 to 512 pixels, and scalable/<id>.svg
@@ -45,7 +45,10 @@ add_custom_command(
   VERBATIM)
 add_custom_target(installed_docs ALL DEPENDS ${packaging_out}/tilvan.6.gz ${packaging_out}/changelog.gz)
 
-install(TARGETS tilvan RUNTIME DESTINATION bin)
+# Debian keeps a packaged game's program in /usr/games (`make package` sets games); the game finds
+# its resources from either folder.
+set(TILVAN_PROGRAM_INSTALL_DIR bin CACHE STRING "Folder under the prefix for the program")
+install(TARGETS tilvan RUNTIME DESTINATION ${TILVAN_PROGRAM_INSTALL_DIR})
 
 # The resources, but for the label faces (linked below) and LICENSES (which goes with the
 # documentation).

@@ -1,5 +1,5 @@
 # The Debian package (`make package`, CPack's DEB generator): what cmake/Install.cmake installs,
-# under /usr, with the program stripped. dpkg-shlibdeps works out the packages of the libraries
+# under /usr with the program, stripped, in /usr/games as Debian keeps games. dpkg-shlibdeps works out the packages of the libraries
 # the program links; what it cannot see is added here, each found from the files the game uses.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tilvan)
@@ -7,10 +7,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${TILVAN_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tile-sliding puzzle game")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Tilvan is a tile-sliding puzzle game. The board is four by four shaped tiles: drag a whole row
-or column, it wraps around and snaps to the cells, and runs of matching tiles clear and score.
-It has ranked classic runs, tempo runs paced by music, an endless casual game, explore episodes
-and puzzle packs, and plays with the mouse, the keyboard or a game controller.")
+  "Tilvan is a tile-sliding puzzle game. The board is four by four shaped
+tiles: drag a whole row or column, it wraps around and snaps to the cells,
+and runs of matching tiles clear and score. It has ranked classic runs,
+tempo runs paced by music, an endless casual game, explore episodes and
+puzzle packs, and plays with the mouse, the keyboard or a game controller.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The install rules see /usr as their prefix (the font links are made relative to it). Installing
 # through DESTDIR, CPack takes its prefix from CPACK_INSTALL_PREFIX, which would otherwise be the
