@@ -1,6 +1,7 @@
 # The Debian package (`make package`, CPack's DEB generator): what cmake/Install.cmake installs,
-# under /usr with the program, stripped, in /usr/games as Debian keeps games. dpkg-shlibdeps works out the packages of the libraries
-# the program links; what it cannot see is added here, each found from the files the game uses.
+# under /usr, the program stripped and in /usr/games as Debian keeps games. dpkg-shlibdeps works
+# out the packages of the libraries the program links; what it cannot see is added here, each
+# found from the files the game uses.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tilvan)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
