@@ -350,6 +350,17 @@ TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
     ASSERT_NE(menu, scenes.end()) << "no menu in " << kLastFrame << " frames";
     ASSERT_GE(menu->first, kFirstShot);
     EXPECT_GE(countColours(dir / ("shot-" + std::to_string(menu->first) + ".png"), 16), 16) << "frame " << menu->first;
+    // The shots of the fade into the menu are the fade's own frames: taken while the transition
+    // had the event dispatcher off, they used to wait and all show the menu's first frame.
+    const std::string menuShot = readFileBytes(dir / ("shot-" + std::to_string(menu->first) + ".png"));
+    int fadeShots = 0;
+    for (const auto& [frame, scene] : scenes) {
+        if (frame < kFirstShot || scene.rfind("TransitionFade>", 0) != 0)
+            continue;
+        ++fadeShots;
+        EXPECT_NE(readFileBytes(dir / ("shot-" + std::to_string(frame) + ".png")), menuShot) << "frame " << frame;
+    }
+    EXPECT_GE(fadeShots, 2);
 
     // What the desktop and the software centres read, checked by their own tools.
     const std::string desktop = prefix + "/share/applications/" + id + ".desktop";
