@@ -123,8 +123,8 @@ void ScriptedRun::finish()
 }
 
 // Queued before the frame is drawn: the command only asks for the read-back, which the
-// renderer makes once the whole frame is drawn. Not from the director's after-visit event, which
-// a transition silences with the rest of the event dispatcher: shots of a fade were never written.
+// renderer makes once the whole frame is drawn. Not from the director's after-visit event: a
+// transition turns the event dispatcher off, and a shot during a fade would wait for a later frame.
 void ScriptedRun::queueCapture()
 {
     if (_pendingShots.empty() || _captureQueued)
