@@ -6,6 +6,8 @@ BUILD_DIR  ?= build
 TEST_DIR   ?= build-test
 REL_DIR    ?= build-rel
 FUZZ_DIR   ?= build-fuzz
+PKG_DIR    ?= build-package
+PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 30
 CMAKE_GEN  := -G Ninja
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
@@ -25,6 +27,34 @@ build: deps
 
 run: build
 	$(BUILD_DIR)/game/tilvan $(ARGS)
+
+# Installs the game built by `make build` under PREFIX (bin/, share/; docs/packaging.md lists
+# every file), with sudo when PREFIX is not yours. `make uninstall PREFIX=...` removes what the
+# last install there put in place (the build's install_manifest.txt).
+.PHONY: install uninstall package
+install: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target installed_docs desktop_icons
+	@mkdir -p $(PREFIX) 2>/dev/null || true
+	$(if $(shell test -w $(PREFIX) && echo yes),,sudo) cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
+
+uninstall:
+	@test -f $(BUILD_DIR)/install_manifest.txt || { echo "no install to undo: $(BUILD_DIR)/install_manifest.txt is missing"; exit 1; }
+	@grep -qv '^$(abspath $(PREFIX))/' $(BUILD_DIR)/install_manifest.txt && \
+	  { echo "the last install went elsewhere than $(PREFIX); see $(BUILD_DIR)/install_manifest.txt"; exit 1; } || true
+	$(if $(shell test -w $(PREFIX) && echo yes),,sudo) sh -c 'xargs -d "\n" rm -f < $(BUILD_DIR)/install_manifest.txt && \
+	  rm -rf $(PREFIX)/share/tilvan $(PREFIX)/share/doc/tilvan'
+
+# The Debian package of the optimised build, with Debian's hardening flags: tilvan_<version>_amd64.deb
+# here (docs/packaging.md).
+PKG_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
+package: deps
+	cmake -S . -B $(PKG_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTILVAN_TESTS=OFF \
+	  -DTILVAN_PROGRAM_INSTALL_DIR=games \
+	  -DCMAKE_C_FLAGS="$$($(PKG_FLAGS) dpkg-buildflags --get CPPFLAGS) $$($(PKG_FLAGS) dpkg-buildflags --get CFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$($(PKG_FLAGS) dpkg-buildflags --get CPPFLAGS) $$($(PKG_FLAGS) dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(PKG_FLAGS) dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(PKG_DIR) -j $(JOBS) --target package
+	cp $(PKG_DIR)/tilvan_*.deb .
 
 # Line tables (-g1) are all the sanitizers' stack traces need (functions, files, lines, inlined
 # frames); full debug information tripled the objects and cost a third of the compile time.
@@ -84,4 +114,4 @@ bench: deps
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_DIR) $(REL_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(REL_DIR) $(FUZZ_DIR) $(PKG_DIR)

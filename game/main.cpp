@@ -133,6 +133,10 @@ int main(int argc, char** argv)
         std::fputs(LaunchOptions::helpText().c_str(), stdout);
         return 0;
     }
+    if (parsed.versionAsked) {
+        std::fputs(LaunchOptions::versionText().c_str(), stdout);
+        return 0;
+    }
     const LaunchOptions& options = parsed.options;
     if (!findResources(options.resourcesDir))
         return kNoResources;

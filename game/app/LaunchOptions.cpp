@@ -130,6 +130,14 @@ const std::map<std::string, ValueOption>& valueOptions()
               return !v.empty();
           },
           "a directory"}},
+        {"--mode",
+         {[](LaunchOptions& o, const std::string& v) {
+              if (v != "explore" && v != "puzzle")
+                  return false;
+              o.startMode = v == "explore" ? LaunchOptions::StartMode::EXPLORE : LaunchOptions::StartMode::PUZZLE;
+              return true;
+          },
+          "explore or puzzle"}},
     };
     return options;
 }
@@ -151,6 +159,10 @@ LaunchOptions::ParseResult LaunchOptions::parse(int argc, const char* const* arg
         }
         if (name == "--help" || name == "-h") {
             result.helpAsked = true;
+            continue;
+        }
+        if (name == "--version") {
+            result.versionAsked = true;
             continue;
         }
         if (name == "--developer" || name == "--headless") {
@@ -181,10 +193,17 @@ LaunchOptions::ParseResult LaunchOptions::parse(int argc, const char* const* arg
     return result;
 }
 
+// The manual page is made from this text (help2man): the paragraph under the usage line is its
+// description, and the "Exit status", "Files" and "Environment" paragraphs its sections.
 std::string LaunchOptions::helpText()
 {
     return "Usage: tilvan [options]\n"
+           "Tilvan is a tile-sliding puzzle game. The board is 4 x 4 shaped tiles: drag a whole row\n"
+           "or column, it wraps around and snaps to the cells, and runs of matching tiles clear and\n"
+           "score. Play it with the mouse, the keyboard or a game controller.\n"
            "\n"
+           "Options:\n"
+           "  --mode explore|puzzle   opens the explore episodes or the puzzle packs in place of the main menu\n"
            "  --device phone|tablet   the device the game presents itself as (default phone)\n"
            "  --size WxH              the window in points (default: phone-shaped portrait, fitting the screen)\n"
            "  --scale S               pixels per point (default: the display's scale)\n"
@@ -199,9 +218,24 @@ std::string LaunchOptions::helpText()
            "  --cloud-store PATH      the cloud save store (default: shared by every copy)\n"
            "  --frame-times FILE      writes every frame's wall time, resident size and scene to FILE\n"
            "  --resources DIR         the game's resources in DIR (default: installed beside the program)\n"
+           "  --version               the version\n"
            "  --help                  this text\n"
            "\n"
-           "A bad option prints why and exits with status 2; resources not found, with status 3.\n";
+           "Exit status:\n"
+           "  0 when the game ends normally, 2 for a bad option, 3 when its resources are not found.\n"
+           "\n"
+           "Files:\n"
+           "  ~/.config/tilvan/settings.json  the settings\n"
+           "  ~/.local/share/tilvan/          the save slots, the leaderboards and the cloud store\n"
+           "  <prefix>/share/tilvan/          the game's resources, for <prefix>/bin/tilvan\n"
+           "\n"
+           "Environment:\n"
+           "  XDG_CONFIG_HOME, XDG_DATA_HOME  where the settings and the saves go, in place of ~/.config and ~/.local/share\n";
+}
+
+std::string LaunchOptions::versionText()
+{
+    return std::string("tilvan ") + TILVAN_VERSION + "\n";
 }
 
 const LaunchOptions& LaunchOptions::current()

@@ -6,6 +6,9 @@
 // it (the shell, the developer tools, the generators that take the seed).
 struct LaunchOptions {
     enum class DeviceKind { PHONE, TABLET };
+    // Where the start-up road lands a player who has finished the tutorial: the main menu, or
+    // the chooser of a mode the menu does not offer.
+    enum class StartMode { MENU, EXPLORE, PUZZLE };
 
     DeviceKind device = DeviceKind::PHONE;
     // The window in points; 0 x 0 lets the shell pick a shape that fits the screen.
@@ -30,11 +33,14 @@ struct LaunchOptions {
     std::string frameTimesPath;
     // Empty: found beside the program (installed or built).
     std::string resourcesDir;
+    StartMode startMode = StartMode::MENU;
 
     struct ParseResult;
 
     static ParseResult parse(int argc, const char* const* argv);
     static std::string helpText();
+    // "tilvan <version>", the first line help2man and a player read.
+    static std::string versionText();
 
     static const LaunchOptions& current();
     static void setCurrent(const LaunchOptions& options);
@@ -43,6 +49,7 @@ struct LaunchOptions {
 struct LaunchOptions::ParseResult {
     LaunchOptions options;
     bool helpAsked = false;
+    bool versionAsked = false;
     // Empty when the command line was good.
     std::string error;
 };

@@ -41,6 +41,13 @@ bool sceneLaysOutForNewSize()
     return engine::Director::getInstance()->getEventDispatcher()->hasEventListener("changedOrientation");
 }
 
+// The installed desktop entry is named after the application id, so the desktop shows the
+// running window under the entry's icon; the window's own icon is the art tool's.
+engine::SDLWindowView::Identity windowIdentity()
+{
+    return {"Tilvan", TILVAN_APP_ID, "tilvan-icon.png"};
+}
+
 } // namespace
 
 RootViewController::RootViewController(const LaunchOptions& options) : _options(options) {}
@@ -99,7 +106,7 @@ std::unique_ptr<engine::PlatformView> RootViewController::makePlatformView(int w
             view->setContentScaleFactor(_screenScale);
         return view;
     }
-    auto view = engine::SDLWindowView::create("Tilvan", width, height);
+    auto view = engine::SDLWindowView::create(windowIdentity(), width, height);
     if (view == nullptr)
         return nullptr;
     _screenScale = _options.scale > 0.0f ? _options.scale : view->getDisplayScale();
@@ -235,7 +242,7 @@ engine::GLViewImpl* RootViewController::createFallbackView()
     int width = 0;
     int height = 0;
     defaultWindowSize(LaunchOptions::DeviceKind::PHONE, true, width, height);
-    std::unique_ptr<engine::PlatformView> view = engine::SDLWindowView::create("tilvan.", width, height);
+    std::unique_ptr<engine::PlatformView> view = engine::SDLWindowView::create(windowIdentity(), width, height);
     if (view == nullptr)
         view = engine::EGLHeadlessView::create(width, height);
     return engine::GLViewImpl::createWithPlatformView(std::move(view));

@@ -6,8 +6,6 @@
 #include "engine/content/PngWriter.h"
 #include "engine/core/Controller.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/EventListenerCustom.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/PlatformView.h"
@@ -30,8 +28,6 @@ ScriptedRun::ScriptedRun(const LaunchOptions& options, InputScript script)
 
 ScriptedRun::~ScriptedRun()
 {
-    if (_afterVisit != nullptr)
-        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_afterVisit);
     engine::FramePacer::getInstance()->setTickObserver(nullptr);
 }
 
@@ -39,8 +35,6 @@ void ScriptedRun::install(engine::GLViewImpl* view)
 {
     _view = view;
     engine::FramePacer::getInstance()->setTickObserver([this] { onTick(); });
-    _afterVisit = engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
-        engine::Director::EVENT_DIRECTOR_AFTER_VISIT, [this](engine::EventCustom*) { queueCapture(); });
 }
 
 void ScriptedRun::onTick()
@@ -56,6 +50,7 @@ void ScriptedRun::onTick()
     }
     if (quit)
         finish();
+    queueCapture();
 }
 
 void ScriptedRun::apply(const InputScript::Command& command)
@@ -127,10 +122,14 @@ void ScriptedRun::finish()
         _view->requestClose();
 }
 
+// Queued before the frame is drawn: the command only asks for the read-back, which the
+// renderer makes once the whole frame is drawn. Not from the director's after-visit event: a
+// transition turns the event dispatcher off, and a shot during a fade would wait for a later frame.
 void ScriptedRun::queueCapture()
 {
-    if (_pendingShots.empty())
+    if (_pendingShots.empty() || _captureQueued)
         return;
+    _captureQueued = true;
     _capture->init(kCaptureOrder);
     _capture->func = [this](const unsigned char* pixels, int width, int height) { writeShots(pixels, width, height); };
     engine::Director::getInstance()->getRenderer()->addCommand(_capture.get());
@@ -138,6 +137,7 @@ void ScriptedRun::queueCapture()
 
 void ScriptedRun::writeShots(const unsigned char* pixels, int width, int height)
 {
+    _captureQueued = false;
     for (const std::string& path : _pendingShots) {
         std::string error;
         if (!engine::PngWriter::write(path, pixels, width, height, &error))

@@ -9,7 +9,6 @@
 
 namespace engine {
 class CaptureScreenCallbackCommand;
-class EventListenerCustom;
 class GLViewImpl;
 }
 
@@ -21,7 +20,7 @@ public:
     ScriptedRun(const LaunchOptions& options, InputScript script);
     ~ScriptedRun();
 
-    // Starts listening to the pacer and the director; the view receives the input.
+    // Starts listening to the pacer; the view receives the input.
     void install(engine::GLViewImpl* view);
 
     // The frame about to be drawn, from 1.
@@ -42,7 +41,8 @@ private:
     long _frame = 0;
     bool _finishing = false;
     engine::GLViewImpl* _view = nullptr;
-    engine::EventListenerCustom* _afterVisit = nullptr;
+    // The capture command is in the renderer's queue until the next frame is drawn.
+    bool _captureQueued = false;
     std::unique_ptr<engine::CaptureScreenCallbackCommand> _capture;
     std::vector<std::string> _pendingShots;
 };

@@ -92,6 +92,7 @@ private:
     void testForHandOver(float dt);
 
     void chooseNextScene();
+    engine::Scene* landingScene() const;
     void applySlotSwitches();
 
     bool showLogos = false;

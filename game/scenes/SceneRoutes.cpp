@@ -63,6 +63,8 @@ SceneRoutes::Substitution::Substitution(Table table)
         current.puzzleGame = std::move(table.puzzleGame);
     if (table.classicTutorialLevel)
         current.classicTutorialLevel = std::move(table.classicTutorialLevel);
+    if (table.puzzlePacks)
+        current.puzzlePacks = std::move(table.puzzlePacks);
 }
 
 SceneRoutes::Substitution::~Substitution()
@@ -131,6 +133,13 @@ engine::Scene* SceneRoutes::classicTutorialLevel(int pack, int level)
     if (substitutes().classicTutorialLevel)
         return checked(substitutes().classicTutorialLevel(pack, level), "guided explore level");
     return ClassicGameSceneTutorial::createScene(pack, level);
+}
+
+engine::Scene* SceneRoutes::puzzlePacks()
+{
+    if (substitutes().puzzlePacks)
+        return checked(substitutes().puzzlePacks(), "puzzle packs");
+    return PuzzleGameScene::createScene(0, 0, true, false, false, false);
 }
 
 bool SceneRoutes::replaceWith(engine::Scene* next)

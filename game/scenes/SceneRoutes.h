@@ -32,6 +32,7 @@ public:
         std::function<engine::Scene*(int episode, int level, const nlohmann::json& levelObject)> scoreLimitGame;
         std::function<engine::Scene*(int pack, int puzzle)> puzzleGame;
         std::function<engine::Scene*(int pack, int level)> classicTutorialLevel;
+        std::function<engine::Scene*()> puzzlePacks;
     };
 
     // Puts the table's routes in place until the guard goes, then restores the previous ones.
@@ -57,6 +58,9 @@ public:
     static engine::Scene* puzzleGame(int pack, int puzzle);
     // The guided explore level ("gameType" 1).
     static engine::Scene* classicTutorialLevel(int pack, int level);
+    // The puzzle packs' chooser: the puzzle scene in its pack-choosing form, the pack pager over
+    // the puzzle menu.
+    static engine::Scene* puzzlePacks();
 
     // Replaces the running scene with `next`, without a transition; a null `next` keeps the
     // running scene. Returns whether the scene was replaced.

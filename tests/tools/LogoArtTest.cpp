@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <librsvg/rsvg.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "tools/art/Manifest.h"
@@ -82,6 +84,75 @@ TEST(LogoArt, StrokesArriveOneByOneAndTheFullStopComesLast)
     EXPECT_EQ(logoInk(drawLogo("dot", 0)), 0u);
     EXPECT_EQ(logoInk(drawLogo("dot", 60)), 0u) << "the full stop waits for the letters";
     EXPECT_GT(logoInk(drawLogo("dot", 70)), 0u);
+}
+
+art::FrameSpec appIconSpec(int side, const char* name)
+{
+    art::FrameSpec spec;
+    spec.name = name;
+    spec.width = side;
+    spec.height = side;
+    spec.source.kind = art::Source::Kind::Draw;
+    spec.source.name = "tilvan-icon";
+    return spec;
+}
+
+// An SVG document drawn by librsvg, as the desktop draws the scalable icon.
+art::Picture renderSvgDocument(const std::string& svg, int side)
+{
+    art::Picture picture(side, side);
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), nullptr);
+    EXPECT_NE(handle, nullptr);
+    if (handle != nullptr) {
+        cairo_t* cr = cairo_create(picture.surface());
+        const RsvgRectangle viewport{0, 0, static_cast<double>(side), static_cast<double>(side)};
+        EXPECT_TRUE(rsvg_handle_render_document(handle, cr, &viewport, nullptr));
+        cairo_destroy(cr);
+        g_object_unref(handle);
+    }
+    cairo_surface_flush(picture.surface());
+    return picture;
+}
+
+std::uint32_t pixelAt(const art::Picture& picture, int x, int y)
+{
+    const unsigned char* data = cairo_image_surface_get_data(picture.surface());
+    return reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(picture.surface()))[x];
+}
+
+// The application icon: the menu's backdrop colour round the wordmark's white t and yellow full
+// stop, the corners clear; its scalable SVG draws the same picture.
+TEST(LogoArt, AppIconAndItsScalableFormDrawTheSamePicture)
+{
+    constexpr int kSide = 64;
+    art::Picture icon;
+    std::string error;
+    ASSERT_TRUE(art::drawFrame(appIconSpec(kSide, "icon.png"), 0, art::Sources{}, &icon, &error)) << error;
+    cairo_surface_flush(icon.surface());
+    EXPECT_EQ(pixelAt(icon, 0, 0) >> 24, 0u) << "rounded corner";
+    EXPECT_EQ(pixelAt(icon, kSide / 2, 8), 0xff006992u) << "backdrop";
+    int white = 0;
+    int yellow = 0;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            white += pixelAt(icon, x, y) == 0xffffffffu;
+            yellow += pixelAt(icon, x, y) == 0xffffcb3cu;
+        }
+    }
+    EXPECT_GT(white, kSide * kSide / 20) << "the t";
+    EXPECT_GT(yellow, kSide * kSide / 100) << "the full stop";
+
+    std::string svg;
+    ASSERT_TRUE(art::drawVector(appIconSpec(kSide, "icon.svg"), 0, art::Sources{}, &svg, &error)) << error;
+    ASSERT_EQ(svg.rfind("<?xml", 0), 0u);
+    const art::Picture scalable = renderSvgDocument(svg, kSide);
+    long difference = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            for (int shift : {0, 8, 16, 24})
+                difference += std::abs(static_cast<int>(pixelAt(icon, x, y) >> shift & 0xff) -
+                                       static_cast<int>(pixelAt(scalable, x, y) >> shift & 0xff));
+    EXPECT_LT(difference / (kSide * kSide * 4), 2) << "mean difference per channel";
 }
 
 } // namespace

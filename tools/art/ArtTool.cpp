@@ -1,7 +1,7 @@
 // Builds the game's pictures from a manifest:
 //   tilvan_art --manifest art.txt --sources <svg folder> --out <resources> --contact <folder>
 //              --icon-font F --icon-codepoints F --lettering F [--ffmpeg F] [--stamp F]
-// Images are written as PNG under --out; each sheet as <name>.plist and <name>.png there, with
+// Images are written as PNG under --out (as SVG when the name ends in .svg); each sheet as <name>.plist and <name>.png there, with
 // a contact sheet per sheet (and one for the single images) under --contact. Film lines are
 // encoded only when --ffmpeg is given. Files whose bytes do not change are left untouched.
 #include "ContactSheet.h"
@@ -70,6 +70,11 @@ bool writePicture(const art::Picture& picture, const std::string& path, std::str
     return art::writeIfChanged(path, bytes, error);
 }
 
+bool isVector(const std::string& name)
+{
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".svg") == 0;
+}
+
 bool buildImages(const art::Manifest& manifest, const art::Sources& sources, const Options& options,
                  const art::GlyphOutlines& lettering, std::string* error)
 {
@@ -77,6 +82,14 @@ bool buildImages(const art::Manifest& manifest, const art::Sources& sources, con
     std::vector<std::string> names;
     for (const art::FrameSpec& spec : manifest.images) {
         for (int i = 0; i < spec.count; ++i) {
+            // An image named .svg is the same drawing kept as vectors (the scalable icon).
+            if (isVector(spec.name)) {
+                std::string svg;
+                if (!art::drawVector(spec, i, sources, &svg, error) ||
+                    !art::writeIfChanged(options.get("out") + "/" + spec.nameAt(i), svg, error))
+                    return false;
+                continue;
+            }
             art::Picture picture;
             if (!art::drawFrame(spec, i, sources, &picture, error) ||
                 !writePicture(picture, options.get("out") + "/" + spec.nameAt(i), error))

@@ -188,7 +188,57 @@ Pose dotPose(int frame)
     return pose;
 }
 
+// A rounded square from (x, y), `side` wide, corners of radius r.
+void roundedSquare(cairo_t* cr, double x, double y, double side, double r)
+{
+    cairo_new_path(cr);
+    cairo_arc(cr, x + side - r, y + r, r, -kPi / 2, 0);
+    cairo_arc(cr, x + side - r, y + side - r, r, 0, kPi / 2);
+    cairo_arc(cr, x + r, y + side - r, r, kPi / 2, kPi);
+    cairo_arc(cr, x + r, y + r, r, kPi, kPi * 1.5);
+    cairo_close_path(cr);
+}
+
 } // namespace
+
+void paintTilvanIcon(cairo_t* cr, const Canvas& c)
+{
+    static const Wordmark wordmark = buildWordmark();
+    double tile[4];
+    double letter[4];
+    double dot[4];
+    // The base skin's menu: its backdrop tile, its background and its accent tile.
+    c.params->colour("tile", "#006992", tile);
+    c.params->colour("letter", "#ffffff", letter);
+    c.params->colour("dot", "#ffcb3c", dot);
+
+    const double side = std::min(c.width, c.height);
+    // The icon theme's margin: a sixteenth of the side all round, never under one pixel.
+    const double margin = std::max(1.0, side / 16);
+    const double body = side - 2 * margin;
+    roundedSquare(cr, (c.width - body) / 2, (c.height - body) / 2, body, body * 0.22);
+    cairo_set_source_rgba(cr, tile[0], tile[1], tile[2], tile[3]);
+    cairo_fill(cr);
+
+    // The letter t is the wordmark's first three strokes; its full stop follows one gap on.
+    const double inkLeft = 0;
+    const double inkTop = kBase - kAscent;
+    const double tRight = wordmark.strokes[1].x1 + kStroke / 2;
+    Stroke fullStop = wordmark.dot;
+    fullStop.x0 = tRight + kGap + fullStop.r;
+    const double inkRight = fullStop.x0 + fullStop.r;
+    // The ink takes 58 % of the body's height, centred.
+    const double scale = 0.58 * body / (kBase - inkTop);
+    const double dx = (c.width - (inkRight - inkLeft) * scale) / 2 - inkLeft * scale;
+    const double dy = (c.height - (kBase - inkTop) * scale) / 2 - inkTop * scale;
+    cairo_set_line_width(cr, kStroke * scale);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_source_rgba(cr, letter[0], letter[1], letter[2], letter[3]);
+    for (std::size_t k = 0; k < 3; ++k)
+        tracePath(cr, wordmark.strokes[k], scale, dx, dy);
+    cairo_set_source_rgba(cr, dot[0], dot[1], dot[2], dot[3]);
+    tracePath(cr, fullStop, scale, dx, dy);
+}
 
 void paintTilvanLogo(cairo_t* cr, const Canvas& c)
 {

@@ -17,4 +17,11 @@ struct Canvas;
 // part=word|dot; frame = first + place in the series.
 void paintTilvanLogo(cairo_t* cr, const Canvas& c);
 
+// The application's icon: the wordmark's first letter and its full stop, as the menu shows
+// them (letter in the base skin's background colour, full stop in its accent), on a rounded
+// square in the colour of the menu's backdrop. A square canvas; every size scales with it, so
+// the same painter makes every size of the icon theme and the scalable SVG. Colours can be
+// given as tile=, letter= and dot= (#rrggbb).
+void paintTilvanIcon(cairo_t* cr, const Canvas& c);
+
 } // namespace art

@@ -403,6 +403,7 @@ const std::map<std::string, Painter>& painters()
         {"snake-intro", paintSnakeIntro},
 
         {"tilvan-logo", paintTilvanLogo},
+        {"tilvan-icon", paintTilvanIcon},
 
         {"kelvor-mark", paintMakerMark},
         {"audio-credit", paintAudioCredit},

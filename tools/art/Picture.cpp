@@ -7,6 +7,7 @@
 #include "engine/platform/AtomicFileWriter.h"
 
 #include <cairo.h>
+#include <cairo-svg.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
@@ -197,6 +198,31 @@ bool Picture::encodePng(std::string* bytes) const
     return cairo_surface_write_to_png_stream(_surface, appendBytes, bytes) == CAIRO_STATUS_SUCCESS;
 }
 
+namespace {
+
+// Draws frame `index` of the spec with the context, whatever surface it draws on.
+bool drawSource(const FrameSpec& spec, int index, const Sources& sources, cairo_t* cr, std::string* error)
+{
+    switch (spec.source.kind) {
+    case Source::Kind::Svg: return drawSvg(spec, sources, cr, error);
+    case Source::Kind::Icon: return drawIcon(spec, sources, cr, error);
+    case Source::Kind::Draw: break;
+    }
+    Canvas canvas;
+    canvas.width = spec.width;
+    canvas.height = spec.height;
+    canvas.params = &spec.source.params;
+    canvas.index = index;
+    canvas.count = spec.count;
+    canvas.lettering = sources.lettering;
+    if (paint(spec.source.name, cr, canvas))
+        return true;
+    *error = where(spec) + "no painter named '" + spec.source.name + "'";
+    return false;
+}
+
+} // namespace
+
 bool drawFrame(const FrameSpec& spec, int index, const Sources& sources, Picture* out,
                std::string* error)
 {
@@ -206,26 +232,29 @@ bool drawFrame(const FrameSpec& spec, int index, const Sources& sources, Picture
         return false;
     }
     cairo_t* cr = cairo_create(out->surface());
-    bool drawn = false;
-    switch (spec.source.kind) {
-    case Source::Kind::Svg: drawn = drawSvg(spec, sources, cr, error); break;
-    case Source::Kind::Icon: drawn = drawIcon(spec, sources, cr, error); break;
-    case Source::Kind::Draw: {
-        Canvas canvas;
-        canvas.width = spec.width;
-        canvas.height = spec.height;
-        canvas.params = &spec.source.params;
-        canvas.index = index;
-        canvas.count = spec.count;
-        canvas.lettering = sources.lettering;
-        drawn = paint(spec.source.name, cr, canvas);
-        if (!drawn)
-            *error = where(spec) + "no painter named '" + spec.source.name + "'";
-        break;
-    }
-    }
+    const bool drawn = drawSource(spec, index, sources, cr, error);
     cairo_destroy(cr);
     cairo_surface_flush(out->surface());
+    return drawn;
+}
+
+bool drawVector(const FrameSpec& spec, int index, const Sources& sources, std::string* svg, std::string* error)
+{
+    svg->clear();
+    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(appendBytes, svg, spec.width, spec.height);
+    cairo_svg_surface_restrict_to_version(surface, CAIRO_SVG_VERSION_1_1);
+    // Sizes in pixels, so the document's size is the canvas's without a unit conversion.
+    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+    cairo_t* cr = cairo_create(surface);
+    const bool drawn = drawSource(spec, index, sources, cr, error);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (drawn && status != CAIRO_STATUS_SUCCESS) {
+        *error = where(spec) + "cannot write SVG (" + cairo_status_to_string(status) + ")";
+        return false;
+    }
     return drawn;
 }
 

@@ -65,6 +65,10 @@ struct Sources {
 bool drawFrame(const FrameSpec& spec, int index, const Sources& sources, Picture* out,
                std::string* error);
 
+// Draws frame `index` of the spec as an SVG document (the same drawing as drawFrame, in vector
+// form); false with a message naming the manifest line.
+bool drawVector(const FrameSpec& spec, int index, const Sources& sources, std::string* svg, std::string* error);
+
 // Writes the bytes unless the file already holds exactly them, so an unchanged picture keeps
 // its time stamp; a changed one is replaced through a temporary file and a rename.
 bool writeIfChanged(const std::string& path, const std::string& bytes, std::string* error);

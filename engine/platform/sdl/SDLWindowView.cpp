@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+
+#include "engine/content/Image.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/Log.h"
@@ -26,15 +31,69 @@ void requestContextAttributes()
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
+// The window system takes straight colours; the engine keeps decoded pictures premultiplied.
+void unpremultiply(unsigned char* pixels, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i, pixels += 4) {
+        const unsigned alpha = pixels[3];
+        if (alpha == 0 || alpha == 255)
+            continue;
+        for (int channel = 0; channel < 3; ++channel)
+            pixels[channel] = static_cast<unsigned char>(std::min(255u, (pixels[channel] * 255u + alpha / 2) / alpha));
+    }
+}
+
 }  // namespace
+
+std::unique_ptr<SDLWindowView> SDLWindowView::create(const Identity& identity, int width, int height)
+{
+    std::unique_ptr<SDLWindowView> view(new SDLWindowView());
+    if (!view->init(identity, width, height))
+        return nullptr;
+    return view;
+}
 
 std::unique_ptr<SDLWindowView> SDLWindowView::create(const std::string& title, int width,
                                                      int height)
 {
-    std::unique_ptr<SDLWindowView> view(new SDLWindowView());
-    if (!view->init(title, width, height))
-        return nullptr;
-    return view;
+    return create(Identity{title, {}, {}}, width, height);
+}
+
+void SDLWindowView::announceApplicationId(const std::string& applicationId)
+{
+    if (applicationId.empty())
+        return;
+    // SDL 2.26 has no hint for either: its X11 and Wayland back ends read these variables when
+    // the video starts. The last argument keeps a value the user set.
+    setenv("SDL_VIDEO_X11_WMCLASS", applicationId.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", applicationId.c_str(), 0);
+}
+
+void SDLWindowView::showIcon(const std::string& iconFile)
+{
+    if (iconFile.empty())
+        return;
+    Image* picture = new Image();
+    const bool read = picture->initWithImageFile(iconFile);
+    const backend::PixelFormat format = picture->getPixelFormat();
+    if (!read || (format != backend::PixelFormat::RGBA8888 && format != backend::PixelFormat::RGB888)) {
+        printLog("SDL: no window icon: %s is not an RGB or RGBA picture", iconFile.c_str());
+        picture->release();
+        return;
+    }
+    const bool alpha = format == backend::PixelFormat::RGBA8888;
+    const int width = picture->getWidth();
+    const int height = picture->getHeight();
+    if (alpha && picture->hasPremultipliedAlpha())
+        unpremultiply(picture->getData(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        picture->getData(), width, height, alpha ? 32 : 24, width * (alpha ? 4 : 3),
+        alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(_window, surface);
+        SDL_FreeSurface(surface);
+    }
+    picture->release();
 }
 
 bool SDLWindowView::getUsableDisplaySize(int& width, int& height)
@@ -51,16 +110,19 @@ bool SDLWindowView::getUsableDisplaySize(int& width, int& height)
     return found;
 }
 
-bool SDLWindowView::init(const std::string& title, int width, int height)
+bool SDLWindowView::init(const Identity& identity, int width, int height)
 {
     SDLEventHandler::disableInputSynthesis();
+    announceApplicationId(identity.applicationId);
+    if (!identity.title.empty())
+        SDL_SetHint(SDL_HINT_APP_NAME, identity.title.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         printLog("SDL: no video: %s", SDL_GetError());
         return false;
     }
     _videoStarted = true;
     requestContextAttributes();
-    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    _window = SDL_CreateWindow(identity.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width, height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
                                    SDL_WINDOW_ALLOW_HIGHDPI);
@@ -68,6 +130,7 @@ bool SDLWindowView::init(const std::string& title, int width, int height)
         printLog("SDL: cannot open a window: %s", SDL_GetError());
         return false;
     }
+    showIcon(identity.iconFile);
     _context = SDLGLContext::create(_window);
     if (_context == nullptr)
         return false;

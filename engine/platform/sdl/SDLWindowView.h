@@ -17,8 +17,21 @@ class SDLGLContext;
 // times a render scale of the caller's: presenting stretches the drawable over the window.
 class SDLWindowView : public PlatformView {
 public:
+    // What the desktop knows the window by: its title, the application id its desktop entry is
+    // named after (the X11 window class and the Wayland app id, so that the running window and
+    // the entry show as one) and the picture on its frame and task bar.
+    struct Identity {
+        std::string title;
+        // Empty: SDL's own (the program's name). A class or app id already set in the
+        // environment (SDL_VIDEO_X11_WMCLASS, SDL_VIDEO_WAYLAND_WMCLASS) is kept.
+        std::string applicationId;
+        // A PNG, resolved through the file utilities; empty or unreadable: no icon.
+        std::string iconFile;
+    };
+
     // Starts SDL's video and hands the context to the backend. Null, with a log line, when
     // there is no display or no GL ES 3.
+    static std::unique_ptr<SDLWindowView> create(const Identity& identity, int width, int height);
     static std::unique_ptr<SDLWindowView> create(const std::string& title, int width,
                                                  int height);
     // The part of the main display a window may take, in points; false without a display.
@@ -44,7 +57,10 @@ public:
 
 private:
     SDLWindowView() = default;
-    bool init(const std::string& title, int width, int height);
+    bool init(const Identity& identity, int width, int height);
+    // Before SDL's video starts, which reads them.
+    static void announceApplicationId(const std::string& applicationId);
+    void showIcon(const std::string& iconFile);
     void updateSizes();
 
     SDL_Window* _window = nullptr;

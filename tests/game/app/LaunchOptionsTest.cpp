@@ -17,7 +17,7 @@ TEST(LaunchOptionsTest, EveryOptionIsRead)
     auto result = parse({"--device", "tablet", "--size", "390x844", "--scale=2", "--data-dir", "/tmp/d",
                          "--developer", "--seed", "42", "--headless", "--frames", "60", "--dt", "0.02",
                          "--script", "s.txt", "--screenshot", "a.png", "--cloud-store", "c.db",
-                         "--frame-times", "f.tsv", "--resources", "/opt/res"});
+                         "--frame-times", "f.tsv", "--resources", "/opt/res", "--mode", "puzzle"});
     ASSERT_EQ(result.error, "");
     const LaunchOptions& o = result.options;
     EXPECT_EQ(o.device, LaunchOptions::DeviceKind::TABLET);
@@ -36,7 +36,11 @@ TEST(LaunchOptionsTest, EveryOptionIsRead)
     EXPECT_EQ(o.cloudStorePath, "c.db");
     EXPECT_EQ(o.frameTimesPath, "f.tsv");
     EXPECT_EQ(o.resourcesDir, "/opt/res");
+    EXPECT_EQ(o.startMode, LaunchOptions::StartMode::PUZZLE);
     EXPECT_FALSE(result.helpAsked);
+    EXPECT_FALSE(result.versionAsked);
+    EXPECT_EQ(parse({}).options.startMode, LaunchOptions::StartMode::MENU);
+    EXPECT_EQ(parse({"--mode=explore"}).options.startMode, LaunchOptions::StartMode::EXPLORE);
 }
 
 TEST(LaunchOptionsTest, BadOptionsSayWhy)
@@ -57,6 +61,7 @@ TEST(LaunchOptionsTest, BadOptionsSayWhy)
         {{"--frames"}, "--frames needs a value"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--resources="}, "--resources : expected a directory"},
+        {{"--mode", "classic"}, "--mode classic: expected explore or puzzle"},
     };
     for (const auto& [arguments, message] : cases) {
         auto result = parse(arguments);
@@ -67,11 +72,15 @@ TEST(LaunchOptionsTest, BadOptionsSayWhy)
 TEST(LaunchOptionsTest, HelpListsEveryOption)
 {
     EXPECT_TRUE(parse({"--help"}).helpAsked);
+    EXPECT_TRUE(parse({"--version"}).versionAsked);
     const std::string help = LaunchOptions::helpText();
     for (const char* name : {"--device", "--size", "--scale", "--data-dir", "--developer", "--seed", "--headless",
                              "--frames", "--dt", "--script", "--screenshot", "--cloud-store", "--frame-times",
-                             "--resources", "--help"})
+                             "--resources", "--mode", "--version", "--help"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
+    // The manual page's sections come from these paragraphs.
+    for (const char* section : {"\n\nExit status:\n", "\n\nFiles:\n", "\n\nEnvironment:\n"})
+        EXPECT_NE(help.find(section), std::string::npos) << section;
 }
 
 } // namespace

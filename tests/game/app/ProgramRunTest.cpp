@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -14,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Ref.h"
 #include "engine/content/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "game/data/GameDataManager.h"
@@ -71,6 +73,21 @@ protected:
     std::string headless(const std::string& more) const
     {
         return "--headless --data-dir " + dir.str() + "/data " + more;
+    }
+
+    // A player who has finished the tutorial, whose start-up road ends in the menu; signed as
+    // the game signs its saves.
+    void writeReturningPlayer(const std::string& data) const
+    {
+        std::filesystem::create_directories(data);
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        const std::string previous = files->getWritablePath();
+        files->setWritablePath(data + "/");
+        nlohmann::json local = {{"saveSlot", 0}, {"seenArcadeSplash", 1}};
+        nlohmann::json slot = {{"tutorialComplete", true}, {"selectedSkin", "tilvan1"}};
+        EXPECT_TRUE(GameDataManager::writeJsonFile("local_save.json", local, false));
+        EXPECT_TRUE(GameDataManager::writeJsonFile(GameDataManager::getSlotFileName(0), slot, true));
+        files->setWritablePath(previous);
     }
 
     tilvan::test::TempDir dir;
@@ -153,6 +170,7 @@ TEST_F(ProgramRunTest, BadOptionsAndScriptsSayWhyAndExitWithTwo)
         {"--frames", "--frames needs a value"},
         {"--size 10", "--size 10"},
         {"--wat", "unknown option --wat"},
+        {"--mode menu", "--mode menu: expected explore or puzzle"},
         {"--headless --script " + (dir / "bad.txt"), "line 3: unknown command jump"},
         {"--headless --script " + (dir / "missing.txt"), "cannot read"},
     };
@@ -164,6 +182,9 @@ TEST_F(ProgramRunTest, BadOptionsAndScriptsSayWhyAndExitWithTwo)
     ProgramRun help = runProgram("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--screenshot"), std::string::npos);
+    ProgramRun version = runProgram("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, std::string("tilvan ") + TILVAN_VERSION + "\n");
 }
 
 // A copy of the program away from its build finds no resources unless told where they are,
@@ -193,6 +214,171 @@ TEST_F(ProgramRunTest, ResourcesAreFoundAtRunTimeOrTheRunEndsWithThree)
         GTEST_SKIP() << "no surfaceless EGL";
     EXPECT_EQ(found.status, 0) << found.output;
     EXPECT_EQ(pngSize(readFileBytes(png)), std::make_pair(195, 422));
+}
+
+// The scene on screen at each frame of a frame-time log.
+std::map<int, std::string> readFrameScenes(const std::string& log)
+{
+    std::map<int, std::string> scenes;
+    std::ifstream in(log);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int frame = 0;
+        std::string start, took, cpu, resident, scene;
+        if (fields >> frame >> start >> took >> cpu >> resident >> scene)
+            scenes[frame] = scene;
+    }
+    return scenes;
+}
+
+// Launched by the desktop entry's actions, a returning player's start-up road ends in the
+// mode's chooser instead of the menu, and backing out of the chooser reaches the menu: twice
+// back for the explore episodes (the pack pager, then the menu under it), back and the home
+// row of the puzzle menu for the puzzle packs. The film is tapped away, so the road takes as
+// many frames on any machine (the chooser is up from frame 194).
+class LaunchModeRunTest : public ProgramRunTest {};
+
+TEST_F(LaunchModeRunTest, OpensItsChooserAndBackLeadsToTheMenu)
+{
+    struct Case {
+        const char* mode;
+        const char* chooser;
+        const char* wayBack;
+    };
+    const Case cases[] = {
+        {"explore", "VentureSelectScene", "@230 key back\n@270 key back\n"},
+        {"puzzle", "PuzzleGameScene", "@230 key back\n@270 tap 97 202\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::string data = dir / (std::string("data-") + c.mode);
+        writeReturningPlayer(data);
+        const std::string script = dir / (std::string(c.mode) + ".txt");
+        std::ofstream(script) << "@5 tap 97 211\n" << c.wayBack;
+        const std::string log = dir / (std::string(c.mode) + ".tsv");
+        const ProgramRun run = runProgram("--headless --mode " + std::string(c.mode) + " --data-dir " + data +
+                                          " --cloud-store " + (dir / "cloud.sqlite") +
+                                          " --size 195x422 --scale 1 --frames 320 --frame-times " + log +
+                                          " --script " + script);
+        if (run.output.find("could not start") != std::string::npos)
+            GTEST_SKIP() << "no surfaceless EGL";
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::map<int, std::string> scenes = readFrameScenes(log);
+        ASSERT_GE(scenes.size(), 319u);
+        for (const auto& [frame, scene] : scenes)
+            ASSERT_TRUE(frame >= 230 || scene.find("MenuScene") == std::string::npos) << "menu at frame " << frame;
+        EXPECT_EQ(scenes.at(229), c.chooser);
+        EXPECT_EQ(scenes.rbegin()->second, "MenuScene");
+    }
+}
+
+// The game as a player installs it: `cmake --install` into a prefix of the test's own, the
+// installed program started from another folder, so that its resources can only come from the
+// prefix, and the desktop's own tools reading its desktop entry and AppStream data.
+class InstalledGameTest : public ProgramRunTest {
+protected:
+    static std::string unzipped(const std::string& path) { return runProgram("-dc " + path, "gzip").output; }
+};
+
+// How many colours a decoded picture has, up to `enough`.
+int countColours(const std::string& png, std::size_t enough)
+{
+    auto* picture = new engine::Image();
+    std::set<std::uint32_t> colours;
+    if (picture->initWithImageFile(png) && picture->getPixelFormat() == engine::backend::PixelFormat::RGBA8888) {
+        const unsigned char* pixel = picture->getData();
+        const std::size_t count = static_cast<std::size_t>(picture->getWidth()) * picture->getHeight();
+        for (std::size_t i = 0; i < count && colours.size() < enough; ++i, pixel += 4)
+            colours.insert(static_cast<std::uint32_t>(pixel[0]) << 16 | pixel[1] << 8 | pixel[2]);
+    }
+    picture->release();
+    return static_cast<int>(colours.size());
+}
+
+TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
+{
+    const std::string prefix = dir / "prefix";
+    const ProgramRun install = runProgram("--install " + std::string(TILVAN_BUILD_DIR) + " --prefix " + prefix,
+                                          TILVAN_CMAKE_COMMAND);
+    ASSERT_EQ(install.status, 0) << install.output;
+
+    const std::string id = TILVAN_APP_ID;
+    std::vector<std::string> files = {"bin/tilvan",
+                                      "share/tilvan/en.lproj/localization.json",
+                                      "share/tilvan/tilvan-icon.png",
+                                      "share/tilvan/Ubuntu-Bold.ttf",
+                                      "share/applications/" + id + ".desktop",
+                                      "share/metainfo/" + id + ".metainfo.xml",
+                                      "share/icons/hicolor/scalable/apps/" + id + ".svg",
+                                      "share/man/man6/tilvan.6.gz",
+                                      "share/doc/tilvan/copyright",
+                                      "share/doc/tilvan/LICENSES",
+                                      "share/doc/tilvan/changelog.gz"};
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const std::string icon = "share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
+                                 "/apps/" + id + ".png";
+        files.push_back(icon);
+        EXPECT_EQ(pngSize(readFileBytes(prefix + "/" + icon)), std::make_pair(size, size)) << icon;
+    }
+    for (const std::string& file : files)
+        EXPECT_TRUE(std::filesystem::exists(prefix + "/" + file)) << file;
+    // The label faces are Debian's, linked rather than copied.
+    EXPECT_TRUE(std::filesystem::is_symlink(prefix + "/share/tilvan/Ubuntu-Bold.ttf"));
+
+    // Started from elsewhere, as a desktop starts it, to the menu; the first frame with the
+    // menu on screen has the menu's picture, not one colour. The returning player taps the
+    // film away, so the road to the menu takes as many frames on any machine (about 200).
+    const std::string elsewhere = dir / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    writeReturningPlayer(dir / "data");
+    constexpr int kFirstShot = 170;
+    constexpr int kLastFrame = 260;
+    std::ostringstream script;
+    script << "@5 tap 97 211\n";
+    for (int frame = kFirstShot; frame <= kLastFrame; ++frame)
+        script << "@" << frame << " shot " << (dir / ("shot-" + std::to_string(frame) + ".png")) << "\n";
+    std::ofstream(dir / "road.txt") << script.str();
+    const ProgramRun run = runProgram(
+        "--headless --data-dir " + (dir / "data") + " --cloud-store " + (dir / "cloud.sqlite") +
+            " --size 195x422 --scale 1 --frames " + std::to_string(kLastFrame) + " --frame-times " +
+            (dir / "frames.tsv") + " --script " + (dir / "road.txt"),
+        "env -C " + elsewhere + " " + prefix + "/bin/tilvan");
+    if (run.output.find("could not start") != std::string::npos)
+        GTEST_SKIP() << "no surfaceless EGL";
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::map<int, std::string> scenes = readFrameScenes(dir / "frames.tsv");
+    const auto menu = std::find_if(scenes.begin(), scenes.end(), [](const auto& row) { return row.second == "MenuScene"; });
+    ASSERT_NE(menu, scenes.end()) << "no menu in " << kLastFrame << " frames";
+    ASSERT_GE(menu->first, kFirstShot);
+    EXPECT_GE(countColours(dir / ("shot-" + std::to_string(menu->first) + ".png"), 16), 16) << "frame " << menu->first;
+    // The shots of the fade into the menu are the fade's own frames: taken while the transition
+    // had the event dispatcher off, they used to wait and all show the menu's first frame.
+    const std::string menuShot = readFileBytes(dir / ("shot-" + std::to_string(menu->first) + ".png"));
+    int fadeShots = 0;
+    for (const auto& [frame, scene] : scenes) {
+        if (frame < kFirstShot || scene.rfind("TransitionFade>", 0) != 0)
+            continue;
+        ++fadeShots;
+        EXPECT_NE(readFileBytes(dir / ("shot-" + std::to_string(frame) + ".png")), menuShot) << "frame " << frame;
+    }
+    EXPECT_GE(fadeShots, 2);
+
+    // What the desktop and the software centres read, checked by their own tools.
+    const std::string desktop = prefix + "/share/applications/" + id + ".desktop";
+    const ProgramRun entry = runProgram(desktop, "desktop-file-validate");
+    EXPECT_EQ(entry.status, 0) << entry.output;
+    EXPECT_EQ(entry.output, "");
+    const std::string metainfo = prefix + "/share/metainfo/" + id + ".metainfo.xml";
+    const ProgramRun appstream = runProgram("validate --no-net " + metainfo, "appstreamcli");
+    EXPECT_EQ(appstream.status, 0) << appstream.output;
+
+    // The newest release the metadata and the package's changelog name is the program's version.
+    const std::string version = TILVAN_VERSION;
+    EXPECT_NE(readFileBytes(metainfo).find("<release version=\"" + version + "\""), std::string::npos);
+    EXPECT_EQ(unzipped(prefix + "/share/doc/tilvan/changelog.gz").rfind("tilvan (" + version + ")", 0), 0u);
+    EXPECT_NE(unzipped(prefix + "/share/man/man6/tilvan.6.gz").find("\\-\\-mode"), std::string::npos);
 }
 
 // A returning player whose install lost the one white pixel every plain rectangle is drawn

@@ -451,6 +451,58 @@ TEST_F(StartUpRoadTest, HandOverFadesToTheMenuOrTheTutorialOnce)
     EXPECT_TRUE(logged("going to the menu instead"));
 }
 
+// Launched for a mode the menu does not offer (the desktop entry's actions), a returning player
+// lands in that mode's chooser, with the sounds the menu would have set up; a new player still
+// starts with the tutorial.
+TEST_F(StartUpRoadTest, LaunchModeLandsInItsChooserInPlaceOfTheMenu)
+{
+    SceneRoutes::Table choosers;
+    choosers.ventureSelect = [this](int, int, GameMode mode) {
+        routes.push_back("choose " + std::to_string(static_cast<int>(mode)));
+        return engine::Scene::create();
+    };
+    choosers.puzzlePacks = [this] {
+        routes.push_back("puzzle packs");
+        return engine::Scene::create();
+    };
+    const SceneRoutes::Substitution substitution(std::move(choosers));
+    struct Case {
+        LaunchOptions::StartMode mode;
+        bool returning;
+        const char* route;
+    };
+    const Case cases[] = {
+        {LaunchOptions::StartMode::MENU, true, "menu 10"},
+        {LaunchOptions::StartMode::EXPLORE, true, "choose 4"},
+        {LaunchOptions::StartMode::PUZZLE, true, "puzzle packs"},
+        {LaunchOptions::StartMode::EXPLORE, false, "tutorial 00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route);
+        LaunchOptions options = LaunchOptions::current();
+        options.startMode = c.mode;
+        LaunchOptions::setCurrent(options);
+        if (c.returning) {
+            returningPlayer();
+        } else {
+            writeData("local_save.json", R"({"saveSlot":0})");
+            writeSlot(0, nlohmann::json::object());
+        }
+        GameDataManager::destroyInstance();
+        AudioManager::getInstance()->setTempoMode(true);
+        KelvorSplashScene* splash = startSplash(false, true);
+        ASSERT_TRUE(splash->hasProceeded());
+        frame();
+        auto* fade = dynamic_cast<engine::TransitionFade*>(director->getRunningScene());
+        ASSERT_NE(fade, nullptr);
+        EXPECT_EQ(routes, std::vector<std::string>{c.route});
+        if (c.mode != LaunchOptions::StartMode::MENU)
+            EXPECT_FALSE(AudioManager::getInstance()->isTempoMode());
+        restart();
+        routes.clear();
+    }
+}
+
 using SplashPictureTest = StartUpRoadFixtureOn<750, 1334>;
 
 // Half-way through the logo: the black mark in the middle of the window, the skin's colour

@@ -1,0 +1,86 @@
+# What `cmake --install` (and so `make install` and the Debian package) puts under the prefix:
+#   bin/tilvan                                   the program (games/tilvan in the Debian package)
+#   share/tilvan/                                its resources, found from the program's place
+#   share/applications/<id>.desktop              the desktop entry, with Explore and Puzzles actions
+#   share/icons/hicolor/<size>/apps/<id>.png     the icon at 16 to 512 pixels, and scalable/<id>.svg
+#   share/metainfo/<id>.metainfo.xml             the AppStream data
+#   share/man/man6/tilvan.6.gz                   the manual page, made from `tilvan --help`
+#   share/doc/tilvan/                            copyright, the resources' LICENSES, the changelog
+# <id> is TILVAN_APP_ID. The game finds share/tilvan from bin/tilvan (game/app/ResourceLocator),
+# so both keep these places whatever GNUInstallDirs would say.
+set(packaging_out ${CMAKE_BINARY_DIR}/packaging)
+set(TILVAN_RESOURCES_INSTALL_DIR share/tilvan)
+set(TILVAN_DOC_INSTALL_DIR share/doc/tilvan)
+
+# Who the package says made it, and what the game's own licence is; the copyright file and the
+# package's control data read these.
+set(TILVAN_MAINTAINER "Kelvor <tilvan@kelvor.com>" CACHE STRING "Maintainer of the package")
+set(TILVAN_COPYRIGHT_HOLDER "Kelvor")
+set(TILVAN_LICENCE_NOTE "No licence has been published with the game yet; until one is, its authors reserve all rights.")
+
+configure_file(${PROJECT_SOURCE_DIR}/packaging/tilvan.desktop.in ${packaging_out}/${TILVAN_APP_ID}.desktop @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/tilvan.metainfo.xml.in
+               ${packaging_out}/${TILVAN_APP_ID}.metainfo.xml @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${packaging_out}/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${packaging_out}/changelog @ONLY)
+
+# The manual page: help2man reads the program's --help and --version.
+find_program(HELP2MAN_PROGRAM help2man)
+find_program(GZIP_PROGRAM gzip REQUIRED)
+if(NOT HELP2MAN_PROGRAM)
+  message(FATAL_ERROR "help2man is missing: run tools/install-deps.sh")
+endif()
+add_custom_command(
+  OUTPUT ${packaging_out}/tilvan.6.gz
+  COMMAND ${HELP2MAN_PROGRAM} --no-info --section 6 --name "tile-sliding puzzle game"
+          --output ${packaging_out}/tilvan.6 $<TARGET_FILE:tilvan>
+  COMMAND ${GZIP_PROGRAM} -9nf ${packaging_out}/tilvan.6
+  DEPENDS tilvan
+  COMMENT "Writing the manual page from tilvan --help"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${packaging_out}/changelog.gz
+  COMMAND ${GZIP_PROGRAM} -9nc ${packaging_out}/changelog > ${packaging_out}/changelog.gz
+  DEPENDS ${packaging_out}/changelog
+  VERBATIM)
+add_custom_target(installed_docs ALL DEPENDS ${packaging_out}/tilvan.6.gz ${packaging_out}/changelog.gz)
+
+# Debian keeps a packaged game's program in /usr/games (`make package` sets games); the game finds
+# its resources from either folder.
+set(TILVAN_PROGRAM_INSTALL_DIR bin CACHE STRING "Folder under the prefix for the program")
+install(TARGETS tilvan RUNTIME DESTINATION ${TILVAN_PROGRAM_INSTALL_DIR})
+
+# The resources, but for the label faces (linked below) and LICENSES (which goes with the
+# documentation).
+set(font_excludes)
+set(pairs ${TILVAN_FONT_LINKS})
+while(pairs)
+  list(POP_FRONT pairs name target)
+  list(APPEND font_excludes PATTERN ${name} EXCLUDE)
+endwhile()
+install(DIRECTORY ${TILVAN_RESOURCES_DIR}/ DESTINATION ${TILVAN_RESOURCES_INSTALL_DIR}
+        ${font_excludes} PATTERN LICENSES EXCLUDE)
+
+# The label faces as links to Debian's files (fonts-roboto-unhinted), relative to where they are
+# installed: ../fonts/... under /usr. The Debian package installs with DESTDIR, so the prefix is
+# the one the links live in.
+install(CODE "
+  set(links \"${TILVAN_FONT_LINKS}\")
+  set(folder \"\${CMAKE_INSTALL_PREFIX}/${TILVAN_RESOURCES_INSTALL_DIR}\")
+  while(links)
+    list(POP_FRONT links name target)
+    file(RELATIVE_PATH relative \"\${folder}\" \"\${target}\")
+    set(link \"\$ENV{DESTDIR}\${folder}/\${name}\")
+    message(STATUS \"Linking: \${link} -> \${relative}\")
+    file(REMOVE \"\${link}\")
+    file(CREATE_LINK \"\${relative}\" \"\${link}\" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${link}\")
+  endwhile()
+")
+
+install(FILES ${packaging_out}/${TILVAN_APP_ID}.desktop DESTINATION share/applications)
+install(DIRECTORY ${TILVAN_ICONS_DIR} DESTINATION share/icons)
+install(FILES ${packaging_out}/${TILVAN_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+install(FILES ${packaging_out}/tilvan.6.gz DESTINATION share/man/man6)
+install(FILES ${packaging_out}/copyright ${packaging_out}/changelog.gz ${TILVAN_RESOURCES_DIR}/LICENSES
+        DESTINATION ${TILVAN_DOC_INSTALL_DIR})
