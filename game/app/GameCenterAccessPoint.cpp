@@ -23,17 +23,27 @@ bool GameCenterAccessPoint::initWithClick(std::function<void()> onClick)
     if (!Node::init())
         return false;
     _onClick = std::move(onClick);
-    const float side = GameCenterArt::screenUnit() * 0.1f;
-    setContentSize(engine::Size(side, side));
     setAnchorPoint(engine::Vec2(1.0f, 1.0f));
-    engine::Director* director = engine::Director::getInstance();
-    const engine::Vec2 origin = director->getVisibleOrigin();
-    const engine::Size visible = director->getVisibleSize();
-    const float margin = side * 0.25f;
-    setPosition(origin.x + visible.width - margin, origin.y + visible.height - margin);
     // Just under the view, so an open list hides the button that opened it.
     setZOrder(GameCenterView::kZOrder - 1);
+    followScreen();
+    return true;
+}
 
+void GameCenterAccessPoint::followScreen()
+{
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    if (visible.equals(_screen))
+        return;
+    _screen = visible;
+    const float side = GameCenterArt::screenUnit() * 0.1f;
+    setContentSize(engine::Size(side, side));
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    const float margin = side * 0.25f;
+    setPosition(origin.x + visible.width - margin, origin.y + visible.height - margin);
+
+    removeAllChildren();
     engine::Sprite* disc = GameCenterArt::mask("gamecenter_row.png", GameCenterArt::kPanel, engine::Size(side, side));
     disc->setPosition(side / 2, side / 2);
     addChild(disc);
@@ -41,7 +51,6 @@ bool GameCenterAccessPoint::initWithClick(std::function<void()> onClick)
                                                engine::Size(side * 0.7f, side * 0.7f));
     icon->setPosition(side / 2, side / 2);
     addChild(icon, 1);
-    return true;
 }
 
 void GameCenterAccessPoint::onEnter()

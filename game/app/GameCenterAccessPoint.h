@@ -17,6 +17,10 @@ public:
 
     static GameCenterAccessPoint* create(std::function<void()> onClick);
 
+    // Sized and placed for the screen as it is now; nothing changes while the screen keeps its
+    // size. The button outlives the scenes and the window may be resized under it.
+    void followScreen();
+
     void onEnter() override;
     void onExit() override;
 
@@ -25,5 +29,6 @@ protected:
 
 private:
     std::function<void()> _onClick;
+    engine::Size _screen;
     engine::EventListenerTouchOneByOne* _touchListener = nullptr;
 };

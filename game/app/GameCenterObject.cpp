@@ -294,6 +294,7 @@ void GameCenterObject::followRunningScene()
             return;
         _accessPoint->retain();
     }
+    _accessPoint->followScreen();
     if (_accessPoint->getParent() == scene)
         return;
     if (_accessPoint->getParent() != nullptr)

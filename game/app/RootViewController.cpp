@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerCustom.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/egl/EGLHeadlessView.h"
@@ -33,11 +35,23 @@ engine::Application* application()
     return engine::Application::getInstance();
 }
 
+// A scene that can lay itself out for a new size listens for the change.
+bool sceneLaysOutForNewSize()
+{
+    return engine::Director::getInstance()->getEventDispatcher()->hasEventListener("changedOrientation");
+}
+
 } // namespace
 
 RootViewController::RootViewController(const LaunchOptions& options) : _options(options) {}
 
-RootViewController::~RootViewController() = default;
+RootViewController::~RootViewController()
+{
+    if (_sceneChange != nullptr) {
+        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_sceneChange);
+        _sceneChange->release();
+    }
+}
 
 void RootViewController::defaultWindowSize(LaunchOptions::DeviceKind device, bool portrait, int& width, int& height)
 {
@@ -121,6 +135,11 @@ void RootViewController::setGLView(engine::GLViewImpl* view)
         return;
     view->setScreenScale(_screenScale);
     view->setResizeHandler([this](int width, int height) { viewWillTransitionToSize(width, height); });
+    if (_sceneChange == nullptr) {
+        _sceneChange = engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+            engine::Director::EVENT_DIRECTOR_AFTER_SET_NEXT_SCENE, [this](engine::EventCustom*) { onSceneChanged(); });
+        _sceneChange->retain();
+    }
 }
 
 int RootViewController::supportedInterfaceOrientations() const
@@ -142,20 +161,41 @@ void RootViewController::viewWillTransitionToSize(int width, int height)
 {
     if (_glView == nullptr || width <= 0 || height <= 0)
         return;
-    const engine::Size frame = _glView->getFrameSize();
-    if (frame.equals(engine::Size(static_cast<float>(width), static_cast<float>(height))))
-        return;
-    if (isPortraitShape(frame.width, frame.height) != isPortraitShape(static_cast<float>(width), static_cast<float>(height))) {
-        screenRotated();
+    // Every new size is laid out afresh, whether or not the shape turned. A scene that cannot
+    // be laid out again (a film, a lesson, a tempo or puzzle board under way) keeps its
+    // picture whole instead, until a scene that can comes.
+    if (!sceneLaysOutForNewSize()) {
+        holdPicture(width, height);
         return;
     }
-    // The same shape at another size: the picture is scaled to fit, and nothing is laid out
-    // again.
+    _holding = false;
+    screenRotated();
+}
+
+void RootViewController::holdPicture(int width, int height)
+{
+    const engine::Size size(static_cast<float>(width), static_cast<float>(height));
+    if (_glView->getFrameSize().equals(size))
+        return;
+    if (!_holding)
+        _heldFrame = _glView->getFrameSize();
+    _holding = true;
     const engine::Size design = _glView->getDesignResolutionSize();
-    _glView->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    _glView->setFrameSize(size.width, size.height);
     _glView->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::CONTAIN);
-    engine::Director::getInstance()->setFrameSize(engine::Size(static_cast<float>(width), static_cast<float>(height)));
+    engine::Director::getInstance()->setFrameSize(size);
     engine::GLViewImpl::resizeDrawable(width, height);
+}
+
+void RootViewController::onSceneChanged()
+{
+    if (!_holding || _glView == nullptr || !sceneLaysOutForNewSize())
+        return;
+    _holding = false;
+    // The shell lays out only a size it has not seen: it is told of the one the held picture
+    // was made for, then of the window's.
+    _glView->setFrameSize(_heldFrame.width, _heldFrame.height);
+    screenRotated();
 }
 
 void RootViewController::screenRotated()

@@ -2,16 +2,20 @@
 
 #include <memory>
 
+#include "engine/base/Size.h"
 #include "game/app/LaunchOptions.h"
 
 namespace engine {
+class EventListenerCustom;
 class GLViewImpl;
 class PlatformView;
 }
 
 // Owns the game's view: makes the window (or the headless surface) and answers for the
-// orientation and the status bar from the application's flags. A resize that turns the
-// screen becomes a rotation; one that keeps its shape only rescales the picture.
+// orientation and the status bar from the application's flags. A resize is a screen-size
+// change, handled as a rotation is: the application lays the running scene out again. While
+// the running scene cannot be laid out again, its picture is kept whole, scaled into the
+// window, and the change waits for the next scene that can.
 class RootViewController {
 public:
     // Interface orientations and their masks.
@@ -53,6 +57,10 @@ public:
 
 private:
     std::unique_ptr<engine::PlatformView> makePlatformView(int width, int height);
+    // The frame follows the window; the design, and so the running scene's layout, stays.
+    void holdPicture(int width, int height);
+    // A held change reaches the first scene that can be laid out for it.
+    void onSceneChanged();
 
     LaunchOptions _options;
     std::unique_ptr<engine::PlatformView> _platformView;
@@ -62,4 +70,8 @@ private:
     float _screenScale = 1.0f;
     int _pointWidth = 0;
     int _pointHeight = 0;
+    engine::EventListenerCustom* _sceneChange = nullptr;
+    // A change waits: the frame the held picture was laid out for.
+    bool _holding = false;
+    engine::Size _heldFrame;
 };

@@ -121,6 +121,10 @@ BaseGameScene::~BaseGameScene()
         delete[] _grid;
     }
     delete _screenWipe;
+    // A tile a drag still holds goes after this body, with the scene's children or later from
+    // the autorelease pool (the program quitting mid-drag): its farewell must not reach back in.
+    if (_selectedTile != nullptr)
+        _selectedTile->setDestructionCallback(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -148,7 +152,8 @@ bool BaseGameScene::init(const nlohmann::json& config)
     // The four-in-a-row sweeps: decoded while the board opens, well before the first one.
     for (const std::string& sheet : FourCurveEffectNode::allSheets())
         _sheets.add(sheet, SheetLoad::ahead, sweepScale(_tileSize));
-    addCustomEventListener(SaveKeys::changedOrientation, [this](engine::EventCustom*) { onOrientationChanged(); });
+    if (laysOutForNewSize())
+        addCustomEventListener(SaveKeys::changedOrientation, [this](engine::EventCustom*) { onOrientationChanged(); });
 
     const float gridWidth = metrics->getGridWidth(_columns);
     _gridOrigin.x = (window.width - 2 * _unit - _tileSize * _columns) / 2;

@@ -118,6 +118,10 @@ public:
     virtual void onTileBroken(int row, int column);
     virtual void playMoveSound();
     virtual void onOrientationChanged();
+    // Whether the board can be laid out again for a new screen size (it then hears of every
+    // change). One that cannot keeps its picture whole, scaled into the window, until a scene
+    // that can comes (RootViewController).
+    virtual bool laysOutForNewSize() const { return false; }
     virtual engine::Vec2 getTopBannerPosition();
     virtual nlohmann::json createSnapshot();
     virtual void restoreSnapshot(int index);

@@ -255,8 +255,12 @@ void ClassicGameScene::onStatusBarUpdated()
     if (levelCirclesNode != nullptr)
         levelCirclesNode->setPosition(position);
     if (levelLabel != nullptr)
-        levelLabel->setPosition(engine::Vec2(
-            position.x, position.y - (rankButton->getContentSize().height * 0.5f + _tileSize * 0.2f * 0.85f)));
+        levelLabel->setPosition(levelLabelPosition(position, rankButton->getContentSize().height));
+}
+
+engine::Vec2 ClassicGameScene::levelLabelPosition(const engine::Vec2& rank, float badgeHeight) const
+{
+    return engine::Vec2(rank.x, rank.y - (badgeHeight * 0.5f + levelLabelSize() * 0.85f));
 }
 
 float ClassicGameScene::levelProgress() const
@@ -354,16 +358,17 @@ void ClassicGameScene::createRankDisplay()
     const engine::Color3B black(0, 0, 0), white(255, 255, 255);
     engine::Node* badge = createRankBadge(rank, black, 63, 127, false, white, white, _tileSize * 0.65f);
     rankPosition = badge->getPosition();
-    badge->setPosition(engine::Vec2(0, 0));
     const engine::Size size = badge->getContentSize();
     rankButton = new SimpleButton();
+    // Anchored before the badge goes in: the badge sits at the anchor in points, so the button's
+    // middle, where the level label and circles are placed from.
+    rankButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     if (!rankButton->initWithNodes(size, engine::Size(size.width * 1.5f, size.height * 1.5f), badge, nullptr, 30, true,
             nullptr, [this](SimpleButton*) { onRankButtonReleased(); }, true)) {
         delete rankButton;
         rankButton = nullptr;
     } else {
         rankButton->autorelease();
-        rankButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         rankButton->setPosition(rankPosition);
         // Held, the badge stays in sight: there is no pressed picture to swap in.
         rankButton->setPressedTint(white, 1.0f);
@@ -375,12 +380,11 @@ void ClassicGameScene::createRankDisplay()
     addChild(levelCirclesNode, zOrder::rank);
 
     if (gameMode == GameMode::casual || isTierTop(rank)) {
-        const float s = _tileSize * 0.2f;
-        levelLabel = LocManager::getInstance()->createLabelWithText(getLevelText(), 0, s);
+        levelLabel = LocManager::getInstance()->createLabelWithText(getLevelText(), 0, levelLabelSize());
         if (levelLabel != nullptr) {
             levelLabel->setColor(black);
             levelLabel->setOpacity(63);
-            levelLabel->setPosition(engine::Vec2(rankPosition.x, rankPosition.y - (size.height * 0.5f + s * 0.85f)));
+            levelLabel->setPosition(levelLabelPosition(rankPosition, size.height));
             levelLabel->setVisible(false);
             addChild(levelLabel, zOrder::rank);
             engine::Label* label = levelLabel;

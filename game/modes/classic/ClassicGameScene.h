@@ -57,6 +57,7 @@ public:
     void sceneTouchBeganHook() override;
     void onTileBroken(int row, int column) override;
     void onOrientationChanged() override;
+    bool laysOutForNewSize() const override { return true; }
     void earnPowerUp(PowerUpType type) override;
     void rebuildPowerUpBag(const std::set<PowerUpType>& excluded) override;
     void onUndoApplied(MoveRecord& record) override;
@@ -128,6 +129,9 @@ protected:
     void createRankDisplay();
     void refreshLevelCircles(bool all);
     float levelProgress() const;
+    float levelLabelSize() const { return _tileSize * 0.2f; }
+    // Under the rank badge standing at the given point, clear of it.
+    engine::Vec2 levelLabelPosition(const engine::Vec2& rank, float badgeHeight) const;
     std::string getLevelText() const;
 
     // -- the HUD (ClassicGameSceneHud.cpp) --

@@ -37,6 +37,7 @@ public:
 
     // Nothing is under way here: a turned or resized window lays the same choosers out again.
     void onOrientationChanged() override;
+    bool laysOutForNewSize() const override { return true; }
 
 private:
     void stackChoosers();

@@ -181,7 +181,7 @@ TEST_F(AppShellTest, StartUpRendersLowAndDesignsAtTheScreensOwnPixels)
     EXPECT_TRUE(IOSUtilities::supportsGpuFamilyApple3());
 }
 
-TEST_F(AppShellTest, ScreenSizeChangeOnlyOnAFlipAndTheEventComesBeforeTheSceneResize)
+TEST_F(AppShellTest, ScreenSizeChangeOnlyOnANewSizeAndTheEventComesBeforeTheSceneResize)
 {
     if (!launch())
         GTEST_SKIP() << "no surfaceless EGL";
@@ -218,6 +218,44 @@ TEST_F(AppShellTest, ScreenSizeChangeOnlyOnAFlipAndTheEventComesBeforeTheSceneRe
     EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), SkinType::tilvan1);
 }
 
+// The first scene (the film) listens for no screen-size change: resized, it keeps its picture
+// whole, scaled into the window, with the metrics it was laid out by; the change reaches the
+// first scene that listens, as soon as it is the running one.
+TEST_F(AppShellTest, AResizeWaitsForASceneThatCanBeLaidOutAgain)
+{
+    if (!launch())
+        GTEST_SKIP() << "no surfaceless EGL";
+    engine::Director* director = engine::Director::getInstance();
+    director->pause();
+    director->mainLoopWithDelta(1.0f / 60.0f);
+    engine::GLView* view = director->getOpenGLView();
+    const engine::Size design = view->getDesignResolutionSize();
+    LayoutMetrics* metrics = LayoutMetrics::getInstance();
+
+    resizeWindow(500, 900);
+    EXPECT_EQ(view->getFrameSize(), engine::Size(1000, 1800));
+    EXPECT_EQ(view->getDesignResolutionSize(), design);
+    EXPECT_EQ(view->getResolutionPolicy(), engine::ResolutionPolicy::CONTAIN);
+    EXPECT_EQ(LayoutMetrics::getInstance(), metrics);
+
+    engine::Scene* next = engine::Scene::create();
+    record("changedOrientation", [&] {
+        log.push_back(std::to_string(static_cast<int>(LayoutMetrics::getInstance()->screenSize.width)));
+    });
+    director->replaceScene(next);
+    EXPECT_TRUE(log.empty());
+    director->mainLoopWithDelta(1.0f / 60.0f);
+    EXPECT_EQ(log, (Log{"changedOrientation", "1500"}));
+    EXPECT_EQ(view->getFrameSize(), engine::Size(1000, 1800));
+    EXPECT_EQ(view->getDesignResolutionSize(), engine::Size(1500, 2700));
+    EXPECT_EQ(next->getContentSize(), engine::Size(1000, 1800));
+
+    // From now on a resize is laid out at once.
+    resizeWindow(390, 844);
+    EXPECT_EQ(log, (Log{"changedOrientation", "1500", "changedOrientation", "1170"}));
+    EXPECT_EQ(view->getDesignResolutionSize(), engine::Size(1170, 2532));
+}
+
 TEST_F(AppShellTest, OrientationIsStoredTurnsTheWindowAndHoldsForTheNextProcess)
 {
     if (!launch())
@@ -235,14 +273,15 @@ TEST_F(AppShellTest, OrientationIsStoredTurnsTheWindowAndHoldsForTheNextProcess)
     EXPECT_TRUE(delegate->isLandscapePrimary());
     EXPECT_EQ(controller->supportedInterfaceOrientationsForWindow(), 24);
 
-    // A resize that keeps the shape only rescales the picture: no event, the same design.
-    const engine::Size design = window()->getDesignResolutionSize();
+    // A resize that keeps the shape is a screen-size change all the same: the design follows
+    // the window and the scenes hear of it, so nothing is left drawn in bars.
     resizeWindow(1000, 500);
-    EXPECT_EQ(log, Log{"changedOrientation"});
+    EXPECT_EQ(log, (Log{"changedOrientation", "changedOrientation"}));
     EXPECT_EQ(window()->getFrameSize(), engine::Size(2000, 1000));
     EXPECT_EQ(engine::Director::getInstance()->getFrameSize(), engine::Size(2000, 1000));
-    EXPECT_EQ(window()->getDesignResolutionSize(), design);
+    EXPECT_EQ(window()->getDesignResolutionSize(), engine::Size(3000, 1500));
     EXPECT_EQ(window()->getResolutionPolicy(), engine::ResolutionPolicy::CONTAIN);
+    EXPECT_TRUE(delegate->isLandscapePrimary());
 
     delegate.reset();
     AppDelegate nextProcess;

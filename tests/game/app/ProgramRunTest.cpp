@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -10,6 +12,11 @@
 #include <vector>
 #include <sys/wait.h>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/content/Image.h"
+#include "engine/platform/FileUtils.h"
+#include "game/data/GameDataManager.h"
 #include "tests/support/DamagedInstall.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
@@ -273,6 +280,108 @@ TEST_F(ProgramRandomRunTest, RandomInputRunEndsCleanly)
         GTEST_SKIP() << "no surfaceless EGL";
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(sanitizerSpoke(run.output)) << run.output;
+}
+
+// A window resized by its player, on a board and at the menu with a pop-up open, ends on the
+// same frames as a program started at the last size. Both runs are a returning player's
+// (tutorial finished, slot 0 chosen, splash seen) with the same seed, so the board deals the
+// same tiles; the film is skipped by a tap, so no frame depends on the machine's speed.
+class ProgramResizeRunTest : public ProgramRunTest {
+protected:
+    // The program's run in a data folder of its own; "could not start" without EGL.
+    ProgramRun runAsReturningPlayer(const std::string& name, const std::string& size, const std::string& script)
+    {
+        const std::string data = dir / name;
+        std::filesystem::create_directories(data);
+        std::ofstream(data + "/local_save.json") << R"({"saveSlot":0,"seenArcadeSplash":1})";
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        const std::string writable = files->getWritablePath();
+        files->setWritablePath(data + "/");
+        nlohmann::json slot = {{"tutorialComplete", true}, {"selectedSkin", "tilvan1"}};
+        GameDataManager::writeJsonFile("slot0_save.json", slot, true);
+        files->setWritablePath(writable);
+        std::ofstream(dir / (name + ".txt")) << script;
+        return runProgram("--headless --data-dir " + data + " --cloud-store " + data + "/cloud.sqlite --size " + size +
+                          " --scale 1 --seed 7 --script " + (dir / (name + ".txt")));
+    }
+
+    // Where two screenshots of one size differ by more than a few levels in any colour channel.
+    struct Difference {
+        int pixels = 0;
+        int minX = 0, minY = 0, maxX = -1, maxY = -1;
+        int width() const { return maxX - minX + 1; }
+        int height() const { return maxY - minY + 1; }
+    };
+    static Difference compareShots(const std::string& a, const std::string& b, int& width, int& height)
+    {
+        Difference difference;
+        engine::Image first, second;
+        EXPECT_TRUE(first.initWithImageFile(a)) << a;
+        EXPECT_TRUE(second.initWithImageFile(b)) << b;
+        width = first.getWidth();
+        height = first.getHeight();
+        EXPECT_EQ(std::make_pair(width, height), std::make_pair(second.getWidth(), second.getHeight()));
+        if (width != second.getWidth() || height != second.getHeight() || width * height == 0 ||
+            first.getDataLen() != second.getDataLen())
+            return difference;
+        const int bytes = static_cast<int>(first.getDataLen() / (static_cast<int64_t>(width) * height));
+        difference.minX = width;
+        difference.minY = height;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* p = first.getData() + (static_cast<size_t>(y) * width + x) * bytes;
+                const unsigned char* q = second.getData() + (static_cast<size_t>(y) * width + x) * bytes;
+                if (std::abs(p[0] - q[0]) <= 8 && std::abs(p[1] - q[1]) <= 8 && std::abs(p[2] - q[2]) <= 8)
+                    continue;
+                ++difference.pixels;
+                difference.minX = std::min(difference.minX, x);
+                difference.minY = std::min(difference.minY, y);
+                difference.maxX = std::max(difference.maxX, x);
+                difference.maxY = std::max(difference.maxY, y);
+            }
+        }
+        return difference;
+    }
+};
+
+TEST_F(ProgramResizeRunTest, AResizedWindowEndsOnTheFramesOfAFreshStartAtItsLastSize)
+{
+    // Started on a small phone: the classic card's board, turned, narrowed and widened (the last
+    // step keeps the portrait shape, which once only scaled the old picture into bars); home; the
+    // main menu opened and the window turned and resized under it, which rebuilds the menu
+    // without it; the menu, then the main menu again. Window points throughout.
+    const std::string resized = "@2 tap 97 211\n@210 tap 97 347\n"
+                                "@260 resize 500x350\n@290 resize 300x450\n@320 resize 384x512\n"
+                                "@440 shot " + (dir / "resized-board.png") + "\n"
+                                "@450 tap 114 479\n@510 tap 192 220\n@600 tap 19 16\n"
+                                "@620 resize 422x195\n@640 resize 300x450\n@660 resize 384x512\n"
+                                "@760 shot " + (dir / "resized-menu.png") + "\n@770 tap 19 16\n"
+                                "@830 shot " + (dir / "resized-popup.png") + "\n@831 quit\n";
+    // The same road started at the last size; the main menu is closed by the back key.
+    const std::string fresh = "@2 tap 192 256\n@210 tap 192 350\n"
+                              "@440 shot " + (dir / "fresh-board.png") + "\n"
+                              "@450 tap 114 479\n@510 tap 192 220\n@600 tap 19 16\n@700 key back\n"
+                              "@760 shot " + (dir / "fresh-menu.png") + "\n@770 tap 19 16\n"
+                              "@830 shot " + (dir / "fresh-popup.png") + "\n@831 quit\n";
+    ProgramRun first = runAsReturningPlayer("resized", "195x422", resized);
+    if (first.output.find("could not start") != std::string::npos)
+        GTEST_SKIP() << "no surfaceless EGL";
+    ASSERT_EQ(first.status, 0) << first.output;
+    ProgramRun second = runAsReturningPlayer("fresh", "384x512", fresh);
+    ASSERT_EQ(second.status, 0) << second.output;
+
+    int width = 0, height = 0;
+    for (const char* shot : {"board", "popup"}) {
+        const Difference difference = compareShots(dir / ("resized-" + std::string(shot) + ".png"),
+                                                   dir / ("fresh-" + std::string(shot) + ".png"), width, height);
+        EXPECT_EQ(std::make_pair(width, height), std::make_pair(384, 512)) << shot;
+        EXPECT_LE(difference.pixels, width * height / 500) << shot;
+    }
+    // The mode card's small board deals its colours from the process generator, which the
+    // rebuilt menus drew from more often: only that square may differ.
+    const Difference menu = compareShots(dir / "resized-menu.png", dir / "fresh-menu.png", width, height);
+    EXPECT_LE(menu.width(), width / 3) << menu.minX << ".." << menu.maxX;
+    EXPECT_LE(menu.height(), height / 5) << menu.minY << ".." << menu.maxY;
 }
 
 } // namespace

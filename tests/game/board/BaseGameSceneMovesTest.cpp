@@ -791,5 +791,18 @@ TEST_F(BaseGameSceneMovesTest, AnUndoPressedWhileTheBoardIsBusyKeepsItsRecord)
     EXPECT_EQ(board->_undoSlides.size(), 1u);
 }
 
+// The program quitting, or the scene replaced, while a finger still holds a tile: the tile
+// goes after the board, and its farewell must not reach into the board's remains (the
+// sanitizers of the test build catch the call).
+TEST_F(BaseGameSceneMovesTest, ABoardGoingMidDragLeavesItsHeldTileQuiet)
+{
+    ScriptedBoardScene* board = makeBoard();
+    Finger finger(board, 1, 2);
+    finger.moveBy(0.4f, 0);
+    board->update(kFrameStep);
+    ASSERT_NE(board->_selectedTile, nullptr);
+    scene->removeAllChildren();
+}
+
 } // namespace
 } // namespace engine::test

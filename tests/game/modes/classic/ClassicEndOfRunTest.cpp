@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/AffineTransform.h"
 #include "engine/content/Label.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/RankData.h"
@@ -16,6 +17,15 @@ namespace engine::test {
 namespace {
 
 constexpr float kEndDt = 1.0f / 64.0f;
+
+// Where the node's content lands on the screen.
+Rect onScreen(const Node* node)
+{
+    // A label lays its text out when first asked for its size, which moves its anchor: the size
+    // comes first.
+    const Size size = node->getContentSize();
+    return transformRect(Rect(Vec2::ZERO, size), node->getAffineTransformToWorld());
+}
 
 void stepUntilEnded(EndOfRunScene* board, int limit = 300)
 {
@@ -190,6 +200,48 @@ TEST_F(EndOfRunTest, AnUndoAfterTheEndTakesTheOverlayAwayAndBringsTheHudBack)
     EXPECT_FLOAT_EQ(board->rankButton->getScale(), 1.0f);
     EXPECT_EQ(board->rankButton->getPosition(), board->rankPosition);
     EXPECT_TRUE(board->isPowerUpFrameShown());
+}
+
+// A casual run on a phone and on a tablet: the level label stands clear under the whole rank
+// badge for the run, and the run's end shows the badge inside the window beside the rank title.
+TEST_F(EndOfRunTest, TheCasualBadgeStandsWholeAndClearOfTheLevelLabel)
+{
+    for (const auto& [width, height] : {std::pair{390, 844}, std::pair{768, 1024}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        useFrameSize(width, height);
+        LayoutMetrics::destroyInstance();
+        EndOfRunScene* board = settledRun(GameMode::casual, Rank::SilverI);
+        ASSERT_NE(board->rankButton, nullptr);
+        ASSERT_NE(board->levelLabel, nullptr);
+        ASSERT_EQ(board->rankButton->getChildCount(), 1u);
+        const Node* badgeNode = board->rankButton->getChildren().front();
+        // Below the badge, whatever their widths, and centred under it, from the first frame
+        // both show, through their entrances, to where they rest.
+        Rect badge, label;
+        for (int frame = 0; frame < 64; ++frame) {
+            board->stepFrame(kEndDt);
+            if (!board->levelLabel->isVisible() || !board->rankButton->isVisible())
+                continue;
+            badge = onScreen(badgeNode);
+            label = onScreen(board->levelLabel);
+            ASSERT_GT(badge.getMinY(), label.getMaxY()) << size << " frame " << frame << ": badge from "
+                                                        << badge.getMinY() << ", label to " << label.getMaxY();
+        }
+        EXPECT_TRUE(board->levelLabel->isVisible()) << size;
+        EXPECT_NEAR(badge.getMinX() + badge.getMaxX(), label.getMinX() + label.getMaxX(), 1.0f) << size;
+
+        board->onEndRunConfirmed();
+        stepUntilEnded(board);
+        ASSERT_NE(board->gameOverOverlay, nullptr) << size;
+        for (int frame = 0; frame < 200; ++frame)
+            board->stepFrame(kEndDt);
+        const Rect ended = onScreen(badgeNode);
+        EXPECT_GT(ended.size.width, badge.size.width * 0.5f) << size;
+        EXPECT_GE(ended.getMinX(), 0.0f) << size;
+        EXPECT_GE(ended.getMinY(), 0.0f) << size;
+        EXPECT_LE(ended.getMaxX(), static_cast<float>(width)) << size;
+        EXPECT_LE(ended.getMaxY(), static_cast<float>(height)) << size;
+    }
 }
 
 TEST_F(EndOfRunTest, TheRankProgressCountsTheLevelUnderWayAsNineTenthsAtMost)
