@@ -76,6 +76,10 @@ ProgramCache* ProgramCache::getInstance()
     if (!instance) {
         instance = new ProgramCache();
         instance->init();
+    } else if (instance->_programs.empty() && Device::getInstance() != nullptr) {
+        // Asked for before there was a device (a node made ahead of the view), the cache was
+        // left empty; kept so, every node made later would draw nothing.
+        instance->init();
     }
     return instance;
 }

@@ -1,16 +1,21 @@
 #include "game/visual/TileBlockedClearNode.h"
 
 #include "engine/base/Size.h"
+#include "engine/core/Director.h"
 #include "game/ui/UISound.h"
 #include "game/visual/Easing.h"
 #include "game/visual/RectangleSprite.h"
+
+#include <optional>
 
 namespace {
 
 constexpr int kClearSound = 71;
 
-// Many blocked tiles can clear in one frame; one sound stands for them all.
-bool clearSoundPlayed = false;
+// Many blocked tiles can clear in one frame; one sound stands for them all. Kept by the frame's
+// number: a flag cleared by the nodes' own updates stayed set when they went before their first
+// update (the board left that frame), and the next blocked clear of the run was silent.
+std::optional<unsigned int> clearSoundFrame;
 
 struct BarLayout {
     engine::Size size;
@@ -30,9 +35,10 @@ TileBlockedClearNode* TileBlockedClearNode::create(int orientation, int row, int
         return nullptr;
     }
     node->autorelease();
-    if (!clearSoundPlayed) {
+    const unsigned int frame = engine::Director::getInstance()->getTotalFrames();
+    if (clearSoundFrame != frame) {
         UISound::play(kClearSound);
-        clearSoundPlayed = true;
+        clearSoundFrame = frame;
     }
     return node;
 }
@@ -108,8 +114,6 @@ void TileBlockedClearNode::setCrossScale(int bar, float scale)
 
 void TileBlockedClearNode::update(float dt)
 {
-    if (dt > 0.0f)
-        clearSoundPlayed = false;
     if (_bars[kDown] == nullptr || _phase > 3)
         return;
     _phaseTimer.update(dt);

@@ -7,6 +7,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "tests/support/ScratchRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,11 @@ constexpr int kRate = 48000;  // the layer's rate when the output's own is asked
 
 const std::string kResources = TILVAN_RESOURCES_DIR;
 
-// A folder of its own per test, standing in for the writable data folder.
+// A folder of its own per test, standing in for the writable data folder; in the process's
+// scratch folder, so no other test process shares it and none is left behind.
 fs::path freshDir(const std::string& name)
 {
-    const fs::path dir = fs::temp_directory_path() / ("tilvan-audio-manager-" + name);
+    const fs::path dir = fs::path(tilvan::test::scratchRoot()) / ("audio-manager-" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

@@ -1,4 +1,5 @@
 #include "game/board/BoardFileReader.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,8 @@ TEST(BoardFileReader, TrailerLimits)
 
 TEST(BoardFileReader, FilesAreReadWholeAndAMissingOneChangesNothing)
 {
-    const auto path = std::filesystem::temp_directory_path() / "board-reader-test.tilvan";
+    const tilvan::test::TempDir folder;
+    const std::filesystem::path path = folder / "board.tilvan";
     {
         std::ofstream out(path, std::ios::binary);
         out << latinSquare << "m3,4m2,6";

@@ -25,6 +25,7 @@
 #include "game/app/AudioManager.h"
 #include "game/scenes/Snake.h"
 #include "tests/support/BuiltArtFrame.h"
+#include "tests/support/ScratchRoot.h"
 #include "tests/support/TestFonts.h"
 
 namespace tilvan::test {
@@ -48,7 +49,7 @@ protected:
         BuiltArtFrameTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        const auto writable = std::filesystem::temp_directory_path() / "tilvan-snake-test";
+        const auto writable = std::filesystem::path(tilvan::test::scratchRoot()) / "snake-test";
         std::filesystem::create_directories(writable);
         audio = std::make_unique<AudioManager>(
             AudioManager::Setup{writable.string() + "/", TILVAN_RESOURCES_DIR, audio::OutputMode::Offline});

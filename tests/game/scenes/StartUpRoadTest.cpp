@@ -367,10 +367,14 @@ TEST_F(CloudWaitTest, RestoredSlotsArriveAndTheLatestIsChosen)
     useDecoder(missing);
     director->runWithScene(IntroScene::createScene(true, false));
     KelvorSplashScene* splash = nullptr;
-    // The store answers on its own thread.
+    // The store answers on its own thread, as fast as the machine lets it: while the splash
+    // waits for it, frames pass no time, so a slow answer never looks like a slow cloud (its
+    // pop-up would stop the hand-over). Those frames still run the answers posted to them.
     tilvan::test::stepUntil([&splash] { return splash != nullptr && splash->hasProceeded(); },
                             [&] {
-                                frame();
+                                const bool waiting = splash != nullptr && splash->isLogoSequenceDone() &&
+                                                     splash->isWaitingForCloud();
+                                director->mainLoopWithDelta(waiting ? 0.0f : kFrame);
                                 if (splash == nullptr)
                                     splash = running<KelvorSplashScene>();
                             },

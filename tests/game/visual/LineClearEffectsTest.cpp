@@ -118,15 +118,20 @@ TEST_F(LineClearEffectsTest, BlockedClearsOfOneFrameShareOneSound)
     auto make = [](int orientation, int row, int column) {
         return TileBlockedClearNode::create(orientation, row, column, 0, 4, Color3B(9, 9, 9), 40, 4, 0.375f);
     };
+    const float frame = 1.0f / 60.0f;
+    engine::Director* director = engine::Director::getInstance();
+    director->mainLoopWithDelta(frame);
     ASSERT_NE(make(2, 1, 1), nullptr);
     TileBlockedClearNode* second = make(2, 2, 2);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(sounds, std::vector<int>{71});
-    second->update(0.0f);
-    ASSERT_NE(make(2, 0, 0), nullptr);
-    EXPECT_EQ(sounds, std::vector<int>{71});
     second->update(0.01f);
     ASSERT_NE(make(2, 0, 0), nullptr);
+    EXPECT_EQ(sounds, std::vector<int>{71}) << "still the same frame";
+    // A frame in which no node was updated (they went with their board) still ends the sharing.
+    director->mainLoopWithDelta(frame);
+    ASSERT_NE(make(2, 0, 0), nullptr);
+    ASSERT_NE(make(2, 3, 3), nullptr);
     EXPECT_EQ(sounds, (std::vector<int>{71, 71}));
 }
 

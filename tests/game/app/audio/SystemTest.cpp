@@ -225,6 +225,7 @@ TEST(AudioSystem, SixKilobytesOfLowRateSamplesAreRefusedBeforeDecoding)
     // 440 MiB at 48 kHz: three of them go far beyond what a bank may take.
     std::string error;
     const std::string flac = bankDir() + "/caps/long-silence.flac";
+    std::filesystem::create_directories(bankDir() + "/caps");
     ASSERT_TRUE(audio::SampleWriter::write(flac, std::vector<float>(1000 * 1190), 1, 1000,
                                            audio::SampleWriter::Format::Flac, error))
         << error;
