@@ -63,10 +63,6 @@ TutorialSceneP::~TutorialSceneP()
     // its sheets go with the scene.
     if (introTouch != nullptr)
         introTouch->release();
-    // A tile the intro's drag still holds may outlive the scene in the autorelease pool; its
-    // farewell must not reach back into a scene that has gone.
-    if (_selectedTile != nullptr)
-        _selectedTile->setDestructionCallback(nullptr);
     if (sleepAnimation != nullptr)
         sleepAnimation->release();
     releaseIntroAnimations();
