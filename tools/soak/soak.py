@@ -313,10 +313,11 @@ def write_script(seed, frames, size, player):
 
 
 def foreground_frames(script):
-    """The frames of the run that draw: those outside its spells in the background."""
+    """The frames of the run that draw: all but those from a focus loss to the frame before the
+    focus comes back. The run's last frame is drawn even in the background, as it closes."""
     background = set()
     for lost, gained in script.background:
-        background.update(range(lost, min(gained, script.frames + 1)))
+        background.update(range(lost, min(gained, script.frames)))
     return script.frames - len(background)
 
 
@@ -437,9 +438,8 @@ def check_frame_log(numbers, script, run):
     if numbers != list(range(1, len(numbers) + 1)):
         run.problems.append("frame-time log: the frame numbers do not run 1, 2, 3, ...")
     expected = foreground_frames(script)
-    # The tick that ends the run, and each return from the background, may go undrawn.
-    slack = 1 + len(script.background)
-    if not expected - slack <= len(numbers) <= expected:
+    # The tick that ends the run may go undrawn.
+    if not expected - 1 <= len(numbers) <= expected:
         run.problems.append(f"frame-time log: {len(numbers)} frames drawn where {expected} were asked "
                             f"in the foreground")
 
