@@ -19,6 +19,7 @@
 #include "game/app/InputScript.h"
 #include "game/app/LaunchOptions.h"
 #include "game/app/LocManager.h"
+#include "game/app/ResourceLocator.h"
 #include "game/app/ScriptedRun.h"
 #include "game/app/SettingsStore.h"
 #include "game/data/GameDataManager.h"
@@ -41,6 +42,7 @@ extern "C" const char* __asan_default_options()
 namespace {
 
 constexpr int kBadOptions = 2;
+constexpr int kNoResources = 3;
 
 // Saves, settings and the databases of this copy go into the directory, made if needed.
 bool useDataDirectory(const std::string& directory)
@@ -94,6 +96,19 @@ void installTextLookups()
     });
 }
 
+// Relative resource names are looked up in the folder found; none found ends the run before
+// anything opens, with a message that says where the game looked.
+bool findResources(const std::string& requested)
+{
+    const ResourceLocator::Result found = ResourceLocator::locate(requested, ResourceLocator::runningProgram());
+    if (found.directory.empty()) {
+        std::fprintf(stderr, "tilvan: %s", ResourceLocator::notFoundMessage(found, !requested.empty()).c_str());
+        return false;
+    }
+    engine::FileUtils::setDefaultResourceRootPath(found.directory);
+    return true;
+}
+
 void setUpPacing(const LaunchOptions& options)
 {
     engine::FramePacer* pacer = engine::FramePacer::getInstance();
@@ -107,7 +122,6 @@ void setUpPacing(const LaunchOptions& options)
 int main(int argc, char** argv)
 {
     engine::FrameHeap::keepFrameMemory();
-    engine::FileUtils::setDefaultResourceRootPath(TILVAN_RESOURCES_DIR);
     engine::Application::setBuildVersion(TILVAN_VERSION);
 
     const LaunchOptions::ParseResult parsed = LaunchOptions::parse(argc, argv);
@@ -120,6 +134,8 @@ int main(int argc, char** argv)
         return 0;
     }
     const LaunchOptions& options = parsed.options;
+    if (!findResources(options.resourcesDir))
+        return kNoResources;
     InputScript script;
     std::string scriptError;
     if (!options.scriptPath.empty() && !script.load(options.scriptPath, scriptError)) {

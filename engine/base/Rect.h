@@ -34,6 +34,16 @@ struct Rect {
         return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
     }
 
+    // The smallest rectangle holding both (of positive sizes).
+    constexpr Rect unionWith(const Rect& r) const
+    {
+        const float minX = getMinX() < r.getMinX() ? getMinX() : r.getMinX();
+        const float minY = getMinY() < r.getMinY() ? getMinY() : r.getMinY();
+        const float maxX = getMaxX() > r.getMaxX() ? getMaxX() : r.getMaxX();
+        const float maxY = getMaxY() > r.getMaxY() ? getMaxY() : r.getMaxY();
+        return Rect(minX, minY, maxX - minX, maxY - minY);
+    }
+
     constexpr bool equals(const Rect& r) const { return origin.equals(r.origin) && size.equals(r.size); }
     constexpr bool operator==(const Rect& r) const { return equals(r); }
 };

@@ -681,7 +681,8 @@ bool Image::initWithPngData(const unsigned char* data, int64_t length)
     _width = int(job.width);
     _height = int(job.height);
     _pixelFormat = job.format;
-    if (alphaPixelBytes() > 0) {
+    // Grey with alpha stays as the file has it, straight, with the flag saying so.
+    if (_pixelFormat == PixelFormat::RGBA8888) {
         premultiplyAlpha();
     }
     return true;

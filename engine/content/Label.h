@@ -172,12 +172,19 @@ public:
     // --- rebuild and layout ---
     virtual void updateContent();
     virtual bool alignText();
+    // Lowers the font size until the drawn text (getDrawnBox) is at most maxHeight high: by
+    // tenths of the starting size, nine at most.
     virtual void shrinkFontToFit(float maxHeight);
     virtual void searchFittingFontSize(int steps, float targetWidth, float maxFontSize);
     float getRenderingFontSize() const;
     void setRenderingFontSize(float size);
     bool isVerticalClamped();
     bool isHorizontalClamped();
+    // The box the shown letters cover, in the label's own coordinates (those of its content
+    // size); zero when nothing is drawn. Its height is what fitting a label to a height
+    // measures: the content size is the line box, whose ascent and descent some faces (the
+    // Arabic and CJK ones above all) make far taller than their letters.
+    Rect getDrawnBox() const;
 
     // --- letters and the letter reveal ---
     virtual Sprite* getLetter(int index);

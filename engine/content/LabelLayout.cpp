@@ -564,12 +564,37 @@ bool Label::isHorizontalClamped()
     return false;
 }
 
+Rect Label::getDrawnBox() const
+{
+    getContentSize();
+    if (_textSprite != nullptr)
+        return _textSprite->getTexture()->getDrawnRect();
+    Rect drawn;
+    bool any = false;
+    const float scale = letterScale();
+    const int count = std::min(_lengthOfString, static_cast<int>(_lettersInfo.size()));
+    for (int i = 0; i < count; ++i) {
+        const LetterInfo& info = _lettersInfo[static_cast<std::size_t>(i)];
+        FontLetterDefinition d;
+        const std::size_t line = static_cast<std::size_t>(info.lineIndex);
+        if (!info.valid || !isShown(i) || !letterDefinitionFor(info.utf32Char, d) || d.width <= 0.0f ||
+            d.height <= 0.0f || line >= _linesOffsetX.size())
+            continue;
+        const float top = info.positionY + _letterOffsetY;
+        const Rect letter(info.positionX + _linesOffsetX[line], top - d.height * scale, d.width * scale,
+                          d.height * scale);
+        drawn = any ? drawn.unionWith(letter) : letter;
+        any = true;
+    }
+    return drawn;
+}
+
 void Label::shrinkFontToFit(float maxHeight)
 {
     const bool system = _labelType == LabelType::SYSTEM_FONT;
     const float step = (system ? _systemFontSize : _fontConfig.fontSize) * 0.1f;
     for (int round = 0; round < 9; ++round) {
-        if (getContentSize().height <= maxHeight)
+        if (getDrawnBox().size.height <= maxHeight)
             return;
         if (system) {
             setSystemFontSize(_systemFontSize - step);

@@ -1,5 +1,6 @@
 #include "engine/content/Texture2D.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/base/Configuration.h"
@@ -399,6 +400,31 @@ int textAlignmentCode(const FontDefinition& definition)
     }
 }
 
+// The rows and columns of a premultiplied RGBA bitmap (top row first) that hold any coverage,
+// in points from the bottom-left corner; zero when nothing is drawn.
+Rect drawnRectOf(const unsigned char* rgba, int width, int height, float scale)
+{
+    int left = width;
+    int right = -1;
+    int top = height;
+    int bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+        for (int x = 0; x < width; ++x) {
+            if (row[x * 4 + 3] == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = y;
+        }
+    }
+    if (right < 0)
+        return Rect::ZERO;
+    return Rect(static_cast<float>(left) / scale, static_cast<float>(height - 1 - bottom) / scale,
+                static_cast<float>(right - left + 1) / scale, static_cast<float>(bottom - top + 1) / scale);
+}
+
 }  // namespace
 
 bool Texture2D::initWithString(const char* text, const FontDefinition& definition)
@@ -423,6 +449,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& definitio
                                                 height, premultiplied);
     if (bitmap.getSize() == 0 || width <= 0 || height <= 0)
         return false;
+    const Rect drawn = drawnRectOf(bitmap.getBytes(), width, height, scale);
     unsigned char* converted = nullptr;
     std::size_t convertedLength = 0;
     const std::size_t length = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
@@ -438,6 +465,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& definitio
     if (converted != bitmap.getBytes())
         std::free(converted);
     _hasPremultipliedAlpha = premultiplied;
+    _drawnRect = drawn;
     return result;
 }
 

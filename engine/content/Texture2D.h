@@ -50,6 +50,10 @@ public:
     bool initWithBackendTexture(backend::TextureBackend* texture, bool premultipliedAlpha);
     // The text drawn by the device's system-font service; sizes in the definition are points.
     bool initWithString(const char* text, const FontDefinition& definition);
+    // Of a texture made from a string: the part its letters cover, in points from the
+    // bottom-left corner (the rest is the line box's empty ascent and descent); zero for a
+    // text that draws nothing and for every other texture.
+    const Rect& getDrawnRect() const { return _drawnRect; }
     bool updateWithData(void* data, int offsetX, int offsetY, int width, int height);
 
     void setAliasTexParameters();
@@ -98,6 +102,7 @@ private:
     float _maxS = 0.0f;
     float _maxT = 0.0f;
     Size _contentSize;
+    Rect _drawnRect;
     bool _hasPremultipliedAlpha = false;
     bool _hasMipmaps = false;
     bool _antialiasEnabled = true;

@@ -160,6 +160,13 @@ bool TextureCache::decodePicture(Image& image, const std::string& fullPath, floa
     if (!image.initWithFullPath(fullPath)) {
         return false;
     }
+    // A grey PNG with alpha decodes straight; premultiplied here, before any shrinking averages
+    // it, it gives the texels of its RGBA form and draws with the blend every colour picture
+    // uses, edges and all, at half the bytes.
+    if (image.getFileType() == Image::Format::PNG &&
+        image.getPixelFormat() == backend::PixelFormat::AI88 && !image.hasPremultipliedAlpha()) {
+        image.premultiplyAlpha();
+    }
     if (decodedSize < 1.0f) {
         image.shrink(decodedSize);
     }

@@ -37,7 +37,8 @@ public:
 
     virtual std::string getDescription() const;
 
-    // Returned textures belong to the cache; retain one to keep it past its removal.
+    // Returned textures belong to the cache; retain one to keep it past its removal. A PNG with
+    // alpha is held premultiplied, grey ones (kept at two bytes a pixel) as well as colour ones.
     Texture2D* addImage(const std::string& path);
     // Pictures needed together, as addImage each, in a fraction of the time: those not in the
     // cache are decoded side by side, on threads of their own as far as the machine has cores

@@ -5,6 +5,7 @@
 #include <new>
 #include <sstream>
 
+#include "engine/base/AffineTransform.h"
 #include "engine/base/Color4B.h"
 #include "engine/base/StringUTF8.h"
 #include "engine/base/StringUtils.h"
@@ -803,6 +804,24 @@ void RichText::recolorTexts(const Color3B& match, const Color3B& replacement, co
     }
 }
 
+Rect RichText::getDrawnBox() const
+{
+    Rect drawn;
+    bool any = false;
+    for (const auto& line : _lineLabels) {
+        for (const Label* label : line) {
+            const Rect own = label->getDrawnBox();
+            if (own.size.height <= 0.0f) {
+                continue;
+            }
+            const Rect placed = transformRect(own, label->getAffineTransformToParent());
+            drawn = any ? drawn.unionWith(placed) : placed;
+            any = true;
+        }
+    }
+    return drawn;
+}
+
 void RichText::shrinkToFitHeight(float maxHeight)
 {
     formatText();
@@ -814,7 +833,7 @@ void RichText::shrinkToFitHeight(float maxHeight)
         return next >= kSmallestFontSize ? next : std::min(size, kSmallestFontSize);
     };
     for (int reduction = 0; reduction < 9; ++reduction) {
-        if (_contentSize.height <= maxHeight) {
+        if (getDrawnBox().size.height <= maxHeight) {
             return;
         }
         for (RichElement* element : _elements) {

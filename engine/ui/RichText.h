@@ -127,8 +127,10 @@ public:
     // formatting.
     void recolorTexts(const Color3B& match, const Color3B& replacement, const Color3B& other);
     // Lowers every text size by a tenth of the default size, at most nine times, until the
-    // text is no taller than maxHeight. Sizes never reach zero.
+    // drawn letters (getDrawnBox) are no taller than maxHeight. Sizes never reach zero.
     void shrinkToFitHeight(float maxHeight);
+    // The box its labels' letters cover, in its own coordinates; zero when nothing is drawn.
+    Rect getDrawnBox() const;
 
 protected:
     RichText();

@@ -5,6 +5,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/platform/Log.h"
@@ -82,6 +83,11 @@ WebKitLibrary& library()
 {
     static WebKitLibrary loaded = [] {
         WebKitLibrary lib;
+        // Pages are drawn in software into an offscreen window and read back. The DMA-BUF
+        // renderer, WebKit's default, probes EGL in this process as the first web view is made:
+        // it opens the same surfaceless display the engine's headless context lives on and
+        // terminates it when done, which destroys the engine's context and every GL object in it.
+        setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
         SharedLibrary shared(kLibrary, true);
         // Kept for the life of the process: GTK cannot be unloaded.
         shared.keepForProcess();

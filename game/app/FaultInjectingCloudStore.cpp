@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -77,12 +76,16 @@ void FaultInjectingCloudStore::setDelay(Operation operation, std::chrono::millis
 
 void FaultInjectingCloudStore::clear()
 {
-    std::lock_guard<std::mutex> lock(_mutex);
-    for (Fault& fault : _faults) {
-        fault.error = Error::none;
-        fault.times = 0;
-        fault.delay = std::chrono::milliseconds(0);
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        for (Fault& fault : _faults) {
+            fault.error = Error::none;
+            fault.times = 0;
+            fault.delay = std::chrono::milliseconds(0);
+        }
+        ++_clears;
     }
+    _cleared.notify_all();
 }
 
 int FaultInjectingCloudStore::callCount(Operation operation) const
@@ -141,21 +144,20 @@ std::string FaultInjectingCloudStore::configure(const std::string& text)
 
 CloudRecordStore::Error FaultInjectingCloudStore::enter(Operation operation)
 {
-    std::chrono::milliseconds delay{0};
     Error error = Error::none;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        Fault& fault = _faults[static_cast<int>(operation)];
-        ++fault.calls;
-        delay = fault.delay;
-        if (fault.times != 0 && fault.error != Error::none) {
-            error = fault.error;
-            if (fault.times > 0)
-                --fault.times;
-        }
+    std::unique_lock<std::mutex> lock(_mutex);
+    Fault& fault = _faults[static_cast<int>(operation)];
+    ++fault.calls;
+    const std::chrono::milliseconds delay = fault.delay;
+    if (fault.times != 0 && fault.error != Error::none) {
+        error = fault.error;
+        if (fault.times > 0)
+            --fault.times;
     }
-    if (delay.count() > 0)
-        std::this_thread::sleep_for(delay);
+    if (delay.count() > 0) {
+        const int clears = _clears;
+        _cleared.wait_for(lock, delay, [&] { return _clears != clears; });
+    }
     return error;
 }
 

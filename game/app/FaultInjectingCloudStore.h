@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +26,7 @@ public:
     void setFailure(Operation operation, Error error, int times = always);
     // Every call of the operation waits this long first.
     void setDelay(Operation operation, std::chrono::milliseconds delay);
+    // Ends every fault; calls waiting out a delay go on at once.
     void clear();
     // Calls made, failed ones included.
     int callCount(Operation operation) const;
@@ -60,4 +62,7 @@ private:
     std::unique_ptr<CloudRecordStore> _inner;
     mutable std::mutex _mutex;
     Faults _faults;
+    // Counts the clears, which end the delays under way.
+    int _clears = 0;
+    std::condition_variable _cleared;
 };

@@ -124,6 +124,12 @@ const std::map<std::string, ValueOption>& valueOptions()
               return !v.empty();
           },
           "a file path for the log"}},
+        {"--resources",
+         {[](LaunchOptions& o, const std::string& v) {
+              o.resourcesDir = v;
+              return !v.empty();
+          },
+          "a directory"}},
     };
     return options;
 }
@@ -192,9 +198,10 @@ std::string LaunchOptions::helpText()
            "  --screenshot PATH       writes the last frame as a PNG when the run ends\n"
            "  --cloud-store PATH      the cloud save store (default: shared by every copy)\n"
            "  --frame-times FILE      writes every frame's wall time, resident size and scene to FILE\n"
+           "  --resources DIR         the game's resources in DIR (default: installed beside the program)\n"
            "  --help                  this text\n"
            "\n"
-           "A bad option prints why and exits with status 2.\n";
+           "A bad option prints why and exits with status 2; resources not found, with status 3.\n";
 }
 
 const LaunchOptions& LaunchOptions::current()

@@ -28,6 +28,8 @@ struct LaunchOptions {
     std::string cloudStorePath;
     // Empty: no frame-time log.
     std::string frameTimesPath;
+    // Empty: found beside the program (installed or built).
+    std::string resourcesDir;
 
     struct ParseResult;
 

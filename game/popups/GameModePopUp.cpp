@@ -57,6 +57,20 @@ engine::Sprite* frameSprite(const char* frame)
     return engine::Sprite::createWithSpriteFrameName(frame);
 }
 
+// Centres a label (anchored at its middle) in a band of the card, or, when its line box is
+// taller than the band, its letters: some faces (Arabic ones above all) reach far above and
+// below their letters, and the label is fitted to the band by its letters.
+void centreInBand(engine::Label* label, float bandMiddle, float bandHeight)
+{
+    const float box = label->getContentSize().height;
+    if (box <= bandHeight) {
+        label->setPosition(0.0f, bandMiddle);
+        return;
+    }
+    const engine::Rect drawn = label->getDrawnBox();
+    label->setPosition(0.0f, bandMiddle + box / 2.0f - (drawn.getMinY() + drawn.getMaxY()) / 2.0f);
+}
+
 } // namespace
 
 GameModePopUp::GameModePopUp() = default;
@@ -208,9 +222,9 @@ void GameModePopUp::addTexts(int accent)
         label->setDimensions(w - 18.0f * u, 0.0f);
         label->setHorizontalAlignment(engine::TextHAlignment::CENTER);
         label->shrinkFontToFit(0.5f * t);
-        titleHeight = label->getContentSize().height;
+        titleHeight = std::min(label->getContentSize().height, 0.5f * t);
         titleY = h / 2.0f - titleHeight;
-        label->setPosition(0.0f, titleY);
+        centreInBand(label, titleY, titleHeight);
         label->setName("title");
         addChild(label);
     }
@@ -233,7 +247,8 @@ void GameModePopUp::addTexts(int accent)
         const float top = dividerY - 4.0f * u;
         const float room = std::min(0.8f * t, top - 4.0f * u - pictureTop());
         LabelFit::fit(label, w - 18.0f * u, room);
-        label->setPosition(0.0f, top - label->getContentSize().height / 2.0f);
+        const float band = std::min(label->getContentSize().height, room);
+        centreInBand(label, top - band / 2.0f, band);
         label->setName("subtitle");
         addChild(label);
         if (mode == GameMode::tempo)

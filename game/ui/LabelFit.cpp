@@ -87,7 +87,7 @@ int LabelFit::fit(engine::Label* label, float maxWidth, float maxHeight)
     bool breakingWords = false;
     for (int steps = 0;; ++steps) {
         const float size = fontSizeOf(label);
-        const bool tallEnough = label->getContentSize().height <= maxHeight;
+        const bool tallEnough = label->getDrawnBox().size.height <= maxHeight;
         if (!breakingWords && widestAtStart * size / start > maxWidth) {
             // Past the floor a word wider than the line is broken where it meets the edge
             // (the label does that itself), rather than the whole text shrunk out of reach.

@@ -17,9 +17,10 @@ public:
     static constexpr int kSteps = 9;
 
     // The label (system or TrueType font, wrapping at maxWidth) shrinks in tenths of its size
-    // while a word is wider than maxWidth or its lines are taller than maxHeight. A word still
-    // too wide at kWholeWordFloor of the size is broken where it meets the edge, and the size
-    // goes on down only while the lines are too tall. Returns the steps taken.
+    // while a word is wider than maxWidth or its drawn letters are taller than maxHeight
+    // (engine::Label::getDrawnBox). A word still too wide at kWholeWordFloor of the size is
+    // broken where it meets the edge, and the size goes on down only while the letters are too
+    // tall. Returns the steps taken.
     static int fit(engine::Label* label, float maxWidth, float maxHeight);
 
     // The pieces a line never breaks inside: the words between spaces, with each CJK letter

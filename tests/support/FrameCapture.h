@@ -2,6 +2,7 @@
 // check what was drawn. Everything is inline: include it from any test folder.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,12 +30,13 @@ struct Image {
     }
     // x right, y up from the bottom row, as the scene places things.
     Pixel fromBottom(int x, int y) const { return at(x, height - 1 - y); }
-    // Pixels of the colour inside the rectangle (top-left origin).
+    // Pixels of the colour inside the rectangle (top-left origin); what lies outside the image
+    // (all of it when nothing was read back) counts as no match.
     int countInside(const Pixel& colour, int x, int y, int w, int h) const
     {
         int n = 0;
-        for (int row = y; row < y + h; ++row)
-            for (int column = x; column < x + w; ++column)
+        for (int row = std::max(y, 0); row < std::min(y + h, height); ++row)
+            for (int column = std::max(x, 0); column < std::min(x + w, width); ++column)
                 n += at(column, row) == colour ? 1 : 0;
         return n;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/AsyncTaskPool.h"
+#include "tests/support/HangGuard.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -32,8 +33,9 @@ public:
     ~MainThreadQueue() { engine::AsyncTaskPool::setMainThreadPoster(nullptr); }
 
     // Runs posted functions on the calling thread until `count` have run or the wait times out;
-    // returns how many ran.
-    int runPosted(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    // returns how many ran. The default is a hang guard: a shorter timeout only suits a check
+    // that nothing more arrives.
+    int runPosted(int count, std::chrono::milliseconds timeout = kHangGuard)
     {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         int ran = 0;

@@ -24,6 +24,7 @@
 #include "tests/game/ui/ButtonFixture.h"
 #include "tests/game/ui/ControllerFixture.h"
 #include "tests/support/BuiltArtFrame.h"
+#include "tests/support/ScratchRoot.h"
 
 namespace tilvan::test {
 
@@ -72,10 +73,10 @@ protected:
         ButtonFixtureOn::SetUp();
         if (::testing::Test::IsSkipped())
             return;
-        // The Game Center stand-in keeps its database in the writable folder.
-        const std::string data = std::string(TILVAN_TEST_BINARY_DIR) + "/popups-data/";
-        std::filesystem::create_directories(data);
-        engine::FileUtils::getInstance()->setWritablePath(data);
+        // The Game Center stand-in keeps its database in the writable folder. One folder for the
+        // process: the local Game Center is opened once and keeps its file.
+        std::filesystem::create_directories(popUpsData());
+        engine::FileUtils::getInstance()->setWritablePath(popUpsData());
         LayoutMetrics::destroyInstance();
         LayoutMetrics::getInstance()->setCurrentSkin(SkinType::tilvan1, false);
         previousPlatform = engine::GameControllerPlatform::setInstance(&pads);
@@ -183,6 +184,8 @@ protected:
         pad->onButtonEvent(key, true, false, 1.0f);
         pad->onButtonEvent(key, false, false, 0.0f);
     }
+
+    static std::string popUpsData() { return scratchRoot() + "/popups-data/"; }
 
     PopUpManager* manager = nullptr;
     Clock::time_point now{};

@@ -4,14 +4,17 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/ScratchRoot.h"
+
 namespace tilvan::test {
 
-// A fresh directory under the test build folder, removed with everything in it at the end.
+// A fresh directory in the process's scratch folder (see ScratchRoot.h), removed with
+// everything in it at the end.
 class TempDir {
 public:
     TempDir()
     {
-        std::string pattern = std::string(TILVAN_TEST_BINARY_DIR) + "/tmp-XXXXXX";
+        std::string pattern = scratchRoot() + "/tmp-XXXXXX";
         if (char* made = ::mkdtemp(pattern.data()))
             path = made;
     }

@@ -1,5 +1,5 @@
 // A display for tests that need one: the one already set, or a private X server started for the
-// test program and ended when it exits.
+// test program and ended when it ends, however it ends.
 #pragma once
 
 #include <fcntl.h>
@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <string>
+
+#include "tests/support/EndWithParent.h"
 
 namespace engine::test {
 
@@ -23,24 +25,35 @@ public:
         return failure.empty();
     }
 
-private:
-    static std::string start()
+    struct Server {
+        pid_t pid = -1;
+        std::string display;  // ":N"; empty when it did not start
+        std::string why;      // why it did not start
+    };
+
+    // A new X server as a child of this process, accepting clients when this returns. It is
+    // sent SIGTERM when the calling thread ends, so call it from the main thread.
+    static Server launch()
     {
-        const char* display = std::getenv("DISPLAY");
-        if (display != nullptr && *display != '\0') {
-            return {};
-        }
+        Server server;
         int ready[2];
-        if (pipe(ready) != 0) {
-            return "no pipe for Xvfb";
+        if (pipe2(ready, O_CLOEXEC) != 0) {
+            server.why = "no pipe for Xvfb";
+            return server;
         }
+        const pid_t parent = getpid();
         const pid_t child = fork();
         if (child < 0) {
-            return "cannot fork Xvfb";
+            close(ready[0]);
+            close(ready[1]);
+            server.why = "cannot fork Xvfb";
+            return server;
         }
         if (child == 0) {
-            close(ready[0]);
+            // SIGTERM, not SIGKILL: the server removes its lock file and socket as it goes.
+            tilvan::test::endWithParent(parent, SIGTERM);
             // Xvfb picks a free display itself and writes its number once it accepts clients.
+            fcntl(ready[1], F_SETFD, 0);
             const std::string fd = std::to_string(ready[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
@@ -48,23 +61,41 @@ private:
         }
         close(ready[1]);
         std::string number;
+        // A hang guard only: a server that starts at all writes its number well within it.
         pollfd wait{ready[0], POLLIN, 0};
         char c = 0;
-        while (poll(&wait, 1, 10000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n') {
+        while (poll(&wait, 1, 120000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n') {
             number += c;
         }
         close(ready[0]);
         if (number.empty()) {
             kill(child, SIGTERM);
             waitpid(child, nullptr, 0);
-            return "Xvfb did not start";
+            server.why = "Xvfb did not start";
+            return server;
         }
-        s_server = child;
+        server.pid = child;
+        server.display = ":" + number;
+        return server;
+    }
+
+private:
+    static std::string start()
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display != nullptr && *display != '\0') {
+            return {};
+        }
+        const Server server = launch();
+        if (server.pid < 0) {
+            return server.why;
+        }
+        s_server = server.pid;
         std::atexit([] {
             kill(s_server, SIGTERM);
             waitpid(s_server, nullptr, 0);
         });
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("DISPLAY", server.display.c_str(), 1);
         return {};
     }
 

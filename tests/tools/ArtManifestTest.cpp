@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "tools/art/Manifest.h"
+#include "tests/support/ScratchRoot.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ namespace fs = std::filesystem;
 
 std::string readManifestText(const std::string& text, art::Manifest* manifest)
 {
-    const fs::path path = fs::path(TILVAN_TEST_BINARY_DIR) / "art-manifest-fixture.txt";
+    const fs::path path = fs::path(tilvan::test::scratchRoot()) / "art-manifest-fixture.txt";
     std::ofstream(path, std::ios::trunc) << text;
     std::string error;
     art::readManifest(path.string(), manifest, &error);

@@ -6,6 +6,7 @@
 
 #include "tests/tools/BuiltResources.h"
 #include "tests/tools/ResourceReferenceScanner.h"
+#include "tests/support/ScratchRoot.h"
 
 namespace tilvan::test {
 namespace {
@@ -123,7 +124,7 @@ TEST(ResourceReferenceScanner, FindsTheNamesCodeRefersTo)
 // A small resources folder: a series and a frame that exist, and the names that do not.
 TEST(BuiltResources, ReportsEachMissingNameOfAReference)
 {
-    const fs::path folder = fs::path(TILVAN_TEST_BINARY_DIR) / "built-resources-fixture";
+    const fs::path folder = fs::path(tilvan::test::scratchRoot()) / "built-resources-fixture";
     fs::remove_all(folder);
     fs::create_directories(folder / "fx");
     for (const char* name : {"fx/burst-000.png", "fx/burst-001.png", "board.tilvan"})

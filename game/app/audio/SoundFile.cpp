@@ -19,27 +19,38 @@ std::uint64_t littleEndian32(const std::vector<std::uint8_t>& bytes, std::size_t
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint64_t{bytes[at + 3]} << 24;
 }
 
+// A WAV file is its RIFF chunk: whatever follows the size the chunk declares (padding, bytes
+// another program left there) is not part of the sound. The file's end when the chunk claims
+// more than the file holds.
+std::size_t riffEnd(const std::vector<std::uint8_t>& bytes)
+{
+    return static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), 8 + littleEndian32(bytes, 4)));
+}
+
 // The reader walks a WAV file's chunks by their declared sizes and, on a chunk claiming more
 // bytes than the file holds, can spin for minutes; only the sound data may be cut short, as a
 // recording that was stopped early is.
-bool wavChunksFit(const std::vector<std::uint8_t>& bytes)
+bool wavChunksFit(const std::vector<std::uint8_t>& bytes, std::size_t fileEnd)
 {
     std::size_t at = 12;
-    while (at + 8 <= bytes.size()) {
+    while (at + 8 <= fileEnd) {
         const std::uint64_t size = littleEndian32(bytes, at + 4);
         const std::uint64_t end = at + 8 + size;
-        if (end > bytes.size())
+        if (end > fileEnd)
             return startsWith(bytes, at, "data");
         at = static_cast<std::size_t>(end + (size & 1));
     }
     return true;
 }
 
-// Only the three formats the banks carry reach the reader, which knows many more.
-bool knownLayout(const std::vector<std::uint8_t>& bytes, std::string& error)
+// Only the three formats the banks carry reach the reader, which knows many more; `length` is
+// how many of the bytes it is shown.
+bool knownLayout(const std::vector<std::uint8_t>& bytes, std::size_t& length, std::string& error)
 {
+    length = bytes.size();
     if (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "WAVE")) {
-        if (wavChunksFit(bytes))
+        length = riffEnd(bytes);
+        if (wavChunksFit(bytes, length))
             return true;
         error = "damaged WAV sample: a chunk runs past the end of the file";
         return false;
@@ -54,7 +65,7 @@ bool knownLayout(const std::vector<std::uint8_t>& bytes, std::string& error)
 
 std::int64_t SoundFile::Memory::length(void* user)
 {
-    return static_cast<std::int64_t>(static_cast<Memory*>(user)->bytes->size());
+    return static_cast<std::int64_t>(static_cast<Memory*>(user)->size);
 }
 
 std::int64_t SoundFile::Memory::seek(std::int64_t offset, int whence, void* user)
@@ -100,9 +111,10 @@ SoundFile::~SoundFile()
 bool SoundFile::open(const std::vector<std::uint8_t>& bytes, std::string& error)
 {
     close();
-    if (!knownLayout(bytes, error))
+    std::size_t length = 0;
+    if (!knownLayout(bytes, length, error))
         return false;
-    memory_ = {&bytes, 0};
+    memory_ = {&bytes, length, 0};
     SF_VIRTUAL_IO io{&Memory::length, &Memory::seek, &Memory::read, &Memory::write, &Memory::tell};
     SF_INFO info{};
     file_ = sf_open_virtual(&io, SFM_READ, &info, &memory_);

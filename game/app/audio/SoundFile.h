@@ -39,6 +39,8 @@ private:
     // libsndfile's virtual I/O over the bytes.
     struct Memory {
         const std::vector<std::uint8_t>* bytes = nullptr;
+        // The bytes of the sound: a WAV file's ends with its RIFF chunk.
+        std::size_t size = 0;
         std::int64_t offset = 0;
 
         static std::int64_t length(void* user);

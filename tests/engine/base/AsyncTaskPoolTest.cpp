@@ -3,6 +3,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 
+#include "tests/support/HangGuard.h"
 #include "tests/support/MainThreadQueue.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST_F(AsyncTaskPoolTest, QueuesRunIndependently)
     pool->enqueue(AsyncTaskPool::general1, [](void*) {}, nullptr, [&generalRan] { generalRan.set_value(); });
 
     // general1 finishes while io is still held up.
-    EXPECT_EQ(generalRan.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(generalRan.get_future().wait_for(tilvan::test::kHangGuard), std::future_status::ready);
     release.set_value();
     EXPECT_EQ(mainThread.runPosted(2), 2);
 }
@@ -145,12 +146,8 @@ TEST(AsyncTaskPoolSchedulerTest, WithoutAPosterCallbacksRunAtTheSchedulersUpdate
     taskRan.get_future().wait();
     EXPECT_FALSE(callbackRan) << "the callback waits for the main loop";
 
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!callbackRan && std::chrono::steady_clock::now() < deadline) {
-        scheduler->update(0.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(callbackRan);
+    EXPECT_TRUE(tilvan::test::stepUntil([&callbackRan] { return callbackRan; }, [scheduler] { scheduler->update(0.0f); },
+                                        std::chrono::milliseconds(1)));
     AsyncTaskPool::destroyInstance();
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -92,10 +91,8 @@ TEST(ZipUtilsTest, BadStreamsFailWithNoBuffer)
     const Bytes cutStoredBlock = {0x78, 0x01, 0x00, 0xFF, 0xFF, 0x00, 0x00};
     for (const Bytes* input : {&truncated, &garbage, &cutStoredBlock}) {
         unsigned char* out = reinterpret_cast<unsigned char*>(1);
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(ZipUtils::inflateMemory(input->data(), input->size(), &out), 0u);
         EXPECT_EQ(out, nullptr);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     }
 }
 

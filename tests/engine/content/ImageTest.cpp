@@ -107,8 +107,8 @@ TEST_F(ImageTest, PngColourTypesGiveTheirFormats)
     const Case cases[] = {
         {"grey", PNG_COLOR_TYPE_GRAY, 8, {7, 9}, PixelFormat::I8, {7, 9}, false},
         {"grey of one bit is widened", PNG_COLOR_TYPE_GRAY, 1, {0x80}, PixelFormat::I8, {255, 0}, false},
-        {"grey with alpha is premultiplied", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 100, 255, 0},
-         PixelFormat::AI88, {78, 100, 0, 0}, true},
+        {"grey with alpha stays straight", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 100, 255, 0},
+         PixelFormat::AI88, {200, 100, 255, 0}, false},
         {"16-bit rgb is stripped", PNG_COLOR_TYPE_RGB, 16, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
          PixelFormat::RGB888, {1, 3, 5, 7, 9, 11}, false},
     };
@@ -123,8 +123,8 @@ TEST_F(ImageTest, PngColourTypesGiveTheirFormats)
     }
 }
 
-// Grey art may be stored either way: every grey at every alpha must come out of the grey file
-// as the colour bytes of the RGBA one, or the two would draw differently.
+// Grey art may be stored either way: every grey at every alpha, premultiplied, must give the
+// colour bytes of the RGBA file, or the two would draw differently.
 TEST_F(ImageTest, GreyWithAlphaPremultipliesAsItsRgbaFormDoes)
 {
     Bytes greyAlpha;
@@ -142,6 +142,8 @@ TEST_F(ImageTest, GreyWithAlphaPremultipliesAsItsRgbaFormDoes)
     ASSERT_TRUE(grey.initWithImageData(greyFile.data(), int64_t(greyFile.size())));
     ASSERT_TRUE(colour.initWithImageData(rgbaFile.data(), int64_t(rgbaFile.size())));
     ASSERT_EQ(grey.getPixelFormat(), PixelFormat::AI88);
+    ASSERT_EQ(Bytes(grey.getData(), grey.getData() + grey.getDataLen()), greyAlpha);
+    grey.premultiplyAlpha();
     EXPECT_TRUE(grey.hasPremultipliedAlpha());
     ASSERT_EQ(grey.getDataLen() * 2, colour.getDataLen());
     for (int64_t i = 0; i < grey.getDataLen() / 2; ++i) {

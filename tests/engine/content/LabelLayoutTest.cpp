@@ -189,11 +189,26 @@ TEST_F(LabelLayoutTest, ShrinkingToAHeightStopsAtATenthOfTheStartingSize)
     tall->shrinkFontToFit(1.0f);
     EXPECT_NEAR(tall->getTTFConfig().fontSize, 4.0f, 1e-4f);
 
-    // It stops at the first size that fits.
-    FreeTypeFace at32(kSansFont, 32.0f);
+    // It stops at the first size whose letters fit, though the line box is taller.
+    Label* at32 = ttf("Hi", 32.0f);
+    const float lettersAt32 = at32->getDrawnBox().size.height;
+    ASSERT_LT(lettersAt32, at32->getContentSize().height);
     Label* some = ttf("Hi", 40.0f);
-    some->shrinkFontToFit(static_cast<float>(at32.lineHeight()));
+    some->shrinkFontToFit(lettersAt32);
     EXPECT_NEAR(some->getTTFConfig().fontSize, 32.0f, 1e-4f);
+}
+
+TEST_F(LabelLayoutTest, TheDrawnBoxHoldsTheLettersNotTheLineBox)
+{
+    FreeTypeFace face(kSansFont, kSize);
+    Label* label = ttf("Hi", kSize);
+    const Rect drawn = label->getDrawnBox();
+    const auto lineHeight = static_cast<float>(face.lineHeight());
+    // From the padding pixel above the H's top to the one below the baseline.
+    EXPECT_FLOAT_EQ(drawn.getMaxY(), lineHeight - static_cast<float>(face.ascender() - face.bearingY('H') - kEdge));
+    EXPECT_FLOAT_EQ(drawn.getMinY(), lineHeight - static_cast<float>(face.ascender() + kEdge));
+    EXPECT_FLOAT_EQ(drawn.getMinX(), static_cast<float>(face.bearingX('H') - kEdge));
+    EXPECT_EQ(ttf("", kSize)->getDrawnBox().size.height, 0.0f);
 }
 
 TEST_F(LabelLayoutTest, FittingAWidthHalvesItsStepAndNeverPassesTheMaximum)

@@ -12,6 +12,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/V3F_C4B_T2F_Quad.h"
 #include "tests/engine/content/LabelTestSupport.h"
+#include "tests/support/ScratchRoot.h"
 
 namespace engine::test {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(LabelTest, ATtfLabelNeedsAFontFileThatLoads)
 {
     EXPECT_EQ(Label::createWithTTF("x", "/nonexistent/font.ttf", 12), nullptr);
 
-    const std::string broken = std::string(TILVAN_TEST_BINARY_DIR) + "/not-a-font.ttf";
+    const std::string broken = tilvan::test::scratchRoot() + "/not-a-font.ttf";
     std::ofstream(broken) << "this is not a font";
     EXPECT_EQ(Label::createWithTTF("x", broken, 12), nullptr);
 
@@ -230,7 +231,7 @@ TEST_F(LabelTest, AFontPurgeMovesTheLabelAndItsLettersToANewAtlas)
 // read it.
 std::string writeBitmapFont()
 {
-    const std::string dir = std::string(TILVAN_TEST_BINARY_DIR) + "/label-fonts";
+    const std::string dir = tilvan::test::scratchRoot() + "/label-fonts";
     std::filesystem::create_directories(dir);
     const Bytes pixels(32 * 16 * 4, 0xFF);
     const Bytes png = encodePng(32, 16, 6, 8, pixels);

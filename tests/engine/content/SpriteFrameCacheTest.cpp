@@ -12,6 +12,7 @@
 #include "engine/renderer/V3F_C4B_T2F.h"
 #include "tests/engine/content/SpriteTestSupport.h"
 #include "tests/engine/renderer/gl/LogCapture.h"
+#include "tests/support/ScratchRoot.h"
 
 namespace engine {
 namespace {
@@ -30,7 +31,7 @@ protected:
         // Made before any log capture: the director points the log at its console.
         Director::getInstance();
         cache = SpriteFrameCache::getInstance();
-        dir = std::string(TILVAN_TEST_BINARY_DIR) + "/sprite_sheets/";
+        dir = tilvan::test::scratchRoot() + "/sprite_sheets/";
         FileUtils::getInstance()->createDirectory(dir);
     }
 

@@ -13,6 +13,7 @@
 #include "engine/renderer/backend/Texture2DBackend.h"
 #include "tests/engine/content/ContentTestSupport.h"
 #include "tests/support/FileUtilsFixture.h"
+#include "tests/support/HangGuard.h"
 
 using engine::Image;
 using engine::Texture2D;
@@ -55,14 +56,11 @@ protected:
         return writeImage(name, encodePng(width, height, PNG_COLOR_TYPE_GRAY, 8,
                                           Bytes(std::size_t(width) * height, 90)));
     }
-    // Runs frames until `done` holds or a generous time has passed.
+    // Runs frames until `done` holds.
     template <class Done>
-    void runFramesUntil(Done done, int frames = 2000)
+    void runFramesUntil(Done done)
     {
-        for (int frame = 0; frame < frames && !done(); ++frame) {
-            engine::Director::getInstance()->getScheduler()->update(0.016f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        tilvan::test::stepUntil(done, [] { engine::Director::getInstance()->getScheduler()->update(0.016f); });
     }
 
     TextureCache* cache = nullptr;
@@ -138,6 +136,26 @@ TEST_F(TextureCacheTest, GreyArtIsHeldAtHalfTheBytesOfColour)
     EXPECT_NE(info.find(" 32 x 32 @ 16 bpp => 2 KB\n"), std::string::npos) << info;
     EXPECT_NE(info.find(" 32 x 32 @ 32 bpp => 4 KB\n"), std::string::npos) << info;
     EXPECT_NE(info.find("2 textures, for 6 KB"), std::string::npos) << info;
+}
+
+// The decoder hands grey with alpha over straight; the cache holds it premultiplied, as it holds
+// colour, whether it is asked for at once or ahead.
+TEST_F(TextureCacheTest, GreyArtIsHeldPremultiplied)
+{
+    writeImage("now.png", encodePng(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 200, 255, 0}));
+    writeImage("ahead.png", encodePng(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 200, 255, 0}));
+    Texture2D* ahead = nullptr;
+    cache->addImageAsync("ahead.png", [&ahead](Texture2D* texture) { ahead = texture; });
+    runFramesUntil([&ahead] { return ahead != nullptr; });
+    for (Texture2D* texture : {cache->addImage("now.png"), ahead}) {
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getPixelFormat(), engine::backend::PixelFormat::AI88);
+        EXPECT_TRUE(texture->hasPremultipliedAlpha());
+        auto* stored = dynamic_cast<engine::test::RecordingTexture*>(texture->getBackendTexture());
+        ASSERT_NE(stored, nullptr);
+        ASSERT_EQ(stored->uploads.size(), 1u);
+        EXPECT_EQ(stored->uploads[0].bytes, (std::vector<uint8_t>{157, 200, 0, 0}));
+    }
 }
 
 // A picture drawn small is decoded small, whether asked for at once or ahead; its texture still
@@ -390,7 +408,10 @@ TEST_F(TextureCacheTest, RequestsAfterQuitAreNeverDecoded)
     runFramesUntil([&] { return before == 1; });
     cache->waitForQuit();
     cache->addImageAsync("after.png", [&](Texture2D*) { ++after; });
-    runFramesUntil([] { return false; }, 20);
+    for (int frame = 0; frame < 20; ++frame) {
+        engine::Director::getInstance()->getScheduler()->update(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_EQ(after, 0);
     EXPECT_EQ(cache->getTextureForKey("after.png"), nullptr);
 }

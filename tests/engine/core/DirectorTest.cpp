@@ -16,6 +16,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "tests/engine/core/DirectorFixture.h"
+#include "tests/support/ScratchRoot.h"
 
 namespace engine::test {
 namespace {
@@ -275,7 +276,7 @@ TEST_F(DirectorResetTest, ResetDrainsThePoolWhileTheCachesStillExist)
 // against live file utilities: the pool stops (and waits for it) before they are destroyed.
 TEST_F(DirectorResetTest, RunningFileTaskFinishesBeforeFileUtilitiesGo)
 {
-    const std::string path = std::string(TILVAN_TEST_BINARY_DIR) + "/director_reset_probe.txt";
+    const std::string path = tilvan::test::scratchRoot() + "/director_reset_probe.txt";
     FileUtils* files = FileUtils::getInstance();
     ASSERT_TRUE(files->writeStringToFile("probe", path));
     std::atomic<bool> started{false};
@@ -283,8 +284,9 @@ TEST_F(DirectorResetTest, RunningFileTaskFinishesBeforeFileUtilitiesGo)
     AsyncTaskPool::getInstance()->enqueue(
         AsyncTaskPool::QueueKind::io, [](void*) {}, nullptr, [&] {
             started = true;
-            // Long enough for the reset to reach the file utilities while this still runs.
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // Still running when the reset has begun to take the engine down.
+            while (!AsyncTaskPool::isShuttingDown())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             found = files->isFileExist(path);
         });
     while (!started) {

@@ -27,6 +27,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/platform/TestGLView.h"
+#include "tests/support/ScratchRoot.h"
 
 using engine::Console;
 using Lines = std::vector<std::string>;
@@ -551,7 +552,7 @@ protected:
     }
 
     int ends[2] = {-1, -1};
-    const std::string scratch = std::string(TILVAN_TEST_BINARY_DIR) + "/console-upload/";
+    const std::string scratch = tilvan::test::scratchRoot() + "/console-upload/";
 };
 
 TEST_F(ConsoleUploadTest, WritesTheDecodedDataUnderTheWritablePath)
@@ -581,7 +582,7 @@ TEST_F(ConsoleUploadTest, RefusesNamesThatCouldLeaveTheWritablePath)
 
 TEST_F(ConsoleUploadTest, ReplacesALinkRatherThanWritingThroughIt)
 {
-    const std::string outside = std::string(TILVAN_TEST_BINARY_DIR) + "/console-outside.txt";
+    const std::string outside = tilvan::test::scratchRoot() + "/console-outside.txt";
     const std::string link = scratch + "linked.txt";
     std::ofstream(outside) << "untouched";
     std::filesystem::remove(link);

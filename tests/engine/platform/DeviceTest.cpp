@@ -18,6 +18,7 @@
 #include "engine/platform/EngAccelerometerDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/TextShaper.h"
+#include "tests/support/TempDir.h"
 
 using engine::Device;
 using engine::DeviceProfile;
@@ -469,7 +470,8 @@ TEST(DeviceTextTest, StandInFacesTakeTheWeightOfTheFaceAskedFor)
 TEST(DeviceTextTest, FontsAreFoundInTheResourcesThenInstalledThenTheDefault)
 {
     namespace fs = std::filesystem;
-    const fs::path root = fs::path(TILVAN_TEST_BINARY_DIR) / "device-fonts";
+    const tilvan::test::TempDir folder;
+    const fs::path root = folder.str();
     fs::create_directories(root / "fonts");
     const fs::path resource = root / "fonts" / "Tilvan Test Face.ttf";
     fs::copy_file(faceFileOf("DejaVu Sans Mono"), resource, fs::copy_options::overwrite_existing);

@@ -7,7 +7,9 @@
 #include "engine/platform/IDownloadTask.h"
 
 #include "TestHttpServer.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/LoadedLibraries.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -50,17 +52,9 @@ void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Runs the main-thread side of downloads until `done` holds or ten seconds pass.
+// Runs the main-thread side of downloads until `done` holds.
 bool pumpUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        Downloader::dispatchPendingEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return tilvan::test::stepUntil(done, [] { Downloader::dispatchPendingEvents(); });
 }
 
 void pumpFor(std::chrono::milliseconds duration) {
@@ -131,14 +125,6 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(server->port(), 0) << "the test server did not start";
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->name());
-        for (char& c : name) {
-            c = c == '/' ? '_' : c;
-        }
-        dir = fs::path(TILVAN_TEST_BINARY_DIR) / "downloader" / name;
-        fs::remove_all(dir);
-        fs::create_directories(dir);
     }
 
     // Every task ended once, on the main thread, with no progress after its end.
@@ -151,7 +137,8 @@ protected:
     }
 
     static TestHttpServer* server;
-    fs::path dir;
+    tilvan::test::TempDir folder;
+    fs::path dir = folder.str();
 };
 
 TestHttpServer* DownloaderTest::server = nullptr;

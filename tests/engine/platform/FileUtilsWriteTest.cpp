@@ -1,6 +1,7 @@
 #include "engine/platform/FileUtils.h"
 
 #include "engine/base/Data.h"
+#include "tests/support/EndWithParent.h"
 #include "tests/support/FileUtilsFixture.h"
 
 #include <gtest/gtest.h>
@@ -118,9 +119,11 @@ TEST_F(FileUtilsWriteTest, ACrashMidWriteLeavesTheOldOrTheNewFile)
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     int rounds = 0;
     while (rounds < 40 && std::chrono::steady_clock::now() < deadline) {
+        const pid_t parent = ::getpid();
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            tilvan::test::endWithParent(parent);
             for (unsigned i = 0;; ++i)
                 FileUtils::getInstance()->writeStringToFile(versions[i % 2], path);
         }

@@ -1,5 +1,6 @@
 // A loopback HTTP server for tests: tests/data/platform/http_server.py run as a child process
-// on 127.0.0.1, ended with the object. Its routes are described in the script.
+// on 127.0.0.1, ended with the object or with the test process. Its routes are described in the
+// script.
 #pragma once
 
 #include <arpa/inet.h>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/EndWithParent.h"
+
 class TestHttpServer {
 public:
     TestHttpServer() {
@@ -22,8 +25,10 @@ public:
             return;
         }
         std::string script = std::string(TILVAN_TEST_DATA_DIR) + "/platform/http_server.py";
+        const pid_t parent = getpid();
         _pid = fork();
         if (_pid == 0) {
+            tilvan::test::endWithParent(parent, SIGTERM);
             dup2(toChild[0], STDIN_FILENO);
             dup2(fromChild[1], STDOUT_FILENO);
             close(toChild[1]);

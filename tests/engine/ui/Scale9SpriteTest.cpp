@@ -10,6 +10,7 @@
 #include "engine/ui/Scale9Sprite.h"
 #include "tests/engine/ui/ImageFrameFixture.h"
 #include "tests/engine/ui/WidgetTestSupport.h"
+#include "tests/support/TempDir.h"
 
 namespace engine::test {
 namespace {
@@ -94,7 +95,8 @@ TEST_F(Scale9SpriteImageTest, NinePatchFramesUseTheirParsedInsetsForGood)
     const std::string& panel = kPanelImage;
     const std::string& corners = kCornersImage;
     // A sheet whose frame name, not its file, marks the nine-patch: the insets are the frame's.
-    const std::string sheetImage = std::string(TILVAN_TEST_BINARY_DIR) + "/nine_patch_sheet.png";
+    const tilvan::test::TempDir folder;
+    const std::string sheetImage = folder / "nine_patch_sheet.png";
     std::filesystem::copy_file(panel, sheetImage, std::filesystem::copy_options::overwrite_existing);
     Texture2D* sheet = director->getTextureCache()->addImage(sheetImage);
     ASSERT_NE(sheet, nullptr);

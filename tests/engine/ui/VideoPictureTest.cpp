@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 #include "engine/content/Texture2D.h"
@@ -14,6 +13,8 @@
 #include "engine/ui/VideoPlayer.h"
 #include "tests/engine/scene/SceneFrameFixture.h"
 #include "tests/support/FilmWriter.h"
+#include "tests/support/HangGuard.h"
+#include "tests/support/ScratchRoot.h"
 
 using engine::Texture2D;
 using engine::test::Rgb;
@@ -45,7 +46,7 @@ TEST_F(VideoPictureTest, FilmPlaysIntoTheTextureUntilItCompletes)
 {
     constexpr Rgb kGreen{20, 200, 20};
     constexpr Rgb kMagenta{200, 20, 200};
-    const std::string path = std::string(TILVAN_TEST_BINARY_DIR) + "/green-then-magenta.mp4";
+    const std::string path = tilvan::test::scratchRoot() + "/green-then-magenta.mp4";
     ASSERT_TRUE(engine::test::writeFilm(path, 48, 32, 20, 10,
                                         [&](int i, int, int) { return i < 5 ? kGreen : kMagenta; }));
     std::vector<Event> events;
@@ -62,10 +63,8 @@ TEST_F(VideoPictureTest, FilmPlaysIntoTheTextureUntilItCompletes)
     EXPECT_EQ(texture->getPixelsHigh(), 32);
     EXPECT_TRUE(near(centre(texture), kGreen));
 
-    for (int i = 0; i < 5000 && events.size() < 2; ++i) {
-        wrapper.update(1.0f / 60);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    tilvan::test::stepUntil([&events] { return events.size() >= 2; }, [&wrapper] { wrapper.update(1.0f / 60); },
+                            std::chrono::milliseconds(1));
     EXPECT_EQ(events, (std::vector<Event>{Event::PLAYING, Event::COMPLETED}));
     EXPECT_EQ(wrapper.getTexture(), texture) << "same size: the texture is updated in place";
     EXPECT_TRUE(near(centre(texture), kMagenta));
@@ -90,7 +89,7 @@ TEST_F(VideoPictureTest, PlayerFillsItsRectangleAndCropsTheOverflow)
     constexpr Rgb kGreen{20, 200, 20};
     constexpr Rgb kMagenta{200, 20, 200};
     // A wide film, green on its left half and magenta on its right.
-    const std::string path = std::string(TILVAN_TEST_BINARY_DIR) + "/halves.mp4";
+    const std::string path = tilvan::test::scratchRoot() + "/halves.mp4";
     ASSERT_TRUE(engine::test::writeFilm(path, 64, 32, 10, 3, [&](int, int x, int) {
         return x < 32 ? kGreen : kMagenta;
     }));

@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "engine/base/Color4B.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/ui/UIWebViewWrapper.h"
 #include "engine/ui/WebView.h"
+#include "tests/engine/scene/SceneFrameFixture.h"
 #include "tests/engine/ui/NoBrowserEngine.h"
 #include "tests/engine/ui/WidgetTestSupport.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -62,20 +64,25 @@ using engine::test::XvfbDisplay;
 using tilvan::test::TempDir;
 
 // Pages from local files, loaded and drawn by the real browser engine under a display of the
-// test's own.
-class WebViewPageTest : public engine::test::UiSceneFixture {
+// test's own, shown in the director's frames on the headless GL device, which exists before the
+// browser engine starts, as in the game.
+class WebViewPageTest : public engine::test::SceneFrameFixture {
 protected:
     void SetUp() override
     {
-        UiSceneFixture::SetUp();
+        SceneFrameFixture::SetUp();
         std::string why;
         if (!XvfbDisplay::ensure(why)) {
             std::printf("WebViewPageTest skipped: %s\n", why.c_str());
             GTEST_SKIP() << why;
         }
+        engine::Scene* scene = engine::Scene::create();
+        scene->addChild(engine::LayerColor::createWithColor(engine::Color4B(0, 0, 0, 255)));
         view = WebView::create();
+        view->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
         view->setContentSize(engine::Size(64.0f, 48.0f));
         scene->addChild(view);
+        show(scene);
         view->setOnDidFinishLoading([this](WebView*, const std::string& url) { log.push_back("finish " + url); });
         view->setOnDidFailLoading([this](WebView*, const std::string& url) { log.push_back("fail " + url); });
     }
@@ -87,17 +94,12 @@ protected:
         return path;
     }
 
-    // Frames until the condition holds or 30 seconds have passed (the browser starts its own
-    // processes, which takes a while on a loaded machine).
+    // Frames until the condition holds (the browser starts its own processes, which takes a
+    // while on a loaded machine).
     template <typename Condition>
     bool frameUntil(Condition condition)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!condition() && std::chrono::steady_clock::now() < end) {
-            frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return condition();
+        return tilvan::test::stepUntil(condition, [this] { frame(); });
     }
 
     TempDir dir;
@@ -107,16 +109,19 @@ protected:
 
 }  // namespace
 
+// The page is drawn into the picture and the picture into the frame: the browser engine leaves
+// the engine's GL context alone (it once shut down the display the engine draws on, and every
+// frame after the first page came out empty).
 TEST_F(WebViewPageTest, LocalPageFinishesOnceAndIsDrawnIntoThePicture)
 {
     const std::string path = page("red.html", "<html><body style='margin:0;background:#ff0000'></body></html>");
     view->loadFile(path);
     ASSERT_TRUE(view->getWebViewWrapper()->hasBrowser());
     ASSERT_TRUE(frameUntil([this] { return !log.empty(); }));
-    frameUntil([this] {
+    ASSERT_TRUE(frameUntil([this] {
         const auto& picture = view->getWebViewWrapper()->getPicture();
         return picture.width == 64 && !picture.pixels.empty() && picture.pixels[0] == 255 && picture.pixels[1] == 0;
-    });
+    }));
     EXPECT_EQ(log, (std::vector<std::string>{"finish file://" + path}));
 
     const auto& picture = view->getWebViewWrapper()->getPicture();
@@ -126,6 +131,12 @@ TEST_F(WebViewPageTest, LocalPageFinishesOnceAndIsDrawnIntoThePicture)
     EXPECT_EQ(picture.pixels[middle], 255);
     EXPECT_EQ(picture.pixels[middle + 1], 0);
     EXPECT_EQ(picture.pixels[middle + 2], 0);
+
+    frame();
+    const engine::test::Image drawn = readDrawable();
+    const engine::test::Pixel red{255, 0, 0, 255};
+    EXPECT_EQ(drawn.countInside(red, 0, kHeight - 48, 64, 48), 64 * 48) << "the page fills the view's rectangle";
+    EXPECT_EQ(drawn.count(red), 64 * 48);
 }
 
 TEST_F(WebViewPageTest, RefusedNavigationNeverLoadsAndAMissingFileFails)

@@ -2,19 +2,19 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "game/app/SettingsStore.h"
+#include "tests/support/ScratchRoot.h"
 
 namespace {
 
 // No test of this program may read or write the real user's settings or saves: the config and
-// data homes point into the build folder for the whole run.
+// data homes point into the scratch folder for the whole run.
 class AppTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        const std::string home = std::string(TILVAN_TEST_BINARY_DIR) + "/app-home-" + std::to_string(::getpid());
+        const std::string home = tilvan::test::scratchRoot() + "/app-home";
         std::filesystem::create_directories(home);
         _home = home;
         ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);

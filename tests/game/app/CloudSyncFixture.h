@@ -7,15 +7,14 @@
 #include "game/app/SqliteCloudRecordStore.h"
 #include "game/app/iCloudManagerObjC.h"
 #include "tests/game/data/GameDataFixture.h"
+#include "tests/support/HangGuard.h"
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace tilvan::test {
 
@@ -56,18 +55,10 @@ protected:
 
     static void frame() { engine::Director::getInstance()->getScheduler()->update(1.0f / 60.0f); }
 
-    // Frames until the condition holds; false when it still does not after the limit.
-    static bool frameUntil(const std::function<bool()>& condition,
-                           std::chrono::milliseconds limit = std::chrono::seconds(10))
+    // Frames until the condition holds.
+    static bool frameUntil(const std::function<bool()>& condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return tilvan::test::stepUntil(condition, [] { frame(); });
     }
 
     // Completions arrive in the order the work was asked for, so once a fetch asked now has

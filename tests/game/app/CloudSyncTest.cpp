@@ -385,17 +385,16 @@ TEST_F(CloudSyncTest, ClosingWaitsWithoutFramesForTheUploadInFlight)
 
 TEST_F(CloudSyncTest, ADelayedStoreNeverHoldsUpTheCallerOrTheFrames)
 {
+    // A minute: far longer than any of this takes, however loaded the machine. A caller or a
+    // frame held up by the store would return only after it, with the store answered.
     for (int i = 0; i < CloudRecordStore::operationCount; ++i)
-        faults->setDelay(static_cast<Operation>(i), std::chrono::seconds(2));
-    const auto start = std::chrono::steady_clock::now();
+        faults->setDelay(static_cast<Operation>(i), std::chrono::minutes(1));
     cloud->initialize({});
     cloud->loadSaveFilesFromCloud(nullptr, {});
     cloud->saveToCloudAsync(save(1, "x"), slot0);
     for (int i = 0; i < 30; ++i)
         frame();
-    // Well under one delay: every call queued its work and returned.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-    EXPECT_TRUE(cloud->isInitializing());
+    EXPECT_TRUE(cloud->isInitializing()) << "every call queued its work and returned";
     faults->clear();
     ASSERT_TRUE(frameUntil([&] { return cloud->hasSuccessfullyInitialized(); }));
 }

@@ -1,7 +1,8 @@
 // Two processes sharing one cloud store are two devices of one player. The test process is
 // device A; device B is this same test program started again to run only its disabled test
 // DISABLED_CloudPeerProcess: idle with slot 0 active, answering through files in a shared
-// folder. Every wait is bounded.
+// folder. Every wait is for an event, bounded only by the hang guard; the peer ends with the
+// test process.
 #include "tests/game/app/CloudSyncFixture.h"
 
 #include "engine/platform/FileUtils.h"
@@ -12,20 +13,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
-extern char** environ;
+#include "tests/support/ChildProgram.h"
+#include "tests/support/HangGuard.h"
 
 namespace {
 
@@ -57,23 +55,18 @@ json saveOf(int lifetimeMatches, const std::string& who)
     return document;
 }
 
-// Frames until the condition holds or the limit passes; a frame is a fixed step of the
-// scheduler, as the game's loop runs it.
-bool runFramesUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+// Frames until the condition holds; a frame is a fixed step of the scheduler, as the game's
+// loop runs it.
+bool runFramesUntil(const std::function<bool()>& condition)
 {
-    const auto deadline = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        engine::Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return tilvan::test::stepUntil(
+        condition, [] { engine::Director::getInstance()->getScheduler()->update(1.0f / 60.0f); },
+        std::chrono::milliseconds(5));
 }
 
-bool waitForFile(const std::string& path, std::chrono::milliseconds limit)
+bool waitForFile(const std::string& path)
 {
-    return runFramesUntil([&] { return std::filesystem::exists(path); }, limit);
+    return runFramesUntil([&] { return std::filesystem::exists(path); });
 }
 
 // Device B: its own data folder and settings, the store shared with A, and the application's
@@ -85,7 +78,6 @@ TEST(DISABLED_CloudPeerProcess, ActsAsTheSecondDevice)
     if (shared == nullptr)
         GTEST_SKIP() << "started by CloudTwoDevicesTest only";
     const std::string dir = shared;
-    const auto limit = std::chrono::seconds(20);
     engine::Director::getInstance();
     engine::FileUtils::getInstance()->setWritablePath(dir + "/b-data/");
     SettingsStore::getInstance().setFilePath(dir + "/b-data/settings.json");
@@ -98,36 +90,36 @@ TEST(DISABLED_CloudPeerProcess, ActsAsTheSecondDevice)
     cloud.connectApplication(application);
     controller.registerForRemoteNotifications();
     application.getLifecycleSteps().startCloud();
-    ASSERT_TRUE(runFramesUntil([&] { return cloud.hasSuccessfullyInitialized(); }, limit));
+    ASSERT_TRUE(runFramesUntil([&] { return cloud.hasSuccessfullyInitialized(); }));
     writeWhole(dir + "/b-ready", "");
 
     // Idle until A's push arrives through the notification path.
-    ASSERT_TRUE(runFramesUntil([&] { return data->hasCloudSave(0); }, limit));
+    ASSERT_TRUE(runFramesUntil([&] { return data->hasCloudSave(0); }));
     writeWhole(dir + "/b-pending", std::to_string(nowTicks()) + "\n" + data->getCloudSave(0)->dump());
 
     // Both devices fetch, then both save.
-    ASSERT_TRUE(waitForFile(dir + "/go-fetch", limit));
+    ASSERT_TRUE(waitForFile(dir + "/go-fetch"));
     bool fetched = false;
     cloud.iCloudManager->loadFileFromiCloud(slot0, [&fetched](const std::optional<std::string>&) { fetched = true; });
-    ASSERT_TRUE(runFramesUntil([&] { return fetched; }, limit));
+    ASSERT_TRUE(runFramesUntil([&] { return fetched; }));
     writeWhole(dir + "/b-fetched", "");
-    ASSERT_TRUE(waitForFile(dir + "/go-save", limit));
+    ASSERT_TRUE(waitForFile(dir + "/go-save"));
     std::optional<Error> saved;
     const json mine = saveOf(6, "B");
     writeWhole(dir + "/b-bytes", CloudSyncManager::bytesFromDocument(mine));
     cloud.iCloudManager->saveDataToiCloudWithData(CloudSyncManager::bytesFromDocument(mine), slot0,
                                             [&saved](Error error) { saved = error; });
-    ASSERT_TRUE(runFramesUntil([&] { return saved.has_value(); }, limit));
+    ASSERT_TRUE(runFramesUntil([&] { return saved.has_value(); }));
     writeWhole(dir + "/b-saved", CloudRecordStore::errorName(*saved));
 
     // The loser uploads again and settles by the newer rule.
     if (*saved != Error::none) {
         data->discardCloudSave(0);
         cloud.saveToCloudAsync(mine, slot0);
-        ASSERT_TRUE(runFramesUntil([&] { return !cloud.hasUploadInFlight(); }, limit));
+        ASSERT_TRUE(runFramesUntil([&] { return !cloud.hasUploadInFlight(); }));
         writeWhole(dir + "/b-settled", data->hasCloudSave(0) ? data->getCloudSave(0)->dump() : "null");
     }
-    ASSERT_TRUE(waitForFile(dir + "/b-may-end", limit));
+    ASSERT_TRUE(waitForFile(dir + "/b-may-end"));
 }
 
 class CloudTwoDevicesTest : public tilvan::test::CloudSyncFixture {
@@ -141,50 +133,34 @@ protected:
     bool startPeer()
     {
         std::filesystem::create_directories(shared / "b-data");
-        const std::string program = std::filesystem::read_symlink("/proc/self/exe");
-        const std::string filter = "--gtest_filter=DISABLED_CloudPeerProcess.*";
-        const std::string disabled = "--gtest_also_run_disabled_tests";
-        const std::string log = shared / "b.log";
-        std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()),
-                                   const_cast<char*>(disabled.c_str()), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        ::setenv(peerVariable, shared.str().c_str(), 1);
-        const int result = ::posix_spawn(&peer, program.c_str(), &actions, nullptr, argv.data(), environ);
-        ::unsetenv(peerVariable);
-        posix_spawn_file_actions_destroy(&actions);
-        return result == 0;
+        peer = tilvan::test::startChildProgram(
+            std::filesystem::read_symlink("/proc/self/exe"),
+            {"--gtest_filter=DISABLED_CloudPeerProcess.*", "--gtest_also_run_disabled_tests"},
+            {std::string(peerVariable) + "=" + shared.str()}, shared / "b.log");
+        return peer > 0;
     }
 
-    // The peer's exit status, after at most the limit; a peer still running then is killed.
-    int endPeer(std::chrono::seconds limit = std::chrono::seconds(20))
+    // The peer's exit status once it has ended; a peer still running after the hang guard is
+    // killed.
+    int endPeer()
     {
         if (peer <= 0)
             return -1;
         writeWhole(shared / "b-may-end", "");
-        const auto deadline = Clock::now() + limit;
         int status = 0;
-        while (::waitpid(peer, &status, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                ::kill(peer, SIGKILL);
-                ::waitpid(peer, &status, 0);
-                peer = -1;
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const bool ended = tilvan::test::stepUntil([&] { return ::waitpid(peer, &status, WNOHANG) == peer; }, [] {},
+                                                   std::chrono::milliseconds(20));
+        if (!ended) {
+            ::kill(peer, SIGKILL);
+            ::waitpid(peer, &status, 0);
         }
         peer = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     std::string peerLog() const { return readFileBytes(shared / "b.log"); }
 
-    bool awaitPeer(const std::string& name, std::chrono::milliseconds limit = std::chrono::seconds(20))
-    {
-        return waitForFile(shared / name, limit);
-    }
+    bool awaitPeer(const std::string& name) { return waitForFile(shared / name); }
 
     tilvan::test::TempDir shared;
     pid_t peer = -1;

@@ -23,6 +23,7 @@
 #include "tests/engine/scene/SceneFrameFixture.h"
 #include "tests/game/app/GameCenterFixture.h"
 #include "tests/support/FrameCapture.h"
+#include "tests/support/HangGuard.h"
 
 namespace tilvan::test {
 namespace {
@@ -73,13 +74,8 @@ protected:
     // The service answers on its own thread: frames run until its answers have arrived.
     bool framesUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 500; ++i) {
-            frame();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        frame();
+        return tilvan::test::stepUntil(done, [this] { frame(); });
     }
 
     // What the view hands the director for a finger lifted where it went down.

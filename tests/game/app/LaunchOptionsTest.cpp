@@ -17,7 +17,7 @@ TEST(LaunchOptionsTest, EveryOptionIsRead)
     auto result = parse({"--device", "tablet", "--size", "390x844", "--scale=2", "--data-dir", "/tmp/d",
                          "--developer", "--seed", "42", "--headless", "--frames", "60", "--dt", "0.02",
                          "--script", "s.txt", "--screenshot", "a.png", "--cloud-store", "c.db",
-                         "--frame-times", "f.tsv"});
+                         "--frame-times", "f.tsv", "--resources", "/opt/res"});
     ASSERT_EQ(result.error, "");
     const LaunchOptions& o = result.options;
     EXPECT_EQ(o.device, LaunchOptions::DeviceKind::TABLET);
@@ -35,6 +35,7 @@ TEST(LaunchOptionsTest, EveryOptionIsRead)
     EXPECT_EQ(o.screenshotPath, "a.png");
     EXPECT_EQ(o.cloudStorePath, "c.db");
     EXPECT_EQ(o.frameTimesPath, "f.tsv");
+    EXPECT_EQ(o.resourcesDir, "/opt/res");
     EXPECT_FALSE(result.helpAsked);
 }
 
@@ -55,6 +56,7 @@ TEST(LaunchOptionsTest, BadOptionsSayWhy)
         {{"--dt", "-0.5"}, "--dt -0.5"},
         {{"--frames"}, "--frames needs a value"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--resources="}, "--resources : expected a directory"},
     };
     for (const auto& [arguments, message] : cases) {
         auto result = parse(arguments);
@@ -68,7 +70,7 @@ TEST(LaunchOptionsTest, HelpListsEveryOption)
     const std::string help = LaunchOptions::helpText();
     for (const char* name : {"--device", "--size", "--scale", "--data-dir", "--developer", "--seed", "--headless",
                              "--frames", "--dt", "--script", "--screenshot", "--cloud-store", "--frame-times",
-                             "--help"})
+                             "--resources", "--help"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

@@ -175,7 +175,8 @@ TEST_F(LeaderboardManagerTest, SignInInstallsOneHandlerThatAnswersLater)
     manager->authenticatePlayer(true);
     manager->authenticatePlayer(true);
     EXPECT_FALSE(manager->hasAuthenticated()) << "the handler runs on a later frame";
-    EXPECT_EQ(queue.runPosted(2, 300ms), 1);
+    EXPECT_EQ(queue.runPosted(1), 1);
+    EXPECT_EQ(queue.runPosted(1, 300ms), 0) << "one handler answers";
     EXPECT_TRUE(manager->hasAuthenticated());
     EXPECT_TRUE(manager->isAuthenticated());
     manager->resetHasAuthenticated();

@@ -19,10 +19,11 @@ struct ProgramRun {
     std::string output;
 };
 
-// The program as a player or a test harness starts it; output is both streams.
-ProgramRun runProgram(const std::string& arguments)
+// The program as a player or a test harness starts it; output is both streams. It is killed
+// if the test process dies first (setpriv sets that up, then becomes the program).
+ProgramRun runProgram(const std::string& arguments, const std::string& program = TILVAN_EXECUTABLE)
 {
-    const std::string command = std::string("LP_NUM_THREADS=0 ") + TILVAN_EXECUTABLE + " " + arguments + " 2>&1";
+    const std::string command = "exec env LP_NUM_THREADS=0 setpriv --pdeathsig KILL " + program + " " + arguments + " 2>&1";
     ProgramRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -186,6 +187,35 @@ TEST_F(ProgramRunTest, BadOptionsAndScriptsSayWhyAndExitWithTwo)
     ProgramRun help = runProgram("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--screenshot"), std::string::npos);
+}
+
+// A copy of the program away from its build finds no resources unless told where they are,
+// and says where it looked.
+TEST_F(ProgramRunTest, ResourcesAreFoundAtRunTimeOrTheRunEndsWithThree)
+{
+    const std::string empty = dir / "empty";
+    std::filesystem::create_directories(empty);
+    ProgramRun named = runProgram(headless("--frames 1 --resources " + empty));
+    EXPECT_EQ(named.status, 3) << named.output;
+    EXPECT_NE(named.output.find(empty), std::string::npos) << named.output;
+
+    const std::string moved = dir / "bin/tilvan";
+    std::filesystem::create_directories(dir / "bin");
+    std::error_code linked;
+    std::filesystem::create_hard_link(TILVAN_EXECUTABLE, moved, linked);
+    if (linked)
+        std::filesystem::copy_file(TILVAN_EXECUTABLE, moved);
+    ProgramRun lost = runProgram(headless("--frames 1"), moved);
+    EXPECT_EQ(lost.status, 3) << lost.output;
+    EXPECT_NE(lost.output.find(dir.str() + "/share/tilvan"), std::string::npos) << lost.output;
+
+    const std::string png = dir / "found.png";
+    ProgramRun found = runProgram(headless("--size 195x422 --scale 1 --frames 3 --resources " +
+                                           std::string(TILVAN_RESOURCES_DIR) + " --screenshot " + png));
+    if (found.output.find("could not start") != std::string::npos)
+        GTEST_SKIP() << "no surfaceless EGL";
+    EXPECT_EQ(found.status, 0) << found.output;
+    EXPECT_EQ(pngSize(readFileBytes(png)), std::make_pair(195, 422));
 }
 
 // A suite of its own, so the long random run has its own time limit beside the short runs.

@@ -622,6 +622,73 @@ TEST_F(BoardHostingTest, AGrabbedTileLiftsItsRowAndColumnUntilLetGo)
     EXPECT_EQ(grabbed->getZOrder(), zOrder::tile) << "a tile no longer selected stays down";
 }
 
+// How much a band's strips darken each pixel from `from` (the band's edge) outwards along one
+// axis, as the share of the bare board's light they take away; -1 where the board is too dark
+// to tell.
+std::vector<float> stripShade(const Frame& shaded, const Frame& bare, Vec2 from, Vec2 step, int length)
+{
+    std::vector<float> shade;
+    for (int i = 0; i < length; ++i) {
+        const Vec2 at = from + step * static_cast<float>(i);
+        const Pixel lit = bare.fromBottom(static_cast<int>(at.x), static_cast<int>(at.y));
+        const Pixel dim = shaded.fromBottom(static_cast<int>(at.x), static_cast<int>(at.y));
+        const int light = lit[0] + lit[1] + lit[2];
+        shade.push_back(light < 150 ? -1.0f : 1.0f - static_cast<float>(dim[0] + dim[1] + dim[2]) / light);
+    }
+    return shade;
+}
+
+// The controller grabs the upper-right tile: its row and column lift, and the strip below the
+// row and the one left of the column lie over the tiles next to the band, darkest at the band
+// and fading out across the whole neighbouring tile, with no hard edge inside it.
+TEST_F(BoardHostingTest, ABandsStripsShadeTheNeighbouringTilesFromTheBandOutwards)
+{
+    ArtifactTile* grabbed = board->getTile(3, 3);
+    board->_selectedTile = grabbed;
+    board->liftSelectedTile(grabbed, true);
+    board->_gridTouchManager->onGrab();
+    ASSERT_TRUE(board->_lineGuidesShown);
+    step(30);
+    const Frame shaded = draw({scene});
+    for (Sprite* strip : {board->_rowBandShadowBelow, board->_rowBandShadowAbove, board->_columnBandShadowLeft,
+             board->_columnBandShadowRight}) {
+        ASSERT_NE(strip, nullptr);
+        strip->setVisible(false);
+    }
+    const Frame bare = draw({scene});
+
+    const float t = board->getTile(0, 1)->getPosition().x - board->getTile(0, 0)->getPosition().x;
+    const float u = LayoutMetrics::getInstance()->gridUnit;
+    const Vec2 row3 = board->getTile(3, 0)->getPosition();
+    const Vec2 column3 = board->getTile(0, 3)->getPosition();
+    const int across = static_cast<int>(t - 2 * u) - 4;
+    const struct {
+        const char* strip;
+        Vec2 from;
+        Vec2 step;
+    } strips[] = {
+        // Down through the middle of the tile below the row's first tile.
+        {"below the row", Vec2(row3.x + t / 2, row3.y - u - 2), Vec2(0, -1)},
+        // Leftwards through the middle of the tile left of the column's lowest tile.
+        {"left of the column", Vec2(column3.x - u - 2, column3.y + t / 2), Vec2(-1, 0)},
+    };
+    for (const auto& strip : strips) {
+        SCOPED_TRACE(strip.strip);
+        const std::vector<float> shade = stripShade(shaded, bare, strip.from, strip.step, across);
+        ASSERT_GT(shade.front(), 0.6f) << "dark where it meets the band";
+        EXPECT_NEAR(shade[shade.size() / 2], 0.37f, 0.08f) << "half as dark across the tile";
+        float last = shade.front();
+        for (std::size_t i = 1; i < shade.size(); ++i) {
+            if (shade[i] < 0)
+                continue;
+            EXPECT_LT(std::abs(shade[i] - last), 0.05f) << "a hard edge " << i << " pixels out";
+            EXPECT_LE(shade[i], last + 0.02f) << i << " pixels out";
+            last = shade[i];
+        }
+        EXPECT_LT(last, 0.06f) << "gone by the far side of the tile";
+    }
+}
+
 TEST_F(BoardHostingTest, FocusPointsAreTheTileCentresInOneRowEndingAtTheUpperRight)
 {
     board->resetControllerFocus();

@@ -8,6 +8,7 @@
 #include "game/visual/SkinPalette.h"
 #include "game/visual/TileSkin.h"
 #include "tests/game/visual/SkinArtFixture.h"
+#include "tests/support/ScratchRoot.h"
 
 namespace engine::test {
 namespace {
@@ -43,7 +44,7 @@ TEST_F(TileSkinFactoryTest, EveryFamilyDrawsEveryFileNumberInItsColour)
             tiles.push_back(skin);
         }
     const Frame frame = draw(tiles);
-    PngWriter::write(std::string(TILVAN_TEST_BINARY_DIR) + "/tile-skin-numbers.png", frame.bytes.data(),
+    PngWriter::write(tilvan::test::scratchRoot() + "/tile-skin-numbers.png", frame.bytes.data(),
         frame.width, frame.height);
 
     for (int s = 0; s < kSkinCount; ++s) {

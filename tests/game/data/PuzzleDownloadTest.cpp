@@ -3,6 +3,7 @@
 #include "game/data/GameDataManager.h"
 #include "tests/engine/platform/TestHttpServer.h"
 #include "tests/game/data/GameDataFixture.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,10 @@
 namespace tilvan::test {
 namespace {
 
-// Runs the downloads' main-thread side until `done` holds or ten seconds pass.
+// Runs the downloads' main-thread side until `done` holds.
 bool pumpUntil(const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        engine::network::Downloader::dispatchPendingEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return stepUntil(done, [] { engine::network::Downloader::dispatchPendingEvents(); });
 }
 
 void pumpFor(std::chrono::milliseconds duration)

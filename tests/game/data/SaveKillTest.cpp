@@ -1,5 +1,6 @@
 #include "game/data/GameDataManager.h"
 #include "tests/game/data/GameDataFixture.h"
+#include "tests/support/EndWithParent.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +52,13 @@ TEST_F(SaveKillTest, AKilledSaveLeavesWholeSignedFiles)
     int rounds = 0;
     std::int64_t firstVersion = 1;
     while (rounds < 25 && std::chrono::steady_clock::now() < deadline) {
+        const pid_t parent = ::getpid();
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0)
+        if (child == 0) {
+            tilvan::test::endWithParent(parent);
             saveForever(manager, firstVersion);
+        }
         ::usleep(static_cast<useconds_t>(delayMicros(random)));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);

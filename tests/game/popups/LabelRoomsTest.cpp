@@ -1,24 +1,30 @@
 // Every button and switch label of the menus, the options and the pop-ups, in every language
 // the game ships, at a phone's and at a tablet's window: each label stays within its room,
 // clear of the icon's square and of a switch. The menu's mode cards too: each subtitle stays
-// between the title and the card's picture.
+// between the title and the card's picture. At the phone's window the texts of the menu, the
+// save cards, the options and the mode cards in Arabic, Japanese, Korean and Chinese are drawn
+// at no less than 0.8 of their English size, unless their own width asks for less.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
+#include "engine/base/AffineTransform.h"
 #include "engine/content/FontAtlasCache.h"
 #include "engine/content/FontFreeType.h"
 #include "engine/content/Label.h"
+#include "engine/content/LabelType.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/ui/RichText.h"
 #include "game/app/IOSUtilities.h"
 #include "game/app/LaunchOptions.h"
 #include "game/app/LayoutMetrics.h"
@@ -33,9 +39,12 @@
 #include "game/popups/GameModePopUp.h"
 #include "game/popups/MainMenuModeSelectPopUp.h"
 #include "game/popups/MainMenuPopUp.h"
+#include "game/popups/OptionsSelectPopUp.h"
 #include "game/popups/SaveSlotPopUp.h"
+#include "game/popups/SaveSlotSelectPopUp.h"
 #include "game/ui/BasicPopUp.h"
 #include "game/ui/HorizontalSelectPopUp.h"
+#include "game/ui/LabelFit.h"
 #include "game/ui/PopUpManager.h"
 #include "game/ui/RoundedButton.h"
 #include "game/ui/RoundedToggleButton.h"
@@ -114,17 +123,24 @@ protected:
         ButtonFixtureOn<engine::test::BuiltArtFrameTest<W, H>>::TearDown();
     }
 
+    // The menu, the save cards and the options, with the questions their buttons ask.
+    static void openMenuSavesAndOptions(PopUpManager* popUps)
+    {
+        const std::function<void()> none;
+        popUps->pushMainMenu(none, none, none, nullptr);
+        askTheirQuestions(popUps);
+        popUps->pushSaveSlotSelect();
+        askTheirQuestions(popUps);
+        popUps->pushOptions(none);
+    }
+
     // Every pop-up a player can open from the menus, the options and a run's menus, with the
     // announcements and questions the game shows, stacked on one manager.
     static void openEverything(PopUpManager* popUps)
     {
         const std::function<void()> none;
         const LocManager* texts = LocManager::getInstance();
-        popUps->pushMainMenu(none, none, none, nullptr);
-        askTheirQuestions(popUps);
-        popUps->pushSaveSlotSelect();
-        askTheirQuestions(popUps);
-        popUps->pushOptions(none);
+        openMenuSavesAndOptions(popUps);
         popUps->pushLanguageSelect();
         popUps->pushCredits();
         popUps->pushSkinSelect(GameMode::classic);
@@ -212,6 +228,12 @@ protected:
         return found;
     }
 
+    // Where the label's letters are drawn, in its parent's coordinates.
+    static engine::Rect drawnInParent(const engine::Label* label)
+    {
+        return engine::transformRect(label->getDrawnBox(), label->getAffineTransformToParent());
+    }
+
     // What is wrong with the label's place on its button; empty when nothing is.
     static std::string crowding(RoundedButton* button)
     {
@@ -238,8 +260,11 @@ protected:
         if (end > farEdge + 0.5f)
             why << "ends at " << end << " past " << (toggle ? "the switch's square" : "the face") << " (" << farEdge
                 << "); ";
-        if (box.size.height > h - sizeUnit + 0.5f)
-            why << "height " << box.size.height << " over the face's " << h - sizeUnit << "; ";
+        // The line box may reach past the face: only the letters must not.
+        const engine::Rect drawn = drawnInParent(label);
+        if (drawn.getMinY() < sizeUnit / 2.0f - 0.5f || drawn.getMaxY() > h - sizeUnit / 2.0f + 0.5f)
+            why << "letters from " << drawn.getMinY() << " to " << drawn.getMaxY() << " past the face's "
+                << sizeUnit / 2.0f << " to " << h - sizeUnit / 2.0f << "; ";
         return why.str();
     }
 
@@ -266,23 +291,30 @@ protected:
         // A few units clear of the card's edges (the box holds the room italics lean into).
         const float edge = card->getCardSize().width / 2.0f - 4.0f * LayoutMetrics::getInstance()->gridUnit;
         const engine::Rect box = subtitle->getBoundingBox();
+        const engine::Rect drawn = drawnInParent(subtitle);
         const float picture = pictureTop(card);
         std::ostringstream why;
         if (box.getMinX() < -edge - 0.5f || box.getMaxX() > edge + 0.5f)
             why << "from " << box.getMinX() << " to " << box.getMaxX() << ", past " << edge << " from the middle; ";
-        if (box.getMaxY() > title->getBoundingBox().getMinY() + 0.5f)
+        if (drawn.getMaxY() > drawnInParent(title).getMinY() + 0.5f)
             why << "runs up into the title; ";
-        if (box.getMinY() < picture - 0.5f)
-            why << "bottom " << box.getMinY() << " down on the picture, whose top is " << picture << "; ";
+        if (drawn.getMinY() < picture - 0.5f)
+            why << "bottom " << drawn.getMinY() << " down on the picture, whose top is " << picture << "; ";
         return why.str();
     }
 
-    // The menu's mode carousel as the menu scene builds it: the subtitles that break their rooms.
-    static std::vector<CrowdedLabel> crowdedModeCards()
+    // The menu's mode carousel as the menu scene builds it; the caller releases it.
+    static MainMenuModeSelectPopUp* modeCarousel()
     {
         const LayoutMetrics* layout = LayoutMetrics::getInstance();
         auto* carousel = new MainMenuModeSelectPopUp();
         carousel->init(layout->gridUnit, layout->getTileSize(4), GameMode::classic, nullptr, nullptr);
+        return carousel;
+    }
+
+    // The mode cards' subtitles that break their rooms.
+    static std::vector<CrowdedLabel> crowdedModeCards(MainMenuModeSelectPopUp* carousel)
+    {
         std::vector<CrowdedLabel> crowded;
         std::set<GameMode> modes;
         for (engine::Node* page : carousel->getPages()) {
@@ -297,7 +329,6 @@ protected:
                 crowded.push_back({"the mode card " + (title != nullptr ? title->getString() : ""),
                                    subtitle != nullptr ? subtitle->getString() : "", why});
         }
-        carousel->release();
         EXPECT_EQ(modes.size(), 3u) << "classic, tempo and casual cards";
         return crowded;
     }
@@ -315,7 +346,9 @@ protected:
         for (const std::string& code : IOSUtilities::getLocalizations()) {
             SCOPED_TRACE(code);
             LocManager::getInstance()->setLanguage(code);
-            reportCrowded(crowdedModeCards());
+            MainMenuModeSelectPopUp* carousel = modeCarousel();
+            reportCrowded(crowdedModeCards(carousel));
+            carousel->release();
             engine::PoolManager::getInstance()->getCurrentPool()->clear();
             engine::FontAtlasCache::purgeCachedData();
         }
@@ -329,10 +362,122 @@ protected:
         return "";
     }
 
+    // A label's font size, or a rich text's, with its text.
+    struct SizedText {
+        std::string text;
+        float size = 0.0f;
+        engine::Node* node = nullptr;
+    };
+    // Keyed by the place of the text: its pop-up and the child indices down to it.
+    using SizesByPlace = std::map<std::string, SizedText>;
+
+    static void collectSizes(engine::Node* node, const std::string& place, SizesByPlace& sizes)
+    {
+        if (auto* label = dynamic_cast<engine::Label*>(node); label != nullptr && !label->getString().empty())
+            sizes[place] = {label->getString(), label->getRenderingFontSize(), label};
+        if (auto* rich = dynamic_cast<engine::ui::RichText*>(node)) {
+            std::string text;
+            for (const auto& line : rich->getLineLabels())
+                for (const engine::Label* label : line)
+                    text += label->getString();
+            sizes[place] = {text, rich->getDefaults().at(engine::ui::RichText::KEY_FONT_SIZE).asFloat(), rich};
+            return;
+        }
+        std::size_t index = 0;
+        for (engine::Node* child : node->getChildren())
+            collectSizes(child, place + "/" + std::to_string(index++), sizes);
+        if (auto* carousel = dynamic_cast<HorizontalSelectPopUp*>(node)) {
+            index = 0;
+            for (engine::Node* page : carousel->getPages())
+                collectSizes(page, place + "/page" + std::to_string(index++), sizes);
+        }
+    }
+
+    // The texts of the menu, the save cards, the options and the mode cards.
+    static SizesByPlace sizesOnTheMenuPages(PopUpManager* popUps, MainMenuModeSelectPopUp* modes)
+    {
+        SizesByPlace sizes;
+        std::size_t index = 0;
+        for (PopUp* popUp : popUps->getPopUps()) {
+            if (dynamic_cast<MainMenuPopUp*>(popUp) != nullptr || dynamic_cast<SaveSlotSelectPopUp*>(popUp) != nullptr ||
+                dynamic_cast<OptionsSelectPopUp*>(popUp) != nullptr)
+                collectSizes(popUp, std::to_string(index), sizes);
+            ++index;
+        }
+        collectSizes(modes, "modes", sizes);
+        return sizes;
+    }
+
+    static SizesByPlace englishSizesOnTheMenuPages()
+    {
+        LocManager::getInstance()->setLanguage("en");
+        PopUpManager* popUps = PopUpManager::create(engine::Size(W, H));
+        popUps->retain();
+        openMenuSavesAndOptions(popUps);
+        MainMenuModeSelectPopUp* modes = modeCarousel();
+        SizesByPlace sizes = sizesOnTheMenuPages(popUps, modes);
+        for (auto& [place, sized] : sizes)
+            sized.node = nullptr;
+        modes->release();
+        popUps->release();
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        engine::FontAtlasCache::purgeCachedData();
+        return sizes;
+    }
+
+    // Whether the label's own width asks for less than the size: at it the text does not fit
+    // on one line of the label's width (and the lines of the faces that reach far above and
+    // below their letters keep their spacing), or a word is wider than a line.
+    static bool widthAsksForLess(const engine::Label* label, float size)
+    {
+        engine::TTFConfig config = label->getTTFConfig();
+        config.fontSize = size;
+        engine::Label* line = label->getLabelType() == engine::LabelType::SYSTEM_FONT
+                                  ? engine::Label::createWithSystemFont(label->getString(), label->getSystemFontName(), size)
+                                  : engine::Label::createWithTTF(config, label->getString());
+        const float width = label->getMaxLineWidth();
+        return width > 0.0f && (line->getContentSize().width > width ||
+                                LabelFit::widestPiece(line, LabelFit::unbreakablePieces(label->getString())) > width);
+    }
+
+    // The texts drawn at less than 0.8 of their size in English where their width does not
+    // ask for it.
+    static std::vector<CrowdedLabel> smallerThanInEnglish(const SizesByPlace& sizes, const SizesByPlace& english)
+    {
+        constexpr float kLeast = 0.8f;
+        std::vector<CrowdedLabel> small;
+        for (const auto& [place, sized] : sizes) {
+            const auto found = english.find(place);
+            if (found == english.end()) {
+                ADD_FAILURE() << "\"" << sized.text << "\" at " << place << " has no English counterpart";
+                continue;
+            }
+            const float share = sized.size / found->second.size;
+            if (share >= kLeast - 0.001f)
+                continue;
+            const auto* label = dynamic_cast<const engine::Label*>(sized.node);
+            if (label != nullptr && widthAsksForLess(label, kLeast * found->second.size))
+                continue;
+            std::ostringstream why;
+            why << "drawn at " << share << " of its English size (\"" << found->second.text << "\")";
+            small.push_back({place, sized.text, why.str()});
+        }
+        return small;
+    }
+
+    // The languages whose letters the system font draws, at the phone's window.
+    static bool comparedWithEnglish(const std::string& code)
+    {
+        return Idiom == engine::DeviceProfile::Idiom::PHONE && W == 390 && LocManager::isCjkOrArabic(code);
+    }
+
     // This part's languages at this window: the labels that break their rooms.
     void checkLanguages()
     {
-        for (const std::string& code : languagesOfPart(Part)) {
+        const std::vector<std::string> languages = languagesOfPart(Part);
+        const bool compared = std::any_of(languages.begin(), languages.end(), comparedWithEnglish);
+        const SizesByPlace english = compared ? englishSizesOnTheMenuPages() : SizesByPlace{};
+        for (const std::string& code : languages) {
             SCOPED_TRACE(code);
             LocManager::getInstance()->setLanguage(code);
             ASSERT_EQ(LocManager::getInstance()->getLanguage(), code);
@@ -352,9 +497,15 @@ protected:
                 if (!why.empty())
                     crowded.push_back({titleOf(button), button->getLabel()->getString(), why});
             }
-            popUps->release();
-            const std::vector<CrowdedLabel> cards = crowdedModeCards();
+            MainMenuModeSelectPopUp* modes = modeCarousel();
+            const std::vector<CrowdedLabel> cards = crowdedModeCards(modes);
             crowded.insert(crowded.end(), cards.begin(), cards.end());
+            if (comparedWithEnglish(code)) {
+                const std::vector<CrowdedLabel> small = smallerThanInEnglish(sizesOnTheMenuPages(popUps, modes), english);
+                crowded.insert(crowded.end(), small.begin(), small.end());
+            }
+            modes->release();
+            popUps->release();
             engine::PoolManager::getInstance()->getCurrentPool()->clear();
             EXPECT_GT(buttons, 100) << "the pop-ups were built";
             // The options carousel holds each page twice; a tablet has no vibration switch.

@@ -41,7 +41,7 @@ protected:
         }
         // The cloud request of the chooser goes to a store of the test's own.
         LaunchOptions options = LaunchOptions::current();
-        options.cloudStorePath = std::string(TILVAN_TEST_BINARY_DIR) + "/popups-data/cloud-store.sqlite";
+        options.cloudStorePath = popUpsData() + "cloud-store.sqlite";
         LaunchOptions::setCurrent(options);
         // Saving starts once a slot has been loaded, as at start-up.
         GameDataManager::destroyInstance();

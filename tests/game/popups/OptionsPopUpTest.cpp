@@ -34,12 +34,11 @@ protected:
         PopUpFixture::SetUp();
         if (::testing::Test::IsSkipped())
             return;
-        const std::string data = std::string(TILVAN_TEST_BINARY_DIR) + "/popups-data/";
         // The choosers' cloud requests go to a store of the test's own.
         LaunchOptions options = LaunchOptions::current();
-        options.cloudStorePath = data + "cloud-store.sqlite";
+        options.cloudStorePath = popUpsData() + "cloud-store.sqlite";
         LaunchOptions::setCurrent(options);
-        SettingsStore::getInstance().setFilePath(data + "options-settings.json");
+        SettingsStore::getInstance().setFilePath(popUpsData() + "options-settings.json");
         SettingsStore::getInstance().removeKey("statusBarVisible");
         previousProfile = engine::DeviceProfile::getCurrent();
         AudioManager::getInstance()->sfxEnabled = true;

@@ -33,6 +33,7 @@
 #include "game/popups/SaveSlotSelectPopUp.h"
 #include "game/visual/RectangleSprite.h"
 #include "tests/game/modes/tempo/TempoCardFixture.h"
+#include "tests/support/HangGuard.h"
 
 namespace tilvan::test {
 namespace {
@@ -456,17 +457,11 @@ TEST_F(SaveSlotPopUpTest, AFrameShowsTheFillAsAShareOfTheBar)
     EXPECT_NEAR(filled + barred, barLength, 3.0f);
 }
 
-// Frames of the scheduler until the condition holds; false when it still does not after 10 s.
+// Frames of the scheduler until the condition holds.
 bool framesUntil(const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        engine::Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return tilvan::test::stepUntil(condition,
+                                   [] { engine::Director::getInstance()->getScheduler()->update(1.0f / 60.0f); });
 }
 
 TEST_F(SaveSlotPopUpTest, NewerCloudCopiesReachTheFilesButNotTheOpenCards)

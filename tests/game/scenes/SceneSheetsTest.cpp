@@ -4,10 +4,8 @@
 // the track cards' covers and the seasonal skins' sheets, driven by touches as a player does.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
@@ -47,6 +45,7 @@
 #include "game/visual/SkinSheetHold.h"
 #include "game/visual/SkinTilvan.h"
 #include "tests/game/board/BoardSceneTest.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/RunningLayer.h"
 
 namespace {
@@ -77,14 +76,10 @@ protected:
         engine::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
-    // Frames until `done`, the loader thread given time between them; false after ten seconds.
+    // Frames until `done`, the loader thread given time between them.
     static bool framesUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 1000 && !done(); ++i) {
-            frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return done();
+        return tilvan::test::stepUntil(done, [] { frame(); });
     }
 
     static engine::Scene* classicBoard()

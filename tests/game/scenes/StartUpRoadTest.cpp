@@ -19,6 +19,8 @@
 #include "game/scenes/MenuScene.h"
 #include "game/ui/PopUpManager.h"
 #include "tests/game/scenes/StartUpRoadFixture.h"
+#include "tests/support/HangGuard.h"
+#include "tests/support/ScratchRoot.h"
 
 namespace tilvan::test {
 namespace {
@@ -365,13 +367,14 @@ TEST_F(CloudWaitTest, RestoredSlotsArriveAndTheLatestIsChosen)
     useDecoder(missing);
     director->runWithScene(IntroScene::createScene(true, false));
     KelvorSplashScene* splash = nullptr;
-    for (int i = 0; i < 20 * 60 && (splash == nullptr || !splash->hasProceeded()); ++i) {
-        frame();
-        if (splash == nullptr)
-            splash = running<KelvorSplashScene>();
-        // The store answers on its own thread.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // The store answers on its own thread.
+    tilvan::test::stepUntil([&splash] { return splash != nullptr && splash->hasProceeded(); },
+                            [&] {
+                                frame();
+                                if (splash == nullptr)
+                                    splash = running<KelvorSplashScene>();
+                            },
+                            std::chrono::milliseconds(1));
     ASSERT_NE(splash, nullptr);
     ASSERT_TRUE(splash->hasProceeded());
     EXPECT_EQ(readData("local_save.json")["saveSlot"], 2);
@@ -460,7 +463,7 @@ TEST_F(SplashPictureTest, LogoShowsMidScreenOverTheSkinColour)
     const engine::test::Frame shot = drawFrame([&](engine::Renderer* renderer) {
         splash->visit(renderer, engine::Mat4::IDENTITY, engine::Node::FLAGS_TRANSFORM_DIRTY);
     });
-    engine::PngWriter::write(std::string(TILVAN_TEST_BINARY_DIR) + "/splash-1.5s.png", shot.bytes.data(),
+    engine::PngWriter::write(tilvan::test::scratchRoot() + "/splash-1.5s.png", shot.bytes.data(),
                              shot.width, shot.height);
     const engine::Color3B skin = splash->getBackgroundColor();
     const engine::test::Pixel corner = shot.at(5, 5);

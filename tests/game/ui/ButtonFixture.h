@@ -30,6 +30,7 @@ protected:
     {
         Base::SetUp();
         director = engine::Director::getInstance();
+        dispatchersWereEnabled = director->getEventDispatcher()->isEnabled();
         for (engine::EventDispatcher* each : {director->getEventDispatcher(), director->getSecondEventDispatcher()})
             each->setEnabled(true);
         previousSink = UISound::setSink(
@@ -46,9 +47,11 @@ protected:
         engine::PoolManager::getInstance()->getCurrentPool()->clear();
         UISound::setSink(previousSink);
         UISound::setStopSink(previousStopSink);
+        // As they were found: the director enables them only when it is given a new view, and a
+        // view kept for the whole program is given once.
         for (engine::EventDispatcher* each : {director->getEventDispatcher(), director->getSecondEventDispatcher()}) {
             each->removeAllEventListeners();
-            each->setEnabled(false);
+            each->setEnabled(dispatchersWereEnabled);
         }
         Base::TearDown();
     }
@@ -79,6 +82,7 @@ protected:
     }
 
     engine::Director* director = nullptr;
+    bool dispatchersWereEnabled = false;
     engine::Node* parent = nullptr;
     engine::Touch finger;
     std::vector<std::string> log;

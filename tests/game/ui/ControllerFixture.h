@@ -50,6 +50,7 @@ protected:
         director = engine::Director::getInstance();
         first = director->getEventDispatcher();
         second = director->getSecondEventDispatcher();
+        dispatchersWereEnabled = first->isEnabled();
         first->setEnabled(true);
         second->setEnabled(true);
         previousPlatform = engine::GameControllerPlatform::setInstance(&platform);
@@ -81,7 +82,7 @@ protected:
         ControllerManager::instance().onTypeChanged = nullptr;
         for (engine::EventDispatcher* each : {first, second}) {
             each->removeAllEventListeners();
-            each->setEnabled(false);
+            each->setEnabled(dispatchersWereEnabled);
         }
         engine::PoolManager::getInstance()->getCurrentPool()->clear();
     }
@@ -157,6 +158,8 @@ protected:
     engine::Director* director = nullptr;
     engine::EventDispatcher* first = nullptr;
     engine::EventDispatcher* second = nullptr;
+    // Restored as found (see ButtonFixture).
+    bool dispatchersWereEnabled = false;
     engine::GameControllerPlatform* previousPlatform = nullptr;
     NamedPadPlatform platform;
     engine::Controller* gamepad = nullptr;

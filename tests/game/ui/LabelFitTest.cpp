@@ -91,5 +91,33 @@ TEST_F(LabelFitTest, SystemFontTextIsMeasuredAsItIsDrawn)
     EXPECT_LT(sizeOf(label), 20.0f);
 }
 
+// The Arabic and CJK faces' line boxes reach far above and below their letters: a text keeps
+// its size where its letters fit, though its line box would not.
+TEST_F(LabelFitTest, TextShrinksOnlyAsFarAsItsLettersNeed)
+{
+    const struct {
+        const char* language;
+        const char* text;
+    } cases[] = {{"ar", "متابعة"}, {"ja", "つづける"}, {"en", "continue"}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.language);
+        engine::Label* label = wrapped(each.text, 10000.0f, each.language);
+        const engine::Rect drawn = label->getDrawnBox();
+        const float box = label->getContentSize().height;
+        EXPECT_GT(drawn.size.height, 0.5f * box);
+        EXPECT_LT(drawn.size.height, box);
+        EXPECT_GE(drawn.getMinY(), 0.0f);
+        EXPECT_LE(drawn.getMaxY(), box);
+        EXPECT_EQ(LabelFit::fit(label, 10000.0f, drawn.size.height), 0);
+        EXPECT_FLOAT_EQ(sizeOf(label), 20.0f);
+        EXPECT_GT(LabelFit::fit(label, 10000.0f, 0.75f * drawn.size.height), 0);
+        EXPECT_LE(label->getDrawnBox().size.height, 0.75f * drawn.size.height);
+        EXPECT_GE(sizeOf(label), 0.6f * 20.0f) << "no further than the letters need";
+    }
+    // The bold Arabic face's line box is far taller than its letters.
+    engine::Label* arabic = wrapped("متابعة", 10000.0f, "ar");
+    EXPECT_GT(arabic->getContentSize().height, 1.4f * arabic->getDrawnBox().size.height);
+}
+
 } // namespace
 } // namespace tilvan::test

@@ -94,12 +94,14 @@ TEST_F(CurveAndPopEffectsTest, AThreeCellCurvePlaysItsThirtyTwoFramesAndEndsOnTh
     EXPECT_EQ(sprite->getOpacity(), 77);
 }
 
-// The same texels as a grey sheet's, widened to an RGBA texture.
+// The same texels as a grey sheet's, premultiplied as the texture cache holds them, widened to
+// an RGBA texture.
 Texture2D* rgbaCopyOf(const std::string& picture)
 {
     engine::Image grey;
     EXPECT_TRUE(grey.initWithImageFile(picture));
     EXPECT_EQ(grey.getPixelFormat(), backend::PixelFormat::AI88);
+    grey.premultiplyAlpha();
     std::vector<uint8_t> rgba;
     for (int64_t i = 0; i + 1 < grey.getDataLen(); i += 2) {
         const uint8_t* texel = grey.getData() + i;

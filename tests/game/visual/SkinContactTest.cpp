@@ -18,6 +18,7 @@
 #include "game/visual/SkinTilvan7.h"
 #include "game/visual/SkinTilvan8.h"
 #include "tests/game/visual/SkinArtFixture.h"
+#include "tests/support/ScratchRoot.h"
 
 namespace engine::test {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(SkinContactTest, EveryFaceInEverySkinShowsItsPaletteColour)
             tiles.push_back(tile);
         }
     const Frame frame = draw(tiles);
-    const std::string contact = std::string(TILVAN_TEST_BINARY_DIR) + "/skin-contact.png";
+    const std::string contact = tilvan::test::scratchRoot() + "/skin-contact.png";
     EXPECT_TRUE(PngWriter::write(contact, frame.bytes.data(), frame.width, frame.height));
 
     for (int index = 0; index < 12; ++index)

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +7,7 @@
 #include "engine/platform/ffmpeg/FFmpegFilm.h"
 #include "tests/support/FilmWriter.h"
 #include "tests/support/LoadedLibraries.h"
+#include "tests/support/ScratchRoot.h"
 
 using engine::FFmpegFilm;
 using engine::VideoDecoder;
@@ -21,8 +20,7 @@ TEST(FFmpegFilm, PicturesOfAnyWidthComeOutWholeAndExactlySized)
     constexpr engine::test::Rgb kGreen{20, 200, 20};
     for (const int width : {6, 14, 34}) {
         SCOPED_TRACE(width);
-        const std::string path = std::string(TILVAN_TEST_BINARY_DIR) + "/narrow-" + std::to_string(width) +
-                                 "-" + std::to_string(getpid()) + ".mp4";
+        const std::string path = tilvan::test::scratchRoot() + "/narrow-" + std::to_string(width) + ".mp4";
         ASSERT_TRUE(engine::test::writeFilm(path, width, 8, 10, 4, [&](int, int, int) { return kGreen; }));
         FFmpegFilm film;
         ASSERT_TRUE(film.open(VideoDecoder::Source::FILE, path));
@@ -46,7 +44,7 @@ TEST(FFmpegFilm, PicturesOfAnyWidthComeOutWholeAndExactlySized)
 // process while a film is open and leave with the last one, also when a film cannot be opened.
 TEST(FFmpegFilm, DecodingLibrariesAreLoadedOnlyWhileAFilmIsOpen)
 {
-    const std::string path = std::string(TILVAN_TEST_BINARY_DIR) + "/held-" + std::to_string(getpid()) + ".mp4";
+    const std::string path = tilvan::test::scratchRoot() + "/held.mp4";
     ASSERT_TRUE(engine::test::writeFilm(path, 16, 8, 10, 3, [](int, int, int) { return engine::test::Rgb{}; }));
     ASSERT_FALSE(engine::test::libraryLoaded("libavcodec.so")) << "nothing else in the program loads the decoder";
     {

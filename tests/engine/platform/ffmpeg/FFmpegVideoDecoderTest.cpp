@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +9,8 @@
 
 #include "engine/platform/ffmpeg/FFmpegVideoDecoder.h"
 #include "tests/support/FilmWriter.h"
+#include "tests/support/HangGuard.h"
+#include "tests/support/ScratchRoot.h"
 
 using engine::FFmpegVideoDecoder;
 using engine::VideoDecoder;
@@ -27,9 +27,7 @@ class FFmpegVideoDecoderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        // One film per process: the tests run side by side, and a film half written by one
-        // cannot be opened by another.
-        path = std::string(TILVAN_TEST_BINARY_DIR) + "/red-then-blue-" + std::to_string(getpid()) + ".mp4";
+        path = tilvan::test::scratchRoot() + "/red-then-blue.mp4";
         ASSERT_TRUE(engine::test::writeFilm(path, 32, 16, 10, 15,
                                             [](int i, int, int) { return i < 10 ? kRed : kBlue; }));
     }
@@ -53,20 +51,35 @@ protected:
         return true;
     }
 
-    // Advances by `step` until the film ends or `limit` calls have passed, giving the worker
-    // a moment between calls.
+    // Advances by `step` once, keeping the picture it gives.
+    Event advance(float step)
+    {
+        const Event event = decoder.advance(step);
+        VideoDecoder::Frame frame;
+        if (decoder.takeFrame(frame))
+            seen.push_back({frame.seconds, centreOf(frame)});
+        return event;
+    }
+
+    // Advances by `step` until the film reports an event or `limit` calls have passed, giving
+    // the worker a moment between calls.
     Event run(float step, int limit)
     {
         for (int i = 0; i < limit; ++i) {
-            const Event event = decoder.advance(step);
-            VideoDecoder::Frame frame;
-            if (decoder.takeFrame(frame))
-                seen.push_back({frame.seconds, centreOf(frame)});
-            if (event != Event::NONE)
+            if (const Event event = advance(step); event != Event::NONE)
                 return event;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return Event::NONE;
+    }
+
+    // Advances by `step` until the film reports an event, however long its worker takes.
+    Event runToEvent(float step)
+    {
+        Event event = Event::NONE;
+        tilvan::test::stepUntil([&event] { return event != Event::NONE; }, [&] { event = advance(step); },
+                                std::chrono::milliseconds(1));
+        return event;
     }
 
     static std::string path;
@@ -84,7 +97,7 @@ TEST_F(FFmpegVideoDecoderTest, PlaysToTheEndInOrder)
     EXPECT_EQ(run(0.05f, 20), Event::NONE) << "nothing ends while paused";
     ASSERT_EQ(seen.size(), 1u) << "the first picture is there before playing";
     decoder.play();
-    ASSERT_EQ(run(0.05f, 5000), Event::ENDED);
+    ASSERT_EQ(runToEvent(0.05f), Event::ENDED);
     EXPECT_EQ(run(0.05f, 5), Event::NONE) << "the end is reported once";
     ASSERT_GE(seen.size(), 10u);
     EXPECT_TRUE(near(seen.front().colour, kRed));
@@ -107,16 +120,16 @@ TEST_F(FFmpegVideoDecoderTest, SeekShowsTheFirstPictureOfThatSecond)
     EXPECT_TRUE(near(seen.front().colour, kBlue));
 
     // Back to the start after the end, as a looping player does.
-    ASSERT_EQ(run(0.05f, 5000), Event::ENDED);
+    ASSERT_EQ(runToEvent(0.05f), Event::ENDED);
     seen.clear();
     decoder.seek(0);
-    ASSERT_EQ(run(0.05f, 5000), Event::ENDED);
+    ASSERT_EQ(runToEvent(0.05f), Event::ENDED);
     EXPECT_TRUE(near(seen.front().colour, kRed));
 }
 
 TEST_F(FFmpegVideoDecoderTest, RefusesWhatItCannotShow)
 {
-    const std::string text = std::string(TILVAN_TEST_BINARY_DIR) + "/not-a-film.mp4";
+    const std::string text = tilvan::test::scratchRoot() + "/not-a-film.mp4";
     std::ofstream(text) << "this is no film at all";
     struct Case {
         const char* name;

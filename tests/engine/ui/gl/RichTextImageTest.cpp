@@ -12,6 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/ui/ListenerComponent.h"
 #include "tests/engine/ui/gl/RichTextTestSupport.h"
+#include "tests/support/TempDir.h"
 
 namespace engine::test {
 namespace {
@@ -20,9 +21,9 @@ using ui::ListenerComponent;
 using ui::RichText;
 
 // A 20 x 10 uncompressed true-colour image.
-std::string writeImage()
+std::string writeImage(const tilvan::test::TempDir& folder)
 {
-    const std::string path = std::string(TILVAN_TEST_BINARY_DIR) + "/rich_text_image.tga";
+    const std::string path = folder / "rich_text_image.tga";
     const int width = 20;
     const int height = 10;
     std::vector<uint8_t> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, width, 0, height, 0, 32, 8};
@@ -39,7 +40,7 @@ protected:
         RichTextGLTest::SetUp();
         // Textures from files check their size against the device's limit.
         Configuration::getInstance()->gatherDeviceInfo();
-        image = writeImage();
+        image = writeImage(folder);
     }
     void TearDown() override
     {
@@ -66,6 +67,7 @@ protected:
         return found;
     }
 
+    tilvan::test::TempDir folder;
     std::string image;
 };
 

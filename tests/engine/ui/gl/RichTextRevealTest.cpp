@@ -102,12 +102,13 @@ TEST_F(RichTextRevealTest, ShrinkingStepsATenthAtATimeAtMostNineTimes)
     EXPECT_GT(small, 0.0f);
     EXPECT_FLOAT_EQ(static_cast<ui::RichElementText*>(elements[1])->getFontSize(), 2.0f);
 
-    // Stops as soon as it fits: the height of one line at the size reached.
+    // Stops as soon as its letters fit, measured where they are drawn, not by the lines' boxes.
     RichText* some = rich("several words that wrap onto lines", widthOf("several words"));
     ASSERT_NE(some, nullptr);
-    const float tall = some->getContentSize().height;
+    const float tall = some->getDrawnBox().size.height;
+    ASSERT_LT(tall, some->getContentSize().height - 1.0f);
     some->shrinkToFitHeight(tall - 1.0f);
-    EXPECT_LE(some->getContentSize().height, tall - 1.0f);
+    EXPECT_LE(some->getDrawnBox().size.height, tall - 1.0f);
     EXPECT_LT(some->getDefaults().at(RichText::KEY_FONT_SIZE).asFloat(), 20.0f);
     EXPECT_GT(some->getDefaults().at(RichText::KEY_FONT_SIZE).asFloat(), 2.0f);
 }

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "tests/support/ScratchRoot.h"
+
 namespace audiotest {
 
 namespace {
@@ -46,7 +48,7 @@ const char* kDescription = R"({
 
 std::string build()
 {
-    const std::string dir = std::string(TILVAN_TEST_BINARY_DIR) + "/audio-test-bank";
+    const std::string dir = tilvan::test::scratchRoot() + "/audio-test-bank";
     std::filesystem::create_directories(dir);
     std::string error;
     using Format = audio::SampleWriter::Format;

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ScratchRoot.h"
+
 namespace {
 
 std::string archiveWithName(const std::string& file, const std::string& name)
 {
-    const std::string path = std::string(TILVAN_TEST_BINARY_DIR) + "/audio-archives/" + file;
+    const std::string path = tilvan::test::scratchRoot() + "/audio-archives/" + file;
     audiotest::writeArchive(path, {{"bank.json", "{}"}, {name, "{}"}});
     return path;
 }

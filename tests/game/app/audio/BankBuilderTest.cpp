@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/ScratchRoot.h"
+
 // Descriptions are outside input: names become file names and archive entries, so anything that
 // could step out of the chosen folders is refused before a file is written.
 TEST(AudioBankBuilder, RefusesUnsafeOrBrokenDescriptions)
 {
     const std::string dir = audiotest::bankDir();
-    const std::string out = std::string(TILVAN_TEST_BINARY_DIR) + "/audio-builder-out";
+    const std::string out = tilvan::test::scratchRoot() + "/audio-builder-out";
     std::filesystem::remove_all(out);
     std::filesystem::create_directories(out);
     const std::string cases[] = {

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <condition_variable>
 
+#include "tests/support/HangGuard.h"
+
 using namespace audiotest;
 
 // The mixing thread queues its notes under the recorder's lock while the main thread drains the
@@ -81,7 +83,7 @@ struct Gate {
             return;
         gate->entered = true;
         gate->changed.notify_all();
-        gate->openedInTime = gate->changed.wait_for(lock, std::chrono::seconds(5), [gate] { return gate->opened; });
+        gate->openedInTime = gate->changed.wait_for(lock, tilvan::test::kHangGuard, [gate] { return gate->opened; });
     }
 };
 
@@ -107,7 +109,7 @@ TEST(AudioCallbackThread, ACallbackUnderWayHoldsUpNoCallOfTheMainThread)
     std::thread mixer([&] { system->advance(frames(0.1)); });
     {
         std::unique_lock lock(gate.mutex);
-        ASSERT_TRUE(gate.changed.wait_for(lock, std::chrono::seconds(5), [&] { return gate.entered; }));
+        ASSERT_TRUE(gate.changed.wait_for(lock, tilvan::test::kHangGuard, [&] { return gate.entered; }));
     }
     track.setParameterByName("Progression", 0.5f);
     EXPECT_EQ(track.getPlaybackState(), audio::PlaybackState::Playing);

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/ScratchRoot.h"
+
 using namespace audiotest;
 
 namespace {
@@ -20,7 +22,7 @@ namespace {
 // A copy of the test pair under its own folder, which a test may change.
 std::string copyTestPair(const std::string& folder)
 {
-    const std::string dir = std::string(TILVAN_TEST_BINARY_DIR) + "/" + folder;
+    const std::string dir = tilvan::test::scratchRoot() + "/" + folder;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(bankPath(), dir + "/TestBank.bank");

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/ScratchRoot.h"
+
 namespace {
 
 constexpr int kStreamRate = 48000;
@@ -21,7 +23,7 @@ std::vector<std::uint8_t> encodedGlide(int channels, audio::SampleWriter::Format
         const double t = static_cast<double>(i / static_cast<std::size_t>(channels)) / kStreamRate;
         frames[i] = 0.4f * static_cast<float>(std::sin(2 * M_PI * (300 + 400 * t) * t + static_cast<double>(i % 2)));
     }
-    const std::string path = std::string(TILVAN_TEST_BINARY_DIR) + "/audio-stream-glide";
+    const std::string path = tilvan::test::scratchRoot() + "/audio-stream-glide";
     std::string error;
     EXPECT_TRUE(audio::SampleWriter::write(path, frames, channels, kStreamRate, format, error)) << error;
     std::ifstream in(path, std::ios::binary);
@@ -101,7 +103,7 @@ TEST(AudioSampleStream, ASoundWithinItsHeadPlaysWithoutTheDecoder)
     std::vector<float> frames(2000);
     for (std::size_t i = 0; i < frames.size(); ++i)
         frames[i] = static_cast<float>(i % 100) / 200.0f;
-    const std::string path = std::string(TILVAN_TEST_BINARY_DIR) + "/audio-stream-short.wav";
+    const std::string path = tilvan::test::scratchRoot() + "/audio-stream-short.wav";
     std::string error;
     ASSERT_TRUE(audio::SampleWriter::write(path, frames, 1, kStreamRate, audio::SampleWriter::Format::Wav, error)) << error;
     std::ifstream in(path, std::ios::binary);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/ScratchRoot.h"
+
 namespace {
 
 std::vector<std::uint8_t> fixture(const char* name)
@@ -77,6 +79,30 @@ TEST(AudioSample, RecordingCutShortKeepsWhatItHas)
     EXPECT_EQ(cut->frameCount(), 400);
 }
 
+// Another program's padding and junk after the RIFF chunk, some of it shaped like a chunk
+// that claims more than the file holds, is not part of the sound.
+TEST(AudioSample, BytesAfterTheRiffChunkAreLeftAlone)
+{
+    std::vector<std::uint8_t> junk(3914, 0x5a);
+    std::copy_n("LIST\xff\xff\xff\x7f", 8, junk.begin() + 6);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> after;
+    } cases[] = {
+        {"junk with a chunk running past the end", junk},
+        {"an odd run of padding", std::vector<std::uint8_t>(7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes = wav("data", 1600, 1600);
+        bytes.insert(bytes.end(), c.after.begin(), c.after.end());
+        std::string error;
+        const auto sample = audio::Sample::decode(bytes, 8000, error);
+        ASSERT_NE(sample, nullptr) << error;
+        EXPECT_EQ(sample->frameCount(), 800);
+    }
+}
+
 namespace {
 
 struct Level {
@@ -91,7 +117,7 @@ Level resampledTone(double hz, int from, int to)
     std::vector<float> frames(static_cast<size_t>(from));  // one second, mono
     for (size_t i = 0; i < frames.size(); ++i)
         frames[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * hz * static_cast<double>(i) / from));
-    const std::string path = std::string(TILVAN_TEST_BINARY_DIR) + "/audio-resample.wav";
+    const std::string path = tilvan::test::scratchRoot() + "/audio-resample.wav";
     std::string error;
     EXPECT_TRUE(audio::SampleWriter::write(path, frames, 1, from, audio::SampleWriter::Format::Wav, error)) << error;
     std::ifstream in(path, std::ios::binary);
@@ -140,7 +166,7 @@ TEST(AudioSample, SoundsAtTheMixRateKeepEveryFrameAcrossBlocks)
         std::vector<float> frames(static_cast<size_t>(kFrames * channels));
         for (size_t i = 0; i < frames.size(); ++i)
             frames[i] = static_cast<float>(static_cast<int>(i % 2001) - 1000) / 1024.0f;
-        const std::string path = std::string(TILVAN_TEST_BINARY_DIR) + "/audio-at-rate.wav";
+        const std::string path = tilvan::test::scratchRoot() + "/audio-at-rate.wav";
         std::string error;
         ASSERT_TRUE(audio::SampleWriter::write(path, frames, channels, kRate, audio::SampleWriter::Format::Wav, error))
             << error;

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/HangGuard.h"
+#include "tests/support/ScratchRoot.h"
+
 using namespace audiotest;
 using audio::PlaybackState;
 
@@ -84,7 +87,7 @@ TEST(AudioSystem, UnloadingABankReleasesItsEventsAndInstances)
 
 TEST(AudioSystem, BadBankFilesFailCleanly)
 {
-    const std::string dir = std::string(TILVAN_TEST_BINARY_DIR) + "/audio-bad-banks";
+    const std::string dir = tilvan::test::scratchRoot() + "/audio-bad-banks";
     std::filesystem::create_directories(dir);
     {
         std::ofstream(dir + "/garbage.bank") << "this is not a zip archive";
@@ -169,9 +172,9 @@ TEST(AudioSystem, DeviceOutputOrTheNullOutputKeepsTime)
         ASSERT_TRUE(system->loadBankFile(stringsPath()).isValid());
         audio::EventInstance beep = system->getEvent("event:/beep").createInstance();
         beep.start();
-        // 250 ms of sound; allow ample time on a slow, sanitised build.
-        for (int i = 0; i < 500 && beep.getPlaybackState() != PlaybackState::Stopped; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // 250 ms of sound, played by the device's own thread.
+        tilvan::test::stepUntil([&beep] { return beep.getPlaybackState() == PlaybackState::Stopped; }, [] {},
+                                std::chrono::milliseconds(10));
         EXPECT_EQ(beep.getPlaybackState(), PlaybackState::Stopped);
 
         system->mixerSuspend();
@@ -250,7 +253,7 @@ TEST(AudioSystem, AHalfLoadedPairLoadsWholeTheNextTime)
 {
     // A pair whose strings bank failed keeps its bank loaded; loading the pair again gets the
     // loaded bank back, as already loaded, and then the strings bank.
-    const std::string dir = std::string(TILVAN_TEST_BINARY_DIR) + "/audio-half-pair";
+    const std::string dir = tilvan::test::scratchRoot() + "/audio-half-pair";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(bankPath(), dir + "/TestBank.bank");

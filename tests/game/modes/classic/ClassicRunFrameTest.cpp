@@ -16,6 +16,7 @@
 #include "game/board/PowerUpSpinner.h"
 #include "game/scenes/StartUpCloud.h"
 #include "tests/game/modes/classic/ClassicRunFixture.h"
+#include "tests/support/HangGuard.h"
 
 namespace engine::test {
 namespace {
@@ -119,11 +120,7 @@ public:
 private:
     static void frameUntil(const std::function<bool()>& condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!condition() && std::chrono::steady_clock::now() < deadline) {
-            Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        tilvan::test::stepUntil(condition, [] { Director::getInstance()->getScheduler()->update(1.0f / 60.0f); });
     }
 
     std::string _path;

@@ -25,6 +25,7 @@
 #include "game/scenes/StartUpCloud.h"
 #include "game/ui/RoundedButton.h"
 #include "tests/game/modes/classic/ClassicSceneFixture.h"
+#include "tests/support/HangGuard.h"
 
 namespace engine::test {
 
@@ -181,14 +182,8 @@ protected:
     // The cloud's completions reach the test through the scheduler's frames.
     static bool frameUntil(const std::function<bool()>& condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return tilvan::test::stepUntil(condition,
+                                       [] { Director::getInstance()->getScheduler()->update(1.0f / 60.0f); });
     }
 
     void initialiseCloud()

@@ -17,6 +17,7 @@
 #include "game/visual/SpeedChangeEffect.h"
 #include "tests/game/modes/tempo/TempoRunFixture.h"
 #include "tests/support/FrameCapture.h"
+#include "tests/support/HangGuard.h"
 
 namespace tempo_test {
 namespace {
@@ -421,9 +422,8 @@ TEST_F(TempoMarkerTest, MarkersFromTheMixingThreadAreEachActedOnOnce)
         ASSERT_TRUE(run->_levelChangePending);
         requested = round + 1;
         // Frames run while the thread is scheduled; a loaded machine may keep it waiting.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (run->getLevelIndex() == level && std::chrono::steady_clock::now() < deadline)
-            run->step(1);
+        tilvan::test::stepUntil([&] { return run->getLevelIndex() != level; }, [&] { run->step(1); },
+                                std::chrono::milliseconds(0));
         ASSERT_EQ(run->getLevelIndex(), level + 1) << round;
         // The same marker never starts a second change.
         meetGoal(run);

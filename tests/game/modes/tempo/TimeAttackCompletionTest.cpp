@@ -24,7 +24,7 @@ protected:
     // The achievement's stored percentage once its report has been answered; -1 when absent.
     double storedAchievement(const std::string& name)
     {
-        queue.runPosted(1, std::chrono::milliseconds(2000));
+        EXPECT_EQ(queue.runPosted(1), 1);
         for (const auto& [identifier, percent] : storedAchievements())
             if (identifier == std::string(LeaderboardManager::kIdentifierPrefix) + name)
                 return percent;

@@ -16,6 +16,7 @@
 #include "game/popups/PuzzleMenuPopUp.h"
 #include "tests/engine/platform/TestHttpServer.h"
 #include "tests/game/modes/venture/PuzzleSceneFixture.h"
+#include "tests/support/HangGuard.h"
 
 namespace engine::test {
 namespace {
@@ -55,18 +56,13 @@ protected:
         requestsBefore = server->get("/log").size();
     }
 
-    // Whole director frames with the downloads' main-thread side, until `done` or ten seconds.
+    // Whole director frames with the downloads' main-thread side, until `done`.
     bool pumpUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
+        return tilvan::test::stepUntil(done, [this] {
             network::Downloader::dispatchPendingEvents();
             turn();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        });
     }
 
     // The paths asked of the server since the test began.
