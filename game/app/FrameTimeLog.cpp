@@ -37,8 +37,10 @@ std::string className(const engine::Node& node)
 void collectPopUps(const engine::Node& node, std::string& names)
 {
     if (const auto* manager = dynamic_cast<const PopUpManager*>(&node)) {
+        // One sliding away still shows, yet no longer takes input: a second of its kind pushed
+        // meanwhile is no double.
         for (const PopUp* popUp : manager->getPopUps())
-            names += (names.empty() ? "" : ",") + className(*popUp);
+            names += (names.empty() ? "" : ",") + className(*popUp) + (popUp->isClosing() ? "(leaving)" : "");
         return;
     }
     for (const engine::Node* child : node.getChildren())

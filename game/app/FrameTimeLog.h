@@ -34,8 +34,8 @@ public:
     // (as the game's scenes are built), cameras aside; a transition names the scene it leads to
     // as well. A casual run is named apart from a classic one: both are the classic board.
     static std::string sceneName(const engine::Scene* scene);
-    // The classes of the pop-ups on the scene's stacks, bottom first, separated by commas;
-    // empty when none is pushed.
+    // The classes of the pop-ups on the scene's stacks, bottom first, separated by commas, each
+    // that is sliding away after its pop marked "(leaving)"; empty when none is pushed.
     static std::string popUpNames(const engine::Scene* scene);
 
 private:

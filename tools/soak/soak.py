@@ -392,9 +392,12 @@ def seed_player(options, run, folder):
     return True
 
 
+LEAVING = "(leaving)"
+
+
 def stacked_twice(stack):
     """A chooser (a carousel of cards) that is twice on one stack: one covers the other, so the
-    covered one took input it should not have."""
+    covered one took input it should not have. One sliding away after its pop takes none."""
     choosers = [name for name in stack if name.endswith("SelectPopUp")]
     for name in choosers:
         if choosers.count(name) > 1:
@@ -422,7 +425,7 @@ def read_frame_log(path, run, whole):
                 scenes.setdefault(scene, None)
                 stack = [] if fields[6] == "-" else fields[6].split(",")
                 for name in stack:
-                    popups.setdefault(name, None)
+                    popups.setdefault(name.removesuffix(LEAVING), None)
                 doubled = stacked_twice(stack)
                 if doubled and doubled not in doubles:
                     doubles.append(doubled)
@@ -457,8 +460,9 @@ def play(options, run):
     timeout = 120 + run.frames * options.seconds_per_frame
     try:
         with open(os.path.join(folder, "output.txt"), "w", encoding="utf-8") as output:
-            done = subprocess.run(arguments, env=environment(), stdout=output, stderr=subprocess.STDOUT,
-                                  timeout=timeout)
+            # The game ends with the soak however the soak ends (a ctest timeout kills it).
+            done = subprocess.run(["setpriv", "--pdeathsig", "KILL", *arguments], env=environment(),
+                                  stdout=output, stderr=subprocess.STDOUT, timeout=timeout)
         status = done.returncode
     except subprocess.TimeoutExpired:
         status = None

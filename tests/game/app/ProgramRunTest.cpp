@@ -145,9 +145,9 @@ TEST_F(ProgramRunTest, FrameTimeLogNamesThePopUpsOverTheScene)
     std::filesystem::create_directories(dir / "data");
     std::ofstream(dir / "data/local_save.json") << R"({"saveSlot":0,"seenArcadeSplash":1})";
     std::ofstream(dir / "data/slot0_save.json") << R"({"tutorialComplete":true})";
-    std::ofstream(dir / "script.txt") << "@2 tap 97 211\n@260 key back\n";
+    std::ofstream(dir / "script.txt") << "@2 tap 97 211\n@260 key back\n@320 key back\n";
     const std::string log = dir / "frames.tsv";
-    ProgramRun run = runProgram(headless("--size 195x422 --scale 1 --frames 300 --script " + (dir / "script.txt") +
+    ProgramRun run = runProgram(headless("--size 195x422 --scale 1 --frames 380 --script " + (dir / "script.txt") +
                                          " --cloud-store " + (dir / "cloud.sqlite") + " --frame-times " + log));
     if (run.output.find("could not start") != std::string::npos)
         GTEST_SKIP() << "no surfaceless EGL";
@@ -155,18 +155,22 @@ TEST_F(ProgramRunTest, FrameTimeLogNamesThePopUpsOverTheScene)
     std::ifstream in(log);
     std::string line;
     std::getline(in, line);
-    std::set<std::string> before, after;
+    std::set<std::string> before, after, closed;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         long number = 0;
         double ignored = 0;
         std::string scene, popUps;
         ASSERT_TRUE(fields >> number >> ignored >> ignored >> ignored >> ignored >> scene >> popUps) << line;
-        (number < 260 ? before : after).insert(scene + " " + popUps);
+        (number < 260 ? before : number < 320 ? after : closed).insert(scene + " " + popUps);
     }
     EXPECT_FALSE(before.count("MenuScene MainMenuPopUp"));
     EXPECT_TRUE(before.count("MenuScene -")) << "the menu was up before the key";
     EXPECT_TRUE(after.count("MenuScene MainMenuPopUp"));
+    EXPECT_FALSE(after.count("MenuScene MainMenuPopUp(leaving)"));
+    // Popped, the panel slides away before it goes.
+    EXPECT_TRUE(closed.count("MenuScene MainMenuPopUp(leaving)"));
+    EXPECT_TRUE(closed.count("MenuScene -"));
 }
 
 TEST_F(ProgramRunTest, BadOptionsAndScriptsSayWhyAndExitWithTwo)
