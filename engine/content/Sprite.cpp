@@ -45,11 +45,11 @@ TextureCache* textureCache()
     return Director::getInstance()->getTextureCache();
 }
 
-// Null for an empty name or an image the cache cannot load.
+// A picture the cache cannot load, an empty name among them, comes back as its stand-in.
 Texture2D* loadTexture(const std::string& filename)
 {
     TextureCache* cache = textureCache();
-    return filename.empty() || cache == nullptr ? nullptr : cache->addImage(filename);
+    return cache == nullptr ? nullptr : cache->addImage(filename);
 }
 
 Texture2D* whiteTexture()

@@ -37,6 +37,7 @@ public:
 
     // Each factory gives an autoreleased sprite, or null when its initialiser fails.
     static Sprite* create();
+    // Never null: a picture the texture cache cannot give is drawn as nothing (TextureCache).
     static Sprite* createWithFile(const std::string& filename);
     static Sprite* createWithTexture(Texture2D* texture);
     static Sprite* createWithTextureRect(Texture2D* texture, const Rect& rect, bool rotated = false);

@@ -316,7 +316,8 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t f
     for (Node* child : _children)
         child->updateTransform();
     Texture2D* texture = getTexture();
-    if (_programState == nullptr || texture == nullptr || renderer == nullptr)
+    if (_programState == nullptr || texture == nullptr || texture->getBackendTexture() == nullptr ||
+        renderer == nullptr)
         return;
     const Mat4& projection =
         Director::getInstance()->getMatrix(Director::MatrixStackType::PROJECTION);

@@ -277,6 +277,18 @@ bool Texture2D::initWithBackendTexture(backend::TextureBackend* texture, bool pr
     return true;
 }
 
+bool Texture2D::initWithoutPixels()
+{
+    assignRetained(_texture, nullptr);
+    _pixelFormat = PixelFormat::RGBA8888;
+    _pixelsWide = 0;
+    _pixelsHigh = 0;
+    _contentSize = Size::ZERO;
+    _hasPremultipliedAlpha = false;
+    _hasMipmaps = false;
+    return true;
+}
+
 bool Texture2D::updateWithData(void* data, int offsetX, int offsetY, int width, int height)
 {
     if (width <= 0 || height <= 0 || _texture == nullptr) {

@@ -48,6 +48,9 @@ public:
                          backend::PixelFormat pixelFormat, backend::PixelFormat renderFormat,
                          int pixelsWide, int pixelsHigh, bool premultipliedAlpha);
     bool initWithBackendTexture(backend::TextureBackend* texture, bool premultipliedAlpha);
+    // A texture of no pixels at all: with nothing on the GPU, every node that draws it draws
+    // nothing.
+    bool initWithoutPixels();
     // The text drawn by the device's system-font service; sizes in the definition are points.
     bool initWithString(const char* text, const FontDefinition& definition);
     // Of a texture made from a string: the part its letters cover, in points from the

@@ -66,6 +66,9 @@ TextureCache::~TextureCache()
     for (auto& entry : _textures) {
         entry.second->release();
     }
+    if (_missingPicture != nullptr) {
+        _missingPicture->release();
+    }
 }
 
 std::string TextureCache::getDescription() const
@@ -82,7 +85,7 @@ Texture2D* TextureCache::addImage(const std::string& path)
 {
     const std::string fullPath = resolvePicture(path);
     if (fullPath.empty()) {
-        return nullptr;
+        return missingPicture(path, "not found");
     }
     auto found = _textures.find(fullPath);
     if (found != _textures.end()) {
@@ -92,7 +95,7 @@ Texture2D* TextureCache::addImage(const std::string& path)
     const bool decoded = decodePicture(*image, fullPath, decodedSize(fullPath));
     Texture2D* texture = decoded ? textureFromPicture(image, path, fullPath) : nullptr;
     image->release();
-    return texture;
+    return texture != nullptr ? texture : missingPicture(path, "cannot be read");
 }
 
 void TextureCache::addImages(const std::vector<std::string>& paths)
@@ -148,10 +151,22 @@ void TextureCache::addImages(const std::vector<std::string>& paths)
 std::string TextureCache::resolvePicture(const std::string& path)
 {
     std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
-    if (fullPath.empty() && _reportedMissing.insert(path).second) {
-        printLog("TextureCache: picture \"%s\" not found; nothing is drawn for it", path.c_str());
+    if (fullPath.empty()) {
+        missingPicture(path, "not found");
     }
     return fullPath;
+}
+
+Texture2D* TextureCache::missingPicture(const std::string& path, const char* why)
+{
+    if (_reportedMissing.insert(path).second) {
+        printLog("TextureCache: picture \"%s\" %s; nothing is drawn for it", path.c_str(), why);
+    }
+    if (_missingPicture == nullptr) {
+        _missingPicture = new Texture2D();
+        _missingPicture->initWithoutPixels();
+    }
+    return _missingPicture;
 }
 
 // Any thread: reads only what it is given.
@@ -311,8 +326,9 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
         return;
     }
     if (fullPath.empty() || !FileUtils::getInstance()->isFileExist(fullPath)) {
+        Texture2D* missing = missingPicture(path, "not found");
         if (callback) {
-            callback(nullptr);
+            callback(missing);
         }
         return;
     }
@@ -442,12 +458,12 @@ Texture2D* TextureCache::textureFromRequest(AsyncRequest* request)
         return found->second;
     }
     if (!request->loadSuccess) {
-        return nullptr;
+        return missingPicture(request->fullPath, "cannot be read");
     }
     auto* texture = new Texture2D();
     if (!texture->initWithImage(request->image, request->pixelFormat)) {
         texture->release();
-        return nullptr;
+        return missingPicture(request->fullPath, "cannot be read");
     }
     applyNinePatchCapInsets(request->image, texture, request->fullPath);
     _textures.emplace(request->fullPath, texture);

@@ -39,6 +39,9 @@ public:
 
     // Returned textures belong to the cache; retain one to keep it past its removal. A PNG with
     // alpha is held premultiplied, grey ones (kept at two bytes a pixel) as well as colour ones.
+    // A picture that cannot be found or read is said once and answered with the texture that
+    // stands in for every such picture: it has no pixels and no size, so what is made from it is
+    // made, keeps its place, and draws nothing. Never null.
     Texture2D* addImage(const std::string& path);
     // Pictures needed together, as addImage each, in a fraction of the time: those not in the
     // cache are decoded side by side, on threads of their own as far as the machine has cores
@@ -56,6 +59,7 @@ public:
     // process and in the driver. Its texture still measures its frames in the file's pixels.
     void setLargestDrawnScale(const std::string& path, float scale);
 
+    // The callback gets the stand-in for a picture that cannot be found or read, as addImage.
     virtual void addImageAsync(const std::string& path, const Callback& callback);
     void addImageAsync(const std::string& path, const Callback& callback,
                        const std::string& callbackKey);
@@ -84,6 +88,8 @@ private:
     bool startLoaderThread();
     // The file's full path; empty, and said once, when there is no such picture.
     std::string resolvePicture(const std::string& path);
+    // Says once per picture why it is not there, and hands out the stand-in.
+    Texture2D* missingPicture(const std::string& path, const char* why);
     static bool decodePicture(Image& image, const std::string& fullPath, float decodedSize);
     Texture2D* textureFromPicture(Image* image, const std::string& path, const std::string& fullPath);
     // The share of its size a picture is decoded at; 1 for its own size.
@@ -108,9 +114,11 @@ private:
     Scheduler* _scheduler = nullptr;
     std::unordered_map<std::string, Texture2D*> _textures;
     std::unordered_map<std::string, float> _largestDrawnScales;
-    // Pictures asked for and not found, each reported once: a missing file asked for every
+    // Pictures asked for and not had, each reported once: a missing file asked for every
     // frame would otherwise fill the log.
     std::unordered_set<std::string> _reportedMissing;
+    // Made when first needed; not in the map, so no key finds or removes it.
+    Texture2D* _missingPicture = nullptr;
 };
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 
 #include "engine/base/Color3B.h"
 #include "engine/content/Sprite.h"
-#include "engine/platform/Log.h"
 #include "game/app/LocManager.h"
 #include "game/app/TextKeys.h"
 #include "game/data/RankData.h"
@@ -81,10 +80,6 @@ engine::Sprite* createRankSprite(Rank rank, const engine::Color3B& colour, float
 {
     const std::string image = getRankImageName(rank);
     engine::Sprite* sprite = engine::Sprite::createWithFile(image);
-    if (!sprite) {
-        engine::printLog("The rank badge %s could not be loaded; an empty sprite stands in for it", image.c_str());
-        sprite = engine::Sprite::create();
-    }
     sprite->setScale(scale);
     sprite->setColor(colour);
     sprite->setAnchorPoint({0.5f, 0.5f});

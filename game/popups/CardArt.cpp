@@ -9,6 +9,7 @@
 #include "game/board/TileType.h"
 #include "game/scenes/SpriteSheetHold.h"
 #include "game/ui/BasicPopUp.h"
+#include "game/visual/CanvasScale.h"
 #include "game/visual/SkinPalette.h"
 
 namespace CardArt {
@@ -134,19 +135,14 @@ void addLockedContent(BasicPopUp* card, const std::string& reason, float lockWid
 std::array<engine::Sprite*, 6> addCrown(engine::Node* parent, SkinType skin, const engine::Vec2& at, float width)
 {
     std::array<engine::Sprite*, 6> layers{};
-    // The layers share one canvas: the box's width sets the scale for all.
-    float scale = 1.0f;
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        layers[i] = createTinted(kCrownLayers[i].file, getSkinTileColor(skin, kCrownLayers[i].tint));
+    // The layers share one square canvas, which the box fits to the width.
+    const float scale = canvasScale({layers[0], layers[1], layers[2], layers[3], layers[4], layers[5]}, width);
     for (std::size_t i = 0; i < layers.size(); ++i) {
-        const CrownLayer& layer = kCrownLayers[i];
-        engine::Sprite* sprite = createTinted(layer.file, getSkinTileColor(skin, layer.tint));
-        if (sprite == nullptr)
-            continue;
-        if (i == 0 && sprite->getContentSize().width > 0.0f)
-            scale = width / sprite->getContentSize().width;
-        sprite->setScale(scale);
-        sprite->setPosition(at);
-        parent->addChild(sprite, layer.order);
-        layers[i] = sprite;
+        layers[i]->setScale(scale);
+        layers[i]->setPosition(at);
+        parent->addChild(layers[i], kCrownLayers[i].order);
     }
     return layers;
 }

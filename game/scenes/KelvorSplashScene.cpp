@@ -193,10 +193,6 @@ void KelvorSplashScene::chooseBackgroundColor()
 void KelvorSplashScene::placeCreditMark(float width, float height)
 {
     fmodLogo = engine::Sprite::createWithFile("ResourcesX/fmod-logo.png");
-    if (fmodLogo == nullptr) {
-        engine::printLog("The audio credit mark is missing; the splash goes on without it");
-        fmodLogo = engine::Sprite::create();
-    }
     fmodLogo->setScale(logoSprite->getScale() * 0.5f);
     fmodLogo->setPosition(0.5f * width, 0.1f * height);
     fmodLogo->setOpacity(0);
@@ -337,10 +333,6 @@ void KelvorSplashScene::buildWaitingDisplay()
 {
     const float size = 0.15f * playableWidth;
     spinner = engine::Sprite::createWithFile("ResourcesX/loading-snake.png");
-    if (spinner == nullptr) {
-        engine::printLog("The waiting spinner is missing; the splash waits without it");
-        spinner = engine::Sprite::create();
-    }
     spinner->setScale(scaleToWidth(spinner, size));
     spinner->setColor(engine::Color3B::BLACK);
     spinner->setPosition(windowWidth - size, size);

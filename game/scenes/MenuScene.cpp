@@ -283,7 +283,7 @@ void MenuScene::createStillLogo(const engine::Vec2& place)
     // resource: tilvan-logo/tilvan-logo.png tilvan-logo/tilvan-logo-period.png
     logo = engine::Sprite::createWithFile("tilvan-logo/tilvan-logo.png");
     logoDot = engine::Sprite::createWithFile("tilvan-logo/tilvan-logo-period.png");
-    if (logo == nullptr || logoDot == nullptr)
+    if (logo == nullptr || logoDot == nullptr || logo->getContentSize().width <= 0.0f)
         return;
     const float scale = tilvanLogo::kWidthInTiles * tileSize / logo->getContentSize().width;
     logo->setColor(getSkinBackgroundColor(currentSkin()));

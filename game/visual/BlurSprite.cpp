@@ -1,21 +1,24 @@
 #include "game/visual/BlurSprite.h"
 
 #include <new>
+#include <string>
 
+#include "engine/content/SpriteFrameCache.h"
 #include "engine/content/Texture2D.h"
+#include "engine/platform/FileUtils.h"
 #include "game/visual/FragmentStage.h"
 
+// Asks for what is there: trying a file that is not there would report it missing.
 BlurSprite* BlurSprite::create(const char* name)
 {
     auto* sprite = new (std::nothrow) BlurSprite();
     if (sprite == nullptr)
         return nullptr;
-    if (name == nullptr || (!sprite->initWithFile(name) && !sprite->initWithSpriteFrameName(name))) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    const std::string picture = name != nullptr ? name : "";
+    const bool isFrame = !engine::FileUtils::getInstance()->isFileExist(picture) &&
+                         engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(picture) != nullptr;
+    return engine::autoreleaseIfInitialised(
+        sprite, isFrame ? sprite->initWithSpriteFrameName(picture) : sprite->initWithFile(picture));
 }
 
 BlurSprite::~BlurSprite() = default;

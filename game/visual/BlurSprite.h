@@ -7,8 +7,8 @@
 // the blur; one made from a sheet frame is a plain sprite.
 class BlurSprite : public engine::Sprite {
 public:
-    // The name is tried as an image file, then as a frame of a loaded sheet; null when both
-    // fail.
+    // The image file of that name, else the frame of a loaded sheet; neither there, it is a
+    // missing picture (drawn as nothing).
     static BlurSprite* create(const char* name);
 
     ~BlurSprite() override;

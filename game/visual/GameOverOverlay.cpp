@@ -90,10 +90,8 @@ bool GameOverOverlay::init(GameMode modeIn, TempoMode tempoModeIn, engine::Node*
     // The extra width goes to the right only: the scene keeps something beside the score.
     cutGap(w * 0.5f + extraGapWidth * 0.5f, scoreY, scoreGap + extraGapWidth, 4.0f * u);
 
-    // Without the one-pixel picture no rule is made; the texts and the gaps still come.
     textRule = addRule(0.0f, textY, true);
-    if (textRule != nullptr)
-        textRule->setOpacity(kTextOpacity);
+    textRule->setOpacity(kTextOpacity);
     if (mode == GameMode::tempo && tempoMode != TempoMode::zen)
         cutGap(w * 0.5f, textY, 2.5f * tile, 8.0f * u);
     if (textLabel != nullptr) {

@@ -2,10 +2,12 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrameCache.h"
 #include "game/data/Rank.h"
+#include "game/visual/CanvasScale.h"
 
 namespace {
 
@@ -28,34 +30,28 @@ engine::Node* createRankBadge(Rank rank, const RankBadgeLook& look, float size)
 
     // resource: rankBackground.png
     engine::Sprite* plate = badgeSprite("rankBackground.png");
-    const float plateHeight = plate != nullptr ? plate->getContentSize().height : 0.0f;
-    const float scale = plateHeight > 0.0f ? size / plateHeight : 1.0f;
+    std::vector<std::pair<engine::Sprite*, engine::Color3B>> fills;
     if (look.withFills) {
         // resource: rank_back1_fill.png
         // resource: rank_back2_fill.png
-        const std::pair<const char*, engine::Color3B> fills[] = {{"rank_back1_fill.png", look.fill1},
-                                                                 {"rank_back2_fill.png", look.fill2}};
-        for (const auto& [name, colour] : fills) {
-            engine::Sprite* fill = badgeSprite(name);
-            if (fill == nullptr)
-                continue;
-            fill->setPosition(centre);
-            fill->setScale(0.99f * scale);
-            fill->setColor(colour);
-            badge->addChild(fill);
-        }
+        fills = {{badgeSprite("rank_back1_fill.png"), look.fill1}, {badgeSprite("rank_back2_fill.png"), look.fill2}};
     }
-    if (plate != nullptr) {
-        plate->setPosition(centre);
-        plate->setScale(scale);
-        plate->setColor(look.plateColour);
-        plate->setOpacity(look.plateOpacity);
-        badge->addChild(plate);
+    engine::Sprite* emblem = createRankSprite(rank, look.emblemColour, centre.x, centre.y, 1.0f);
+    const float scale = canvasScale({plate, fills.empty() ? nullptr : fills[0].first, emblem}, size);
+    for (const auto& [fill, colour] : fills) {
+        fill->setPosition(centre);
+        fill->setScale(0.99f * scale);
+        fill->setColor(colour);
+        badge->addChild(fill);
     }
-    if (engine::Sprite* emblem = createRankSprite(rank, look.emblemColour, centre.x, centre.y, scale)) {
-        emblem->setOpacity(look.emblemOpacity);
-        badge->addChild(emblem);
-    }
+    plate->setPosition(centre);
+    plate->setScale(scale);
+    plate->setColor(look.plateColour);
+    plate->setOpacity(look.plateOpacity);
+    badge->addChild(plate);
+    emblem->setScale(scale);
+    emblem->setOpacity(look.emblemOpacity);
+    badge->addChild(emblem);
     return badge;
 }
 

@@ -22,7 +22,7 @@ struct RankBadgeLook {
 
 // A rank's emblem on its plate (and the fills under it when asked): a node `size` wide and tall,
 // anchored at its centre, the plate scaled to its height. The board's corner, the mode cards and
-// the rank pop-ups all show a rank this way. Missing art leaves that layer out.
+// the rank pop-ups all show a rank this way. A lost picture leaves its layer blank.
 engine::Node* createRankBadge(Rank rank, const RankBadgeLook& look, float size);
 
 // The plate in `plateColour` with the emblem in `badgeColour`, both opaque, no fills.

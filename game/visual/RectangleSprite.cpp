@@ -32,7 +32,7 @@ RectangleSprite::~RectangleSprite() = default;
 
 bool RectangleSprite::initWithFile(const char* file, const engine::Size& size, float scale)
 {
-    if (file == nullptr || !engine::Sprite::initWithFile(file))
+    if (!engine::Sprite::initWithFile(file != nullptr ? file : ""))
         return false;
     // Coordinates past the texture tile it, so the one pixel fills any size.
     engine::backend::SamplerDescriptor sampler;

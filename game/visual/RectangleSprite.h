@@ -6,7 +6,8 @@
 // with the node colour. With another texture it tiles that texture over the rectangle.
 class RectangleSprite : public engine::Sprite {
 public:
-    // Autoreleased, or null when the texture cannot be loaded.
+    // Autoreleased. A texture that cannot be loaded leaves the rectangle its size, drawn as
+    // nothing.
     static RectangleSprite* create(const engine::Size& size);
     static RectangleSprite* createWithFile(const char* file, const engine::Size& size, float scale);
 

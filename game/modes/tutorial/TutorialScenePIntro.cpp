@@ -73,7 +73,9 @@ void TutorialSceneP::startIntro()
     introCentre = engine::Vec2(window.width * 0.5f, window.height * 0.5f);
     // resource: snake/snake-intro-sleep-000.png
     introSnake = engine::Sprite::createWithFile(kSleepImage);
-    if (introSnake == nullptr) {
+    // A picture that could not be had measures nothing: there is no snake to wake.
+    if (introSnake->getContentSize().height <= 0.0f) {
+        introSnake = nullptr;
         startStep(0);
         skipIntro(kSleepImage);
         return;

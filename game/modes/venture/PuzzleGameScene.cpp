@@ -105,7 +105,7 @@ void PuzzleGameScene::createHeadsUpDisplay()
     for (std::size_t i = 0; i < starFills.size(); ++i) {
         engine::Sprite* fill = engine::Sprite::createWithFile("puzzleStarFill.png");
         engine::Sprite* outline = engine::Sprite::createWithFile("puzzleStarOutline.png");
-        if (fill == nullptr || outline == nullptr)
+        if (fill == nullptr || outline == nullptr || fill->getContentSize().height <= 0.0f)
             return;
         const engine::Size image = fill->getContentSize();
         const float scale = 0.35f * _tileSize / image.height;

@@ -10,6 +10,7 @@
 #include "engine/base/Configuration.h"
 #include "engine/content/FontAtlas.h"
 #include "engine/content/FontCharMap.h"
+#include "engine/content/Texture2D.h"
 #include "engine/renderer/backend/Device.h"
 #include "tests/engine/content/ContentTestSupport.h"
 #include "tests/support/FileUtilsFixture.h"
@@ -52,7 +53,11 @@ protected:
         return makeResource(name, std::string(std::istreambuf_iterator<char>(in), {}));
     }
     // Fonts load their page images through the Director's texture cache.
-    bool texturesLoad() const { return engine::Font::loadTexture(image) != nullptr; }
+    bool texturesLoad() const
+    {
+        engine::Texture2D* page = engine::Font::loadTexture(image);
+        return page != nullptr && page->getPixelsWide() > 0;
+    }
 
     engine::AutoreleasePool pool{"fnt-fonts"};
     std::string image;
@@ -92,9 +97,14 @@ TEST_F(FontFNTTest, BitmapFontAtlasesHoldTheLettersBelow65536)
         EXPECT_EQ(kernings[1], -3);
         atlas->release();
     }
-    // A description whose page image is missing makes no font.
+    // A description whose page image is missing makes a font with nothing to draw.
     makeResource("lonely.fnt", "common lineHeight=10\npage id=0 file=\"absent.png\"\nchar id=65 x=0\n");
-    EXPECT_EQ(engine::FontFNT::create(root + "/lonely.fnt"), nullptr);
+    engine::FontFNT* lonely = engine::FontFNT::create(root + "/lonely.fnt");
+    ASSERT_NE(lonely, nullptr);
+    engine::FontAtlas* blank = lonely->createFontAtlas();
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->getTexture(0)->getPixelsWide(), 0);
+    blank->release();
 }
 
 TEST_F(FontFNTTest, CharMapsCutTheImageIntoCellsFromImageOrPlist)
@@ -125,7 +135,12 @@ TEST_F(FontFNTTest, CharMapsCutTheImageIntoCellsFromImageOrPlist)
         EXPECT_EQ(atlas->getTexture(0), engine::Font::loadTexture(image));
         atlas->release();
     }
-    EXPECT_EQ(engine::FontCharMap::create(root + "/absent.png", 16, 32, 48), nullptr);
+    engine::FontCharMap* blank = engine::FontCharMap::create(root + "/absent.png", 16, 32, 48);
+    ASSERT_NE(blank, nullptr);
+    engine::FontAtlas* empty = blank->createFontAtlas();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getLetterCount(), 0u);
+    empty->release();
 }
 
 } // namespace

@@ -40,10 +40,21 @@ TEST_F(SpriteTest, AnEmptySpriteShowsTheSharedWhiteTexture)
 
 TEST_F(SpriteTest, FactoriesGiveNullForWhatCannotBeShown)
 {
-    EXPECT_EQ(Sprite::createWithFile(""), nullptr);
-    EXPECT_EQ(Sprite::createWithFile("no/such/image.png"), nullptr);
     EXPECT_EQ(Sprite::createWithSpriteFrame(nullptr), nullptr);
     EXPECT_EQ(Sprite::createWithSpriteFrameName("unknown.png"), nullptr);
+}
+
+// A picture the texture cache cannot give still makes a sprite, of no size, with nothing to
+// draw.
+TEST_F(SpriteTest, AMissingPictureMakesASpriteWithNothingToDraw)
+{
+    for (const char* name : {"", "no/such/image.png"}) {
+        SCOPED_TRACE(name);
+        Sprite* sprite = Sprite::createWithFile(name);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getContentSize(), Size::ZERO);
+        EXPECT_EQ(sprite->getTexture()->getBackendTexture(), nullptr);
+    }
 }
 
 TEST_F(SpriteTest, AnAlphaCompanionSelectsTheTwoTextureProgram)

@@ -12,6 +12,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/renderer/backend/Texture2DBackend.h"
 #include "tests/engine/content/ContentTestSupport.h"
+#include "tests/engine/renderer/gl/LogCapture.h"
 #include "tests/support/FileUtilsFixture.h"
 #include "tests/support/HangGuard.h"
 
@@ -92,16 +93,32 @@ TEST_F(TextureCacheTest, SamePathGivesOneTextureUnderItsFullPath)
     EXPECT_EQ(cache->getTextureForKey(fullPath), nullptr);
 }
 
-TEST_F(TextureCacheTest, FailuresCacheNothing)
+// A picture that cannot be had, missing, damaged or too large for the device, is answered by
+// the one texture that stands in for all such pictures: it holds no pixels (so nothing draws
+// it) and measures nothing, it is cached under no name, and each picture is said once.
+TEST_F(TextureCacheTest, PicturesThatCannotBeHadShareAStandInAndAreSaidOnce)
 {
     makeResource("junk.png", "not an image at all");
     writePng("huge.png", 65, 1);
-    EXPECT_EQ(cache->addImage("missing.png"), nullptr);
-    EXPECT_EQ(cache->addImage("junk.png"), nullptr);
-    // Decodes, but the device refuses a texture that large.
-    EXPECT_EQ(cache->addImage("huge.png"), nullptr);
+    const engine::test::LogCapture log;
+    Texture2D* standIn = cache->addImage("missing.png");
+    ASSERT_NE(standIn, nullptr);
+    for (const char* name : {"missing.png", "junk.png", "huge.png", "junk.png", ""})
+        EXPECT_EQ(cache->addImage(name), standIn) << name;
+    EXPECT_EQ(standIn->getBackendTexture(), nullptr);
+    EXPECT_EQ(standIn->getContentSizeInPixels(), engine::Size::ZERO);
+    EXPECT_EQ(cache->getTextureForKey("missing.png"), nullptr);
     EXPECT_EQ(cache->getCachedTextureInfo(),
               "TextureCache dumpDebugInfo: 0 textures, for 0 KB (0.00 MB)\n");
+    std::vector<std::string> said;
+    for (const std::string& line : log.getLines())
+        if (line.rfind("TextureCache: ", 0) == 0)
+            said.push_back(line);
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "TextureCache: picture \"missing.png\" not found; nothing is drawn for it\n",
+                        "TextureCache: picture \"junk.png\" cannot be read; nothing is drawn for it\n",
+                        "TextureCache: picture \"huge.png\" cannot be read; nothing is drawn for it\n",
+                        "TextureCache: picture \"\" not found; nothing is drawn for it\n"}));
 }
 
 TEST_F(TextureCacheTest, DumpListsEveryTexture)
@@ -254,11 +271,14 @@ TEST_F(TextureCacheTest, AsyncCallbacksArriveInOrderOnTheMainThread)
     }
     runFramesUntil([&] { return order.size() == 6; });
     ASSERT_EQ(order, (std::vector<std::string>{"missing", "one", "two", "bad", "big", "one"}));
+    Texture2D* standIn = cache->addImage("missing.png");
+    EXPECT_EQ(textures[0], standIn);
     EXPECT_NE(textures[1], nullptr);
+    EXPECT_NE(textures[1], standIn);
     EXPECT_NE(textures[2], nullptr);
-    EXPECT_EQ(textures[3], nullptr);
+    EXPECT_EQ(textures[3], standIn);
     // A texture the device refused is a failure, not a texture to hand out or cache.
-    EXPECT_EQ(textures[4], nullptr);
+    EXPECT_EQ(textures[4], standIn);
     EXPECT_EQ(cache->getTextureForKey("big.png"), nullptr);
     EXPECT_EQ(textures[5], textures[1]);
     EXPECT_EQ(cache->getTextureForKey("one.png"), textures[1]);

@@ -7,8 +7,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
+#include "tests/support/DamagedInstall.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
@@ -220,6 +222,43 @@ TEST_F(ProgramRunTest, ResourcesAreFoundAtRunTimeOrTheRunEndsWithThree)
         GTEST_SKIP() << "no surfaceless EGL";
     EXPECT_EQ(found.status, 0) << found.output;
     EXPECT_EQ(pngSize(readFileBytes(png)), std::make_pair(195, 422));
+}
+
+// A returning player whose install lost the one white pixel every plain rectangle is drawn
+// from, the game pointed at that install: the menu comes, its card starts a classic board, the
+// run ends well, and the loss is said once.
+TEST_F(ProgramRunTest, AnInstallThatLostAPictureStillTakesAReturningPlayerToABoard)
+{
+    const std::string resources = dir / "resources";
+    tilvan::test::linkResourcesBut(resources, {"textures/1x1.png"});
+    std::filesystem::create_directories(dir / "data");
+    std::ofstream(dir / "data/local_save.json") << R"({"saveSlot":0,"seenArcadeSplash":1})";
+    std::ofstream(dir / "data/slot0_save.json") << R"({"tutorialComplete":true})";
+    // Taps skip the film and speed the splash up; the card is in the middle of the window.
+    const std::string script = dir / "script.txt";
+    std::ofstream(script) << "@2 tap 97 211\n@20 tap 97 211\n@100 tap 97 347\n@106 quit\n";
+    const std::string log = dir / "frames.tsv";
+    ProgramRun run = runProgram(headless("--size 195x422 --scale 1 --cloud-store " + (dir / "cloud.sqlite") +
+                                         " --resources " + resources + " --script " + script +
+                                         " --frame-times " + log));
+    if (run.output.find("could not start") != std::string::npos)
+        GTEST_SKIP() << "no surfaceless EGL";
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(sanitizerSpoke(run.output)) << run.output;
+    std::vector<std::string> scenes;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const std::string scene = line.substr(line.rfind('\t') + 1);
+        if (scenes.empty() || scenes.back() != scene)
+            scenes.push_back(scene);
+    }
+    ASSERT_GE(scenes.size(), 2u);
+    EXPECT_EQ(scenes[scenes.size() - 2], "MenuScene");
+    EXPECT_EQ(scenes.back(), "ClassicGameScene");
+    const std::string said = "picture \"textures/1x1.png\" not found";
+    const std::size_t first = run.output.find(said);
+    EXPECT_NE(first, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(said, first + 1), std::string::npos) << run.output;
 }
 
 // A suite of its own, so the long random run has its own time limit beside the short runs.

@@ -30,6 +30,7 @@
 #include "game/visual/PowerUpSwapAll.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
+#include "tests/engine/renderer/gl/LogCapture.h"
 #include "tests/game/visual/SkinArtFixture.h"
 #include "tests/support/FrameStep.h"
 #include "tests/support/TempDir.h"
@@ -628,6 +629,28 @@ TEST_F(BaseGameScenePowerUpsTest, TheRevealDimsOnceSpinsAndGrantsOnLanding)
     EXPECT_TRUE(board->stepPowerUpReveal(kFrameStep)) << "nothing holds the frame once it landed";
     reel->release();
     dim->release();
+}
+
+// The reel asks for each of its boxes where it is, a file or a frame of the power-up sheet, in
+// every skin family: a spin says no picture is missing.
+TEST_F(BaseGameScenePowerUpsTest, ASpinSaysNoPictureIsMissing)
+{
+    using T = PowerUpType;
+    for (SkinType skin : {SkinType::tilvan1, SkinType::figura1, SkinType::tilvan8}) {
+        SCOPED_TRACE(static_cast<int>(skin));
+        LayoutMetrics::getInstance()->setCurrentSkin(skin, false);
+        const LogCapture log;
+        PowerUpBoard* board = makeBoard();
+        board->createPowerUps(T::none, T::none, T::none, 0, false);
+        board->_powerUpSlots.bag = {T::square, T::triangle, T::circle, T::hexagon, T::add, T::destroy};
+        board->startPowerUpReveal(T::swapHorizontal, Color3B::BLACK);
+        ASSERT_NE(board->powerUpSpinner, nullptr);
+        int frames = 0;
+        while (!board->stepPowerUpReveal(kFrameStep) && frames < 64 * 20)
+            ++frames;
+        EXPECT_EQ(board->powerUpSpinner, nullptr) << "landed";
+        EXPECT_EQ(log.getText().find("not found"), std::string::npos) << log.getText();
+    }
 }
 
 } // namespace

@@ -74,11 +74,17 @@ TEST_F(ClipSpriteTest, RaisingTheFractionNeverHidesAShownPixel)
     }
 }
 
-TEST_F(ClipSpriteTest, OnlyImageFilesMakeClipSprites)
+// A clip sprite is drawn from an image file: a frame's name is no file, and gives a blank one.
+TEST_F(ClipSpriteTest, OnlyImageFilesMakeClipSpritesThatDraw)
 {
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ResourcesX/ui.plist");
-    EXPECT_EQ(ClipSprite::create("ui_icon_play.png"), nullptr);
-    EXPECT_EQ(ClipSprite::create("no-such-picture.png"), nullptr);
+    for (const char* name : {"ui_icon_play.png", "no-such-picture.png"}) {
+        SCOPED_TRACE(name);
+        ClipSprite* sprite = ClipSprite::create(name);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getContentSize(), Size::ZERO);
+        EXPECT_EQ(sprite->getTexture()->getBackendTexture(), nullptr);
+    }
 }
 
 }  // namespace

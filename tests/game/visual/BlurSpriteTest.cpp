@@ -6,6 +6,7 @@
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/renderer/backend/ProgramState.h"
 #include "game/visual/BlurSprite.h"
+#include "tests/engine/renderer/gl/LogCapture.h"
 #include "tests/support/BuiltArtFrame.h"
 #include "tests/support/TempDir.h"
 
@@ -79,16 +80,26 @@ TEST_F(BlurSpriteTest, RadiusZeroIsThePlainPictureAndALargerRadiusWidensItsEdge)
     EXPECT_GT(strong, slight);
 }
 
-TEST_F(BlurSpriteTest, AFrameNameGivesAPlainSpriteAndAnUnknownNameNothing)
+// A frame name is no file, and is not said to be missing; a name that is neither is a missing
+// picture, drawn as nothing.
+TEST_F(BlurSpriteTest, AFrameNameGivesAPlainSpriteAndAnUnknownNameABlankOne)
 {
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ResourcesX/ui.plist");
+    const LogCapture log;
     BlurSprite* sprite = BlurSprite::create("ui_icon_play.png");
     ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(log.getText(), "");
     EXPECT_TRUE(std::isnan(fragmentUniform(sprite, "sampleNum")));
     sprite->setBlurRadius(10);  // nothing to set: ignored
     EXPECT_EQ(sprite->blurRadius, 10.0f);
-    EXPECT_EQ(BlurSprite::create("no-such-picture.png"), nullptr);
-    EXPECT_EQ(BlurSprite::create(nullptr), nullptr);
+    for (const char* unknown : {"no-such-picture.png", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(unknown != nullptr ? unknown : "no name");
+        BlurSprite* blank = BlurSprite::create(unknown);
+        ASSERT_NE(blank, nullptr);
+        blank->setColor(Color3B::RED);
+        EXPECT_EQ(drawCentred(blank).count(kBlue), 64 * 64);
+    }
+    EXPECT_NE(log.getText().find("picture \"no-such-picture.png\" not found"), std::string::npos) << log.getText();
 }
 
 // A build without its shader files still draws the picture, unblurred.

@@ -168,9 +168,9 @@ std::vector<std::string>& overlayLog()
     return lines;
 }
 
-// An install that lost its one-pixel picture has no rules to draw: the run still ends, the
-// texts and the score come in with their sounds, and the loss is reported once.
-TEST_F(GameOverOverlayTest, WithoutTheOnePixelPictureTheRunStillEndsWithoutRules)
+// An install that lost its one-pixel picture has rules with nothing to draw: the run still
+// ends, the texts and the score come in with their sounds, and the loss is reported once.
+TEST_F(GameOverOverlayTest, WithoutTheOnePixelPictureTheRunStillEndsWithBlankRules)
 {
     const DamagedInstall install({"textures/1x1.png"});
     overlayLog().clear();
@@ -181,8 +181,10 @@ TEST_F(GameOverOverlayTest, WithoutTheOnePixelPictureTheRunStillEndsWithoutRules
     engine::setLogSink(previous);
 
     EXPECT_TRUE(overlay->isFinished());
-    EXPECT_EQ(overlay->getTextRule(), nullptr);
-    EXPECT_EQ(overlay->getRankRule(), nullptr);
+    for (RectangleSprite* rule : {overlay->getTextRule(), overlay->getRankRule()}) {
+        ASSERT_NE(rule, nullptr);
+        EXPECT_EQ(rule->getTexture()->getBackendTexture(), nullptr);
+    }
     EXPECT_NEAR(score->getScale(), 1.0f, 0.001f);
     EXPECT_NEAR(overlay->getTextLabel()->getScale(), 1.0f, 0.001f);
     EXPECT_EQ(take(), (Lines{"sound 22", "sound 24", "sound 24", "sound 23", "sound 24"}));

@@ -9,6 +9,7 @@
 #include "game/visual/RankBadge.h"
 #include "tests/engine/content/gl/DirectorFrameFixture.h"
 #include "tests/support/BuiltArtFrame.h"
+#include "tests/support/DamagedInstall.h"
 
 namespace engine::test {
 namespace {
@@ -98,6 +99,18 @@ TEST_F(RankBadgeTest, EveryRankLooksItsOwnOnTheCasualCard)
             EXPECT_NE(frames[i].bytes, frames[j].bytes) << getRankImageName(kRanks[i]) << " and "
                                                         << getRankImageName(kRanks[j]);
     }
+}
+
+// The layers share one canvas: a lost plate leaves the emblem the size it has on the plate.
+TEST_F(RankBadgeTest, ALostPlateLeavesTheEmblemItsSize)
+{
+    const RankBadgeLook popUp{kRedInk, 255, kGreenInk, 255, false, {}, {}};
+    const int emblem = drawBadge(Rank::SilverII, popUp).count(kGreen);
+    ASSERT_GT(emblem, 0);
+    const tilvan::test::DamagedInstall install({"rankBackground.png"});
+    const Frame lost = drawBadge(Rank::SilverII, popUp);
+    EXPECT_EQ(lost.count(kGreen), emblem);
+    EXPECT_EQ(lost.count(kRed), 0);
 }
 
 }  // namespace

@@ -85,9 +85,22 @@ TEST_F(RectangleSpriteTest, APatternRepeatsAtItsScale)
         inBand = red;
     }
     EXPECT_EQ(bands, 10);
+}
 
-    EXPECT_EQ(RectangleSprite::createWithFile("no-such-pattern.png", Size(10, 10), 1.0f), nullptr);
-    EXPECT_EQ(RectangleSprite::createWithFile(nullptr, Size(10, 10), 1.0f), nullptr);
+// Without its picture a rectangle keeps its size and place for whatever is laid out by it, and
+// draws nothing.
+TEST_F(RectangleSpriteTest, AMissingTextureLeavesTheRectangleItsSizeAndDrawsNothing)
+{
+    for (const char* file : {"no-such-pattern.png", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(file != nullptr ? file : "no name");
+        RectangleSprite* rectangle = RectangleSprite::createWithFile(file, Size(100, 40), 1.0f);
+        ASSERT_NE(rectangle, nullptr);
+        EXPECT_EQ(rectangle->getContentSize(), Size(100, 40));
+        rectangle->setColor(Color3B::RED);
+        rectangle->setPosition(200, 50);
+        const Frame frame = draw({rectangle});
+        EXPECT_EQ(frame.count(kBlue), 400 * 160);
+    }
 }
 
 class GradientRectTest : public BuiltArtFrameTest<256, 64> {};

@@ -113,9 +113,11 @@ TEST_F(RichTextImageTest, OnlyImagesInsideALinkBecomeTouchActive)
     ASSERT_NE(onlyImage(plain), nullptr);
     EXPECT_EQ(onlyImage(plain)->getComponent(ListenerComponent::COMPONENT_NAME), nullptr);
 
+    // A missing picture takes no room and draws nothing.
     RichText* missing = rich("<img src=\"no/such/image.png\"/>text", 300.0f);
     ASSERT_NE(missing, nullptr);
-    EXPECT_EQ(onlyImage(missing), nullptr);
+    ASSERT_NE(onlyImage(missing), nullptr);
+    EXPECT_EQ(onlyImage(missing)->getContentSize(), Size::ZERO);
     EXPECT_EQ(missing->getLineLabels().size(), 1u);
 }
 
