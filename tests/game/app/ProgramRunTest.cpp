@@ -248,7 +248,11 @@ TEST_F(ProgramRunTest, AnInstallThatLostAPictureStillTakesAReturningPlayerToABoa
     std::vector<std::string> scenes;
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);) {
-        const std::string scene = line.substr(line.rfind('\t') + 1);
+        // The scene is the sixth column; the pop-ups over it follow.
+        std::istringstream fields(line);
+        std::string scene;
+        for (int column = 0; column < 6; ++column)
+            std::getline(fields, scene, '\t');
         if (scenes.empty() || scenes.back() != scene)
             scenes.push_back(scene);
     }
