@@ -16,7 +16,7 @@ export CCACHE_MAXSIZE ?= 5G
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: deps run build test test-build test-release fuzz fuzz-build fuzz-save bench clean
+.PHONY: deps run build test test-build test-release fuzz fuzz-build fuzz-save bench soak clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -58,9 +58,11 @@ package: deps
 
 # Line tables (-g1) are all the sanitizers' stack traces need (functions, files, lines, inlined
 # frames); full debug information tripled the objects and cost a third of the compile time.
+TEST_CONFIGURE = cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTILVAN_SANITIZE=ON \
+  -DTILVAN_UNITY_LIBRARIES=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1"
+
 test-build: deps
-	cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTILVAN_SANITIZE=ON \
-	  -DTILVAN_UNITY_LIBRARIES=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1"
+	$(TEST_CONFIGURE)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 # Every test, under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer.
@@ -112,6 +114,17 @@ fuzz-save: fuzz-build
 bench: deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTILVAN_TESTS=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+
+# Random play through the whole game in the sanitizer build, one seed after another on JOBS runs
+# side by side until SECONDS have passed (tools/soak, docs/soak.md); FIRST_SEED repeats a soak.
+# Reports the frames played, the scenes and pop-ups visited and every failed seed with its replay.
+SECONDS    ?= 600
+FIRST_SEED ?= $(shell date +%s)
+soak: deps
+	$(TEST_CONFIGURE)
+	cmake --build $(TEST_DIR) -j $(JOBS) --target tilvan tilvan_soak_check
+	python3 tools/soak/soak.py --game $(TEST_DIR)/game/tilvan --check $(TEST_DIR)/tools/soak/tilvan_soak_check \
+	  --seconds $(SECONDS) --jobs $(JOBS) --first-seed $(FIRST_SEED) --require
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_DIR) $(REL_DIR) $(FUZZ_DIR) $(PKG_DIR)

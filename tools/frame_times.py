@@ -20,16 +20,18 @@ NEAR_FRAMES = 3
 
 
 def read_log(path):
+    """The frames of the log; logs of builds before the pop-up column read with no pop-ups."""
     frames = []
     with open(path, encoding="utf-8") as log:
         header = log.readline().rstrip("\n").split("\t")
-        expected = ["frame", "start_ms", "frame_ms", "cpu_ms", "rss_mb", "scene"]
-        if header != expected:
+        columns = ["frame", "start_ms", "frame_ms", "cpu_ms", "rss_mb", "scene", "popups"]
+        if header not in (columns, columns[:-1]):
             sys.exit(f"{path}: not a frame-time log (header {header})")
         for number, line in enumerate(log, start=2):
             fields = line.rstrip("\n").split("\t")
-            if len(fields) != len(expected):
-                sys.exit(f"{path}:{number}: expected {len(expected)} columns")
+            if len(fields) != len(header):
+                sys.exit(f"{path}:{number}: expected {len(header)} columns")
+            popups = fields[6] if len(fields) > 6 else "-"
             frames.append({
                 "frame": int(fields[0]),
                 "start": float(fields[1]),
@@ -37,6 +39,7 @@ def read_log(path):
                 "cpu": float(fields[3]),
                 "rss": float(fields[4]),
                 "scene": fields[5],
+                "popups": [] if popups == "-" else popups.split(","),
             })
     return frames
 
@@ -67,7 +70,8 @@ def describe(frames, index):
     frame = frames[index]
     change = scene_change_near(frames, index)
     return (f"  frame {frame['frame']:6d} at {frame['start'] / 1000:8.2f} s  {frame['ms']:8.1f} ms "
-            f"(CPU {frame['cpu']:7.1f} ms)  {frame['scene']}" + (f"  [{change}]" if change else ""))
+            f"(CPU {frame['cpu']:7.1f} ms)  {frame['scene']}"
+            + (f" under {frame['popups'][-1]}" if frame["popups"] else "") + (f"  [{change}]" if change else ""))
 
 
 def main():

@@ -87,6 +87,8 @@ void FramePacer::tick(Clock::time_point now)
     }
     const double dt = frameStep(now);
     _lastDisplayTime = now;
+    if (_mode == Mode::FIXED_STEP)
+        _steppedTime += std::chrono::duration_cast<Clock::duration>(Seconds(dt));
     if (_frameCallback) {
         _frameCallback(static_cast<float>(dt));
     } else {
@@ -95,6 +97,11 @@ void FramePacer::tick(Clock::time_point now)
     if (_frameDrawn) {
         _frameDrawn();
     }
+}
+
+FramePacer::Clock::time_point FramePacer::frameClock() const
+{
+    return _mode == Mode::FIXED_STEP ? Clock::time_point(_steppedTime) : Clock::now();
 }
 
 double FramePacer::frameStep(Clock::time_point now) const

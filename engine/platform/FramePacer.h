@@ -46,6 +46,11 @@ public:
     void setFixedStep(double seconds) { _fixedStep = seconds > 0.0 ? seconds : 0.0; }
     double getFixedStep() const { return _fixedStep; }
 
+    // "Now" for what the game times between frames (how fast a swipe was): the steady clock,
+    // or in FIXED_STEP the sum of the steps handed out, so a run's gestures read the same at
+    // any speed.
+    Clock::time_point frameClock() const;
+
     // The director's main loop by default.
     void setFrameCallback(FrameCallback callback) { _frameCallback = std::move(callback); }
     // Told of every tick before it runs, frame or not (scripted runs count ticks).
@@ -82,6 +87,7 @@ private:
     bool _running = false;
     Clock::time_point _lastDisplayTime;
     Clock::time_point _lastTick;
+    Clock::duration _steppedTime{};
 
     static FramePacer* s_sharedPacer;
 };

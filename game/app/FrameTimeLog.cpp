@@ -13,6 +13,10 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
+#include "game/board/GameMode.h"
+#include "game/modes/classic/ClassicGameScene.h"
+#include "game/ui/PopUp.h"
+#include "game/ui/PopUpManager.h"
 
 namespace {
 
@@ -26,6 +30,21 @@ std::string className(const engine::Node& node)
     if (name.rfind(prefix, 0) == 0)
         name.erase(0, prefix.size());
     return name;
+}
+
+// Pop-ups sit on the stacks of managers anywhere in the scene; a pop-up's own children hold no
+// further stacks the player sees.
+void collectPopUps(const engine::Node& node, std::string& names)
+{
+    if (const auto* manager = dynamic_cast<const PopUpManager*>(&node)) {
+        // One sliding away still shows, yet no longer takes input: a second of its kind pushed
+        // meanwhile is no double.
+        for (const PopUp* popUp : manager->getPopUps())
+            names += (names.empty() ? "" : ",") + className(*popUp) + (popUp->isClosing() ? "(leaving)" : "");
+        return;
+    }
+    for (const engine::Node* child : node.getChildren())
+        collectPopUps(*child, names);
 }
 
 double millisBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
@@ -48,7 +67,7 @@ std::unique_ptr<FrameTimeLog> FrameTimeLog::open(const std::string& path, std::s
 FrameTimeLog::FrameTimeLog(std::FILE* file)
     : _file(file), _origin(std::chrono::steady_clock::now()), _originMs(engine::ProcessStats::millisSinceStart())
 {
-    std::fputs("frame\tstart_ms\tframe_ms\tcpu_ms\trss_mb\tscene\n", _file);
+    std::fputs("frame\tstart_ms\tframe_ms\tcpu_ms\trss_mb\tscene\tpopups\n", _file);
 }
 
 FrameTimeLog::~FrameTimeLog()
@@ -71,15 +90,17 @@ void FrameTimeLog::frameDrawn()
 {
     const double cpuMs = engine::ProcessStats::threadCpuMillis() - _tickCpuStart;
     const auto end = std::chrono::steady_clock::now();
-    write(_originMs + millisBetween(_origin, _tickStart), millisBetween(_tickStart, end), cpuMs,
-          sceneName(engine::Director::getInstance()->getRunningScene()));
+    const engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    write(_originMs + millisBetween(_origin, _tickStart), millisBetween(_tickStart, end), cpuMs, sceneName(scene),
+          popUpNames(scene));
 }
 
-void FrameTimeLog::write(double startMs, double frameMs, double cpuMs, const std::string& scene)
+void FrameTimeLog::write(double startMs, double frameMs, double cpuMs, const std::string& scene,
+                         const std::string& popUps)
 {
     const double residentMb = static_cast<double>(engine::ProcessStats::residentBytes()) / (1024.0 * 1024.0);
-    std::fprintf(_file, "%ld\t%.2f\t%.3f\t%.3f\t%.1f\t%s\n", ++_frame, startMs, frameMs, cpuMs, residentMb,
-                 scene.empty() ? "-" : scene.c_str());
+    std::fprintf(_file, "%ld\t%.2f\t%.3f\t%.3f\t%.1f\t%s\t%s\n", ++_frame, startMs, frameMs, cpuMs, residentMb,
+                 scene.empty() ? "-" : scene.c_str(), popUps.empty() ? "-" : popUps.c_str());
 }
 
 std::string FrameTimeLog::sceneName(const engine::Scene* scene)
@@ -90,7 +111,20 @@ std::string FrameTimeLog::sceneName(const engine::Scene* scene)
         return className(*scene) + ">" + sceneName(transition->getInScene());
     if (typeid(*scene) == typeid(engine::Scene))
         for (const engine::Node* child : scene->getChildren())
-            if (dynamic_cast<const engine::Camera*>(child) == nullptr)
-                return className(*child);
+            if (dynamic_cast<const engine::Camera*>(child) == nullptr) {
+                const auto* board = dynamic_cast<const ClassicGameScene*>(child);
+                const bool casual = board != nullptr && board->getGameMode() == GameMode::casual;
+                return className(*child) + (casual ? "(casual)" : "");
+            }
     return className(*scene);
+}
+
+std::string FrameTimeLog::popUpNames(const engine::Scene* scene)
+{
+    if (const auto* transition = dynamic_cast<const engine::TransitionScene*>(scene))
+        scene = transition->getInScene();
+    std::string names;
+    if (scene != nullptr)
+        collectPopUps(*scene, names);
+    return names;
 }

@@ -13,9 +13,9 @@ class Scene;
 // A line for every frame the game draws, so anyone can see where it stalls: the frame's number,
 // when it began (milliseconds since the process started), how long it took on the wall clock
 // and in the main thread's CPU time (on a busy machine the wall clock also counts the time the
-// thread waited for a core), the resident size and the scene on screen. Windowed and headless
-// runs alike; the columns are tab-separated under a header line, for tools/frame_times.py and
-// spreadsheets.
+// thread waited for a core), the resident size, the scene on screen and the pop-ups over it.
+// Windowed and headless runs alike; the columns are tab-separated under a header line, for
+// tools/frame_times.py, tools/soak and spreadsheets.
 class FrameTimeLog {
 public:
     // Null with the reason in `error` when the file cannot be written.
@@ -28,11 +28,15 @@ public:
     // included) to the end of its drawing, and written.
     void install(engine::FramePacer& pacer);
     // One frame; `startMs` from the process start.
-    void write(double startMs, double frameMs, double cpuMs, const std::string& scene);
+    void write(double startMs, double frameMs, double cpuMs, const std::string& scene, const std::string& popUps);
 
     // The scene's own class, or the class of its first child for a plain scene holding a layer
-    // (as the game's scenes are built), cameras aside; a transition names the scene it leads to as well.
+    // (as the game's scenes are built), cameras aside; a transition names the scene it leads to
+    // as well. A casual run is named apart from a classic one: both are the classic board.
     static std::string sceneName(const engine::Scene* scene);
+    // The classes of the pop-ups on the scene's stacks, bottom first, separated by commas, each
+    // that is sliding away after its pop marked "(leaving)"; empty when none is pushed.
+    static std::string popUpNames(const engine::Scene* scene);
 
 private:
     explicit FrameTimeLog(std::FILE* file);

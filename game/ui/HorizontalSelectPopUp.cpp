@@ -384,6 +384,9 @@ void HorizontalSelectPopUp::setOnTop(bool onTop)
 
 void HorizontalSelectPopUp::setActive(bool activeIn)
 {
+    // The manager covers only the pop-ups that say they are active: a carousel that kept saying
+    // no stayed active under the next push, and its card took the pad's A.
+    active = activeIn;
     if (pages.empty())
         return;
     if (activeIn) {

@@ -3,13 +3,16 @@
 #include <chrono>
 #include <functional>
 
+#include "engine/platform/FramePacer.h"
+
 // Where the pop-up stack and the carousels read "now" for their flick rules. Empty means the
-// steady clock; tests hand in a clock they move themselves.
+// frame pacer's clock (the steady clock, or a fixed-step run's own time); tests hand in a clock
+// they move themselves.
 using PopUpClock = std::function<std::chrono::steady_clock::time_point()>;
 
 inline std::chrono::steady_clock::time_point readPopUpClock(const PopUpClock& clock)
 {
-    return clock ? clock() : std::chrono::steady_clock::now();
+    return clock ? clock() : engine::FramePacer::getInstance()->frameClock();
 }
 
 // Whole milliseconds between two readings, in seconds: the flick rules compare against

@@ -234,7 +234,10 @@ void PopUpManager::pushPopUp(PopUp* popUp, int tag)
         dimColorBelow = dimColorTop = defaultDimColor;
     } else {
         dimColorBelow = backdropColorOf(popUps.back());
-        popUps.back()->setActive(false);
+        // Under a top that is still leaving, the pop-up its pop uncovered is active too.
+        for (PopUp* each : popUps)
+            if (each->isActive())
+                each->setActive(false);
     }
     dimColorTop = backdropColorOf(popUp);
     applySkin(popUp->getSkinType());
@@ -302,7 +305,11 @@ void PopUpManager::popPopUp()
     top->closing = true;
     top->setManager(nullptr);
     top->setActive(false);
-    PopUp* below = n >= 2 ? popUps[n - 2] : nullptr;
+    // The pop-up that comes back is the nearest one not leaving itself.
+    PopUp* below = nullptr;
+    for (std::size_t i = n - 1; i-- > 0 && below == nullptr;)
+        if (!popUps[i]->closing)
+            below = popUps[i];
     if (below != nullptr) {
         below->setActive(true);
         // Popped before it had slid off screen, the one below is still hidden: it comes back.
@@ -327,9 +334,9 @@ void PopUpManager::popPopUp()
             backInTimer.reset();
         }
     }
-    if (n == 1)
+    if (below == nullptr)
         fadeBackdropOut();
-    if (backButton != nullptr && (n == 1 || below->isModal)) {
+    if (backButton != nullptr && (below == nullptr || below->isModal)) {
         backAlphaFrom = backButton->getAlpha();
         backOutTimer.reset();
     }

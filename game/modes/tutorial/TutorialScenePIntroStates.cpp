@@ -327,8 +327,12 @@ void TutorialSceneP::fadeIntroDim()
     timer->restart(0.25f);
     auto tween = std::make_shared<IntTween>(
         tweeny::from(static_cast<int>(introDim->getOpacity())).to(0).during(1000).via(tweeny::easing::quadraticOut));
+    // Unnamed, so only the board's end finishes it early: the tutorial has gone by then, and
+    // nothing of it may be touched.
     _namedAnimations.push_back({"", [this, timer, tween](float dt, bool finish) {
-        timer->update(finish ? timer->duration : dt);
+        if (finish)
+            return true;
+        timer->update(dt);
         if (introDim != nullptr)
             introDim->setOpacity(static_cast<std::uint8_t>(seekTween(*tween, timer->getProgress())));
         if (!timer->isDone())

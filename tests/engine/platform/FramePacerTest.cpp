@@ -157,5 +157,29 @@ TEST_F(FramePacerTest, FixedStepNeitherWaitsNorMeasures)
     EXPECT_EQ(steps, std::vector<float>{0.05f});
 }
 
+// A fixed-step run's clock is the sum of the steps it handed out, whenever the ticks came and
+// however long the application was away; any other mode reads the steady clock.
+TEST_F(FramePacerTest, FrameClockOfAFixedStepRunCountsOnlyItsSteps)
+{
+    const Clock::time_point wall = Clock::now();
+    pacer->setMode(FramePacer::Mode::FIXED_STEP);
+    pacer->setFixedStep(0.05);
+    pacer->appDidBecomeActive(wall);
+    const Clock::time_point start = pacer->frameClock();
+    pacer->tick(wall);
+    pacer->tick(wall + seconds(7.0));
+    pacer->appDidBecomeInactive();
+    pacer->tick(wall + seconds(30.0));
+    pacer->appDidBecomeActive(wall + seconds(40.0));
+    pacer->tick(wall + seconds(40.0));
+    EXPECT_EQ(pacer->frameClock() - start, seconds(0.15));
+
+    pacer->setMode(FramePacer::Mode::VSYNC);
+    const Clock::time_point before = Clock::now();
+    const Clock::time_point read = pacer->frameClock();
+    EXPECT_GE(read, before);
+    EXPECT_LE(read, Clock::now());
+}
+
 } // namespace
 } // namespace engine

@@ -120,7 +120,7 @@ TEST_F(ProgramRunTest, FrameTimeLogHasALineForEveryFrameWithItsScene)
     std::ifstream in(log);
     std::string line;
     ASSERT_TRUE(std::getline(in, line));
-    EXPECT_EQ(line, "frame\tstart_ms\tframe_ms\tcpu_ms\trss_mb\tscene");
+    EXPECT_EQ(line, "frame\tstart_ms\tframe_ms\tcpu_ms\trss_mb\tscene\tpopups");
     long frame = 0;
     double lastStart = 0;
     std::set<std::string> scenes;
@@ -128,8 +128,9 @@ TEST_F(ProgramRunTest, FrameTimeLogHasALineForEveryFrameWithItsScene)
         std::istringstream fields(line);
         long number = 0;
         double start = 0, took = -1, cpu = -1, resident = 0;
-        std::string scene;
-        ASSERT_TRUE(fields >> number >> start >> took >> cpu >> resident >> scene) << line;
+        std::string scene, popUps;
+        ASSERT_TRUE(fields >> number >> start >> took >> cpu >> resident >> scene >> popUps) << line;
+        EXPECT_EQ(popUps, "-") << line;
         EXPECT_EQ(number, ++frame);
         EXPECT_GT(start, lastStart);
         EXPECT_GE(took, 0.0);
@@ -161,6 +162,41 @@ TEST_F(ProgramRunTest, FrameTimeLogHasALineForEveryFrameWithItsScene)
     ProgramRun unwritable = runProgram(headless("--frames 1 --frame-times " + (dir / "no/such/dir/f.tsv")));
     EXPECT_EQ(unwritable.status, 2);
     EXPECT_NE(unwritable.output.find("--frame-times"), std::string::npos) << unwritable.output;
+}
+
+// A returning player skips the film with a tap and opens the menu's panel with the back key: the
+// log names the pop-up over the menu on the frames it is up, and nothing before.
+TEST_F(ProgramRunTest, FrameTimeLogNamesThePopUpsOverTheScene)
+{
+    std::filesystem::create_directories(dir / "data");
+    std::ofstream(dir / "data/local_save.json") << R"({"saveSlot":0,"seenArcadeSplash":1})";
+    std::ofstream(dir / "data/slot0_save.json") << R"({"tutorialComplete":true})";
+    std::ofstream(dir / "script.txt") << "@2 tap 97 211\n@260 key back\n@320 key back\n";
+    const std::string log = dir / "frames.tsv";
+    ProgramRun run = runProgram(headless("--size 195x422 --scale 1 --frames 380 --script " + (dir / "script.txt") +
+                                         " --cloud-store " + (dir / "cloud.sqlite") + " --frame-times " + log));
+    if (run.output.find("could not start") != std::string::npos)
+        GTEST_SKIP() << "no surfaceless EGL";
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(log);
+    std::string line;
+    std::getline(in, line);
+    std::set<std::string> before, after, closed;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        long number = 0;
+        double ignored = 0;
+        std::string scene, popUps;
+        ASSERT_TRUE(fields >> number >> ignored >> ignored >> ignored >> ignored >> scene >> popUps) << line;
+        (number < 260 ? before : number < 320 ? after : closed).insert(scene + " " + popUps);
+    }
+    EXPECT_FALSE(before.count("MenuScene MainMenuPopUp"));
+    EXPECT_TRUE(before.count("MenuScene -")) << "the menu was up before the key";
+    EXPECT_TRUE(after.count("MenuScene MainMenuPopUp"));
+    EXPECT_FALSE(after.count("MenuScene MainMenuPopUp(leaving)"));
+    // Popped, the panel slides away before it goes.
+    EXPECT_TRUE(closed.count("MenuScene MainMenuPopUp(leaving)"));
+    EXPECT_TRUE(closed.count("MenuScene -"));
 }
 
 TEST_F(ProgramRunTest, BadOptionsAndScriptsSayWhyAndExitWithTwo)
@@ -405,7 +441,11 @@ TEST_F(ProgramRunTest, AnInstallThatLostAPictureStillTakesAReturningPlayerToABoa
     std::vector<std::string> scenes;
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);) {
-        const std::string scene = line.substr(line.rfind('\t') + 1);
+        // The scene is the sixth column; the pop-ups over it follow.
+        std::istringstream fields(line);
+        std::string scene;
+        for (int column = 0; column < 6; ++column)
+            std::getline(fields, scene, '\t');
         if (scenes.empty() || scenes.back() != scene)
             scenes.push_back(scene);
     }

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/PoolManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Touch.h"
 #include "engine/platform/FileUtils.h"
@@ -221,6 +223,24 @@ TEST_F(BaseGameSceneMovesTest, ARowDragSnapsToWholeCells)
             EXPECT_NEAR(tile->getPosition().x, board->_gridRect.origin.x + column * board->_tileSize, 0.01f);
         }
     }
+}
+
+// A scene replaced while a finger still holds one of its tiles (the soak's seeds 3 and 5): the
+// held tile, kept alive past the scene, is let go without reaching back into the scene.
+TEST_F(BaseGameSceneMovesTest, ABoardLeftWhileATileIsHeldLetsItsTileOutliveIt)
+{
+    ScriptedBoardScene* board = makeBoard();
+    Finger finger(board, 1, 2);
+    finger.moveBy(0.3f, 0);
+    ArtifactTile* held = board->_selectedTile;
+    ASSERT_NE(held, nullptr);
+    held->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    scene->removeAllChildren();
+    scene->release();
+    scene = nullptr;
+    EXPECT_EQ(held->getReferenceCount(), 1u);
+    held->release();
 }
 
 TEST_F(BaseGameSceneMovesTest, AMoveWithoutAMatchIsCountedRecordedAndSnapshotted)

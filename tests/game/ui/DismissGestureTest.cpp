@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Controller.h"
+#include "engine/platform/FramePacer.h"
 #include "game/ui/PopUpManager.h"
 #include "game/ui/SimpleButton.h"
 #include "game/visual/RectangleSprite.h"
@@ -56,6 +59,33 @@ TEST_F(DismissGestureTest, AnUpwardDragPopsWhenFarOrFastEnoughAndSpringsBackOthe
         manager->popAllPopUps();
         seconds(1.0f);
     }
+}
+
+// In a fixed-step run (headless, scripted) a flick is timed in the run's own frames, so a
+// machine too slow for real time still sees the flick the script made: five frames of 1/60 s.
+TEST_F(DismissGestureTest, AFixedStepRunTimesAFlickInItsOwnFrames)
+{
+    engine::FramePacer* pacer = engine::FramePacer::getInstance();
+    pacer->setMode(engine::FramePacer::Mode::FIXED_STEP);
+    pacer->setFixedStep(1.0 / 60.0);
+    pacer->setFrameCallback([this](float dt) { manager->update(dt); });
+    pacer->appDidBecomeActive();
+    manager->setClock({});
+    RecordingPopUp* popUp = push("slow machine");
+    for (int i = 0; i < 60; ++i)
+        pacer->tick(Clock::now());
+    const float x = kWidth / 2;
+    const float y = kHeight / 2;
+    finger(Code::BEGAN, x, y);
+    for (int i = 1; i <= 5; ++i) {
+        // Each frame takes 50 ms of the wall clock: 0.25 s in all, where the flick has 0.15 s.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pacer->tick(Clock::now());
+        finger(Code::MOVED, x, y + 0.016f * kHeight * static_cast<float>(i));
+    }
+    finger(Code::ENDED, x, y + 0.08f * kHeight);
+    EXPECT_TRUE(popUp->isClosing());
+    engine::FramePacer::destroyInstance();
 }
 
 TEST_F(DismissGestureTest, ADragThatWentSidewaysFirstNeverMovesTheStack)

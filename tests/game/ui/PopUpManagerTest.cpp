@@ -265,6 +265,32 @@ TEST_F(PopUpManagerTest, APushWhileAPoppedOneLeavesKeepsTheNewTopInPlace)
     EXPECT_TRUE(fresh->onTop);
 }
 
+// A push while the popped top still leaves (the soak's seed 19 stacked skin carousels so: the
+// rank carousel under them kept taking the pad's A): only the new top takes input, and popping
+// it brings back the nearest pop-up that is not leaving.
+TEST_F(PopUpManagerTest, APushWhileAPoppedOneLeavesCoversTheOneThePopUncovered)
+{
+    RecordingPopUp* bottom = push("bottom");
+    seconds(1.0f);
+    RecordingPopUp* popped = push("popped");
+    seconds(1.0f);
+    manager->popPopUp();
+    frames(6);
+    ASSERT_TRUE(bottom->isActive()) << "the pop uncovered it";
+    RecordingPopUp* fresh = push("fresh");
+    EXPECT_FALSE(bottom->isActive());
+    EXPECT_FALSE(popped->isActive());
+    EXPECT_TRUE(fresh->isActive());
+
+    manager->popPopUp();
+    EXPECT_TRUE(bottom->isActive());
+    EXPECT_FALSE(popped->isActive()) << "a pop-up on its way out never comes back";
+    seconds(1.0f);
+    ASSERT_EQ(manager->getPopUps().size(), 1u);
+    EXPECT_TRUE(bottom->isActive());
+    EXPECT_TRUE(bottom->onTop);
+}
+
 TEST_F(PopUpManagerTest, APopFromAnOnPoppedCallbackDoesNotPopTheClosingTopAgain)
 {
     RecordingPopUp* bottom = push("bottom");

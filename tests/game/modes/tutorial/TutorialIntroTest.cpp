@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/PoolManager.h"
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrameCache.h"
@@ -444,6 +446,18 @@ TEST_F(TutorialIntroTest, LeavingMidSpinFreesTheIntrosTouch)
     frames(tutorial, 10);
     ASSERT_NE(tutorial->introTouch, nullptr);
     make(1);  // the intro's scene goes; the leak check holds the rest
+}
+
+// Left while the dim over the board fades out (the soak's seed 2): the fade ends with the scene
+// and reaches into nothing of it.
+TEST_F(TutorialIntroTest, LeavingWhileTheDimFadesEndsTheFadeWithTheScene)
+{
+    TutorialProbe* tutorial = asleep();
+    press(tutorial, screenMiddle());
+    ASSERT_TRUE(runUntil(tutorial, [&] { return tutorial->introState == 8; }, 3000));
+    ASSERT_NE(tutorial->introDim, nullptr) << "the dim is still fading";
+    make(1);
+    PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 TEST_F(TutorialIntroTest, TheHomeRowLeavesTheTutorialCompleteInTheSlot)

@@ -408,6 +408,32 @@ TEST_F(VentureSelectSceneTest, TheFirstCasualVisitExplainsAndEachContinueOpensTh
               Lines{"route classic 3 " + makeRankGameSettings(ranks->getCurrentRank(), true).dump()});
 }
 
+// A rank's information pushed over the rank carousel: the card under it takes no input until
+// the information is popped (the card kept the pad's A, and each A stacked another skin carousel).
+TEST_F(VentureSelectSceneTest, TheRankCarouselUnderItsInformationTakesNoInput)
+{
+    data->slotSave[SaveKeys::rank] = 6;
+    open(GameMode::casual);
+    step(1.0f);
+    while (dynamic_cast<RankSelectPopUp*>(top()) == nullptr && buttonLabelled(top(), "menu_continue") != nullptr) {
+        press(buttonLabelled(top(), "menu_continue"));
+        step(1.0f);
+    }
+    auto* ranks = dynamic_cast<RankSelectPopUp*>(top());
+    ASSERT_NE(ranks, nullptr);
+    auto* card = dynamic_cast<RankPopUp*>(ranks->getCurrentPage());
+    ASSERT_TRUE(card->isActive());
+    press(buttonLabelled(card, "button_info"));
+    step(1.0f);
+    ASSERT_NE(top(), ranks) << "the information is on top";
+    EXPECT_FALSE(ranks->isActive());
+    EXPECT_FALSE(card->isActive());
+
+    stack()->popPopUp();
+    EXPECT_TRUE(ranks->isActive());
+    EXPECT_TRUE(card->isActive());
+}
+
 TEST_F(VentureSelectSceneTest, ATurnedWindowLaysTheSameModeOutAgain)
 {
     for (GameMode mode : {GameMode::classic, GameMode::tempo}) {

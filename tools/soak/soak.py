@@ -1,0 +1,619 @@
+#!/usr/bin/env python3
+"""The whole-game soak: seeded random play through every scene, each run checked.
+
+    tools/soak/soak.py --game build-test/game/tilvan --check build-test/tools/soak/tilvan_soak_check
+                       [--seeds 1,2,3 | --seconds N] [--frames N] [--jobs N] [--player NAME] [--keep DIR]
+
+For each seed it writes a random input script (taps, drags along the board's rows and columns
+and anywhere else, pad buttons with held directions, back and menu keys, focus lost and
+regained, window resizes between phone, tablet and landscape sizes), runs the game headless on
+a fresh data folder and cloud store with that seed, and checks the run: exit status 0, no
+sanitizer report, every file the game left reads and its slots verify (the checker reads them
+with the game's own code), the frame-time log has a line for every frame drawn, and no chooser
+is twice on one pop-up stack. Each run
+prints the scenes and pop-ups it visited; a failure prints its seed, what it visited and the
+command that replays it. The seed picks the player too: a first start, or a returning player
+(tools/soak/players/) whose save opens every mode and whose classic run is close to a rank-up.
+
+With --seconds it goes on with new seeds until the time is up, then reports the frames played,
+everything visited and the failures. The exit status is 1 when a run failed, or when --require
+was given and a scene or pop-up of the game's list was never visited.
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+PLAYERS_DIR = os.path.join(HERE, "players")
+
+# The players a seed may start as: a first start has an empty data folder; the others are
+# written by the checker from their description in players/ (slot files signed as the game does).
+PLAYERS = ["first", "returning", "returning"]
+
+# Window sizes in points: (width, height, device). A run starts in a portrait one (the game
+# opens in its stored orientation, portrait at first) and resizes between all of them.
+SIZES = [
+    (390, 844, "phone"),
+    (375, 667, "phone"),
+    (768, 1024, "tablet"),
+    (844, 390, "phone"),
+    (1024, 768, "tablet"),
+]
+START_SIZES = SIZES[:3]
+
+# What a player can reach, as the frame-time log names it: scenes (the scene column) and
+# pop-ups (the pop-up column), with the name the report gives each.
+REACHABLE_SCENES = [
+    ("IntroScene", "intro"),
+    ("KelvorSplashScene", "splash"),
+    ("TutorialSceneP", "tutorial"),
+    ("MenuScene", "menu"),
+    ("VentureSelectScene", "mode choosers"),
+    ("ClassicGameScene", "classic"),
+    ("ClassicGameScene(casual)", "casual"),
+    ("TimeAttackGameScene", "tempo"),
+]
+REACHABLE_POPUPS = [
+    ("MainMenuPopUp", "main-menu panel"),
+    ("OptionsSelectPopUp", "options"),
+    ("LanguageSelectPopUp", "language"),
+    ("SaveSlotSelectPopUp", "save slots"),
+    ("CreditsPopUp", "credits"),
+    ("SkinSelectPopUp", "skins"),
+    ("RankSelectPopUp", "casual ranks"),
+    ("TrackSelectPopUp", "tempo tracks"),
+    ("TempoModeSelectPopUp", "tempo modes"),
+    ("GameOverPopUp2", "results"),
+    ("RankUpProgressPopUp", "rank progress"),
+    ("RankUpSequencePopUp", "rank-up"),
+]
+
+SANITIZER_REPORT = re.compile(r"(Address|Leak|UndefinedBehavior|Memory|Thread)Sanitizer|runtime error:")
+
+
+# --- the input script -------------------------------------------------------------------------
+
+class Script:
+    """A script being written: its lines, the window size in force and the frames spent in the
+    background (focus lost), which draw nothing."""
+
+    def __init__(self, rng, frames, size):
+        self.rng = rng
+        self.frames = frames
+        self.size = size
+        self.lines = []
+        self.background = []
+
+    def add(self, frame, command):
+        if 1 <= frame < self.frames:
+            self.lines.append(f"@{frame} {command}")
+
+    def point(self, x, y):
+        """Window points from the top left, kept inside the window."""
+        width, height = self.size[0], self.size[1]
+        return f"{min(max(x, 0), width - 1):.0f} {min(max(y, 0), height - 1):.0f}"
+
+
+def playable_width(width, height):
+    """The width the game lays its column out in: the window's, or less on a wide window."""
+    return height / 2.1666667 if height / width < 2.1666667 else width
+
+
+def board_cells(size):
+    """The board's cell side and the window point of the centre of its top-left cell, as the
+    boards lay themselves out (a 4 x 4 grid low in the playable column)."""
+    width, height = size[0], size[1]
+    playable = playable_width(width, height)
+    unit = playable * 0.25 * 0.025
+    cell = (playable - 14 * unit) / 4 - 2 * unit
+    left = (width - 2 * unit - 4 * cell) / 2 + unit
+    bottom = (playable - 2 * unit - 4 * cell) / 2 + cell + unit
+    return cell, left + cell / 2, height - (bottom + 4 * cell) + cell / 2
+
+
+def hot_spots(size):
+    """Where buttons tend to be, in window points: the menu's corner button, the mode card and
+    its play label, a pop-up panel's rows, the back button at the top, carousel edges, the
+    board's corner-menu and undo buttons below the grid. Layouts differ with the window's shape,
+    so these are leanings; the pad reaches every button whatever the layout."""
+    width, height = size[0], size[1]
+    playable = playable_width(width, height)
+    unit = playable * 0.25 * 0.025
+    cell, first_x, first_y = board_cells(size)
+    below_board = first_y + 3.5 * cell + (height - first_y - 3.5 * cell) / 2
+    spots = [
+        (width / 2, 0.08 * height), (0.14 * width, 0.06 * height), (0.86 * width, 0.06 * height),
+        (width / 2, 0.65 * height), (width / 2, 0.82 * height), (width / 2 - 0.3 * playable, 0.65 * height),
+        (width / 2 + 0.3 * playable, 0.65 * height),
+        (first_x - cell / 2 + 0.5 * unit, below_board), (first_x + 3 * cell, below_board),
+        (width / 2, below_board),
+    ]
+    # The rows of a panel (a menu, a question's two answers): a button's height apart around
+    # the middle.
+    for row in range(-3, 4):
+        spots.append((width / 2, height * 0.53 + row * 0.8 * cell))
+    return spots
+
+
+def tap(script, frame):
+    rng = script.rng
+    if rng.random() < 0.7:
+        x, y = rng.choice(hot_spots(script.size))
+        x += rng.uniform(-0.03, 0.03) * script.size[0]
+        y += rng.uniform(-0.015, 0.015) * script.size[1]
+    else:
+        x, y = rng.random() * script.size[0], rng.random() * script.size[1]
+    script.add(frame, "tap " + script.point(x, y))
+    return frame + 1
+
+
+def drag(script, frame, start, end, steps):
+    script.add(frame, "down " + script.point(*start))
+    for step in range(1, steps + 1):
+        share = step / steps
+        at = (start[0] + (end[0] - start[0]) * share, start[1] + (end[1] - start[1]) * share)
+        script.add(frame + 2 * step, "move " + script.point(*at))
+    script.add(frame + 2 * steps + 1, "up " + script.point(*end))
+    return frame + 2 * steps + 2
+
+
+def board_tap(script, frame):
+    """A tap on the board: it picks a tile, or opens the results over a board that has ended."""
+    rng = script.rng
+    cell, first_x, first_y = board_cells(script.size)
+    x = first_x + rng.uniform(-0.5, 3.5) * cell
+    y = first_y + rng.uniform(-0.5, 3.5) * cell
+    script.add(frame, "tap " + script.point(x, y))
+    return frame + 1
+
+
+def board_drag(script, frame):
+    """A drag along a row or a column of the board, by one to three cells either way."""
+    rng = script.rng
+    cell, first_x, first_y = board_cells(script.size)
+    line, along = rng.randrange(4), rng.randrange(4)
+    cells = rng.choice([1, 1, 2, 3]) * rng.choice([-1, 1])
+    jitter = rng.uniform(-0.2, 0.2) * cell
+    if rng.random() < 0.5:
+        start = (first_x + along * cell, first_y + line * cell + jitter)
+        end = (start[0] + cells * cell, start[1])
+    else:
+        start = (first_x + line * cell + jitter, first_y + along * cell)
+        end = (start[0], start[1] + cells * cell)
+    return drag(script, frame, start, end, rng.randint(2, 6))
+
+
+def free_drag(script, frame):
+    """A drag anywhere: carousel swipes, upward flicks that dismiss a pop-up, scribbles."""
+    rng = script.rng
+    width, height = script.size[0], script.size[1]
+    kind = rng.random()
+    x, y = rng.uniform(0.2, 0.8) * width, rng.uniform(0.3, 0.85) * height
+    if kind < 0.45:
+        end = (x + rng.choice([-1, 1]) * rng.uniform(0.25, 0.6) * width, y)
+    elif kind < 0.75:
+        end = (x, y - rng.uniform(0.2, 0.5) * height)
+    else:
+        end = (rng.random() * width, rng.random() * height)
+    return drag(script, frame, (x, y), end, rng.randint(1, 8))
+
+
+PAD_DIRECTIONS = ["up", "down", "left", "right"]
+PAD_OTHERS = ["x", "y", "lb", "rb", "lt", "rt", "pause"]
+
+
+def press(script, frame, button, hold=1):
+    script.add(frame, f"pad {button} down")
+    script.add(frame + hold, f"pad {button} up")
+    return frame + hold + 1
+
+
+def pad(script, frame):
+    """Focus moves and presses: mostly directions and A, at times B or the other buttons."""
+    rng = script.rng
+    kind = rng.random()
+    if kind < 0.5:
+        for _ in range(rng.randint(1, 4)):
+            frame = press(script, frame, rng.choice(PAD_DIRECTIONS)) + rng.randint(2, 10)
+        return frame
+    if kind < 0.8:
+        return press(script, frame, "a", rng.randint(1, 4))
+    if kind < 0.92:
+        return press(script, frame, "b")
+    return press(script, frame, rng.choice(PAD_OTHERS))
+
+
+def pad_move(script, frame):
+    """A held A with a direction: the focused tile's line slides on the board."""
+    rng = script.rng
+    for _ in range(rng.randint(0, 3)):
+        frame = press(script, frame, rng.choice(PAD_DIRECTIONS)) + rng.randint(2, 6)
+    script.add(frame, "pad a down")
+    frame += rng.randint(2, 8)
+    frame = press(script, frame, rng.choice(PAD_DIRECTIONS)) + rng.randint(1, 6)
+    script.add(frame, "pad a up")
+    return frame + 1
+
+
+def menu_walk(script, frame):
+    """What a player with a controller does in a menu: opens it (or backs out), moves the focus
+    a few rows, presses A, and as often answers the question that follows."""
+    rng = script.rng
+    script.add(frame, "key " + rng.choice(["menu", "menu", "back"]))
+    frame += rng.randint(30, 60)
+    for _ in range(rng.randint(0, 4)):
+        frame = press(script, frame, rng.choice(["up", "down", "down", "left", "right"])) + rng.randint(4, 12)
+    frame = press(script, frame, "a") + rng.randint(30, 70)
+    if rng.random() < 0.6:
+        for _ in range(rng.randint(0, 2)):
+            frame = press(script, frame, rng.choice(PAD_DIRECTIONS)) + rng.randint(4, 12)
+        frame = press(script, frame, "a")
+    return frame
+
+
+def key(script, frame):
+    script.add(frame, "key " + script.rng.choice(["back", "back", "menu"]))
+    return frame + 1
+
+
+def focus(script, frame):
+    away = script.rng.randint(1, 90)
+    script.add(frame, "focus-lost")
+    script.add(frame + away, "focus-gained")
+    script.background.append((frame, frame + away))
+    return frame + away + 1
+
+
+def resize(script, frame):
+    others = [size for size in SIZES if size[:2] != script.size[:2]]
+    script.size = script.rng.choice(others)
+    script.add(frame, f"resize {script.size[0]}x{script.size[1]}")
+    return frame + 1
+
+
+# A run alternates between spells of getting about (the pad and taps on buttons, back keys) and
+# spells of play (drags along the board's lines and slides with the pad), each with the weight
+# of every kind of input and the gaps between inputs in frames. The rare inputs that shake the
+# game from outside (focus, resizes) come in both.
+PHASES = {
+    "about": ([(pad, 35), (tap, 35), (menu_walk, 8), (free_drag, 8), (key, 6), (board_drag, 4), (focus, 1),
+               (resize, 1)],
+              [2, 5, 10, 20, 40], (100, 800)),
+    "play": ([(board_drag, 60), (pad_move, 15), (board_tap, 6), (tap, 3), (pad, 4), (free_drag, 3), (menu_walk, 2),
+              (key, 1), (focus, 1), (resize, 1)],
+             [2, 5, 8, 12, 20, 30], (300, 2000)),
+}
+
+
+def write_script(seed, frames, size, player):
+    rng = random.Random(seed)
+    script = Script(rng, frames, size)
+    # A returning player may skip the film with a tap, as players do: a film runs as fast as it
+    # decodes, so the frames after it would otherwise move with the machine's load.
+    if player != "first":
+        script.add(2, "tap " + script.point(size[0] / 2, size[1] / 2))
+    frame = rng.randint(3, 30)
+    while frame < frames:
+        actions, gaps, length = PHASES[rng.choice(["about", "play"])]
+        kinds, weights = zip(*actions)
+        phase_end = frame + rng.randint(*length)
+        while frame < min(phase_end, frames):
+            frame = rng.choices(kinds, weights)[0](script, frame) + rng.choice(gaps)
+    return script
+
+
+def foreground_frames(script):
+    """The frames of the run that draw: all but those from a focus loss to the frame before the
+    focus comes back. The run's last frame is drawn even in the background, as it closes."""
+    background = set()
+    for lost, gained in script.background:
+        background.update(range(lost, min(gained, script.frames)))
+    return script.frames - len(background)
+
+
+# --- one run ------------------------------------------------------------------------------------
+
+class Run:
+    def __init__(self, seed, frames, player, size):
+        self.seed = seed
+        self.frames = frames
+        self.player = player
+        self.size = size
+        self.scenes = []
+        self.popups = []
+        self.drawn = 0
+        self.problems = []
+        self.folder = None
+
+    def visited(self):
+        return self.scenes + self.popups
+
+
+def pick_player(seed):
+    return PLAYERS[seed % len(PLAYERS)]
+
+
+def pick_size(seed):
+    return random.Random(seed * 7919 + 1).choice(START_SIZES)
+
+
+def environment():
+    env = dict(os.environ)
+    # The software renderer on the calling thread alone: runs side by side share the cores.
+    env.setdefault("LP_NUM_THREADS", "0")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:strict_string_checks=1")
+    env.setdefault("LSAN_OPTIONS", f"suppressions={SOURCE}/tools/lsan.supp:print_suppressions=0")
+    env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1")
+    return env
+
+
+def game_arguments(options, run, folder):
+    width, height, device = run.size
+    return [options.game, "--headless", "--device", device, "--size", f"{width}x{height}", "--scale", "1",
+            "--data-dir", os.path.join(folder, "data"), "--cloud-store", os.path.join(folder, "cloud.sqlite"),
+            "--seed", str(run.seed), "--frames", str(run.frames), "--script", os.path.join(folder, "script.txt"),
+            "--frame-times", os.path.join(folder, "frames.tsv")]
+
+
+# The menu's pager opens on the mode chosen last: returning players spread over the three.
+MENU_MODES = [0, 3, 7]
+
+
+def seed_player(options, run, folder):
+    """Writes the run's player into its data folder: nothing for a first start; otherwise the
+    player's description with the mode the menu opens on picked by the seed."""
+    data = os.path.join(folder, "data")
+    if run.player == "first":
+        os.makedirs(data)
+        return True
+    with open(os.path.join(PLAYERS_DIR, run.player + ".json"), encoding="utf-8") as template:
+        player = json.load(template)
+    for name, document in player.items():
+        if name.startswith("slot"):
+            document["lastModeSelected"] = random.Random(run.seed * 7919 + 2).choice(MENU_MODES)
+    description = os.path.join(folder, "player.json")
+    with open(description, "w", encoding="utf-8") as out:
+        json.dump(player, out)
+    done = subprocess.run([options.check, "seed", data, description], env=environment(),
+                          capture_output=True, text=True)
+    if done.returncode != 0:
+        run.problems.append(f"the player {run.player} was not written: {done.stderr.strip()}")
+        return False
+    return True
+
+
+LEAVING = "(leaving)"
+
+
+def stacked_twice(stack):
+    """A chooser (a carousel of cards) that is twice on one stack: one covers the other, so the
+    covered one took input it should not have. One sliding away after its pop takes none."""
+    choosers = [name for name in stack if name.endswith("SelectPopUp")]
+    for name in choosers:
+        if choosers.count(name) > 1:
+            return name
+    return None
+
+
+def read_frame_log(path, run, whole):
+    """The frame numbers of the log, noting the scenes and pop-ups visited. A run that did not
+    end normally may have left its last line cut short; a whole one may not."""
+    scenes, popups = {}, {}
+    numbers = []
+    doubles = []
+    try:
+        with open(path, encoding="utf-8") as log:
+            log.readline()
+            for line in log:
+                fields = line.rstrip("\n").split("\t")
+                if len(fields) != 7:
+                    if whole:
+                        run.problems.append(f"frame-time log: a line of {len(fields)} columns: {line.strip()}")
+                    break
+                numbers.append(int(fields[0]))
+                scene = fields[5].split(">")[-1]
+                scenes.setdefault(scene, None)
+                stack = [] if fields[6] == "-" else fields[6].split(",")
+                for name in stack:
+                    popups.setdefault(name.removesuffix(LEAVING), None)
+                doubled = stacked_twice(stack)
+                if doubled and doubled not in doubles:
+                    doubles.append(doubled)
+                    run.problems.append(f"frame {fields[0]}: two {doubled} on one stack ({fields[6]})")
+    except (OSError, ValueError) as error:
+        run.problems.append(f"frame-time log unreadable: {error}")
+    run.scenes, run.popups = list(scenes), list(popups)
+    run.drawn = len(numbers)
+    return numbers
+
+
+def check_frame_log(numbers, script, run):
+    if numbers != list(range(1, len(numbers) + 1)):
+        run.problems.append("frame-time log: the frame numbers do not run 1, 2, 3, ...")
+    expected = foreground_frames(script)
+    # The tick that ends the run may go undrawn.
+    if not expected - 1 <= len(numbers) <= expected:
+        run.problems.append(f"frame-time log: {len(numbers)} frames drawn where {expected} were asked "
+                            f"in the foreground")
+
+
+def play(options, run):
+    folder = tempfile.mkdtemp(prefix=f"soak-{run.seed}-", dir=options.scratch)
+    run.folder = folder
+    script = write_script(run.seed, run.frames, run.size, run.player)
+    with open(os.path.join(folder, "script.txt"), "w", encoding="utf-8") as out:
+        out.write("\n".join(script.lines) + "\n")
+    data = os.path.join(folder, "data")
+    if not seed_player(options, run, folder):
+        return run
+    arguments = game_arguments(options, run, folder)
+    timeout = 120 + run.frames * options.seconds_per_frame
+    try:
+        with open(os.path.join(folder, "output.txt"), "w", encoding="utf-8") as output:
+            # The game ends with the soak however the soak ends (a ctest timeout kills it).
+            done = subprocess.run(["setpriv", "--pdeathsig", "KILL", *arguments], env=environment(),
+                                  stdout=output, stderr=subprocess.STDOUT, timeout=timeout)
+        status = done.returncode
+    except subprocess.TimeoutExpired:
+        status = None
+        run.problems.append(f"the game did not finish within {timeout:.0f} s")
+    with open(os.path.join(folder, "output.txt"), encoding="utf-8", errors="replace") as output:
+        text = output.read()
+    report = SANITIZER_REPORT.search(text)
+    if report:
+        start = text.rfind("\n", 0, report.start()) + 1
+        run.problems.append("sanitizer report:\n" + indent(text[start:start + 4000]))
+    if status not in (0, None):
+        run.problems.append(f"exit status {status}" + ("" if report else ":\n" + indent(text[-2000:])))
+    numbers = read_frame_log(os.path.join(folder, "frames.tsv"), run, status == 0)
+    if status == 0:
+        check_frame_log(numbers, script, run)
+    checked = subprocess.run([options.check, "check", data, os.path.join(folder, "cloud.sqlite")],
+                             env=environment(), capture_output=True, text=True)
+    if checked.returncode != 0:
+        run.problems.append("saved files:\n" + indent((checked.stdout + checked.stderr).strip()))
+    return run
+
+
+def indent(text):
+    return "\n".join("      " + line for line in text.splitlines())
+
+
+def replay_command(options, run):
+    return (f"{sys.argv[0]} --game {options.game} --check {options.check} --seeds {run.seed} "
+            f"--frames {run.frames} --player {run.player} --keep DIR")
+
+
+def report_run(options, run):
+    size = f"{run.size[0]}x{run.size[1]}"
+    status = "ok" if not run.problems else "FAILED"
+    print(f"seed {run.seed} ({run.player}, {size}, {run.drawn} frames drawn): {status}", flush=False)
+    print(f"  scenes: {', '.join(run.scenes) or '-'}")
+    print(f"  pop-ups: {', '.join(run.popups) or '-'}")
+    if run.problems:
+        for problem in run.problems:
+            print(f"  problem: {problem}")
+        print(f"  replay: {replay_command(options, run)}")
+        print(f"  or the game alone: {' '.join(game_arguments(options, run, '<DIR>'))} "
+              f"(the script is written by the replay into DIR/script.txt)")
+    sys.stdout.flush()
+
+
+def keep_or_remove(options, run):
+    if run.folder is None:
+        return
+    if options.keep:
+        target = os.path.join(options.keep, f"seed-{run.seed}")
+        shutil.rmtree(target, ignore_errors=True)
+        shutil.move(run.folder, target)
+        print(f"  kept in {target}")
+    else:
+        shutil.rmtree(run.folder, ignore_errors=True)
+
+
+def summary(runs, elapsed):
+    failed = [run for run in runs if run.problems]
+    frames = sum(run.drawn for run in runs)
+    print(f"\n{len(runs)} runs, {frames} frames drawn in {elapsed / 60:.1f} min, {len(failed)} failed"
+          + (f" (seeds {', '.join(str(run.seed) for run in failed)})" if failed else ""))
+    scenes = {name for run in runs for name in run.scenes}
+    popups = {name for run in runs for name in run.popups}
+    missing = []
+    for visited, reachable, kind in ((scenes, REACHABLE_SCENES, "scenes"), (popups, REACHABLE_POPUPS, "pop-ups")):
+        reached = [label for name, label in reachable if name in visited]
+        missing += [label for name, label in reachable if name not in visited]
+        others = sorted(visited - {name for name, _ in reachable})
+        print(f"{kind} visited: {', '.join(reached)}" + (f"; also {', '.join(others)}" if others else ""))
+    print("never visited: " + (", ".join(missing) if missing else "nothing"))
+    return failed, missing
+
+
+def seeds_to_play(options):
+    if options.seeds:
+        yield from (int(seed) for seed in options.seeds.split(","))
+        return
+    seed = options.first_seed
+    while True:
+        yield seed
+        seed += 1
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--game", default=os.path.join(SOURCE, "build-test/game/tilvan"))
+    parser.add_argument("--check", default=os.path.join(SOURCE, "build-test/tools/soak/tilvan_soak_check"))
+    parser.add_argument("--seeds", help="comma-separated seeds to play (default: new seeds until --seconds)")
+    parser.add_argument("--first-seed", type=int, default=1)
+    parser.add_argument("--seconds", type=float, default=0, help="go on with new seeds for this long")
+    parser.add_argument("--frames", type=int, default=4000, help="frames per run")
+    parser.add_argument("--jobs", type=int, default=1, help="runs side by side")
+    parser.add_argument("--player", choices=PLAYERS, help="every run as this player (default: by seed)")
+    parser.add_argument("--keep", help="keep each run's folder (script, data, log, output) under this folder")
+    parser.add_argument("--require", action="store_true",
+                        help="fail when a scene or pop-up of the game's list was never visited")
+    parser.add_argument("--seconds-per-frame", type=float, default=0.25,
+                        help="how long a frame may take before a run counts as hung")
+    options = parser.parse_args()
+    if not options.seeds and options.seconds <= 0:
+        parser.error("give --seeds or --seconds")
+    for program in (options.game, options.check):
+        if not os.access(program, os.X_OK):
+            parser.error(f"{program} is not built")
+    if options.keep:
+        os.makedirs(options.keep, exist_ok=True)
+    options.scratch = tempfile.mkdtemp(prefix="tilvan-soak-")
+
+    started = time.monotonic()
+    deadline = started + options.seconds if options.seconds > 0 else None
+    runs = []
+    lock = threading.Lock()
+    seeds = seeds_to_play(options)
+
+    durations = []
+
+    def next_run():
+        with lock:
+            # A run that would end well past the deadline is not started.
+            typical = sorted(durations)[len(durations) // 2] if durations else 0
+            if deadline is not None and time.monotonic() + typical / 2 >= deadline:
+                return None
+            seed = next(seeds, None)
+        if seed is None:
+            return None
+        return Run(seed, options.frames, options.player or pick_player(seed), pick_size(seed))
+
+    def worker():
+        while True:
+            run = next_run()
+            if run is None:
+                return
+            began = time.monotonic()
+            play(options, run)
+            with lock:
+                durations.append(time.monotonic() - began)
+                runs.append(run)
+                report_run(options, run)
+                keep_or_remove(options, run)
+
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
+            for future in [pool.submit(worker) for _ in range(options.jobs)]:
+                future.result()
+    finally:
+        shutil.rmtree(options.scratch, ignore_errors=True)
+    failed, missing = summary(runs, time.monotonic() - started)
+    sys.exit(1 if failed or (options.require and missing) else 0)
+
+
+if __name__ == "__main__":
+    main()
