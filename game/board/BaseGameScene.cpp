@@ -110,10 +110,6 @@ BaseGameScene::~BaseGameScene()
         director->removeListenerFromBothDispatchers(listener);
         listener->release();
     }
-    // A tile still held by a finger may outlive the scene (in the autorelease pool, or as a
-    // child released after this body has run); its farewell must not reach back into the scene.
-    if (_selectedTile != nullptr)
-        _selectedTile->setDestructionCallback(nullptr);
     // Every retained node is released by its entry's finishing step.
     std::vector<SceneAnimation> animations = std::move(_namedAnimations);
     _namedAnimations.clear();
