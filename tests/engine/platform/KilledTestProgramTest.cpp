@@ -53,11 +53,13 @@ TEST(DISABLED_KilledTestProgram, StartsWhatItsRoleNamesAndIsKilled)
 
 class KilledTestProgramTest : public ::testing::Test {
 protected:
-    // This program started again with `arguments` and `environment`; its exit status.
-    static int runSelf(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {})
+    // This program started again with `arguments` and `environment`; its exit status. Its own
+    // report goes to a file: a run of no tests says "PASSED 0 tests", which ctest would take
+    // for this program's own and count the suite as skipped.
+    int runSelf(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {})
     {
         const std::string self = fs::read_symlink("/proc/self/exe");
-        const pid_t child = tilvan::test::startChildProgram(self, arguments, environment);
+        const pid_t child = tilvan::test::startChildProgram(self, arguments, environment, dir / "child-output");
         int status = -1;
         if (child > 0)
             ::waitpid(child, &status, 0);
