@@ -95,9 +95,11 @@ protected:
             engine::Controller::removeDisconnectedController(entry.first);
         engine::GameControllerPlatform::setInstance(previousPlatform);
         LayoutMetrics::destroyInstance();
+        ButtonFixtureOn::TearDown();
+        // Only once the test's nodes are gone: a label still alive hears the purge and builds
+        // itself a fresh atlas, which the cache would then keep past the test (and past exit).
         engine::FontAtlasCache::purgeCachedData();
         engine::FontFreeType::shutdownFreeType();
-        ButtonFixtureOn::TearDown();
     }
 
     RecordingPopUp* push(const std::string& name, bool modal = false)
