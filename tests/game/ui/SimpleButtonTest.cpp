@@ -117,10 +117,12 @@ TEST_F(SimpleButtonTest, TheTouchSizeAloneDecidesTheTarget)
         float x;
         bool hits;
     };
-    // The button spans 0..40 of the parent; its middle is 20.
+    // The button spans 0..40 of the parent; its middle is 20. A touch reaches the button through
+    // the view's float transforms and back, so a point right on an edge may land on either side
+    // of it, depending on the view the director has: the cases sit half a unit off the edges.
     const Case cases[] = {
-        {{80, 80}, -19, true}, {{80, 80}, 60, true},  {{80, 80}, 61, false},
-        {{10, 10}, 25, true},  {{10, 10}, 26, false}, {{10, 10}, 2, false},
+        {{80, 80}, -19.5f, true}, {{80, 80}, 59.5f, true},  {{80, 80}, 60.5f, false},
+        {{10, 10}, 24.5f, true},  {{10, 10}, 25.5f, false}, {{10, 10}, 2, false},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.x);
