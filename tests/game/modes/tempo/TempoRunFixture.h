@@ -13,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Touch.h"
 #include "engine/scene/Scene.h"
+#include "game/app/AudioManager.h"
 #include "game/app/LaunchOptions.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/board/PowerUp.h"
@@ -196,12 +197,28 @@ protected:
         options.hasSeed = true;
         options.seed = 1;
         LaunchOptions::setCurrent(options);
+        silenceEarlierMusic();
     }
 
     void TearDown() override
     {
         LaunchOptions::setCurrent(savedOptions);
         BoardSceneTest::TearDown();
+    }
+
+    // A run an earlier test entered left its music playing: its mixing thread keeps queueing
+    // timeline markers ("showLevelChange:on" at the finite music's start) that this test's frames
+    // would act on whenever they happen to arrive. The music stops, what it queued is taken, and
+    // the marker state is as a run's entry leaves it.
+    static void silenceEarlierMusic()
+    {
+        AudioManager* audio = AudioManager::getInstance();
+        for (int music : {53, 54})
+            audio->stopSound(music, false);
+        audio->update(0.0f);
+        audio->showLevelChangeOn = false;
+        audio->showLevelChangeTrigger = false;
+        audio->trackComplete = false;
     }
 
     // A new run on its own scene, settled; the previous one goes.
