@@ -17,6 +17,7 @@
 #include "engine/platform/GameControllerPlatform.h"
 #include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
+#include "game/popups/RankPopUp.h"
 #include "game/ui/GCTouchManager.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/PopUpManager.h"
@@ -94,6 +95,7 @@ protected:
         for (const auto& entry : pads.names)
             engine::Controller::removeDisconnectedController(entry.first);
         engine::GameControllerPlatform::setInstance(previousPlatform);
+        setLastSelectedRank(previousSelectedRank);
         LayoutMetrics::destroyInstance();
         ButtonFixtureOn::TearDown();
         // Only once the test's nodes are gone: a label still alive hears the purge and builds
@@ -194,6 +196,8 @@ protected:
     engine::Touch fingerTouch;
     NamedPadPlatform pads;
     engine::GameControllerPlatform* previousPlatform = nullptr;
+    // A rank picked in a pop-up is remembered for the rest of the process.
+    int previousSelectedRank = getLastSelectedRank();
     engine::Controller* pad = nullptr;
 };
 
