@@ -80,7 +80,7 @@ bool PopUp::takesPressAt(const engine::Node* node)
 {
     for (const engine::Node* each = node; each != nullptr; each = each->getParent()) {
         const auto* popUp = dynamic_cast<const PopUp*>(each);
-        if (popUp != nullptr && popUp->stacked && (popUp->closing || !popUp->active))
+        if (popUp != nullptr && popUp->stacked && !popUp->active)
             return false;
     }
     return true;

@@ -446,7 +446,8 @@ TEST_F(VentureSelectSceneTest, TheRankCarouselUnderItsInformationTakesNoInput)
 
 // A covered pop-up waits a screen below the top, but while the stack slides it passes, unseen,
 // under the finger: its rows took the tap, and a second chooser of the same kind was stacked
-// over the first. Likewise a row tapped twice, the second tap landing on the covered menu.
+// over the first. Likewise a row tapped twice, the second tap landing on the covered menu, and a
+// card of a chooser the player has just dismissed, while it slides away.
 TEST_F(VentureSelectSceneTest, APopUpCoveredByASlidingChooserTakesNoTap)
 {
     struct Case {
@@ -469,11 +470,22 @@ TEST_F(VentureSelectSceneTest, APopUpCoveredByASlidingChooserTakesNoTap)
         step(0.05f);
         return menuRow();
     };
-    const auto trackCardUnderTheModes = [this] {
+    const auto trackSelect = [this]() -> RoundedButton* {
+        auto* tracks = dynamic_cast<TrackSelectPopUp*>(top());
+        auto* card = tracks != nullptr ? dynamic_cast<BasicPopUp*>(tracks->getCurrentPage()) : nullptr;
+        return card != nullptr && !card->getButtons().empty() ? card->getButtons().front() : nullptr;
+    };
+    const auto trackCardUnderTheModes = [this, trackSelect] {
         step(1.0f);
-        auto* card = dynamic_cast<BasicPopUp*>(dynamic_cast<TrackSelectPopUp*>(top())->getCurrentPage());
-        RoundedButton* select = card != nullptr ? card->getButtons().front() : nullptr;
+        RoundedButton* select = trackSelect();
         tapWhereItIs(select);
+        step(2.0f / 60.0f);
+        return select;
+    };
+    const auto trackCardLeaving = [this, trackSelect] {
+        step(1.0f);
+        RoundedButton* select = trackSelect();
+        stack()->popPopUp();
         step(2.0f / 60.0f);
         return select;
     };
@@ -485,6 +497,7 @@ TEST_F(VentureSelectSceneTest, APopUpCoveredByASlidingChooserTakesNoTap)
         {"continue tapped twice", GameMode::tempo, {"menu", "tracks"}, continueTwice},
         {"a track card under the opening modes", GameMode::tempo, {"menu", "tracks", "tempo modes"},
          trackCardUnderTheModes},
+        {"a track card leaving after its pop", GameMode::tempo, {"menu"}, trackCardLeaving},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
