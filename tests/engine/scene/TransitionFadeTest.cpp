@@ -2,6 +2,7 @@
 
 #include "engine/base/Color3B.h"
 #include "engine/base/Color4B.h"
+#include "engine/core/ActionManager.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/TransitionFade.h"
 #include "tests/engine/core/DirectorFixture.h"
@@ -104,6 +105,43 @@ TEST_F(TransitionFadeTest, FadeOfOneSecondCoversTheSwapAndHandsOverToTheIncoming
         frame(kStep);
     }
     EXPECT_TRUE(take().empty()) << "the incoming scene entered and finished its entry once each";
+}
+
+// A fade can be left half-way: the program ends during it, or the game changes scene again
+// before it is over. Its curtain must go with it; a curtain whose fade stays in the action
+// manager is held by it and holds the action manager and the scheduler in turn, so none of
+// them is ever freed.
+TEST_F(TransitionFadeTest, AFadeLeftHalfWayLetsItsCurtainGo)
+{
+    struct Case {
+        const char* leftBy;
+        void (*leave)(Director*);
+    };
+    const Case cases[] = {
+        {"the program ending", [](Director* d) { d->restartDirector(); }},
+        {"another scene change", [](Director* d) {
+             d->replaceScene(Scene::create());
+             d->mainLoopWithDelta(0.1f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leftBy);
+        show(colouredScene("A", kRed));
+        TransitionFade* fade = TransitionFade::create(1.0f, colouredScene("B", kBlue), Color3B(0, 0, 0));
+        director->replaceScene(fade);
+        frame(0.1f);
+        frame(0.1f);
+        Node* fading = curtain(fade);
+        ASSERT_NE(fading, nullptr);
+        fading->retain();  // to watch it after the transition lets it go
+        ASSERT_EQ(director->getActionManager()->getNumberOfRunningActionsInTarget(fading), 1);
+
+        c.leave(director);
+        EXPECT_EQ(director->getActionManager()->getNumberOfRunningActionsInTarget(fading), 0);
+        EXPECT_EQ(fading->getReferenceCount(), 1u) << "only this test still holds the curtain";
+        fading->release();
+        take();
+    }
 }
 
 TEST_F(TransitionFadeTest, FadeWithNoRunningSceneEntersAnEmptyOutgoingScene)
