@@ -38,6 +38,7 @@ PLAYERS_DIR = os.path.join(HERE, "players")
 
 # The players a seed may start as: a first start has an empty data folder; the others are
 # written by the checker from their description in players/ (slot files signed as the game does).
+# A seed picks one by its remainder, so a name listed twice is twice as likely.
 PLAYERS = ["first", "returning", "returning"]
 
 # Window sizes in points: (width, height, device). A run starts in a portrait one (the game
@@ -557,7 +558,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=0, help="go on with new seeds for this long")
     parser.add_argument("--frames", type=int, default=4000, help="frames per run")
     parser.add_argument("--jobs", type=int, default=1, help="runs side by side")
-    parser.add_argument("--player", choices=PLAYERS, help="every run as this player (default: by seed)")
+    parser.add_argument("--player", choices=sorted(set(PLAYERS)), help="every run as this player (default: by seed)")
     parser.add_argument("--keep", help="keep each run's folder (script, data, log, output) under this folder")
     parser.add_argument("--require", action="store_true",
                         help="fail when a scene or pop-up of the game's list was never visited")
