@@ -88,8 +88,9 @@ class Script:
     """A script being written: its lines, the window size in force and the frames spent in the
     background (focus lost), which draw nothing."""
 
-    def __init__(self, rng, frames, size):
+    def __init__(self, rng, frames, size, finisher=None):
         self.rng = rng
+        self.finisher = finisher
         self.frames = frames
         self.size = size
         self.lines = []
@@ -122,6 +123,14 @@ def board_cells(size):
     return cell, left + cell / 2, height - (bottom + 4 * cell) + cell / 2
 
 
+def below_board(size):
+    """The height of the row of buttons below the grid (the corner menu's, the undo), halfway
+    between the grid and the window's bottom."""
+    cell, _, first_y = board_cells(size)
+    grid_bottom = first_y + 3.5 * cell
+    return grid_bottom + (size[1] - grid_bottom) / 2
+
+
 def hot_spots(size):
     """Where buttons tend to be, in window points: the menu's corner button, the mode card and
     its play label, a pop-up panel's rows, the back button at the top, carousel edges, the
@@ -131,13 +140,12 @@ def hot_spots(size):
     playable = playable_width(width, height)
     unit = playable * 0.25 * 0.025
     cell, first_x, first_y = board_cells(size)
-    below_board = first_y + 3.5 * cell + (height - first_y - 3.5 * cell) / 2
+    below = below_board(size)
     spots = [
         (width / 2, 0.08 * height), (0.14 * width, 0.06 * height), (0.86 * width, 0.06 * height),
         (width / 2, 0.65 * height), (width / 2, 0.82 * height), (width / 2 - 0.3 * playable, 0.65 * height),
         (width / 2 + 0.3 * playable, 0.65 * height),
-        (first_x - cell / 2 + 0.5 * unit, below_board), (first_x + 3 * cell, below_board),
-        (width / 2, below_board),
+        (first_x - cell / 2 + 0.5 * unit, below), (first_x + 3 * cell, below), (width / 2, below),
     ]
     # The rows of a panel (a menu, a question's two answers): a button's height apart around
     # the middle.
@@ -282,6 +290,38 @@ def resize(script, frame):
     return frame + 1
 
 
+def end_run(script, frame):
+    """A player who has seen enough of a run: a tap on the board's corner-menu button (below the
+    grid's first column), then the pad: the focus down to the menu's last row (end run; retry in
+    a lesson), A, down from the question's "no" to "i'm sure", A; over the ended board, A or a
+    tap opens the results. The menu key would not do: on a board it takes back the last move
+    first. Elsewhere the same inputs walk whatever they open. It draws from the run's own
+    stream, so the rest of the script is drawn as before."""
+    rng = script.finisher
+    cell, first_x, first_y = board_cells(script.size)
+    script.add(frame, "tap " + script.point(first_x + rng.uniform(-0.2, 0.2) * cell, below_board(script.size)))
+    frame += rng.randint(40, 70)
+    for _ in range(6):
+        frame = press(script, frame, "down") + rng.randint(4, 10)
+    frame = press(script, frame, "a") + rng.randint(40, 70)
+    frame = press(script, frame, "down") + rng.randint(4, 10)
+    frame = press(script, frame, "a") + rng.randint(100, 160)
+    if rng.random() < 0.5:
+        return press(script, frame, "a")
+    cell, first_x, first_y = board_cells(script.size)
+    x = first_x + rng.uniform(0, 3) * cell
+    y = first_y + rng.uniform(0, 3) * cell
+    script.add(frame, "tap " + script.point(x, y))
+    return frame + 1
+
+
+# The first end of a run comes late enough for the returning player's classic run to rank up
+# first, and a run may be ended again some hundreds of frames later. The short soak's seeds play
+# fewer frames than the first end, so their scripts are as they were before runs were ended.
+FIRST_END = 2400
+ENDS_APART = (500, 900)
+
+
 # A run alternates between spells of getting about (the pad and taps on buttons, back keys) and
 # spells of play (drags along the board's lines and slides with the pad), each with the weight
 # of every kind of input and the gaps between inputs in frames. The rare inputs that shake the
@@ -298,17 +338,23 @@ PHASES = {
 
 def write_script(seed, frames, size, player):
     rng = random.Random(seed)
-    script = Script(rng, frames, size)
+    finisher = random.Random(seed * 7919 + 3)
+    script = Script(rng, frames, size, finisher)
     # A returning player may skip the film with a tap, as players do: a film runs as fast as it
     # decodes, so the frames after it would otherwise move with the machine's load.
     if player != "first":
         script.add(2, "tap " + script.point(size[0] / 2, size[1] / 2))
     frame = rng.randint(3, 30)
+    next_end = FIRST_END + finisher.randint(0, ENDS_APART[1])
     while frame < frames:
         actions, gaps, length = PHASES[rng.choice(["about", "play"])]
         kinds, weights = zip(*actions)
         phase_end = frame + rng.randint(*length)
         while frame < min(phase_end, frames):
+            if frame >= next_end:
+                frame = end_run(script, frame) + finisher.randint(20, 60)
+                next_end = frame + finisher.randint(*ENDS_APART)
+                continue
             frame = rng.choices(kinds, weights)[0](script, frame) + rng.choice(gaps)
     return script
 
