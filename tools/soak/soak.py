@@ -290,36 +290,72 @@ def resize(script, frame):
     return frame + 1
 
 
-def end_run(script, frame):
-    """A player who has seen enough of a run: a tap on the board's corner-menu button (below the
-    grid's first column), then the pad: the focus down to the menu's last row (end run; retry in
-    a lesson), A, down from the question's "no" to "i'm sure", A; over the ended board, A or a
-    tap opens the results. The menu key would not do: on a board it takes back the last move
-    first. Elsewhere the same inputs walk whatever they open. It draws from the run's own
-    stream, so the rest of the script is drawn as before."""
+def corner_menu(script, frame):
+    """A tap on a board's corner-menu button, below the grid's first column; the pad takes over
+    from there (the menu key would not do: on a board it takes back the last move first). Its
+    menu opens with the focus on its first row (home)."""
     rng = script.finisher
-    cell, first_x, first_y = board_cells(script.size)
+    cell, first_x, _ = board_cells(script.size)
     script.add(frame, "tap " + script.point(first_x + rng.uniform(-0.2, 0.2) * cell, below_board(script.size)))
-    frame += rng.randint(40, 70)
-    for _ in range(6):
-        frame = press(script, frame, "down") + rng.randint(4, 10)
-    frame = press(script, frame, "a") + rng.randint(40, 70)
-    frame = press(script, frame, "down") + rng.randint(4, 10)
-    frame = press(script, frame, "a") + rng.randint(100, 160)
+    return frame + rng.randint(40, 70)
+
+
+def presses(script, frame, buttons, gaps):
+    for button in buttons:
+        frame = press(script, frame, button) + script.finisher.randint(*gaps)
+    return frame
+
+
+def end_run(script, frame):
+    """A player who has seen enough of a run: down to the corner menu's last row (end run; a
+    fresh start early in a classic run; retry in a lesson), A, down from the question's "no" to
+    "i'm sure", A; over the ended board, A or a tap opens the results."""
+    rng = script.finisher
+    frame = presses(script, corner_menu(script, frame), ["down"] * 6, (4, 10))
+    frame = presses(script, frame, ["a"], (40, 70))
+    frame = presses(script, frame, ["down", "a"], (4, 10)) + rng.randint(100, 160)
     if rng.random() < 0.5:
         return press(script, frame, "a")
     cell, first_x, first_y = board_cells(script.size)
-    x = first_x + rng.uniform(0, 3) * cell
-    y = first_y + rng.uniform(0, 3) * cell
-    script.add(frame, "tap " + script.point(x, y))
+    script.add(frame, "tap " + script.point(first_x + rng.uniform(0, 3) * cell, first_y + rng.uniform(0, 3) * cell))
     return frame + 1
 
 
-# The first end of a run comes late enough for the returning player's classic run to rank up
-# first, and a run may be ended again some hundreds of frames later. The short soak's seeds play
-# fewer frames than the first end, so their scripts are as they were before runs were ended.
-FIRST_END = 2400
-ENDS_APART = (500, 900)
+def see_options(script, frame):
+    """The options from the corner menu (its second row), then one of the options card's rows
+    (language, credits, save data), and back out with B."""
+    rng = script.finisher
+    frame = presses(script, corner_menu(script, frame), ["down", "a"], (20, 40)) + rng.randint(40, 70)
+    frame = presses(script, frame, ["down"] * rng.randint(0, 2) + ["a"], (10, 20)) + rng.randint(100, 200)
+    return presses(script, frame, ["b"] * 3, (30, 50))
+
+
+def change_mode(script, frame):
+    """Home from the corner menu, to the card of another mode on the menu's pager (or the same),
+    then through its choosers into a run: A on the card, A on its first card (a casual rank's
+    information, a tempo track), down and A (a rank, a tempo mode), A to play."""
+    rng = script.finisher
+    frame = presses(script, corner_menu(script, frame), ["a"], (120, 180))
+    frame = presses(script, frame, rng.choice([["left"], ["right"], ["left"], ["right"], []]), (40, 60))
+    return presses(script, frame, ["a", "a", "down", "a", "a"], (60, 100))
+
+
+# Errands: what a player comes to a board's corner menu for, with their weights.
+ERRANDS = [(end_run, 3), (see_options, 1), (change_mode, 2)]
+
+
+def errand(script, frame):
+    """An errand drawn from the run's own stream, so the rest of the script is drawn as before.
+    Elsewhere than on a board the same inputs walk whatever they open."""
+    kinds, weights = zip(*ERRANDS)
+    return script.finisher.choices(kinds, weights)[0](script, frame)
+
+
+# The first errand comes late enough for the returning player's classic run to rank up first,
+# then one every few hundred frames. The short soak's seeds play fewer frames than the first
+# errand, so their scripts are as they were before errands were run.
+FIRST_ERRAND = 2400
+ERRANDS_APART = (400, 700)
 
 
 # A run alternates between spells of getting about (the pad and taps on buttons, back keys) and
@@ -345,15 +381,15 @@ def write_script(seed, frames, size, player):
     if player != "first":
         script.add(2, "tap " + script.point(size[0] / 2, size[1] / 2))
     frame = rng.randint(3, 30)
-    next_end = FIRST_END + finisher.randint(0, ENDS_APART[1])
+    next_errand = FIRST_ERRAND + finisher.randint(0, ERRANDS_APART[0])
     while frame < frames:
         actions, gaps, length = PHASES[rng.choice(["about", "play"])]
         kinds, weights = zip(*actions)
         phase_end = frame + rng.randint(*length)
         while frame < min(phase_end, frames):
-            if frame >= next_end:
-                frame = end_run(script, frame) + finisher.randint(20, 60)
-                next_end = frame + finisher.randint(*ENDS_APART)
+            if frame >= next_errand:
+                frame = errand(script, frame) + finisher.randint(20, 60)
+                next_errand = frame + finisher.randint(*ERRANDS_APART)
                 continue
             frame = rng.choices(kinds, weights)[0](script, frame) + rng.choice(gaps)
     return script
