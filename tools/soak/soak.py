@@ -91,6 +91,7 @@ class Script:
     def __init__(self, rng, frames, size, finisher=None):
         self.rng = rng
         self.finisher = finisher
+        self.last_errand = None
         self.frames = frames
         self.size = size
         self.lines = []
@@ -291,10 +292,14 @@ def resize(script, frame):
 
 
 def corner_menu(script, frame):
-    """A tap on a board's corner-menu button, below the grid's first column; the pad takes over
-    from there (the menu key would not do: on a board it takes back the last move first). Its
-    menu opens with the focus on its first row (home)."""
+    """A tap on the arrow at the top that sends away a pop-up left open (on a board without one
+    it does nothing), then on the board's corner-menu button, below the grid's first column; the
+    pad takes over from there (the menu key would not do: on a board it takes back the last move
+    first). The menu opens with the focus on its first row (home)."""
     rng = script.finisher
+    width, height = script.size[0], script.size[1]
+    script.add(frame, "tap " + script.point(width / 2, 0.08 * height))
+    frame += rng.randint(40, 60)
     cell, first_x, _ = board_cells(script.size)
     script.add(frame, "tap " + script.point(first_x + rng.uniform(-0.2, 0.2) * cell, below_board(script.size)))
     return frame + rng.randint(40, 70)
@@ -345,17 +350,20 @@ ERRANDS = [(end_run, 3), (see_options, 1), (change_mode, 2)]
 
 
 def errand(script, frame):
-    """An errand drawn from the run's own stream, so the rest of the script is drawn as before.
-    Elsewhere than on a board the same inputs walk whatever they open."""
+    """An errand drawn from the run's own stream, so the rest of the script is drawn as before;
+    a run the player went into is ended by the next errand. Elsewhere than on a board the same
+    inputs walk whatever they open."""
     kinds, weights = zip(*ERRANDS)
-    return script.finisher.choices(kinds, weights)[0](script, frame)
+    kind = end_run if script.last_errand is change_mode else script.finisher.choices(kinds, weights)[0]
+    script.last_errand = kind
+    return kind(script, frame)
 
 
 # The first errand comes late enough for the returning player's classic run to rank up first,
 # then one every few hundred frames. The short soak's seeds play fewer frames than the first
 # errand, so their scripts are as they were before errands were run.
 FIRST_ERRAND = 2400
-ERRANDS_APART = (400, 700)
+ERRANDS_APART = (300, 600)
 
 
 # A run alternates between spells of getting about (the pad and taps on buttons, back keys) and
