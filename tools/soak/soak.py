@@ -328,10 +328,12 @@ def end_run(script, frame):
 
 def see_options(script, frame):
     """The options from the corner menu (its second row), then one of the options card's rows
-    (language, credits, save data), and back out with B."""
+    (language, credits, save data; random play seldom gets past the card to the credits), and
+    back out with B."""
     rng = script.finisher
     frame = presses(script, corner_menu(script, frame), ["down", "a"], (20, 40)) + rng.randint(40, 70)
-    frame = presses(script, frame, ["down"] * rng.randint(0, 2) + ["a"], (10, 20)) + rng.randint(100, 200)
+    row = rng.choices([0, 1, 2], [1, 2, 1])[0]
+    frame = presses(script, frame, ["down"] * row + ["a"], (10, 20)) + rng.randint(100, 200)
     return presses(script, frame, ["b"] * 3, (30, 50))
 
 
@@ -346,7 +348,7 @@ def change_mode(script, frame):
 
 
 # Errands: what a player comes to a board's corner menu for, with their weights.
-ERRANDS = [(end_run, 3), (see_options, 1), (change_mode, 2)]
+ERRANDS = [(end_run, 3), (see_options, 2), (change_mode, 2)]
 
 
 def errand(script, frame):
