@@ -292,14 +292,13 @@ def resize(script, frame):
 
 
 def corner_menu(script, frame):
-    """A tap on the arrow at the top that sends away a pop-up left open (on a board without one
-    it does nothing), then on the board's corner-menu button, below the grid's first column; the
-    pad takes over from there (the menu key would not do: on a board it takes back the last move
-    first). The menu opens with the focus on its first row (home)."""
+    """B, then a tap on the board's corner-menu button, below the grid's first column: B sends
+    away a pop-up left open, so the tap opens the menu; on a board without one B takes back the
+    last move, or opens the menu when there is none to take back, and the tap on the covered
+    button does nothing. The pad takes over from there; the menu opens with the focus on its
+    first row (home)."""
     rng = script.finisher
-    width, height = script.size[0], script.size[1]
-    script.add(frame, "tap " + script.point(width / 2, 0.08 * height))
-    frame += rng.randint(40, 60)
+    frame = press(script, frame, "b") + rng.randint(40, 60)
     cell, first_x, _ = board_cells(script.size)
     script.add(frame, "tap " + script.point(first_x + rng.uniform(-0.2, 0.2) * cell, below_board(script.size)))
     return frame + rng.randint(40, 70)
