@@ -91,7 +91,6 @@ class Script:
     def __init__(self, rng, frames, size, finisher=None):
         self.rng = rng
         self.finisher = finisher
-        self.last_errand = None
         self.frames = frames
         self.size = size
         self.lines = []
@@ -291,17 +290,10 @@ def resize(script, frame):
     return frame + 1
 
 
-def corner_menu(script, frame):
-    """B, then a tap on the board's corner-menu button, below the grid's first column: B sends
-    away a pop-up left open, so the tap opens the menu; on a board without one B takes back the
-    last move, or opens the menu when there is none to take back, and the tap on the covered
-    button does nothing. The pad takes over from there; the menu opens with the focus on its
-    first row (home)."""
-    rng = script.finisher
-    frame = press(script, frame, "b") + rng.randint(40, 60)
+def corner_button(script):
+    """The corner button low on the left: the menu's main-menu panel, a board's corner menu."""
     cell, first_x, _ = board_cells(script.size)
-    script.add(frame, "tap " + script.point(first_x + rng.uniform(-0.2, 0.2) * cell, below_board(script.size)))
-    return frame + rng.randint(40, 70)
+    return script.point(first_x + script.finisher.uniform(-0.2, 0.2) * cell, below_board(script.size))
 
 
 def presses(script, frame, buttons, gaps):
@@ -310,56 +302,80 @@ def presses(script, frame, buttons, gaps):
     return frame
 
 
+def home_row(script):
+    """The first row of a board's corner menu (home), in a panel centred a little below the
+    window's middle with rows a pitch apart; a quarter of a row above its middle, so that on
+    the menu's own panel, one row shorter and so half a row lower, the same tap falls above its
+    first row (the tutorial)."""
+    cell, _, _ = board_cells(script.size)
+    pitch = 0.8 * cell
+    return script.point(script.size[0] / 2, 0.552 * script.size[1] - 1.75 * pitch)
+
+
+def go_home(script, frame):
+    """From wherever the run is to the menu with nothing over it. First A: a modal page (the
+    results, a rank-up page) goes on with it. Then rounds of: B three times, which sends away
+    the pop-ups that take B (choosers, panels, questions) and on a board takes back a move or
+    opens and closes its corner menu; a tap on the corner button, which opens the corner menu
+    on a board with nothing over it (and the menu's panel on the menu); a tap on the corner
+    menu's first row, home. A board with moves to take back, a lesson or a stack of choosers may
+    take more than one round. At the menu a round stays there: the tap on the home row falls
+    beside the menu panel's rows, where A would start the tutorial. Last, the tap on the corner
+    button opens the menu's panel whatever the rounds left (it does nothing while a pop-up is
+    up) and B closes it again."""
+    rng = script.finisher
+    frame = presses(script, frame, ["a"], (60, 90))
+    for _ in range(HOME_ROUNDS):
+        frame = presses(script, frame, ["b"] * 3, (30, 45))
+        script.add(frame, "tap " + corner_button(script))
+        frame += rng.randint(50, 70)
+        script.add(frame, "tap " + home_row(script))
+        frame += rng.randint(140, 180)
+    script.add(frame, "tap " + corner_button(script))
+    return presses(script, frame + rng.randint(50, 70), ["b"], (60, 90))
+
+
 def end_run(script, frame):
-    """A player who has seen enough of a run: down to the corner menu's last row (end run; a
-    fresh start early in a classic run; retry in a lesson), A, down from the question's "no" to
-    "i'm sure", A; over the ended board, A or a tap opens the results."""
-    rng = script.finisher
-    frame = presses(script, corner_menu(script, frame), ["down"] * 6, (4, 10))
-    frame = presses(script, frame, ["a"], (40, 70))
-    frame = presses(script, frame, ["down", "a"], (4, 10)) + rng.randint(100, 160)
-    if rng.random() < 0.5:
-        return press(script, frame, "a")
-    cell, first_x, first_y = board_cells(script.size)
-    script.add(frame, "tap " + script.point(first_x + rng.uniform(0, 3) * cell, first_y + rng.uniform(0, 3) * cell))
-    return frame + 1
+    """The run the last errand went into ended from its corner menu (its last row, then "i'm
+    sure"; a run with little in it offers a fresh start there instead) and the results opened
+    with A over the ended board. Off a board the same presses land on the menu's panel (its
+    last row, the skins) and are sent away by the way home."""
+    script.add(frame, "tap " + corner_button(script))
+    frame = presses(script, frame + script.finisher.randint(50, 70), ["down"] * 6 + ["a"], (8, 14))
+    frame = presses(script, frame + 40, ["down", "a"], (8, 14)) + script.finisher.randint(120, 160)
+    return presses(script, frame, ["a"], (100, 150))
 
 
-def see_options(script, frame):
-    """The options from the corner menu (its second row), then one of the options card's rows
-    (language, credits, save data; random play seldom gets past the card to the credits), and
-    back out with B."""
-    rng = script.finisher
-    frame = presses(script, corner_menu(script, frame), ["down", "a"], (20, 40)) + rng.randint(40, 70)
-    row = rng.choices([0, 1, 2], [1, 2, 1])[0]
-    frame = presses(script, frame, ["down"] * row + ["a"], (10, 20)) + rng.randint(100, 200)
-    return presses(script, frame, ["b"] * 3, (30, 50))
+def see_credits(script, frame):
+    """At the menu: the options from its panel (its second row), their credits (the second row
+    too), and back out with B."""
+    script.add(frame, "tap " + corner_button(script))
+    frame = presses(script, frame + script.finisher.randint(50, 70), ["down", "a"], (10, 20))
+    frame = presses(script, frame + 60, ["down", "a"], (10, 20)) + script.finisher.randint(120, 180)
+    return presses(script, frame, ["b"] * 3, (30, 45))
 
 
-def change_mode(script, frame):
-    """Home from the corner menu, to the card of another mode on the menu's pager (or the same),
-    then through its choosers into a run: A on the card, A on its first card (a casual rank's
-    information, a tempo track), down and A (a rank, a tempo mode), A to play."""
-    rng = script.finisher
-    frame = presses(script, corner_menu(script, frame), ["a"], (120, 180))
-    frame = presses(script, frame, rng.choice([["left"], ["right"], ["left"], ["right"], []]), (40, 60))
+def next_mode(script, frame):
+    """The next card of the menu's pager and through its choosers into a run: A on the card, A
+    on its first card (a casual rank's information, a tempo track), down and A (a rank, a tempo
+    mode), A to play; classic goes on with its run at once and takes the rest as board
+    presses. The menu opens on the mode played last, so errand after errand goes round the
+    three modes (classic, tempo, casual) whichever the run began with."""
+    frame = presses(script, frame, ["right"], (40, 60))
     return presses(script, frame, ["a", "a", "down", "a", "a"], (60, 100))
 
 
-# Errands: what a player comes to a board's corner menu for, with their weights.
-ERRANDS = [(end_run, 3), (see_options, 2), (change_mode, 2)]
-
-
 def errand(script, frame):
-    """An errand drawn from the run's own stream, so the rest of the script is drawn as before;
-    a run the player went into is ended by the next errand. Elsewhere than on a board the same
-    inputs walk whatever they open."""
-    kinds, weights = zip(*ERRANDS)
-    kind = end_run if script.last_errand is change_mode else script.finisher.choices(kinds, weights)[0]
-    script.last_errand = kind
-    return kind(script, frame)
+    """The run the last errand went into ended and its results opened, home, the credits now and
+    then, and into the next mode's run. The errands draw from the run's own stream, so the rest
+    of the script is drawn as before."""
+    frame = go_home(script, end_run(script, frame))
+    if script.finisher.random() < 0.5:
+        frame = see_credits(script, frame)
+    return next_mode(script, frame)
 
 
+HOME_ROUNDS = 2
 # The first errand comes late enough for the returning player's classic run to rank up first,
 # then one every few hundred frames. The short soak's seeds play fewer frames than the first
 # errand, so their scripts are as they were before errands were run.
