@@ -292,8 +292,11 @@ void Director::setNextScene()
     dispatch(_beforeSetNextScene);
     // A transition scene runs the exit of the outgoing and the entry of the incoming scene
     // itself.
-    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+    auto* leavingTransition = dynamic_cast<TransitionScene*>(_runningScene);
     const bool newIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+    // Only the transition's own incoming scene was entered by it; a scene that replaces a
+    // transition before its end enters here like any other.
+    const bool enteredByTransition = leavingTransition != nullptr && leavingTransition->getInScene() == _nextScene;
     if (!newIsTransition && _runningScene != nullptr) {
         _runningScene->onTransitionOutStarted();
         _runningScene->onExit();
@@ -309,7 +312,7 @@ void Director::setNextScene()
         _runningScene->retain();
     }
     _nextScene = nullptr;
-    if (!runningIsTransition && _runningScene != nullptr) {
+    if (!enteredByTransition && _runningScene != nullptr) {
         _runningScene->onEnter();
         _runningScene->onTransitionInFinished();
     }

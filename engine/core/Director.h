@@ -65,6 +65,8 @@ public:
 
     // --- scenes ---
     Scene* getRunningScene() const { return _runningScene; }
+    // The scene that becomes the running one at the next frame's switch, or null.
+    Scene* getNextScene() const { return _nextScene; }
     // Makes the scene the running one at once, without entry or exit calls and without
     // touching the stack; for code that needs a scene to sort and deliver events against
     // without running frames.

@@ -43,7 +43,9 @@ void TransitionFade::onEnter()
 void TransitionFade::onExit()
 {
     TransitionScene::onExit();
-    removeChildByTag(kCurtainTag, false);
+    // With cleanup: a fade left before its end would otherwise stay in the action manager,
+    // which holds the curtain while the curtain holds it and the scheduler, so none is freed.
+    removeChildByTag(kCurtainTag, true);
 }
 
 } // namespace engine

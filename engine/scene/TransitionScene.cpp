@@ -71,17 +71,33 @@ void TransitionScene::onExit()
     if (_outScene != nullptr) {
         _outScene->onExit();
     }
-    if (_inScene != nullptr) {
+    if (_inScene == nullptr) {
+        return;
+    }
+    if (inSceneTakesOver()) {
         _inScene->onTransitionInFinished();
+    } else if (_inScene->isRunning()) {
+        _inScene->onExit();
     }
 }
 
 void TransitionScene::cleanup()
 {
     Scene::cleanup();
-    if (_isSendCleanupToScene && _outScene != nullptr) {
+    // Left before its end (the program ending, another scene change), neither scene runs on:
+    // what they still have running would otherwise hold them for good.
+    const bool leftBeforeItsEnd = !inSceneTakesOver();
+    if (_outScene != nullptr && (_isSendCleanupToScene || leftBeforeItsEnd)) {
         _outScene->cleanup();
     }
+    if (_inScene != nullptr && leftBeforeItsEnd) {
+        _inScene->cleanup();
+    }
+}
+
+bool TransitionScene::inSceneTakesOver() const
+{
+    return _inScene != nullptr && _director->getNextScene() == _inScene;
 }
 
 void TransitionScene::hideOutShowIn()

@@ -45,6 +45,8 @@ protected:
 
 private:
     void replaceWithInScene(float dt);
+    // The director is about to make the incoming scene the running one: the change completes.
+    bool inSceneTakesOver() const;
     static void putAtRest(Node* scene, bool visible);
 };
 

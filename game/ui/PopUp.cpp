@@ -76,6 +76,16 @@ void PopUp::setActive(bool activeIn)
 
 void PopUp::releaseButtons() {}
 
+bool PopUp::takesPressAt(const engine::Node* node)
+{
+    for (const engine::Node* each = node; each != nullptr; each = each->getParent()) {
+        const auto* popUp = dynamic_cast<const PopUp*>(each);
+        if (popUp != nullptr && popUp->stacked && !popUp->active)
+            return false;
+    }
+    return true;
+}
+
 void PopUp::onShown() {}
 
 void PopUp::setAlpha(float alphaIn)

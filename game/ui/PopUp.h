@@ -61,6 +61,11 @@ public:
     PopUpManager* getManager() const { return manager; }
     GCTouchManager* getTouchManager() const { return touchManager; }
 
+    // Whether a press may begin on this node: not while it lies in a stacked pop-up that is
+    // covered or leaving after its pop. Covered pop-ups wait a screen below the top, but while
+    // the stack slides they still pass, hidden, under the player's finger.
+    static bool takesPressAt(const engine::Node* node);
+
 protected:
     PopUp() = default;
 
@@ -69,6 +74,8 @@ protected:
 
     bool closing = false;
     bool revealed = false;
+    // Pushed on a manager's stack, as opposed to a page inside a carousel.
+    bool stacked = false;
     engine::Color3B backdropColor = engine::Color3B::BLACK;
     std::function<void()> onPoppedCallback;
     std::function<void()> onRemovedCallback;

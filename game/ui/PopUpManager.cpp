@@ -229,6 +229,7 @@ void PopUpManager::pushPopUp(PopUp* popUp, int tag)
     if (popUp == nullptr)
         return;
     popUp->setManager(this);
+    popUp->stacked = true;
     backdropFollowsStack = true;
     if (popUps.empty()) {
         dimColorBelow = dimColorTop = defaultDimColor;

@@ -12,6 +12,7 @@
 #include "game/app/LocManager.h"
 #include "game/popups/DebugStopwatch.h"
 #include "game/ui/LabelFit.h"
+#include "game/ui/PopUp.h"
 #include "game/ui/UISound.h"
 #include "game/visual/RoundedRectangleSprite.h"
 
@@ -67,7 +68,7 @@ void RoundedButton::addEvents()
     touchListener = engine::EventListenerTouchOneByOne::create();
     touchListener->setSwallowTouches(swallowTouches);
     touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
-        if (!enabled || !isInside(touch->getLocation()))
+        if (!enabled || !isInside(touch->getLocation()) || !PopUp::takesPressAt(this))
             return false;
         press(touch->isFakeTouch());
         return true;

@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Touch.h"
+#include "game/ui/PopUp.h"
 #include "game/ui/UISound.h"
 
 namespace {
@@ -118,7 +119,7 @@ void SimpleButton::addEvents()
     touchListener = engine::EventListenerTouchOneByOne::create();
     touchListener->setSwallowTouches(swallowTouches);
     touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
-        if (!isInTouchRect(touch->getLocation()))
+        if (!isInTouchRect(touch->getLocation()) || !PopUp::takesPressAt(this))
             return false;
         press(touch->isFakeTouch());
         return true;

@@ -140,10 +140,12 @@ TEST_F(DirectorFrameTest, TransitionScenesRunTheEntryAndExitThemselves)
     frame();
     EXPECT_EQ(take(), (Log{"T:enter", "T:inFinished"}));
 
-    // From a transition: the transition exits, the incoming scene gets no entry call here.
+    // From a transition: the transition exits. A transition enters its own incoming scene
+    // itself (the fade's own test follows that road); this one has none, so the scene that
+    // replaces it before its end enters here as any other would.
     director->replaceScene(LoggingPlainScene::create("B", &log));
     frame();
-    EXPECT_EQ(take(), (Log{"T:outStarted", "T:exit", "T:cleanup"}));
+    EXPECT_EQ(take(), (Log{"T:outStarted", "T:exit", "T:cleanup", "B:enter", "B:inFinished"}));
     EXPECT_EQ(director->getRunningScene()->getName(), "B");
 }
 

@@ -2,6 +2,8 @@
 
 #include "engine/base/Color3B.h"
 #include "engine/base/Color4B.h"
+#include "engine/core/ActionManager.h"
+#include "engine/core/FadeIn.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/TransitionFade.h"
 #include "tests/engine/core/DirectorFixture.h"
@@ -104,6 +106,63 @@ TEST_F(TransitionFadeTest, FadeOfOneSecondCoversTheSwapAndHandsOverToTheIncoming
         frame(kStep);
     }
     EXPECT_TRUE(take().empty()) << "the incoming scene entered and finished its entry once each";
+}
+
+// A fade can be left half-way: the program ends during it, or the game changes scene again
+// before it is over. Nothing of it may stay behind: a node whose action stays in the action
+// manager is held by it, and holds the action manager and the scheduler in turn, so none of
+// them is ever freed. The curtain's fade is such an action, and so is whatever either scene
+// still has running.
+TEST_F(TransitionFadeTest, AFadeLeftHalfWayLeavesNothingRunningBehind)
+{
+    struct Case {
+        const char* leftBy;
+        void (*leave)(Director*, Scene* next);
+        Log lifecycle;
+    };
+    const Case cases[] = {
+        {"the program ending", [](Director* d, Scene*) { d->restartDirector(); },
+         {"A:exit", "B:exit", "A:cleanup", "B:cleanup"}},
+        {"another scene change", [](Director* d, Scene* next) {
+             d->replaceScene(next);
+             d->mainLoopWithDelta(0.1f);
+         },
+         {"A:exit", "B:exit", "A:cleanup", "B:cleanup", "C:enter", "C:inFinished"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leftBy);
+        // A node of a scene that runs a long action, held here to watch it.
+        auto busyNode = [](Scene* scene) {
+            Node* node = Node::create();
+            scene->addChild(node);
+            node->runAction(FadeIn::create(100.0f));
+            node->retain();
+            return node;
+        };
+        Scene* outgoing = colouredScene("A", kRed);
+        Node* outgoingNode = busyNode(outgoing);
+        show(outgoing);
+        Scene* incoming = colouredScene("B", kBlue);
+        Node* incomingNode = busyNode(incoming);
+        TransitionFade* fade = TransitionFade::create(1.0f, incoming, Color3B(0, 0, 0));
+        director->replaceScene(fade);
+        frame(0.1f);
+        frame(0.1f);
+        Node* fading = curtain(fade);
+        ASSERT_NE(fading, nullptr);
+        fading->retain();
+        ASSERT_EQ(director->getActionManager()->getNumberOfRunningActionsInTarget(fading), 1);
+        Scene* next = colouredScene("C", kBlue);
+        take();
+
+        c.leave(director, next);
+        EXPECT_EQ(take(), c.lifecycle);
+        for (Node* node : {fading, outgoingNode, incomingNode}) {
+            EXPECT_EQ(director->getActionManager()->getNumberOfRunningActionsInTarget(node), 0);
+            EXPECT_EQ(node->getReferenceCount(), 1u) << "only this test still holds it";
+            node->release();
+        }
+    }
 }
 
 TEST_F(TransitionFadeTest, FadeWithNoRunningSceneEntersAnEmptyOutgoingScene)

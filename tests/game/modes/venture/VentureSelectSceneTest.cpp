@@ -171,6 +171,16 @@ protected:
         button->release(false, button->getParent()->localToWorld(button->getPosition()));
     }
 
+    // A finger's tap where the button is now, in window points; the point must lie in the window.
+    void tapWhereItIs(const RoundedButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        const engine::Vec2 at = button->getParent()->localToWorld(button->getPosition());
+        ASSERT_TRUE(at.x > 0.0f && at.x < kWidth && at.y > 0.0f && at.y < kHeight) << at.x << ", " << at.y;
+        finger(Code::BEGAN, at.x, at.y);
+        finger(Code::ENDED, at.x, at.y);
+    }
+
     static RoundedButton* buttonLabelled(const PopUp* popUp, const std::string& key)
     {
         if (const auto* panel = dynamic_cast<const BasicPopUp*>(popUp))
@@ -432,6 +442,73 @@ TEST_F(VentureSelectSceneTest, TheRankCarouselUnderItsInformationTakesNoInput)
     stack()->popPopUp();
     EXPECT_TRUE(ranks->isActive());
     EXPECT_TRUE(card->isActive());
+}
+
+// A covered pop-up waits a screen below the top, but while the stack slides it passes, unseen,
+// under the finger: its rows took the tap, and a second chooser of the same kind was stacked
+// over the first. Likewise a row tapped twice, the second tap landing on the covered menu, and a
+// card of a chooser the player has just dismissed, while it slides away.
+TEST_F(VentureSelectSceneTest, APopUpCoveredByASlidingChooserTakesNoTap)
+{
+    struct Case {
+        std::string what;
+        GameMode mode;
+        std::vector<std::string> stack;
+        // Leads from the opened scene to the moment of the tap; gives the button tapped then.
+        std::function<RoundedButton*()> before;
+    };
+    const auto menuRow = [this] { return buttonLabelled(stack()->getPopUps().front(), "menu_continue"); };
+    const auto whileTheChooserOpens = [this, menuRow] {
+        step(0.1f);
+        return menuRow();
+    };
+    const auto continueTwice = [this, menuRow] {
+        step(1.0f);
+        stack()->popPopUp();
+        step(1.0f);
+        tapWhereItIs(menuRow());
+        step(0.05f);
+        return menuRow();
+    };
+    const auto trackSelect = [this]() -> RoundedButton* {
+        auto* tracks = dynamic_cast<TrackSelectPopUp*>(top());
+        auto* card = tracks != nullptr ? dynamic_cast<BasicPopUp*>(tracks->getCurrentPage()) : nullptr;
+        return card != nullptr && !card->getButtons().empty() ? card->getButtons().front() : nullptr;
+    };
+    const auto trackCardUnderTheModes = [this, trackSelect] {
+        step(1.0f);
+        RoundedButton* select = trackSelect();
+        tapWhereItIs(select);
+        step(2.0f / 60.0f);
+        return select;
+    };
+    const auto trackCardLeaving = [this, trackSelect] {
+        step(1.0f);
+        RoundedButton* select = trackSelect();
+        stack()->popPopUp();
+        step(2.0f / 60.0f);
+        return select;
+    };
+    const std::vector<Case> cases{
+        {"the menu under the opening skins", GameMode::classic, {"menu", "skins"}, whileTheChooserOpens},
+        {"the menu under the opening ranks", GameMode::casual, {"menu", "ranks"}, whileTheChooserOpens},
+        {"the menu under the opening tracks", GameMode::tempo, {"menu", "tracks"}, whileTheChooserOpens},
+        {"continue tapped twice", GameMode::classic, {"menu", "skins"}, continueTwice},
+        {"continue tapped twice", GameMode::tempo, {"menu", "tracks"}, continueTwice},
+        {"a track card under the opening modes", GameMode::tempo, {"menu", "tracks", "tempo modes"},
+         trackCardUnderTheModes},
+        {"a track card leaving after its pop", GameMode::tempo, {"menu"}, trackCardLeaving},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(c.mode);
+        RoundedButton* button = c.before();
+        ASSERT_NE(button, nullptr);
+        tapWhereItIs(button);
+        step(1.0f);
+        EXPECT_EQ(kinds(), c.stack);
+        EXPECT_TRUE(takeLines("route").empty());
+    }
 }
 
 TEST_F(VentureSelectSceneTest, ATurnedWindowLaysTheSameModeOutAgain)
