@@ -313,26 +313,30 @@ def home_row(script):
 
 
 def go_home(script, frame):
-    """From wherever the run is to the menu with nothing over it. First A: a modal page (the
-    results, a rank-up page) goes on with it. Then rounds of: B three times, which sends away
+    """From wherever the run is to the menu with nothing over it, in rounds of: B three times, which sends away
     the pop-ups that take B (choosers, panels, questions) and on a board takes back a move or
     opens and closes its corner menu; a tap on the corner button, which opens the corner menu
     on a board with nothing over it (and the menu's panel on the menu); a tap on the corner
     menu's first row, home. A board with moves to take back, a lesson or a stack of choosers may
     take more than one round. At the menu a round stays there: the tap on the home row falls
-    beside the menu panel's rows, where A would start the tutorial. Last, the tap on the corner
-    button opens the menu's panel whatever the rounds left (it does nothing while a pop-up is
-    up) and B closes it again."""
+    beside the menu panel's rows, where A would start the tutorial. Last, the menu is cleared of
+    what the rounds left open."""
     rng = script.finisher
-    frame = presses(script, frame, ["a"], (60, 90))
     for _ in range(HOME_ROUNDS):
         frame = presses(script, frame, ["b"] * 3, (30, 45))
         script.add(frame, "tap " + corner_button(script))
         frame += rng.randint(50, 70)
         script.add(frame, "tap " + home_row(script))
         frame += rng.randint(140, 180)
+    return menu_cleared(script, frame)
+
+
+def menu_cleared(script, frame):
+    """At the menu, the tap on the corner button opens its panel whatever was left open before
+    (it does nothing while a pop-up is up) and B closes it again. A B that came while a pop-up
+    still slid in or away was lost, and a panel left open would take the A meant for a card."""
     script.add(frame, "tap " + corner_button(script))
-    return presses(script, frame + rng.randint(50, 70), ["b"], (60, 90))
+    return presses(script, frame + script.finisher.randint(50, 70), ["b"], (60, 90))
 
 
 def end_run(script, frame):
@@ -352,7 +356,7 @@ def see_credits(script, frame):
     script.add(frame, "tap " + corner_button(script))
     frame = presses(script, frame + script.finisher.randint(50, 70), ["down", "a"], (10, 20))
     frame = presses(script, frame + 60, ["down", "a"], (10, 20)) + script.finisher.randint(120, 180)
-    return presses(script, frame, ["b"] * 3, (30, 45))
+    return menu_cleared(script, presses(script, frame, ["b"] * 3, (50, 70)))
 
 
 def next_mode(script, frame):
