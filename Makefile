@@ -118,13 +118,16 @@ bench: deps
 # Random play through the whole game in the sanitizer build, one seed after another on JOBS runs
 # side by side until SECONDS have passed (tools/soak, docs/soak.md); FIRST_SEED repeats a soak.
 # Reports the frames played, the scenes and pop-ups visited and every failed seed with its replay.
+# A run's errands begin at frame 2400 and take some 2000 frames each: FRAMES leaves room for two or
+# three.
 SECONDS    ?= 600
+FRAMES     ?= 8000
 FIRST_SEED ?= $(shell date +%s)
 soak: deps
 	$(TEST_CONFIGURE)
 	cmake --build $(TEST_DIR) -j $(JOBS) --target tilvan tilvan_soak_check
 	python3 tools/soak/soak.py --game $(TEST_DIR)/game/tilvan --check $(TEST_DIR)/tools/soak/tilvan_soak_check \
-	  --seconds $(SECONDS) --jobs $(JOBS) --first-seed $(FIRST_SEED) --require
+	  --seconds $(SECONDS) --frames $(FRAMES) --jobs $(JOBS) --first-seed $(FIRST_SEED) --require
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_DIR) $(REL_DIR) $(FUZZ_DIR) $(PKG_DIR)

@@ -38,6 +38,7 @@ PLAYERS_DIR = os.path.join(HERE, "players")
 
 # The players a seed may start as: a first start has an empty data folder; the others are
 # written by the checker from their description in players/ (slot files signed as the game does).
+# A seed picks one by its remainder, so a name listed twice is twice as likely.
 PLAYERS = ["first", "returning", "returning"]
 
 # Window sizes in points: (width, height, device). A run starts in a portrait one (the game
@@ -87,8 +88,9 @@ class Script:
     """A script being written: its lines, the window size in force and the frames spent in the
     background (focus lost), which draw nothing."""
 
-    def __init__(self, rng, frames, size):
+    def __init__(self, rng, frames, size, finisher=None):
         self.rng = rng
+        self.finisher = finisher
         self.frames = frames
         self.size = size
         self.lines = []
@@ -121,6 +123,14 @@ def board_cells(size):
     return cell, left + cell / 2, height - (bottom + 4 * cell) + cell / 2
 
 
+def below_board(size):
+    """The height of the row of buttons below the grid (the corner menu's, the undo), halfway
+    between the grid and the window's bottom."""
+    cell, _, first_y = board_cells(size)
+    grid_bottom = first_y + 3.5 * cell
+    return grid_bottom + (size[1] - grid_bottom) / 2
+
+
 def hot_spots(size):
     """Where buttons tend to be, in window points: the menu's corner button, the mode card and
     its play label, a pop-up panel's rows, the back button at the top, carousel edges, the
@@ -130,13 +140,12 @@ def hot_spots(size):
     playable = playable_width(width, height)
     unit = playable * 0.25 * 0.025
     cell, first_x, first_y = board_cells(size)
-    below_board = first_y + 3.5 * cell + (height - first_y - 3.5 * cell) / 2
+    below = below_board(size)
     spots = [
         (width / 2, 0.08 * height), (0.14 * width, 0.06 * height), (0.86 * width, 0.06 * height),
         (width / 2, 0.65 * height), (width / 2, 0.82 * height), (width / 2 - 0.3 * playable, 0.65 * height),
         (width / 2 + 0.3 * playable, 0.65 * height),
-        (first_x - cell / 2 + 0.5 * unit, below_board), (first_x + 3 * cell, below_board),
-        (width / 2, below_board),
+        (first_x - cell / 2 + 0.5 * unit, below), (first_x + 3 * cell, below), (width / 2, below),
     ]
     # The rows of a panel (a menu, a question's two answers): a button's height apart around
     # the middle.
@@ -281,6 +290,103 @@ def resize(script, frame):
     return frame + 1
 
 
+def corner_button(script):
+    """The corner button low on the left: the menu's main-menu panel, a board's corner menu."""
+    cell, first_x, _ = board_cells(script.size)
+    return script.point(first_x + script.finisher.uniform(-0.2, 0.2) * cell, below_board(script.size))
+
+
+def presses(script, frame, buttons, gaps):
+    for button in buttons:
+        frame = press(script, frame, button) + script.finisher.randint(*gaps)
+    return frame
+
+
+def home_row(script):
+    """The first row of a board's corner menu (home), in a panel centred a little below the
+    window's middle with rows a pitch apart; a quarter of a row above its middle, so that on
+    the menu's own panel, one row shorter and so half a row lower, the same tap falls above its
+    first row (the tutorial)."""
+    cell, _, _ = board_cells(script.size)
+    pitch = 0.8 * cell
+    return script.point(script.size[0] / 2, 0.552 * script.size[1] - 1.75 * pitch)
+
+
+def go_home(script, frame):
+    """From wherever the run is to the menu with nothing over it, in rounds of: B three times, which sends away
+    the pop-ups that take B (choosers, panels, questions) and on a board takes back a move or
+    opens and closes its corner menu; a tap on the corner button, which opens the corner menu
+    on a board with nothing over it (and the menu's panel on the menu); a tap on the corner
+    menu's first row, home. A board with moves to take back, a lesson or a stack of choosers may
+    take more than one round. At the menu a round stays there: the tap on the home row falls
+    beside the menu panel's rows, where A would start the tutorial. Last, the menu is cleared of
+    what the rounds left open."""
+    rng = script.finisher
+    for _ in range(HOME_ROUNDS):
+        frame = presses(script, frame, ["b"] * 3, (30, 45))
+        script.add(frame, "tap " + corner_button(script))
+        frame += rng.randint(50, 70)
+        script.add(frame, "tap " + home_row(script))
+        frame += rng.randint(140, 180)
+    return menu_cleared(script, frame)
+
+
+def menu_cleared(script, frame):
+    """At the menu, the tap on the corner button opens its panel whatever was left open before
+    (it does nothing while a pop-up is up) and B closes it again. A B that came while a pop-up
+    still slid in or away was lost, and a panel left open would take the A meant for a card."""
+    script.add(frame, "tap " + corner_button(script))
+    return presses(script, frame + script.finisher.randint(50, 70), ["b"], (60, 90))
+
+
+def end_run(script, frame):
+    """The run the last errand went into ended from its corner menu (its last row, then "i'm
+    sure"; a run with little in it offers a fresh start there instead) and the results opened
+    with A over the ended board. Off a board the same presses land on the menu's panel (its
+    last row, the skins) and are sent away by the way home."""
+    script.add(frame, "tap " + corner_button(script))
+    frame = presses(script, frame + script.finisher.randint(50, 70), ["down"] * 6 + ["a"], (8, 14))
+    frame = presses(script, frame + 40, ["down", "a"], (8, 14)) + script.finisher.randint(120, 160)
+    return presses(script, frame, ["a"], (100, 150))
+
+
+def see_credits(script, frame):
+    """At the menu: the options from its panel (its second row), their credits (the second row
+    too), and back out with B."""
+    script.add(frame, "tap " + corner_button(script))
+    frame = presses(script, frame + script.finisher.randint(50, 70), ["down", "a"], (10, 20))
+    frame = presses(script, frame + 60, ["down", "a"], (10, 20)) + script.finisher.randint(120, 180)
+    return menu_cleared(script, presses(script, frame, ["b"] * 3, (50, 70)))
+
+
+def next_mode(script, frame):
+    """The next card of the menu's pager and through its choosers into a run: A on the card, A
+    on its first card (a casual rank's information, a tempo track), down and A (a rank, a tempo
+    mode), A to play; classic goes on with its run at once and takes the rest as board
+    presses. The menu opens on the mode played last, so errand after errand goes round the
+    three modes (classic, tempo, casual) whichever the run began with."""
+    frame = presses(script, frame, ["right"], (40, 60))
+    return presses(script, frame, ["a", "a", "down", "a", "a"], (60, 100))
+
+
+def errand(script, frame):
+    """The run the last errand went into ended and its results opened, home, the credits now and
+    then, and into the next mode's run. The errands draw from the run's own stream, so the rest
+    of the script is drawn as before."""
+    frame = go_home(script, end_run(script, frame))
+    if script.finisher.random() < 0.5:
+        frame = see_credits(script, frame)
+    return next_mode(script, frame)
+
+
+HOME_ROUNDS = 2
+# The first errand comes late enough for the returning player's classic run to rank up first,
+# then one every few hundred frames. The short soak's seeds play fewer frames than the first
+# errand, so their scripts are as they were before errands were run.
+FIRST_ERRAND = 2400
+ERRANDS_APART = (300, 600)
+
+
 # A run alternates between spells of getting about (the pad and taps on buttons, back keys) and
 # spells of play (drags along the board's lines and slides with the pad), each with the weight
 # of every kind of input and the gaps between inputs in frames. The rare inputs that shake the
@@ -297,17 +403,23 @@ PHASES = {
 
 def write_script(seed, frames, size, player):
     rng = random.Random(seed)
-    script = Script(rng, frames, size)
+    finisher = random.Random(seed * 7919 + 3)
+    script = Script(rng, frames, size, finisher)
     # A returning player may skip the film with a tap, as players do: a film runs as fast as it
     # decodes, so the frames after it would otherwise move with the machine's load.
     if player != "first":
         script.add(2, "tap " + script.point(size[0] / 2, size[1] / 2))
     frame = rng.randint(3, 30)
+    next_errand = FIRST_ERRAND + finisher.randint(0, ERRANDS_APART[0])
     while frame < frames:
         actions, gaps, length = PHASES[rng.choice(["about", "play"])]
         kinds, weights = zip(*actions)
         phase_end = frame + rng.randint(*length)
         while frame < min(phase_end, frames):
+            if frame >= next_errand:
+                frame = errand(script, frame) + finisher.randint(20, 60)
+                next_errand = frame + finisher.randint(*ERRANDS_APART)
+                continue
             frame = rng.choices(kinds, weights)[0](script, frame) + rng.choice(gaps)
     return script
 
@@ -557,7 +669,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=0, help="go on with new seeds for this long")
     parser.add_argument("--frames", type=int, default=4000, help="frames per run")
     parser.add_argument("--jobs", type=int, default=1, help="runs side by side")
-    parser.add_argument("--player", choices=PLAYERS, help="every run as this player (default: by seed)")
+    parser.add_argument("--player", choices=sorted(set(PLAYERS)), help="every run as this player (default: by seed)")
     parser.add_argument("--keep", help="keep each run's folder (script, data, log, output) under this folder")
     parser.add_argument("--require", action="store_true",
                         help="fail when a scene or pop-up of the game's list was never visited")
