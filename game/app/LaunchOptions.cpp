@@ -61,16 +61,34 @@ struct ValueOption {
     const char* expected;
 };
 
+// A non-empty value stored as it stands (paths, folders).
+ValueHandler storesText(std::string LaunchOptions::*member)
+{
+    return [member](LaunchOptions& o, const std::string& v) {
+        o.*member = v;
+        return !v.empty();
+    };
+}
+
+// A value that must be one of a few words, each standing for a choice.
+template <typename Choice>
+ValueHandler choosesOneOf(Choice LaunchOptions::*member, std::map<std::string, Choice> words)
+{
+    return [member, words = std::move(words)](LaunchOptions& o, const std::string& v) {
+        const auto found = words.find(v);
+        if (found == words.end())
+            return false;
+        o.*member = found->second;
+        return true;
+    };
+}
+
 const std::map<std::string, ValueOption>& valueOptions()
 {
     static const std::map<std::string, ValueOption> options = {
         {"--device",
-         {[](LaunchOptions& o, const std::string& v) {
-              if (v != "phone" && v != "tablet")
-                  return false;
-              o.device = v == "phone" ? LaunchOptions::DeviceKind::PHONE : LaunchOptions::DeviceKind::TABLET;
-              return true;
-          },
+         {choosesOneOf(&LaunchOptions::device,
+                       {{"phone", LaunchOptions::DeviceKind::PHONE}, {"tablet", LaunchOptions::DeviceKind::TABLET}}),
           "phone or tablet"}},
         {"--size",
          {[](LaunchOptions& o, const std::string& v) { return parseSize(v, o.width, o.height); },
@@ -79,10 +97,7 @@ const std::map<std::string, ValueOption>& valueOptions()
          {[](LaunchOptions& o, const std::string& v) { return parseFloat(v, 0.0f, 4.0f, o.scale); },
           "a number above 0 and at most 4"}},
         {"--data-dir",
-         {[](LaunchOptions& o, const std::string& v) {
-              o.dataDir = v;
-              return !v.empty();
-          },
+         {storesText(&LaunchOptions::dataDir),
           "a directory"}},
         {"--seed",
          {[](LaunchOptions& o, const std::string& v) {
@@ -101,42 +116,23 @@ const std::map<std::string, ValueOption>& valueOptions()
          {[](LaunchOptions& o, const std::string& v) { return parseFloat(v, 0.0f, 1.0f, o.dt); },
           "seconds per frame, above 0 and at most 1"}},
         {"--script",
-         {[](LaunchOptions& o, const std::string& v) {
-              o.scriptPath = v;
-              return !v.empty();
-          },
+         {storesText(&LaunchOptions::scriptPath),
           "a file"}},
         {"--screenshot",
-         {[](LaunchOptions& o, const std::string& v) {
-              o.screenshotPath = v;
-              return !v.empty();
-          },
+         {storesText(&LaunchOptions::screenshotPath),
           "a file path for the PNG"}},
         {"--cloud-store",
-         {[](LaunchOptions& o, const std::string& v) {
-              o.cloudStorePath = v;
-              return !v.empty();
-          },
+         {storesText(&LaunchOptions::cloudStorePath),
           "a file path"}},
         {"--frame-times",
-         {[](LaunchOptions& o, const std::string& v) {
-              o.frameTimesPath = v;
-              return !v.empty();
-          },
+         {storesText(&LaunchOptions::frameTimesPath),
           "a file path for the log"}},
         {"--resources",
-         {[](LaunchOptions& o, const std::string& v) {
-              o.resourcesDir = v;
-              return !v.empty();
-          },
+         {storesText(&LaunchOptions::resourcesDir),
           "a directory"}},
         {"--mode",
-         {[](LaunchOptions& o, const std::string& v) {
-              if (v != "explore" && v != "puzzle")
-                  return false;
-              o.startMode = v == "explore" ? LaunchOptions::StartMode::EXPLORE : LaunchOptions::StartMode::PUZZLE;
-              return true;
-          },
+         {choosesOneOf(&LaunchOptions::startMode,
+                       {{"explore", LaunchOptions::StartMode::EXPLORE}, {"puzzle", LaunchOptions::StartMode::PUZZLE}}),
           "explore or puzzle"}},
     };
     return options;
