@@ -1,6 +1,7 @@
 // The results' celebration: rank progress, the headline with the score and the leaderboard place,
 // each section popped in element by element on the pop-up's clock and wiped away.
 #include <algorithm>
+#include "game/popups/PopUpShared.h"
 #include <string>
 #include <vector>
 
@@ -22,16 +23,10 @@
 
 namespace {
 
-constexpr LocManager::FontStyle kBold = 0;
-constexpr LocManager::FontStyle kBoldItalic = 1;
-constexpr LocManager::FontStyle kLightItalic = 3;
 
 constexpr int kSoundElement = 27;
 constexpr int kSoundWipe = 28;
-constexpr int kSoundRankFillLoop = 112;
 constexpr int kSoundCircleIn = 114;
-constexpr int kSoundBeginFilled = 115;
-constexpr int kSoundBeginNotFilled = 116;
 constexpr int kSoundCircleFill = 117;
 
 constexpr float kWipeDuration = 0.55f;
@@ -53,11 +48,6 @@ engine::Label* centredLabel(engine::Label* label, const engine::Color3B& colour)
     label->setColor(colour);
     label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     return label;
-}
-
-float heightOf(const engine::Node* node)
-{
-    return node != nullptr ? node->getContentSize().height : 0.0f;
 }
 
 }  // namespace

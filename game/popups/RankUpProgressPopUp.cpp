@@ -1,4 +1,5 @@
 #include "game/popups/RankUpProgressPopUp.h"
+#include "game/popups/PopUpShared.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,13 +27,8 @@ namespace {
 
 constexpr int kSoundBarFill = 112;
 constexpr int kSoundBarDone = 113;
-constexpr int kSoundBeginFilled = 115;
-constexpr int kSoundBeginNotFilled = 116;
 constexpr int kSoundCircleFilled = 117;
 
-constexpr LocManager::FontStyle kBold = 0;
-constexpr LocManager::FontStyle kBoldItalic = 1;
-constexpr LocManager::FontStyle kLightItalic = 3;
 
 constexpr float kCircleStep = 0.5f;
 // The ring of the circle picture stops short of its canvas.
@@ -41,11 +37,6 @@ constexpr float kCircleInk = 0.89375f;
 int levelsToClear()
 {
     return RankData::getInstance()->levelsToClear;
-}
-
-float heightOf(const engine::Node* node)
-{
-    return node == nullptr ? 0.0f : node->getContentSize().height;
 }
 
 FloatTween makeFillTween(float to)
