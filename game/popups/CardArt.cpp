@@ -1,5 +1,4 @@
 #include "game/popups/CardArt.h"
-#include "game/popups/PopUpShared.h"
 
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
@@ -83,6 +82,11 @@ void placeAt(engine::Node* node, const engine::Vec2& position)
 void placeBetween(engine::Node* node, const engine::Vec2& a, const engine::Vec2& b)
 {
     placeAt(node, (a + b) * 0.5f);
+}
+
+float heightOf(const engine::Node* node)
+{
+    return node != nullptr ? node->getContentSize().height : 0.0f;
 }
 
 engine::Vec2 positionOf(const engine::Node* node)

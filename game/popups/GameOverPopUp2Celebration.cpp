@@ -1,6 +1,7 @@
 // The results' celebration: rank progress, the headline with the score and the leaderboard place,
 // each section popped in element by element on the pop-up's clock and wiped away.
 #include <algorithm>
+#include "game/popups/CardArt.h"
 #include "game/popups/PopUpShared.h"
 #include <string>
 #include <vector>
@@ -266,12 +267,12 @@ float GameOverPopUp2::playHeadline(float t, const std::string& headlineText)
     const engine::Size panelSize = getContentSize();
     const engine::Vec2 c(panelSize.width / 2.0f, panelSize.height / 2.0f);
     engine::Label* headlineLabel = LocManager::getInstance()->createLabelWithText(headlineText, kBold, fontSize);
-    const float firstHeight = heightOf(headlineLabel);
+    const float firstHeight = CardArt::heightOf(headlineLabel);
     if (headlineLabel != nullptr) {
         headlineLabel->setName("headline");
         headlineLabel->setDimensions(panelSize.width - 14.0f * unit, 0.0f);
         centredLabel(headlineLabel, foregroundColor);
-        const float wrappedHeight = heightOf(headlineLabel);
+        const float wrappedHeight = CardArt::heightOf(headlineLabel);
         headlineLabel->setPosition(c.x, c.y + firstHeight + 0.5f * wrappedHeight);
         headlineLabel->shrinkFontToFit(2.5f * fontSize);
         addChild(headlineLabel);
@@ -307,7 +308,7 @@ float GameOverPopUp2::playLeaderboardRank(float t, const std::string& lineText, 
     if (line != nullptr) {
         line->setDimensions(panelSize.width - 28.0f * unit, 0.0f);
         centredLabel(line, foregroundColor);
-        lineHeight = heightOf(line);
+        lineHeight = CardArt::heightOf(line);
         line->setPosition(c.x, c.y + lineHeight / 2.0f);
         addChild(line);
     }

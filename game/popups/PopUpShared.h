@@ -1,10 +1,9 @@
 #pragma once
 
-#include "engine/scene/Node.h"
 #include "game/app/LocManager.h"
 
-// What several pop-ups share: the font styles their labels are set in, the ring's and the rank bar's sounds
-// and the right alignment of a text column.
+// What several pop-ups share: the font styles their labels are set in, the ring's and the
+// rank bar's sounds and the right alignment of a text column.
 
 inline constexpr LocManager::FontStyle kBold = 0;
 inline constexpr LocManager::FontStyle kBoldItalic = 1;
@@ -16,9 +15,3 @@ inline constexpr int kSoundBeginFilled = 115;
 inline constexpr int kSoundBeginNotFilled = 116;
 
 inline constexpr int kRightAligned = 2;
-
-// A node's height, 0 for none, so optional lines stack without a check at each place.
-inline float heightOf(const engine::Node* node)
-{
-    return node != nullptr ? node->getContentSize().height : 0.0f;
-}

@@ -1,4 +1,5 @@
 #include "game/popups/RankUpProgressPopUp.h"
+#include "game/popups/CardArt.h"
 #include "game/popups/PopUpShared.h"
 
 #include <algorithm>
@@ -149,7 +150,7 @@ void RankUpProgressPopUp::addTitleAndBadge(engine::Node* content)
 {
     const engine::Color3B ink = getSkinForegroundColor(skin);
     titleText = LocManager::getInstance()->createLabelWithText(getRankTitle(rank), kBold, fontSize);
-    const float titleHeight = heightOf(titleText);
+    const float titleHeight = CardArt::heightOf(titleText);
     if (titleText != nullptr) {
         titleText->setColor(ink);
         titleText->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
@@ -177,14 +178,14 @@ engine::Node* RankUpProgressPopUp::buildInformation()
         text = loc->getText(TextKeys::rank_tilvanGrandmaster);
     const engine::Vec2 titleAt = titleText != nullptr ? titleText->getPosition() : engine::Vec2(margin, titleLineY);
     subtitle = loc->createLabelWithText(text, kLightItalic, 0.75f * fontSize);
-    engine::Vec2 cursor(titleAt.x, titleAt.y - heightOf(titleText));
+    engine::Vec2 cursor(titleAt.x, titleAt.y - CardArt::heightOf(titleText));
     if (subtitle != nullptr) {
         subtitle->setColor(ink);
         subtitle->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
         subtitle->setPosition(cursor);
         content->addChild(subtitle);
     }
-    cursor.y -= 2.0f * gridUnit + 2.0f * heightOf(subtitle);
+    cursor.y -= 2.0f * gridUnit + 2.0f * CardArt::heightOf(subtitle);
     const std::string language = loc->getLanguage();
     for (const auto& [key, number] : {std::pair<const char*, int>{TextKeys::stat_levelX, level},
                                       std::pair<const char*, int>{TextKeys::stat_highestLevelX, highestLevel}}) {
@@ -227,7 +228,7 @@ engine::Node* RankUpProgressPopUp::buildProgress()
         subtitle->setDimensions(0.6f * barWidth, 0.0f);
         subtitle->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
         const engine::Vec2 titleAt = titleText != nullptr ? titleText->getPosition() : engine::Vec2(margin, titleLineY);
-        subtitle->setPosition(titleAt.x, titleAt.y - heightOf(titleText));
+        subtitle->setPosition(titleAt.x, titleAt.y - CardArt::heightOf(titleText));
         subtitle->shrinkFontToFit(fontSize);
         content->addChild(subtitle);
     }
