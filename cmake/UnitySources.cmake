@@ -53,31 +53,11 @@ endfunction()
 # Under the sanitizers most of a game source's compile goes to parsing the engine and standard
 # headers it shares with its neighbours, as with the tests; the batches pay for that once per
 # eight sources. The rules for test folders hold for these folders too: names in anonymous
-# namespaces and static names must differ between the files of a folder. A source listed in
-# TILVAN_UNITY_ALONE (paths from the project root) is compiled on its own: those below share a
-# name with another file of their folder and wait for the rename.
+# namespaces and static names must differ between the files of a folder.
 option(TILVAN_UNITY_LIBRARIES "Compile the engine's and the game's sources in unity batches" OFF)
-set(TILVAN_UNITY_ALONE
-  engine/base/S3TCDecoder.cpp engine/base/Vec2.cpp engine/base/Vec3.cpp engine/base/ZipUtils.cpp
-  engine/content/FontFreeType.cpp engine/content/Sprite.cpp engine/content/StencilStateManager.cpp
-  engine/renderer/ShaderCache.cpp engine/renderer/gl/ShaderModuleGL.cpp
-  game/app/LaunchOptions.cpp game/app/LayoutMetrics.cpp game/app/audio/BankDescription.cpp
-  game/board/BaseGameScenePowerUps.cpp game/board/TileState.cpp
-  game/data/RankData.cpp
-  game/modes/tempo/TimeAttackGameSceneHud.cpp game/modes/tempo/TimeAttackGameSceneMatching.cpp
-  game/modes/tutorial/TutorialScenePFrame.cpp game/modes/tutorial/TutorialScenePIntro.cpp
-  game/modes/tutorial/TutorialScenePLogo.cpp game/modes/tutorial/TutorialScenePSteps.cpp
-  game/popups/GameOverPopUp2Celebration.cpp game/popups/GameOverPopUp2Summary.cpp
-  game/popups/ModeInfoPopUp.cpp game/popups/RankPopUp.cpp game/popups/RankUpHighScorePopUp.cpp
-  game/popups/RankUpPopUp.cpp game/popups/RankUpProgressPopUp.cpp game/popups/SaveSlotPopUp.cpp
-  game/popups/TempoModeUnlockedPopUp.cpp game/popups/TrackCompletedPopUp.cpp
-  game/popups/TrackModeUnlockedPopUp.cpp game/popups/TryZenPopUp.cpp game/popups/WhatsNewPopUp.cpp
-  game/ui/HorizontalSelectPopUp.cpp game/ui/PopUpManager.cpp game/ui/PopUpManagerMenuPushes.cpp
-  game/ui/PopUpManagerSelectionPushes.cpp game/ui/PopUpManagerVenturePushes.cpp
-  game/visual/FourCurveEffectNode.cpp game/visual/RoundedRectangleSprite.cpp game/visual/SkinTilvan.cpp)
 
 # Compiles the C++ sources of <target> (made in the calling folder) in batches when
-# TILVAN_UNITY_LIBRARIES is on; C sources and those in TILVAN_UNITY_ALONE stay as they are.
+# TILVAN_UNITY_LIBRARIES is on; C sources stay as they are.
 function(tilvan_unity_library target)
   if(NOT TILVAN_UNITY_LIBRARIES)
     return()
@@ -86,7 +66,7 @@ function(tilvan_unity_library target)
   set(folders)
   foreach(source IN LISTS sources)
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
-    if(NOT source MATCHES "\\.cpp$" OR relative IN_LIST TILVAN_UNITY_ALONE)
+    if(NOT source MATCHES "\\.cpp$")
       continue()
     endif()
     get_filename_component(folder ${relative} DIRECTORY)

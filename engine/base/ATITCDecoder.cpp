@@ -6,37 +6,37 @@ namespace engine {
 
 namespace {
 
-constexpr std::uint32_t kRedBlueMask = 0xFF00FF;
-constexpr std::uint32_t kGreenMask = 0xFF00;
+using textureblocks::kGreenMask;
+using textureblocks::kRedBlueMask;
 constexpr unsigned kModeBit = 0x8000;
 
-struct Packed {
+struct PackedAtcColour {
     std::uint32_t outer;  // the low field in byte 0, the top field in byte 2
     std::uint32_t green;
 };
 
-Packed expandColour(unsigned low, unsigned top, unsigned green6)
+PackedAtcColour expandColour(unsigned low, unsigned top, unsigned green6)
 {
     const std::uint32_t g = (green6 << 2) | (green6 >> 4);
     return {(low << 3) | (top << 19), g << 8};
 }
 
-Packed expandColour0(unsigned c)
+PackedAtcColour expandColour0(unsigned c)
 {
     return expandColour(c & 31, (c >> 10) & 31, (c >> 4) & 63);
 }
 
-Packed expandColour1(unsigned c)
+PackedAtcColour expandColour1(unsigned c)
 {
     return expandColour(c & 31, (c >> 11) & 31, (c >> 5) & 63);
 }
 
-std::uint32_t word(Packed p)
+std::uint32_t word(PackedAtcColour p)
 {
     return p.outer | p.green;
 }
 
-std::uint32_t third(Packed a, Packed b)
+std::uint32_t third(PackedAtcColour a, PackedAtcColour b)
 {
     const std::uint32_t outer = (((a.outer * 2 + b.outer) * 21) >> 6) & kRedBlueMask;
     const std::uint32_t green = (((a.green * 2 + b.green) * 21) >> 6) & kGreenMask;
@@ -45,8 +45,8 @@ std::uint32_t third(Packed a, Packed b)
 
 void buildPalette(unsigned c0, unsigned c1, AtcFormat format, std::uint32_t palette[4])
 {
-    const Packed p0 = expandColour0(c0);
-    const Packed p1 = expandColour1(c1);
+    const PackedAtcColour p0 = expandColour0(c0);
+    const PackedAtcColour p1 = expandColour1(c1);
     const std::uint32_t alpha = format == AtcFormat::AtcRgb ? 0xFF000000u : 0;
     if ((c0 & kModeBit) == 0) {
         palette[0] = word(p0) | alpha;
@@ -73,7 +73,7 @@ textureblocks::AlphaKind alphaKind(AtcFormat format)
     return textureblocks::AlphaKind::None;
 }
 
-void decodeWithFormat(const unsigned char* block, std::uint32_t* out, std::uint32_t stride,
+void decodeAtitcWithFormat(const unsigned char* block, std::uint32_t* out, std::uint32_t stride,
                       int format)
 {
     decodeAtitcBlock(block, out, stride, static_cast<AtcFormat>(format));
@@ -101,7 +101,7 @@ bool decodeAtitc(const unsigned char* in, std::size_t inLength, std::uint32_t* o
     }
     const std::size_t blockBytes = format == AtcFormat::AtcRgb ? 8 : 16;
     return textureblocks::decodeBlocks(in, inLength, out, width, height, blockBytes,
-                                       decodeWithFormat, static_cast<int>(format));
+                                       decodeAtitcWithFormat, static_cast<int>(format));
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/base/ETC1Decoder.h"
 
+#include "engine/base/ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,12 +17,6 @@ constexpr int kModifiers[8][4] = {
 std::uint16_t readBigEndian16(const unsigned char* p)
 {
     return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-
-std::uint32_t readBigEndian32(const unsigned char* p)
-{
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-           (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
 }
 
 struct SubBlock {

@@ -20,6 +20,9 @@ public:
     // vector is already unit length or shorter than minLength, so callers may always multiply.
     static float normalizationFactor(float lengthSquared, float minLength);
 
+    // Below this length a vector has no usable direction.
+    static constexpr float kMinNormalizableVectorLength = 2e-37f;
+
     // The geometry types' comparison: an absolute tolerance of one machine epsilon.
     static constexpr bool nearlyEqual(float a, float b)
     {

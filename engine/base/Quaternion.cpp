@@ -9,7 +9,7 @@
 namespace engine {
 
 namespace {
-constexpr float kMinNormalizableLength = 1e-6f;
+constexpr float kMinNormalizableQuaternionLength = 1e-6f;
 } // namespace
 
 Quaternion::Quaternion(const Vec3& axis, float angle)
@@ -31,7 +31,7 @@ void Quaternion::createFromRotationMatrix(const Mat4& m, Quaternion* dst)
 
 void Quaternion::normalize()
 {
-    const float k = MathUtil::normalizationFactor(x * x + y * y + z * z + w * w, kMinNormalizableLength);
+    const float k = MathUtil::normalizationFactor(x * x + y * y + z * z + w * w, kMinNormalizableQuaternionLength);
     x *= k;
     y *= k;
     z *= k;

@@ -6,15 +6,15 @@ namespace engine {
 
 namespace {
 
-constexpr std::uint32_t kRedBlueMask = 0xFF00FF;
-constexpr std::uint32_t kGreenMask = 0xFF00;
+using textureblocks::kGreenMask;
+using textureblocks::kRedBlueMask;
 
-struct Packed {
+struct Packed565 {
     std::uint32_t redBlue;
     std::uint32_t green;
 };
 
-Packed expand565(unsigned colour)
+Packed565 expand565(unsigned colour)
 {
     const std::uint32_t r = (colour >> 11) & 31;
     const std::uint32_t g = (colour >> 5) & 63;
@@ -23,7 +23,7 @@ Packed expand565(unsigned colour)
 }
 
 // (a * wa + b * wb) * mul >> shift on each channel of the packed words at once.
-std::uint32_t blend(Packed a, Packed b, std::uint32_t wa, std::uint32_t wb, std::uint32_t mul,
+std::uint32_t blend(Packed565 a, Packed565 b, std::uint32_t wa, std::uint32_t wb, std::uint32_t mul,
                     int shift)
 {
     const std::uint32_t rb = (((a.redBlue * wa + b.redBlue * wb) * mul) >> shift) & kRedBlueMask;
@@ -33,8 +33,8 @@ std::uint32_t blend(Packed a, Packed b, std::uint32_t wa, std::uint32_t wb, std:
 
 void buildPalette(unsigned c0, unsigned c1, S3tcFormat format, std::uint32_t palette[4])
 {
-    const Packed p0 = expand565(c0);
-    const Packed p1 = expand565(c1);
+    const Packed565 p0 = expand565(c0);
+    const Packed565 p1 = expand565(c1);
     const std::uint32_t alpha = format == S3tcFormat::Dxt1 ? 0xFF000000u : 0;
     palette[0] = p0.redBlue | p0.green | alpha;
     palette[1] = p1.redBlue | p1.green | alpha;
@@ -58,7 +58,7 @@ textureblocks::AlphaKind alphaKind(S3tcFormat format)
     return textureblocks::AlphaKind::None;
 }
 
-void decodeWithFormat(const unsigned char* block, std::uint32_t* out, std::uint32_t stride,
+void decodeS3tcWithFormat(const unsigned char* block, std::uint32_t* out, std::uint32_t stride,
                       int format)
 {
     decodeS3tcBlock(block, out, stride, static_cast<S3tcFormat>(format));
@@ -85,7 +85,7 @@ bool decodeS3tc(const unsigned char* in, std::size_t inLength, std::uint32_t* ou
     }
     const std::size_t blockBytes = format == S3tcFormat::Dxt1 ? 8 : 16;
     return textureblocks::decodeBlocks(in, inLength, out, width, height, blockBytes,
-                                       decodeWithFormat, static_cast<int>(format));
+                                       decodeS3tcWithFormat, static_cast<int>(format));
 }
 
 }  // namespace engine

@@ -6,6 +6,11 @@
 // Pieces the S3TC and ATC block decoders share.
 namespace engine::textureblocks {
 
+// Red and blue sit in bytes 0 and 2 of a packed colour word, green in byte 1: the decoders
+// blend both pairs with one multiply and mask the spill between them off.
+constexpr std::uint32_t kRedBlueMask = 0xFF00FF;
+constexpr std::uint32_t kGreenMask = 0xFF00;
+
 enum class AlphaKind { None, Explicit, Interpolated };
 
 // The 16 alphas of an 8-byte alpha block, pixel i = row * 4 + column; all 0 for None.

@@ -6,11 +6,6 @@
 
 namespace engine {
 
-namespace {
-// Below this a vector has no usable direction.
-constexpr float kMinNormalizableLength = 2e-37f;
-} // namespace
-
 float Vec2::length() const
 {
     return std::sqrt(lengthSquared());
@@ -23,7 +18,7 @@ float Vec2::distance(const Vec2& other) const
 
 void Vec2::normalize()
 {
-    const float k = MathUtil::normalizationFactor(lengthSquared(), kMinNormalizableLength);
+    const float k = MathUtil::normalizationFactor(lengthSquared(), MathUtil::kMinNormalizableVectorLength);
     x *= k;
     y *= k;
 }

@@ -6,11 +6,6 @@
 
 namespace engine {
 
-namespace {
-// Below this a vector has no usable direction.
-constexpr float kMinNormalizableLength = 2e-37f;
-} // namespace
-
 float Vec3::length() const
 {
     return std::sqrt(lengthSquared());
@@ -32,7 +27,7 @@ void Vec3::subtract(const Vec3& p, const Vec3& q, Vec3* dst)
 
 void Vec3::normalize()
 {
-    const float k = MathUtil::normalizationFactor(lengthSquared(), kMinNormalizableLength);
+    const float k = MathUtil::normalizationFactor(lengthSquared(), MathUtil::kMinNormalizableVectorLength);
     x *= k;
     y *= k;
     z *= k;

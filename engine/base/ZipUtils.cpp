@@ -1,5 +1,7 @@
 #include "engine/base/ZipUtils.h"
 
+#include "engine/base/ByteOrder.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -15,12 +17,6 @@ constexpr std::size_t kEgzHeaderLength = 16;
 constexpr int kAutoDetectWindowBits = 15 + 32;
 // No deflate stream unpacks to more than 1032 times its own size.
 constexpr std::size_t kMaxDeflateRatio = 1032;
-
-std::uint32_t readBigEndian32(const unsigned char* p)
-{
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-           (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
-}
 
 // zlib counts input in 32-bit units; longer input is handed over in slices.
 void feedInput(z_stream& stream, const unsigned char*& next, std::size_t& remaining)

@@ -27,14 +27,6 @@ constexpr float kItalicsSkew = 12.0f;
 constexpr int kUnderlineZOrder = 100000;
 constexpr float kUnderlineDefaultWidth = 2.0f;
 
-void colorQuad(V3F_C4B_T2F_Quad& quad, const Color4B& color)
-{
-    quad.bl.colors = color;
-    quad.br.colors = color;
-    quad.tl.colors = color;
-    quad.tr.colors = color;
-}
-
 Color4B premultipliedIf(bool modify, Color4B color)
 {
     if (modify) {
@@ -344,7 +336,7 @@ void Label::onColorChanged()
         TextureAtlas* atlas = batch->getTextureAtlas();
         V3F_C4B_T2F_Quad* quads = atlas->getQuads();
         for (int64_t i = 0; quads != nullptr && i < atlas->getTotalQuads(); ++i)
-            colorQuad(quads[i], color);
+            quads[i].setColor(color);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/content/SpriteBatchNode.h"
 #include "engine/content/Texture2D.h"
 #include "engine/content/TextureAtlas.h"
+#include "engine/content/DirectorShortcuts.h"
 #include "engine/core/Director.h"
 
 namespace engine {
@@ -23,11 +24,6 @@ namespace {
 
 constexpr float kEpsilon = 1.1920929e-7f;
 constexpr int kBatchCapacity = 29;
-
-float contentScale()
-{
-    return Director::getInstance()->getContentScaleFactor();
-}
 
 } // namespace
 
@@ -76,7 +72,7 @@ float Label::updateBMFontScale()
     if (_labelType == LabelType::BITMAP_FONT && _bmFontSize > 0.0f && _fontAtlas != nullptr) {
         auto* font = dynamic_cast<FontFNT*>(_fontAtlas->getFont());
         if (font != nullptr && font->getOriginalFontSize() > 0)
-            _bmfontScale = _bmFontSize * contentScale() / static_cast<float>(font->getOriginalFontSize());
+            _bmfontScale = _bmFontSize * directorshortcuts::contentScale() / static_cast<float>(font->getOriginalFontSize());
     }
     return _bmfontScale;
 }
@@ -152,7 +148,7 @@ int Label::wordTokenLength(const std::u32string& text, int start, int length) co
 {
     if (length <= 0 || start >= length)
         return 0;
-    const float csf = contentScale();
+    const float csf = directorshortcuts::contentScale();
     float acc = 0.0f;
     int count = 0;
     FontLetterDefinition d;
@@ -219,7 +215,7 @@ void Label::breakLine(WrapState& state, float lineWidth)
 
 bool Label::layToken(WrapState& state, int index, int count)
 {
-    const float csf = contentScale();
+    const float csf = directorshortcuts::contentScale();
     const int textLength = _lengthOfString;
     float nextLetterX = state.nextTokenX;
     float tokenRight = state.letterRight;
@@ -272,7 +268,7 @@ void Label::wrapText(TokenLength tokenLength)
     const int textLength = _lengthOfString = static_cast<int>(_utf32Text.size());
     updateBMFontScale();
     WrapState state;
-    state.lineStep = _lineHeight * _bmfontScale + _lineSpacing * contentScale();
+    state.lineStep = _lineHeight * _bmfontScale + _lineSpacing * directorshortcuts::contentScale();
     for (int index = 0; index < textLength;) {
         if (_utf32Text[static_cast<std::size_t>(index)] == U'\n') {
             breakLine(state, state.letterRight);
@@ -289,7 +285,7 @@ void Label::wrapText(TokenLength tokenLength)
 
 void Label::finishWrap(const WrapState& state)
 {
-    const float csf = contentScale();
+    const float csf = directorshortcuts::contentScale();
     float longestLine = 0.0f;
     if (_linesWidth.empty()) {
         // A single line keeps its trailing spaces.

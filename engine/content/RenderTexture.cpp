@@ -4,6 +4,7 @@
 
 #include "engine/content/Sprite.h"
 #include "engine/content/Texture2D.h"
+#include "engine/content/DirectorShortcuts.h"
 #include "engine/core/Director.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/Renderer.h"
@@ -15,8 +16,6 @@ namespace engine {
 namespace {
 
 Director* director() { return Director::getInstance(); }
-
-Renderer* renderer() { return Director::getInstance()->getRenderer(); }
 
 backend::TextureBackend* newTargetTexture(backend::PixelFormat format, int width, int height)
 {
@@ -163,12 +162,12 @@ GroupCommand* RenderTexture::groupCommand(Renderer* renderer)
 
 void RenderTexture::clearColorAttachment()
 {
-    Renderer* r = renderer();
+    Renderer* r = directorshortcuts::renderer();
     if (r == nullptr)
         return;
     _beforeClearAttachmentCommand.init(_globalZOrder);
     _beforeClearAttachmentCommand.func = [this] {
-        Renderer* current = renderer();
+        Renderer* current = directorshortcuts::renderer();
         _oldColorAttachment = current->getColorAttachment();
         current->setRenderTarget(RenderTargetFlag::COLOR, backendOf(_texture2D), nullptr, nullptr);
     };
@@ -176,7 +175,7 @@ void RenderTexture::clearColorAttachment()
     r->clear(ClearFlag::COLOR, Color4F(0, 0, 0, 0), 1.0f, 0, _globalZOrder);
     _afterClearAttachmentCommand.init(_globalZOrder);
     _afterClearAttachmentCommand.func = [this] {
-        renderer()->setRenderTarget(RenderTargetFlag::COLOR, _oldColorAttachment, nullptr, nullptr);
+        directorshortcuts::renderer()->setRenderTarget(RenderTargetFlag::COLOR, _oldColorAttachment, nullptr, nullptr);
     };
     r->addCommand(&_afterClearAttachmentCommand);
 }
@@ -207,7 +206,7 @@ void RenderTexture::beginWithClearFlags(float r, float g, float b, float a, floa
     if (flags != ClearFlag::NONE && _depthStencilTexture == nullptr)
         _clearFlags = ClearFlag::COLOR;
     begin();
-    if (Renderer* r = renderer())
+    if (Renderer* r = directorshortcuts::renderer())
         r->clear(_clearFlags, _clearColor, _clearDepth, static_cast<unsigned int>(_clearStencil),
                  _globalZOrder);
 }
@@ -238,7 +237,7 @@ void RenderTexture::begin()
     if (!_keepMatrix && _texture2D != nullptr)
         applyTextureProjection();
 
-    Renderer* r = renderer();
+    Renderer* r = directorshortcuts::renderer();
     GroupCommand* group = groupCommand(r);
     if (group == nullptr)
         return;
@@ -253,7 +252,7 @@ void RenderTexture::begin()
 void RenderTexture::end()
 {
     Director* d = director();
-    if (Renderer* r = renderer(); r != nullptr && _groupCommand != nullptr) {
+    if (Renderer* r = directorshortcuts::renderer(); r != nullptr && _groupCommand != nullptr) {
         _endCommand.init(_globalZOrder);
         _endCommand.func = [this] { onEnd(); };
         r->addCommand(&_endCommand);
@@ -277,7 +276,7 @@ void RenderTexture::onBegin()
     const float x = (_fullRect.origin.x - _rtTextureRect.origin.x) * (size.width / _fullRect.size.width);
     const float y =
         (_fullRect.origin.y - _rtTextureRect.origin.y) * (size.height / _fullRect.size.height);
-    Renderer* r = renderer();
+    Renderer* r = directorshortcuts::renderer();
     _oldViewport = r->getViewport();
     r->setViewport(static_cast<int>(x), static_cast<int>(y), static_cast<unsigned int>(size.width),
                    static_cast<unsigned int>(size.height));
@@ -295,7 +294,7 @@ void RenderTexture::onEnd()
     Director* d = director();
     d->loadMatrix(Director::MatrixStackType::PROJECTION, _oldProjMatrix);
     d->loadMatrix(Director::MatrixStackType::MODELVIEW, _oldTransMatrix);
-    Renderer* r = renderer();
+    Renderer* r = directorshortcuts::renderer();
     r->setViewport(_oldViewport.x, _oldViewport.y, _oldViewport.width, _oldViewport.height);
     r->setRenderTarget(_oldRenderTargetFlag, _oldColorAttachment, _oldDepthAttachment,
                        _oldStencilAttachment);

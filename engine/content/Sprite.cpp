@@ -16,9 +16,11 @@
 #include "engine/core/Animation.h"
 #include "engine/core/AnimationCache.h"
 #include "engine/core/AnimationFrame.h"
+#include "engine/content/DirectorShortcuts.h"
 #include "engine/core/Director.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/V3F_C4B_T2F.h"
+#include "engine/renderer/V3F_C4B_T2F_Quad.h"
 #include "engine/renderer/backend/Device.h"
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/backend/ProgramState.h"
@@ -34,11 +36,6 @@ namespace {
 
 constexpr int kSliceVertices = 16;
 constexpr int kSliceIndices = 54;
-
-float contentScale()
-{
-    return Director::getInstance()->getContentScaleFactor();
-}
 
 TextureCache* textureCache()
 {
@@ -94,14 +91,6 @@ void setPositions(V3F_C4B_T2F_Quad& quad, float x1, float y1, float x2, float y2
     quad.br.vertices = Vec3(x2, y1, z);
     quad.tl.vertices = Vec3(x1, y2, z);
     quad.tr.vertices = Vec3(x2, y2, z);
-}
-
-void colorQuad(V3F_C4B_T2F_Quad& quad, const Color4B& color)
-{
-    quad.bl.colors = color;
-    quad.br.colors = color;
-    quad.tl.colors = color;
-    quad.tr.colors = color;
 }
 
 }  // namespace
@@ -198,7 +187,7 @@ bool Sprite::initWithTextureRectRotated(Texture2D* texture, const Rect& rect, bo
         setAnchorPoint(Vec2(0.5f, 0.5f));
         _offsetPosition = Vec2::ZERO;
         _quad = V3F_C4B_T2F_Quad{};
-        colorQuad(_quad, Color4B::WHITE);
+        _quad.setColor(Color4B::WHITE);
         setTexture(texture);
         setTextureRectRotated(rect, rotated, rect.size);
         setBatchNode(nullptr);
@@ -246,7 +235,7 @@ bool Sprite::initWithPolygon(const PolygonInfo& info)
         return false;
     _polygon = info;
     _renderMode = RenderMode::Polygon;
-    const float scale = contentScale();
+    const float scale = directorshortcuts::contentScale();
     Node::setContentSize(Size(info.rect.size.width / scale, info.rect.size.height / scale));
     return true;
 }
@@ -378,7 +367,7 @@ void Sprite::onColorChanged()
     V3F_C4B_T2F* verts = _polygon.triangles.verts;
     for (int i = 0; verts != nullptr && i < _polygon.triangles.vertCount; ++i)
         verts[i].colors = color;
-    colorQuad(_quad, color);
+    _quad.setColor(color);
     if (_renderMode != RenderMode::BatchQuad)
         return;
     if (_atlasIndex == -1)
@@ -430,7 +419,7 @@ SpriteFrame* Sprite::getSpriteFrame() const
 {
     if (_spriteFrame != nullptr)
         return _spriteFrame;
-    const float scale = contentScale();
+    const float scale = directorshortcuts::contentScale();
     return SpriteFrame::createWithTextureInPixels(
         _texture, scaled(_rect, scale), _rectRotated, _unflippedOffsetPositionFromCenter * scale,
         Size(_originalContentSize.width * scale, _originalContentSize.height * scale));
@@ -834,7 +823,7 @@ void Sprite::setTextureCoordsOfQuad(const Rect& rect, V3F_C4B_T2F_Quad* quad)
     Texture2D* texture = quadTexture();
     if (texture == nullptr)
         return;
-    const Rect pixels = scaled(rect, contentScale());
+    const Rect pixels = scaled(rect, directorshortcuts::contentScale());
     const auto wide = static_cast<float>(texture->getPixelsWide());
     const auto high = static_cast<float>(texture->getPixelsHigh());
     float rw = pixels.size.width;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/base/Mat4.h"
+#include "engine/content/DirectorShortcuts.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/renderer/Renderer.h"
@@ -13,12 +14,6 @@
 namespace engine {
 
 int StencilStateManager::s_stencilLayer = -1;
-
-namespace {
-
-Renderer* renderer() { return Director::getInstance()->getRenderer(); }
-
-}  // namespace
 
 StencilStateManager::StencilStateManager()
 {
@@ -63,7 +58,7 @@ StencilStateManager::~StencilStateManager()
 
 void StencilStateManager::onBeforeVisit(float globalZOrder)
 {
-    Renderer* r = renderer();
+    Renderer* r = directorshortcuts::renderer();
     if (r == nullptr)
         return;
     _customCommand.setBeforeCallback([this] { onBeforeDrawClearQuad(); });
@@ -76,7 +71,7 @@ void StencilStateManager::onBeforeVisit(float globalZOrder)
 
 void StencilStateManager::saveStencilState()
 {
-    Renderer* r = renderer();
+    Renderer* r = directorshortcuts::renderer();
     _currentStencilEnabled = r->getStencilTest();
     _currentStencilWriteMask = r->getStencilWriteMask();
     _currentStencilFunc = r->getStencilCompareFunction();
@@ -92,7 +87,7 @@ void StencilStateManager::onBeforeDrawClearQuad()
 {
     using backend::CompareFunction;
     using backend::StencilOperation;
-    Renderer* r = renderer();
+    Renderer* r = directorshortcuts::renderer();
     const int layer = ++s_stencilLayer;
     saveStencilState();
     _refused = layer >= STENCIL_BITS;
@@ -126,7 +121,7 @@ void StencilStateManager::onAfterDrawClearQuad()
     using backend::StencilOperation;
     if (_refused)
         return;
-    Renderer* r = renderer();
+    Renderer* r = directorshortcuts::renderer();
     r->setStencilCompareFunction(backend::CompareFunction::NEVER, _maskLayer, _maskLayer);
     r->setStencilOperation(_inverted ? StencilOperation::ZERO : StencilOperation::REPLACE,
                            StencilOperation::KEEP, StencilOperation::KEEP);
@@ -135,7 +130,7 @@ void StencilStateManager::onAfterDrawClearQuad()
 void StencilStateManager::onAfterDrawStencil()
 {
     using backend::StencilOperation;
-    Renderer* r = renderer();
+    Renderer* r = directorshortcuts::renderer();
     r->setDepthWrite(_currentDepthWriteMask);
     if (_refused) {
         r->setStencilTest(_currentStencilEnabled);
@@ -152,7 +147,7 @@ void StencilStateManager::onAfterDrawStencil()
 
 void StencilStateManager::onAfterVisit()
 {
-    Renderer* r = renderer();
+    Renderer* r = directorshortcuts::renderer();
     r->setStencilCompareFunction(_currentStencilFunc, _currentStencilRef, _currentStencilReadMask);
     r->setStencilOperation(_currentStencilFail, _currentStencilPassDepthFail,
                            _currentStencilPassDepthPass);

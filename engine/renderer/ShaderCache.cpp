@@ -8,22 +8,22 @@
 namespace engine::backend {
 namespace {
 
-ShaderCache* instance = nullptr;
+ShaderCache* sharedShaderCache = nullptr;
 
 }  // namespace
 
 ShaderCache* ShaderCache::getInstance()
 {
-    if (!instance)
-        instance = new ShaderCache();
-    return instance;
+    if (!sharedShaderCache)
+        sharedShaderCache = new ShaderCache();
+    return sharedShaderCache;
 }
 
 void ShaderCache::destroyInstance()
 {
-    if (instance)
-        instance->release();
-    instance = nullptr;
+    if (sharedShaderCache)
+        sharedShaderCache->release();
+    sharedShaderCache = nullptr;
 }
 
 ShaderCache::~ShaderCache()

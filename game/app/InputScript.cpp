@@ -45,7 +45,7 @@ bool parseCoordinate(const std::string& word, float& value)
     return !word.empty() && errno == 0 && *end == '\0' && std::isfinite(value) && std::fabs(value) <= kMaxCoordinate;
 }
 
-bool parseSize(const std::string& word, int& width, int& height)
+bool parseScriptSize(const std::string& word, int& width, int& height)
 {
     const size_t cross = word.find('x');
     if (cross == std::string::npos || cross == 0 || cross + 1 >= word.size())
@@ -130,7 +130,7 @@ std::string parseCommand(const std::vector<std::string>& words, Command& command
     if (name == "resize") {
         if (std::string why = expect(1, "WIDTHxHEIGHT"); !why.empty())
             return why;
-        if (!parseSize(words[2], command.width, command.height))
+        if (!parseScriptSize(words[2], command.width, command.height))
             return "bad size " + words[2] + " (WIDTHxHEIGHT in points, 1 to 16384)";
         command.kind = Command::Kind::RESIZE;
         return "";

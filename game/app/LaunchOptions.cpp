@@ -40,7 +40,7 @@ bool parseFloat(const std::string& text, float minimumExclusive, float maximum, 
     return true;
 }
 
-bool parseSize(const std::string& text, int& width, int& height)
+bool parseWindowSize(const std::string& text, int& width, int& height)
 {
     size_t cross = text.find('x');
     long w = 0;
@@ -91,7 +91,7 @@ const std::map<std::string, ValueOption>& valueOptions()
                        {{"phone", LaunchOptions::DeviceKind::PHONE}, {"tablet", LaunchOptions::DeviceKind::TABLET}}),
           "phone or tablet"}},
         {"--size",
-         {[](LaunchOptions& o, const std::string& v) { return parseSize(v, o.width, o.height); },
+         {[](LaunchOptions& o, const std::string& v) { return parseWindowSize(v, o.width, o.height); },
           "WIDTHxHEIGHT in points, each from 1 to 16384"}},
         {"--scale",
          {[](LaunchOptions& o, const std::string& v) { return parseFloat(v, 0.0f, 4.0f, o.scale); },

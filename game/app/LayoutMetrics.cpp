@@ -8,7 +8,7 @@
 
 namespace {
 
-LayoutMetrics* instance = nullptr;
+LayoutMetrics* sharedLayoutMetrics = nullptr;
 
 LayoutMetrics::SkinSaver& skinSaver()
 {
@@ -25,15 +25,15 @@ engine::Size currentWindowInPixels()
 
 LayoutMetrics* LayoutMetrics::getInstance()
 {
-    if (instance == nullptr)
-        instance = new LayoutMetrics();
-    return instance;
+    if (sharedLayoutMetrics == nullptr)
+        sharedLayoutMetrics = new LayoutMetrics();
+    return sharedLayoutMetrics;
 }
 
 void LayoutMetrics::destroyInstance()
 {
-    delete instance;
-    instance = nullptr;
+    delete sharedLayoutMetrics;
+    sharedLayoutMetrics = nullptr;
 }
 
 void LayoutMetrics::setSkinSaver(SkinSaver saver)

@@ -26,7 +26,7 @@ constexpr int kBoxZ = 1510;
 constexpr int kRestingOpacity = 127;
 constexpr float kChargeSeconds = 0.25f;
 constexpr float kPulseSeconds = 1.0f;
-constexpr int kRaisedBoxZ = 999998;
+constexpr int kRaisedSlotZ = 999998;
 constexpr int kBoxAppearSound = 81;
 constexpr const char* kAnimationName = "powers";
 // The row of the grid touch manager that holds the charged boxes.
@@ -360,7 +360,7 @@ void BaseGameScene::stepPowerUpPulse(float dt)
     const float value = pulseValue(_powerUpPulseTimer.getProgress());
     for (PowerUp* slot : _powerUps)
         if (slot != nullptr)
-            slot->setZOrder(kRaisedBoxZ);
+            slot->setZOrder(kRaisedSlotZ);
     int chosen = -1;
     for (int k = 0; k < PowerUpSlots::kCount; ++k) {
         const int index = (_powerUpPulseIndex + k) % PowerUpSlots::kCount;

@@ -29,11 +29,6 @@ TileType wholeType(const ScanTile& tile)
     return tile.state.getTypeOnSide(TileState::wholeSide);
 }
 
-bool isMystery(TileType type)
-{
-    return type == TileType::mystery || type == TileType::mysteryAlt;
-}
-
 // The half a run used, named by a side it shows on: the first tile of a run uses its forward
 // half, any later tile its back half.
 int usedHalfSide(int layout, int direction, bool first)
@@ -218,7 +213,7 @@ private:
     void clearRunTile(const CellRef& cell, const ScanCell& record, bool first)
     {
         ScanTile& tile = tileAt(cell);
-        if (isMystery(wholeType(tile))) {
+        if (isMysteryTile(wholeType(tile))) {
             ++_counters.mysteryMatches;
             _counters.mysteryUncovered = true;
             emit(ScanEvent::Kind::mysteryMatch, cell);
@@ -309,7 +304,7 @@ private:
     {
         const TileType type = tileAt(_best.front()).state.getTypeOnSide(_forward);
         const ScanRun run = describeRun();
-        if (!isMystery(type) && type != TileType::silent && type != TileType::silentAlt) {
+        if (!isMysteryTile(type) && type != TileType::silent && type != TileType::silentAlt) {
             emit(ScanEvent::Kind::matched, _best.front());
             _pass.events.back().type = type;
             _pass.events.back().run = run;
@@ -319,7 +314,7 @@ private:
             clearRunTile(_best[i], run[i], i == 0);
         if (type == TileType::cross)
             clearCrosses();
-        if (isMystery(type))
+        if (isMysteryTile(type))
             return;
         const std::vector<CellRef> sweeps = sweepTargets(type);
         addLineEffect(type, static_cast<int>(sweeps.size()));

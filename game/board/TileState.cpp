@@ -2,15 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool isMystery(TileType type)
-{
-    return type == TileType::mystery || type == TileType::mysteryAlt;
-}
-
-} // namespace
-
 TileType TileState::getTypeOnSide(int side) const
 {
     const bool left = side == 1, right = side == 2, up = side == 3, down = side == 4;
@@ -44,7 +35,7 @@ bool TileState::matchesOnSides(const TileState& other, int side, int otherSide) 
 {
     const TileType mine = getTypeOnSide(side);
     const TileType theirs = other.getTypeOnSide(otherSide);
-    return mine == theirs || (isMystery(mine) && isMystery(theirs));
+    return mine == theirs || (isMysteryTile(mine) && isMysteryTile(theirs));
 }
 
 bool TileState::canMoveInDirection(MoveDirection direction) const

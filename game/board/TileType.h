@@ -28,3 +28,9 @@ enum class TileType : std::int32_t {
     // No type on that side: the second type of a whole tile.
     none = 15,
 };
+
+// Mystery tiles of either kind match each other as well as themselves.
+inline bool isMysteryTile(TileType type)
+{
+    return type == TileType::mystery || type == TileType::mysteryAlt;
+}

@@ -11,7 +11,7 @@
 
 namespace {
 
-RankData* instance = nullptr;
+RankData* sharedRankData = nullptr;
 
 std::int32_t levelsToClearAt(Rank rank)
 {
@@ -30,17 +30,17 @@ nlohmann::json& slotDocument()
 
 RankData* RankData::getInstance()
 {
-    if (!instance) {
-        instance = new RankData();
-        instance->load();
+    if (!sharedRankData) {
+        sharedRankData = new RankData();
+        sharedRankData->load();
     }
-    return instance;
+    return sharedRankData;
 }
 
 void RankData::destroyInstance()
 {
-    delete instance;
-    instance = nullptr;
+    delete sharedRankData;
+    sharedRankData = nullptr;
 }
 
 void RankData::load()

@@ -1,4 +1,5 @@
 #include "game/popups/CasualModeUnlockedPopUp.h"
+#include "game/popups/PopUpShared.h"
 
 #include <string>
 #include <utility>
@@ -11,8 +12,6 @@
 
 namespace {
 
-constexpr LocManager::FontStyle kBold = 0;
-constexpr LocManager::FontStyle kLightItalic = 3;
 constexpr SkinType kCasualSkin = SkinType::tilvan5;
 
 // The mode's name put into a "[x]" text; the English texts stand in for a translation without them.

@@ -1,4 +1,5 @@
 #include "game/popups/ClassicSavePopUp.h"
+#include "game/popups/PopUpShared.h"
 
 #include <utility>
 
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int kRightAligned = 2;
 constexpr int kSide = ClassicSavePopUp::boardSide;
 
 RectangleSprite* solidRect(const engine::Size& size, const engine::Color3B& colour, const engine::Vec2& anchor)

@@ -1,4 +1,5 @@
 #include "game/popups/GameOverPopUp2.h"
+#include "game/popups/PopUpShared.h"
 
 #include <algorithm>
 #include <memory>
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int kSoundSummary = 25;
 constexpr int kSoundAnimated = 26;
-constexpr int kSoundRankFillLoop = 112;
 
 // One helper animation: a wait, then a value driven along a tween by the animation's progress.
 // The node is held until the task ends, so a callback that removes it from the pop-up in the

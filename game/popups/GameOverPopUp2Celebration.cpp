@@ -1,6 +1,8 @@
 // The results' celebration: rank progress, the headline with the score and the leaderboard place,
 // each section popped in element by element on the pop-up's clock and wiped away.
 #include <algorithm>
+#include "game/popups/CardArt.h"
+#include "game/popups/PopUpShared.h"
 #include <string>
 #include <vector>
 
@@ -22,16 +24,10 @@
 
 namespace {
 
-constexpr LocManager::FontStyle kBold = 0;
-constexpr LocManager::FontStyle kBoldItalic = 1;
-constexpr LocManager::FontStyle kLightItalic = 3;
 
 constexpr int kSoundElement = 27;
 constexpr int kSoundWipe = 28;
-constexpr int kSoundRankFillLoop = 112;
 constexpr int kSoundCircleIn = 114;
-constexpr int kSoundBeginFilled = 115;
-constexpr int kSoundBeginNotFilled = 116;
 constexpr int kSoundCircleFill = 117;
 
 constexpr float kWipeDuration = 0.55f;
@@ -53,11 +49,6 @@ engine::Label* centredLabel(engine::Label* label, const engine::Color3B& colour)
     label->setColor(colour);
     label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     return label;
-}
-
-float heightOf(const engine::Node* node)
-{
-    return node != nullptr ? node->getContentSize().height : 0.0f;
 }
 
 }  // namespace
@@ -276,12 +267,12 @@ float GameOverPopUp2::playHeadline(float t, const std::string& headlineText)
     const engine::Size panelSize = getContentSize();
     const engine::Vec2 c(panelSize.width / 2.0f, panelSize.height / 2.0f);
     engine::Label* headlineLabel = LocManager::getInstance()->createLabelWithText(headlineText, kBold, fontSize);
-    const float firstHeight = heightOf(headlineLabel);
+    const float firstHeight = CardArt::heightOf(headlineLabel);
     if (headlineLabel != nullptr) {
         headlineLabel->setName("headline");
         headlineLabel->setDimensions(panelSize.width - 14.0f * unit, 0.0f);
         centredLabel(headlineLabel, foregroundColor);
-        const float wrappedHeight = heightOf(headlineLabel);
+        const float wrappedHeight = CardArt::heightOf(headlineLabel);
         headlineLabel->setPosition(c.x, c.y + firstHeight + 0.5f * wrappedHeight);
         headlineLabel->shrinkFontToFit(2.5f * fontSize);
         addChild(headlineLabel);
@@ -317,7 +308,7 @@ float GameOverPopUp2::playLeaderboardRank(float t, const std::string& lineText, 
     if (line != nullptr) {
         line->setDimensions(panelSize.width - 28.0f * unit, 0.0f);
         centredLabel(line, foregroundColor);
-        lineHeight = heightOf(line);
+        lineHeight = CardArt::heightOf(line);
         line->setPosition(c.x, c.y + lineHeight / 2.0f);
         addChild(line);
     }

@@ -1,5 +1,6 @@
 // The results' resting screen: score, badge, leaderboard button and the expanding stat list.
 #include <algorithm>
+#include "game/popups/PopUpShared.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr LocManager::FontStyle kBold = 0;
-constexpr LocManager::FontStyle kLightItalic = 3;
 constexpr int kButtonPriority = 10;
 constexpr int kListTogglePriority = 5;
 // The chevron's and the ranking button's height against the text unit and the score.

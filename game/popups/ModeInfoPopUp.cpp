@@ -1,4 +1,5 @@
 #include "game/popups/ModeInfoPopUp.h"
+#include "game/popups/PopUpShared.h"
 
 #include <utility>
 
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr LocManager::FontStyle kLightItalic = 3;
 
 } // namespace
 

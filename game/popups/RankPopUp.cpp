@@ -1,4 +1,5 @@
 #include "game/popups/RankPopUp.h"
+#include "game/popups/PopUpShared.h"
 
 #include <utility>
 
@@ -16,9 +17,6 @@
 
 namespace {
 
-constexpr LocManager::FontStyle kBold = 0;
-constexpr LocManager::FontStyle kBoldItalic = 1;
-constexpr LocManager::FontStyle kLightItalic = 3;
 constexpr std::uint8_t kLockedTextOpacity = 191;
 constexpr int kRankInfoTag = 15;
 

@@ -1,4 +1,5 @@
 #include "game/popups/RankUpHighScorePopUp.h"
+#include "game/popups/PopUpShared.h"
 
 #include <string>
 #include <utility>
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr LocManager::FontStyle kBold = 0;
 
 }  // namespace
 

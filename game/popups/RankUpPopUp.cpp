@@ -1,4 +1,5 @@
 #include "game/popups/RankUpPopUp.h"
+#include "game/popups/PopUpShared.h"
 
 #include <array>
 #include <utility>
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int kRingLoopSound = 19;
-constexpr LocManager::FontStyle kBold = 0;
 
 }  // namespace
 

@@ -1,4 +1,6 @@
 #include "game/popups/RankUpProgressPopUp.h"
+#include "game/popups/CardArt.h"
+#include "game/popups/PopUpShared.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,13 +28,8 @@ namespace {
 
 constexpr int kSoundBarFill = 112;
 constexpr int kSoundBarDone = 113;
-constexpr int kSoundBeginFilled = 115;
-constexpr int kSoundBeginNotFilled = 116;
 constexpr int kSoundCircleFilled = 117;
 
-constexpr LocManager::FontStyle kBold = 0;
-constexpr LocManager::FontStyle kBoldItalic = 1;
-constexpr LocManager::FontStyle kLightItalic = 3;
 
 constexpr float kCircleStep = 0.5f;
 // The ring of the circle picture stops short of its canvas.
@@ -41,11 +38,6 @@ constexpr float kCircleInk = 0.89375f;
 int levelsToClear()
 {
     return RankData::getInstance()->levelsToClear;
-}
-
-float heightOf(const engine::Node* node)
-{
-    return node == nullptr ? 0.0f : node->getContentSize().height;
 }
 
 FloatTween makeFillTween(float to)
@@ -158,7 +150,7 @@ void RankUpProgressPopUp::addTitleAndBadge(engine::Node* content)
 {
     const engine::Color3B ink = getSkinForegroundColor(skin);
     titleText = LocManager::getInstance()->createLabelWithText(getRankTitle(rank), kBold, fontSize);
-    const float titleHeight = heightOf(titleText);
+    const float titleHeight = CardArt::heightOf(titleText);
     if (titleText != nullptr) {
         titleText->setColor(ink);
         titleText->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
@@ -186,14 +178,14 @@ engine::Node* RankUpProgressPopUp::buildInformation()
         text = loc->getText(TextKeys::rank_tilvanGrandmaster);
     const engine::Vec2 titleAt = titleText != nullptr ? titleText->getPosition() : engine::Vec2(margin, titleLineY);
     subtitle = loc->createLabelWithText(text, kLightItalic, 0.75f * fontSize);
-    engine::Vec2 cursor(titleAt.x, titleAt.y - heightOf(titleText));
+    engine::Vec2 cursor(titleAt.x, titleAt.y - CardArt::heightOf(titleText));
     if (subtitle != nullptr) {
         subtitle->setColor(ink);
         subtitle->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
         subtitle->setPosition(cursor);
         content->addChild(subtitle);
     }
-    cursor.y -= 2.0f * gridUnit + 2.0f * heightOf(subtitle);
+    cursor.y -= 2.0f * gridUnit + 2.0f * CardArt::heightOf(subtitle);
     const std::string language = loc->getLanguage();
     for (const auto& [key, number] : {std::pair<const char*, int>{TextKeys::stat_levelX, level},
                                       std::pair<const char*, int>{TextKeys::stat_highestLevelX, highestLevel}}) {
@@ -236,7 +228,7 @@ engine::Node* RankUpProgressPopUp::buildProgress()
         subtitle->setDimensions(0.6f * barWidth, 0.0f);
         subtitle->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
         const engine::Vec2 titleAt = titleText != nullptr ? titleText->getPosition() : engine::Vec2(margin, titleLineY);
-        subtitle->setPosition(titleAt.x, titleAt.y - heightOf(titleText));
+        subtitle->setPosition(titleAt.x, titleAt.y - CardArt::heightOf(titleText));
         subtitle->shrinkFontToFit(fontSize);
         content->addChild(subtitle);
     }

@@ -1,4 +1,5 @@
 #include "game/popups/SaveSlotPopUp.h"
+#include "game/popups/PopUpShared.h"
 
 #include <utility>
 
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int kRightAligned = 2;
 
 float gridUnit()
 {

@@ -1,4 +1,5 @@
 #include "game/popups/TempoModeUnlockedPopUp.h"
+#include "game/popups/PopUpShared.h"
 
 #include <utility>
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr LocManager::FontStyle kBold = 0;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "game/popups/TrackCompletedPopUp.h"
+#include "game/popups/PopUpShared.h"
 
 #include <string>
 #include <utility>
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int kSummarySound = 25;
-constexpr LocManager::FontStyle kBold = 0;
 constexpr int kCoverZ = 1;
 constexpr int kModeLabelZ = 5;
 

@@ -1,4 +1,5 @@
 #include "game/popups/TrackModeUnlockedPopUp.h"
+#include "game/popups/PopUpShared.h"
 
 #include <string>
 #include <utility>
@@ -14,9 +15,6 @@
 
 namespace {
 
-constexpr LocManager::FontStyle kBold = 0;
-constexpr LocManager::FontStyle kBoldItalic = 1;
-constexpr LocManager::FontStyle kLightItalic = 3;
 
 engine::Label* createCentredLabel(const std::string& key, LocManager::FontStyle style, float size,
                                   const engine::Color3B& colour)

@@ -1,4 +1,5 @@
 #include "game/popups/TryZenPopUp.h"
+#include "game/popups/PopUpShared.h"
 
 #include <array>
 #include <string>
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr LocManager::FontStyle kBold = 0;
-constexpr LocManager::FontStyle kLightItalic = 3;
 
 const std::array<const char*, 3> kCoverLayers{"ResourcesX/cover-art-mini-blank.png",
                                               "ResourcesX/cover-art-mini-zen1.png",

@@ -1,4 +1,5 @@
 #include "game/popups/WhatsNewPopUp.h"
+#include "game/popups/PopUpShared.h"
 
 #include <array>
 #include <utility>
@@ -26,10 +27,7 @@
 
 namespace {
 
-constexpr int kRingLoopSound = 19;
 constexpr int kRingLines = 8;
-constexpr LocManager::FontStyle kBold = 0;
-constexpr LocManager::FontStyle kLightItalic = 3;
 constexpr int kCentred = 1;
 
 struct SingleTileDemo {

@@ -21,8 +21,8 @@
 namespace {
 
 constexpr int kPageSound = 6;
-constexpr int kTouchPriority = 11;
-constexpr float kMovedEpsilon = 1.1920929e-07f;
+constexpr int kSelectTouchPriority = 11;
+constexpr float kSelectMovedEpsilon = 1.1920929e-07f;
 // A programmatic slide can be grabbed only once it is this far along, until a drag is accepted.
 constexpr float kGrabProgress = 0.8f;
 constexpr float kSlowSlideFactor = 0.45f;
@@ -103,7 +103,7 @@ bool HorizontalSelectPopUp::init(float widthIn, float heightIn, PageCallback onP
     touchListener->onTouchMoved = [this](engine::Touch* touch, engine::Event*) { onDragMoved(touch); };
     touchListener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) { onDragEnded(touch); };
     touchListener->onTouchCancelled = [this](engine::Touch* touch, engine::Event*) { onDragEnded(touch); };
-    engine::Director::getInstance()->addListenerToBothDispatchers(touchListener, kTouchPriority);
+    engine::Director::getInstance()->addListenerToBothDispatchers(touchListener, kSelectTouchPriority);
 
     touchManager->setFocusPosition(0.0f, 0.0f);
     touchManager->onPressLeft = [this] { stepToPrevious(-spacing); };
@@ -279,7 +279,7 @@ void HorizontalSelectPopUp::update(float dt)
             showCurrentPip();
         }
     }
-    if (std::fabs(container->getPositionX() - lastContainerPosition.x) > kMovedEpsilon)
+    if (std::fabs(container->getPositionX() - lastContainerPosition.x) > kSelectMovedEpsilon)
         updateBackdropColor();
     lastContainerPosition = container->getPosition();
 }

@@ -33,7 +33,7 @@ constexpr float kShownDelay = 0.425f;
 constexpr float kDimDuration = 0.35f;
 constexpr float kBackFadeDuration = 0.125f;
 constexpr int kPatternOpacity = 25;
-constexpr float kMovedEpsilon = 1.1920929e-07f;
+constexpr float kPopUpMovedEpsilon = 1.1920929e-07f;
 
 std::uint8_t truncatedOpacity(float value)
 {
@@ -610,7 +610,7 @@ void PopUpManager::update(float dt)
     }
     removeLeftScreen();
     runFades(dt);
-    if (!popUps.empty() && std::fabs(container->getPositionY() - lastContainerPosition.y) > kMovedEpsilon)
+    if (!popUps.empty() && std::fabs(container->getPositionY() - lastContainerPosition.y) > kPopUpMovedEpsilon)
         followStack();
     if (pattern != nullptr && backdrop != nullptr && dimMaxOpacity > 0.0f)
         pattern->setOpacity(

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kMenuTag = 1;
-constexpr int kSelectorTag = 3;
+constexpr int kMenuPushMenuTag = 1;
+constexpr int kMenuPushSelectorTag = 3;
 
 std::function<engine::Scene*()>& homeSceneFactory()
 {
@@ -66,7 +66,7 @@ void PopUpManager::pushSkinSelect(GameMode mode)
     auto* selector = new SkinSelectPopUp();
     const bool built = selector->init(layout->getCurrentSkin(), [this](SkinType skin) { onSkinSelected(skin); }, mode,
                                       layout->gridUnit, layout->getTileSize(4));
-    pushIfBuilt(selector, built, kSelectorTag);
+    pushIfBuilt(selector, built, kMenuPushSelectorTag);
 }
 
 void PopUpManager::onSkinSelected(SkinType skin)
@@ -82,7 +82,7 @@ void PopUpManager::pushTutorialMenu(std::function<void()> onRetry, bool showHome
     const bool built = menu->initWithRows(LayoutMetrics::getInstance()->getCurrentSkin(), MenuRows::title(),
                                           showHome ? MenuRows::home(this) : MenuPopUp::Row{}, MenuRows::options(this),
                                           MenuRows::row(TextKeys::menu_retry, "ui_icon_retry", std::move(onRetry)), {});
-    pushIfBuilt(menu, built, kMenuTag);
+    pushIfBuilt(menu, built, kMenuPushMenuTag);
 }
 
 void PopUpManager::pushLevelMenu(std::function<void()> onRetry)
@@ -92,7 +92,7 @@ void PopUpManager::pushLevelMenu(std::function<void()> onRetry)
                                           MenuRows::home(this), MenuRows::options(this),
                                           MenuRows::row(TextKeys::menu_level, "ui_icon_skins", [this] { openLevelSelect(); }),
                                           MenuRows::row(TextKeys::menu_retry, "ui_icon_retry", std::move(onRetry)));
-    pushIfBuilt(menu, built, kMenuTag);
+    pushIfBuilt(menu, built, kMenuPushMenuTag);
 }
 
 void PopUpManager::pushClassicMenu(const std::string& label, std::function<void()> onRetry,
@@ -105,7 +105,7 @@ void PopUpManager::pushClassicMenu(const std::string& label, std::function<void(
         MenuRows::options(this),
         MenuRows::row(TextKeys::menu_skins, "ui_icon_skins", [this] { pushSkinSelect(GameMode::classic); }),
         MenuPopUp::Row{label, "ui_icon_retry", std::move(onRetry)});
-    pushIfBuilt(menu, built, kMenuTag);
+    pushIfBuilt(menu, built, kMenuPushMenuTag);
 }
 
 void PopUpManager::pushCasualMenu(const std::string& label, std::function<void()> onRetry,
@@ -120,7 +120,7 @@ void PopUpManager::pushCasualMenu(const std::string& label, std::function<void()
         MenuRows::row(TextKeys::menu_skins, "ui_icon_skins", [this] { pushSkinSelect(GameMode::casual); }),
         MenuRows::row(TextKeys::menu_ranks, "ui_icon_ranks", [this] { pushRankSelect(GameMode::casual, false); }),
         MenuPopUp::Row{label, "ui_icon_retry", std::move(onRetry)});
-    pushIfBuilt(menu, built, kMenuTag);
+    pushIfBuilt(menu, built, kMenuPushMenuTag);
 }
 
 void PopUpManager::pushTempoMenu(const std::string& label, std::function<void()> onRetry)
@@ -130,5 +130,5 @@ void PopUpManager::pushTempoMenu(const std::string& label, std::function<void()>
                                           MenuRows::home(this), MenuRows::options(this),
                                           MenuRows::row(TextKeys::menu_tracks, "ui_icon_skins", [this] { pushTrackSelect(); }),
                                           MenuPopUp::Row{label, "ui_icon_retry", std::move(onRetry)});
-    pushIfBuilt(menu, built, kMenuTag);
+    pushIfBuilt(menu, built, kMenuPushMenuTag);
 }

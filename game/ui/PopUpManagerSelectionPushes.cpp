@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kMenuTag = 1;
+constexpr int kSelectionMenuTag = 1;
 constexpr int kRankSelectTag = 0;
 constexpr int kDefaultStartRank = 2;
 
@@ -68,7 +68,7 @@ void PopUpManager::pushSkinSelectMenu(GameMode mode)
 {
     auto* menu = new MenuPopUp();
     const bool built = initSelectionMenu(menu, this, continueRow([this, mode] { pushSkinSelect(mode); }));
-    pushIfBuilt(menu, built, kMenuTag);
+    pushIfBuilt(menu, built, kSelectionMenuTag);
 }
 
 void PopUpManager::pushRankSelectMenu(GameMode mode)
@@ -77,14 +77,14 @@ void PopUpManager::pushRankSelectMenu(GameMode mode)
     // still be started after the player has backed out of the carousels.
     auto* menu = new MenuPopUp();
     const bool built = initSelectionMenu(menu, this, continueRow([this, mode] { pushRankSelect(mode, true); }));
-    pushIfBuilt(menu, built, kMenuTag);
+    pushIfBuilt(menu, built, kSelectionMenuTag);
 }
 
 void PopUpManager::pushTrackSelectMenu(GameMode)
 {
     auto* menu = new MenuPopUp();
     const bool built = initSelectionMenu(menu, this, continueRow([this] { pushTrackSelect(); }));
-    pushIfBuilt(menu, built, kMenuTag);
+    pushIfBuilt(menu, built, kSelectionMenuTag);
 }
 
 void PopUpManager::pushVentureMenu()
@@ -93,5 +93,5 @@ void PopUpManager::pushVentureMenu()
     const bool built = initSelectionMenu(
         menu, this,
         MenuRows::row(TextKeys::menu_level, "ui_icon_skins", [this] { openLevelSelect(); }));
-    pushIfBuilt(menu, built, kMenuTag);
+    pushIfBuilt(menu, built, kSelectionMenuTag);
 }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kPuzzleMenuTag = 1;
 constexpr int kCompletedTag = 9;
-constexpr int kSelectorTag = 3;
+constexpr int kVentureSelectorTag = 3;
 constexpr int kPackSelectTag = 10;
 
 }  // namespace
@@ -70,5 +70,5 @@ void PopUpManager::pushVentureSelect(int episode, int startLevel,
     auto* selector = new VentureSelectPopUp();
     const bool built =
         selector->init(episode, startLevel, std::move(onStart), layout->gridUnit, layout->getTileSize(4));
-    pushIfBuilt(selector, built, kSelectorTag);
+    pushIfBuilt(selector, built, kVentureSelectorTag);
 }

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr float kFramesPerSecond = 60.0f;
-constexpr int kSpriteZ = 999999;
+constexpr int kCurveSpriteZ = 999999;
 constexpr uint8_t kSoftOpacity = 12;
 
 struct CurveSheet {
@@ -78,7 +78,7 @@ FourCurveEffectNode::FourCurveEffectNode(engine::Color3B tint, int shape, bool q
         _sprite->setColor(engine::Color3B(0, 0, 0));
         _sprite->setOpacity(kSoftOpacity);
     }
-    addChild(_sprite, kSpriteZ);
+    addChild(_sprite, kCurveSpriteZ);
     _play.setDuration(static_cast<float>(_frames.size()) / kFramesPerSecond);
     _play.reset();
 }

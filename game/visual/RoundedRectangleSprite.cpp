@@ -9,7 +9,7 @@
 namespace {
 
 // Corners and edges cover the bodies where they overlap.
-constexpr int kPieceZ = 99999;
+constexpr int kRoundedPieceZ = 99999;
 
 }  // namespace
 
@@ -50,7 +50,7 @@ RoundedRectangleSprite::RoundedRectangleSprite(const engine::Size& size, float c
         corner->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         corner->setPosition(placements[i].x, placements[i].y);
         corner->setRotation(placements[i].rotation);
-        addChild(corner, kPieceZ);
+        addChild(corner, kRoundedPieceZ);
         _corners[i] = corner;
     }
     _horizontalBody = RectangleSprite::create(engine::Size(w, h - c));

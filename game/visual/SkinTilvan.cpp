@@ -15,9 +15,9 @@ using engine::Vec2;
 
 namespace {
 
-constexpr Color3B kWhite(255, 255, 255);
-constexpr Color3B kBlack(0, 0, 0);
-constexpr Color3B kInk(51, 56, 56);
+constexpr Color3B kTilvanWhite(255, 255, 255);
+constexpr Color3B kTilvanBlack(0, 0, 0);
+constexpr Color3B kTilvanInk(51, 56, 56);
 
 std::uint8_t opacityOf(float alpha)
 {
@@ -78,26 +78,26 @@ Color3B SkinTilvan::getForegroundColor() const
 
 Color3B SkinTilvan::getSecondForegroundColor() const
 {
-    return kInk;
+    return kTilvanInk;
 }
 
 SkinTilvan::Highlight SkinTilvan::getHighlight() const
 {
     if (tileType == TileType::square)
-        return {kWhite, 0.35f};
-    return {kWhite, tileType == TileType::cross ? 0.6f : 0.45f};
+        return {kTilvanWhite, 0.35f};
+    return {kTilvanWhite, tileType == TileType::cross ? 0.6f : 0.45f};
 }
 
 SkinTilvan::Shadow SkinTilvan::getShadow() const
 {
     if (tileType == TileType::cross)
-        return {kBlack, 1.0f, 0.5f};
-    return {kInk, 1.0f, 0.65f};
+        return {kTilvanBlack, 1.0f, 0.5f};
+    return {kTilvanInk, 1.0f, 0.65f};
 }
 
 SkinTilvan::Highlight SkinTilvan::outlineTint() const
 {
-    return {kBlack, 63.0f / 255.0f};
+    return {kTilvanBlack, 63.0f / 255.0f};
 }
 
 const char* SkinTilvan::getCollectBoxTexture(PowerUpType power)
@@ -234,7 +234,7 @@ void SkinTilvan::styleLayers()
     const float s = baseScale;
     styleSprite(faceSprite, s, color, true, 255);
     styleSprite(flashSprite, s, color, false, 255);
-    styleSprite(crossShadowSprite, s, kBlack, true, 63);
+    styleSprite(crossShadowSprite, s, kTilvanBlack, true, 63);
     const Shadow shadow = getShadow();
     styleSprite(blockedDotsSprite, s, shadow.color, false, opacityOf(shadow.dotsAlpha));
     styleSprite(blockedRowSprite, s, shadow.color, false, opacityOf(shadow.barsAlpha));
@@ -244,7 +244,7 @@ void SkinTilvan::styleLayers()
     styleSprite(blockedFillSprite, s, highlight.color, true, opacityOf(highlight.alpha));
     const Highlight outline = outlineTint();
     styleSprite(outlineSprite, s, outline.color, true, opacityOf(outline.alpha));
-    styleSprite(dashedOutlineSprite, s, kBlack, false, 63);
+    styleSprite(dashedOutlineSprite, s, kTilvanBlack, false, 63);
 }
 
 void SkinTilvan::addLayers()

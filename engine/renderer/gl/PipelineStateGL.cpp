@@ -9,6 +9,7 @@
 #include "engine/renderer/gl/LinkedProgramGL.h"
 #include "engine/renderer/gl/ProgramGL.h"
 #include "engine/renderer/gl/ShaderModuleGL.h"
+#include "engine/renderer/gl/UniformLayoutGL.h"
 #include "engine/renderer/gl/UtilsGL.h"
 
 namespace engine::backend {
@@ -74,13 +75,6 @@ std::shared_ptr<LinkedProgramGL> linkFor(const ProgramGL& program, const VertexL
 }
 
 // "name[0]" is how GL reports an array; reflection keys it by its plain name.
-std::string plainName(const char* name)
-{
-    std::string text(name);
-    const std::size_t bracket = text.find('[');
-    return bracket == std::string::npos ? text : text.substr(0, bracket);
-}
-
 const UniformInfo* findInfo(const ProgramGL& program, ShaderStage stage, const std::string& name)
 {
     const auto& infos = program.getAllActiveUniformInfo(stage);
@@ -133,7 +127,7 @@ void PipelineStateGL::matchUniforms(const ProgramGL& program)
         GLenum type = 0;
         glGetActiveUniform(handle, static_cast<GLuint>(i), sizeof name, nullptr, &arraySize,
                            &type, name);
-        const std::string plain = plainName(name);
+        const std::string plain = UniformLayoutGL::baseName(name);
         const UniformInfo* info = findInfo(program, ShaderStage::VERTEX, plain);
         const bool vertexStage = info != nullptr;
         if (!info)

@@ -63,13 +63,6 @@ std::size_t firstWordPosition(const std::string& source, const std::string& name
 }
 
 // "name[0]" is how GL reports an array; reflection keys it by its plain name.
-std::string plainName(const char* name)
-{
-    std::string text(name);
-    const std::size_t bracket = text.find('[');
-    return bracket == std::string::npos ? text : text.substr(0, bracket);
-}
-
 struct ActiveUniform {
     std::string name;
     GLenum type = 0;
@@ -87,7 +80,7 @@ std::vector<ActiveUniform> activeUniforms(GLuint program, const std::string& sou
         ActiveUniform uniform;
         glGetActiveUniform(program, static_cast<GLuint>(i), sizeof name, nullptr,
                            &uniform.arraySize, &uniform.type, name);
-        uniform.name = plainName(name);
+        uniform.name = UniformLayoutGL::baseName(name);
         uniform.declaredAt = firstWordPosition(source, uniform.name);
         uniforms.push_back(uniform);
     }

@@ -25,6 +25,13 @@ uint32_t paddedComponents(uint32_t components)
 
 }  // namespace
 
+std::string UniformLayoutGL::baseName(const char* glName)
+{
+    std::string text(glName);
+    const std::size_t bracket = text.find('[');
+    return bracket == std::string::npos ? text : text.substr(0, bracket);
+}
+
 UniformLayoutGL::Shape UniformLayoutGL::shapeOf(uint32_t glType)
 {
     using B = UniformBaseType;

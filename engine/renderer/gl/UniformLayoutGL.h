@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/renderer/backend/Types.h"
 
@@ -20,6 +21,8 @@ public:
 
     // The shape of a GL uniform type; base NONE for samplers and types this layout lacks.
     static Shape shapeOf(uint32_t glType);
+    // A uniform's name as GL reports it, without the "[0]" it gives an array.
+    static std::string baseName(const char* glName);
     static uint32_t alignmentOf(const Shape& shape);
     // Bytes from one array element to the next.
     static uint32_t strideOf(const Shape& shape);

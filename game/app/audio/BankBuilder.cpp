@@ -29,12 +29,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 const std::string kSampleFolder = "samples/";
 
-bool fail(std::string& error, std::string message)
-{
-    error = std::move(message);
-    return false;
-}
-
 bool readFile(const std::string& path, Bytes& bytes)
 {
     std::ifstream in(path, std::ios::binary);
@@ -84,7 +78,7 @@ bool writeArchive(const std::string& path, const std::map<std::string, Bytes>& e
     const std::string temporary = engine::AtomicFileWriter::temporaryPathFor(path);
     zipFile zip = zipOpen64(temporary.c_str(), APPEND_STATUS_CREATE);
     if (!zip)
-        return fail(error, "cannot create " + path);
+        return failWith(error, "cannot create " + path);
     bool ok = true;
     for (const auto& [name, bytes] : entries) {
         zip_fileinfo info{};  // a fixed date keeps the output byte-for-byte reproducible
@@ -98,10 +92,10 @@ bool writeArchive(const std::string& path, const std::map<std::string, Bytes>& e
     ok = zipClose(zip, nullptr) == ZIP_OK && ok;
     if (!ok) {
         std::remove(temporary.c_str());
-        return fail(error, "cannot write " + path);
+        return failWith(error, "cannot write " + path);
     }
     return engine::AtomicFileWriter::commit(temporary, path) ||
-           fail(error, path + ": " + std::strerror(errno));
+           failWith(error, path + ": " + std::strerror(errno));
 }
 
 Bytes toBytes(const std::string& text)
@@ -114,12 +108,12 @@ bool addEvent(const json& described, const std::string& bankName, const std::str
               json& events, json& paths, std::map<std::string, Bytes>& entries, std::string& error)
 {
     if (!described.is_object() || !described.contains("path") || !described["path"].is_string())
-        return fail(error, "every event needs a \"path\"");
+        return failWith(error, "every event needs a \"path\"");
     const std::string path = described["path"].get<std::string>();
     if (path.rfind("event:/", 0) != 0 || path.size() == 7)
-        return fail(error, "event path " + path + " does not start with event:/");
+        return failWith(error, "event path " + path + " does not start with event:/");
     if (paths.contains(path))
-        return fail(error, "event path " + path + " is used twice");
+        return failWith(error, "event path " + path + " is used twice");
     json event = described;
     event.erase("path");
     event["id"] = eventId(bankName, path);
@@ -127,15 +121,15 @@ bool addEvent(const json& described, const std::string& bankName, const std::str
     // folders stay two samples.
     auto pack = [&](const json& name, json& into) {
         if (!name.is_string() || !isRelativeSamplePath(name.get<std::string>()))
-            return fail(error, path + ": a sample must be a relative file name");
+            return failWith(error, path + ": a sample must be a relative file name");
         const std::string file = name.get<std::string>();
         const std::string entry = kSampleFolder + file;
         if (entry.size() > BankArchive::kMaxNameLength)
-            return fail(error, path + ": the sample path " + file + " is longer than " +
+            return failWith(error, path + ": the sample path " + file + " is longer than " +
                                    std::to_string(BankArchive::kMaxNameLength - kSampleFolder.size()) + " bytes");
         if (!entries.count(entry) && !readFile(sampleDir + "/" + file, entries[entry])) {
             entries.erase(entry);
-            return fail(error, path + ": cannot read " + file);
+            return failWith(error, path + ": cannot read " + file);
         }
         into = entry;
         return true;
@@ -170,7 +164,7 @@ bool check(const std::string& bankText, const std::map<std::string, Bytes>& entr
         bool overLimit = false;
         const auto sample = Sample::decode(bytes, 48000, error, left, &overLimit);
         if (!sample)
-            return fail(error, overLimit ? "the samples decode to more than the " +
+            return failWith(error, overLimit ? "the samples decode to more than the " +
                                                std::to_string(System::kDefaultBankSampleBytes >> 20) +
                                                " MB a bank may take at 48 kHz"
                                          : entry + ": " + error);
@@ -186,7 +180,7 @@ bool BankBuilder::buildFile(const std::string& descriptionPath, const std::strin
 {
     Bytes bytes;
     if (!readFile(descriptionPath, bytes))
-        return fail(error, "cannot read " + descriptionPath);
+        return failWith(error, "cannot read " + descriptionPath);
     const auto slash = descriptionPath.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : descriptionPath.substr(0, slash);
     return build(std::string(bytes.begin(), bytes.end()), dir, outputDir, error);
@@ -197,13 +191,13 @@ bool BankBuilder::build(const std::string& description, const std::string& sampl
 {
     const json document = json::parse(description, nullptr, false);
     if (document.is_discarded() || !document.is_object())
-        return fail(error, "the description is not a JSON object");
+        return failWith(error, "the description is not a JSON object");
     if (!document.contains("name") || !document["name"].is_string() ||
         !isPlainName(document["name"].get<std::string>()))
-        return fail(error, "\"name\" must be a plain bank name");
+        return failWith(error, "\"name\" must be a plain bank name");
     const std::string name = document["name"].get<std::string>();
     if (!document.contains("events") || !document["events"].is_array())
-        return fail(error, "\"events\" must be an array");
+        return failWith(error, "\"events\" must be an array");
 
     json events = json::array();
     json paths = json::object();

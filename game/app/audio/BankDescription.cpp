@@ -15,12 +15,6 @@ using nlohmann::json;
 
 constexpr double kMaxSeconds = 3600;
 
-bool fail(std::string& error, std::string message)
-{
-    error = std::move(message);
-    return false;
-}
-
 bool readNumber(const json& object, const char* key, double& out)
 {
     const auto it = object.find(key);
@@ -37,7 +31,7 @@ bool numbersWellFormed(const json& object, std::initializer_list<const char*> ke
     for (const char* key : keys) {
         const auto it = object.find(key);
         if (it != object.end() && (!it->is_number() || !std::isfinite(it->get<double>())))
-            return fail(error, context + ": \"" + key + "\" must be a number");
+            return failWith(error, context + ": \"" + key + "\" must be a number");
     }
     return true;
 }
@@ -62,19 +56,19 @@ bool readCurve(const json& entry, ParameterData& parameter, std::string& error)
     if (it == entry.end())
         return true;
     if (parameter.effect != ParameterEffect::Volume && parameter.effect != ParameterEffect::Pitch)
-        return fail(error, "parameter " + parameter.name + ": only volume and pitch take a curve");
+        return failWith(error, "parameter " + parameter.name + ": only volume and pitch take a curve");
     if (!it->is_array() || it->empty())
-        return fail(error, "parameter " + parameter.name + ": \"curve\" must be a list of [value, amount]");
+        return failWith(error, "parameter " + parameter.name + ": \"curve\" must be a list of [value, amount]");
     for (const json& point : *it) {
         if (!point.is_array() || point.size() != 2 || !point[0].is_number() || !point[1].is_number())
-            return fail(error, "parameter " + parameter.name + ": a curve point is [value, amount]");
+            return failWith(error, "parameter " + parameter.name + ": a curve point is [value, amount]");
         const auto x = point[0].get<double>();
         const auto y = point[1].get<double>();
         const double limit = parameter.effect == ParameterEffect::Pitch ? 24 : 4;
         if (!std::isfinite(x) || !std::isfinite(y) || std::abs(y) > limit || (y < 0 && parameter.effect != ParameterEffect::Pitch))
-            return fail(error, "parameter " + parameter.name + ": curve amount out of range");
+            return failWith(error, "parameter " + parameter.name + ": curve amount out of range");
         if (!parameter.curve.empty() && x < parameter.curve.back().first)
-            return fail(error, "parameter " + parameter.name + ": curve values must rise");
+            return failWith(error, "parameter " + parameter.name + ": curve values must rise");
         parameter.curve.emplace_back(static_cast<float>(x), static_cast<float>(y));
     }
     return true;
@@ -101,10 +95,10 @@ bool readParameters(const json& event, EventData& data, std::string& error)
     if (it == event.end())
         return true;
     if (!it->is_array())
-        return fail(error, "event " + data.id + ": \"parameters\" must be an array");
+        return failWith(error, "event " + data.id + ": \"parameters\" must be an array");
     for (const json& entry : *it) {
         if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string())
-            return fail(error, "event " + data.id + ": a parameter needs a name");
+            return failWith(error, "event " + data.id + ": a parameter needs a name");
         ParameterData parameter;
         parameter.name = entry["name"].get<std::string>();
         if (!numbersWellFormed(entry, {"min", "max", "default"}, "parameter " + parameter.name, error))
@@ -117,13 +111,13 @@ bool readParameters(const json& event, EventData& data, std::string& error)
         if (readNumber(entry, "default", value))
             parameter.defaultValue = static_cast<float>(value);
         if (parameter.maximum < parameter.minimum)
-            return fail(error, "parameter " + parameter.name + ": max below min");
+            return failWith(error, "parameter " + parameter.name + ": max below min");
         // Set values are clamped to the range, so the starting one is too.
         parameter.defaultValue = std::clamp(parameter.defaultValue, parameter.minimum, parameter.maximum);
         const auto effect = entry.find("effect");
         if (effect != entry.end() &&
             (!effect->is_string() || !readEffect(effect->get<std::string>(), parameter.effect)))
-            return fail(error, "parameter " + parameter.name + ": unknown effect");
+            return failWith(error, "parameter " + parameter.name + ": unknown effect");
         if (!readCurve(entry, parameter, error))
             return false;
         data.parameters.push_back(std::move(parameter));
@@ -137,18 +131,18 @@ bool readLayers(const json& event, EventData& data, std::string& error)
     if (it == event.end())
         return true;
     if (!it->is_array())
-        return fail(error, "event " + data.id + ": \"layers\" must be an array");
+        return failWith(error, "event " + data.id + ": \"layers\" must be an array");
     for (const json& entry : *it) {
         LayerData layer;
         double from = 0;
         if (!entry.is_object() || !entry.contains("sample") || !entry["sample"].is_string() ||
             !entry.contains("parameter") || !entry["parameter"].is_string() || !readNumber(entry, "from", from))
-            return fail(error, "event " + data.id + ": a layer needs a sample, a parameter and \"from\"");
+            return failWith(error, "event " + data.id + ": a layer needs a sample, a parameter and \"from\"");
         layer.sampleFile = entry["sample"].get<std::string>();
         layer.parameter = entry["parameter"].get<std::string>();
         layer.from = static_cast<float>(from);
         if (!data.findParameter(layer.parameter))
-            return fail(error, "event " + data.id + ": layer parameter " + layer.parameter + " is not the event's");
+            return failWith(error, "event " + data.id + ": layer parameter " + layer.parameter + " is not the event's");
         data.layers.push_back(std::move(layer));
     }
     return true;
@@ -160,10 +154,10 @@ bool readVariants(const json& event, EventData& data, std::string& error)
     if (it == event.end())
         return true;
     if (!it->is_array() || data.sampleFile.empty())
-        return fail(error, "event " + data.id + ": \"variants\" must be an array of samples beside \"sample\"");
+        return failWith(error, "event " + data.id + ": \"variants\" must be an array of samples beside \"sample\"");
     for (const json& entry : *it) {
         if (!entry.is_string())
-            return fail(error, "event " + data.id + ": a variant must be a sample name");
+            return failWith(error, "event " + data.id + ": a variant must be a sample name");
         data.variantFiles.push_back(entry.get<std::string>());
     }
     return true;
@@ -175,12 +169,12 @@ bool readMarkers(const json& event, EventData& data, std::string& error)
     if (it == event.end())
         return true;
     if (!it->is_array())
-        return fail(error, "event " + data.id + ": \"markers\" must be an array");
+        return failWith(error, "event " + data.id + ": \"markers\" must be an array");
     for (const json& entry : *it) {
         MarkerData marker;
         if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() ||
             !readPosition(entry, "beat", "seconds", data.tempo, marker.seconds))
-            return fail(error, "event " + data.id + ": a marker needs a name and a position");
+            return failWith(error, "event " + data.id + ": a marker needs a name and a position");
         marker.name = entry["name"].get<std::string>();
         data.markers.push_back(std::move(marker));
     }
@@ -192,23 +186,23 @@ bool readTimeline(const json& event, EventData& data, std::string& error)
     double value = 0;
     if (readNumber(event, "tempo", value)) {
         if (value <= 0 || value > 1000)
-            return fail(error, "event " + data.id + ": tempo out of range");
+            return failWith(error, "event " + data.id + ": tempo out of range");
         data.tempo = value;
     }
     const auto signature = event.find("timeSignature");
     if (signature != event.end()) {
         if (!signature->is_array() || signature->size() != 2 || !(*signature)[0].is_number_integer() ||
             !(*signature)[1].is_number_integer())
-            return fail(error, "event " + data.id + ": \"timeSignature\" must be [upper, lower]");
+            return failWith(error, "event " + data.id + ": \"timeSignature\" must be [upper, lower]");
         data.timeSignatureUpper = (*signature)[0].get<int>();
         data.timeSignatureLower = (*signature)[1].get<int>();
         if (data.timeSignatureUpper < 1 || data.timeSignatureUpper > 64 ||
             data.timeSignatureLower < 1 || data.timeSignatureLower > 64)
-            return fail(error, "event " + data.id + ": time signature out of range");
+            return failWith(error, "event " + data.id + ": time signature out of range");
     }
     if (event.contains("length") &&
         !readPosition(event["length"], "beats", "seconds", data.tempo, data.lengthSeconds))
-        return fail(error, "event " + data.id + ": bad \"length\"");
+        return failWith(error, "event " + data.id + ": bad \"length\"");
     const auto loop = event.find("loop");
     if (loop != event.end()) {
         if (loop->is_boolean()) {
@@ -217,9 +211,9 @@ bool readTimeline(const json& event, EventData& data, std::string& error)
             data.loop = true;
             if (!readPosition(*loop, "startBeat", "startSeconds", data.tempo, data.loopStartSeconds) ||
                 !readPosition(*loop, "endBeat", "endSeconds", data.tempo, data.loopEndSeconds))
-                return fail(error, "event " + data.id + ": a loop region needs a start and an end");
+                return failWith(error, "event " + data.id + ": a loop region needs a start and an end");
         } else {
-            return fail(error, "event " + data.id + ": \"loop\" must be true, false or a region");
+            return failWith(error, "event " + data.id + ": \"loop\" must be true, false or a region");
         }
     }
     return true;
@@ -229,12 +223,12 @@ bool readEvent(const json& event, EventData& data, std::string& error)
 {
     if (!event.is_object() || !event.contains("id") || !event["id"].is_string() ||
         event["id"].get<std::string>().empty())
-        return fail(error, "every event needs a non-empty \"id\"");
+        return failWith(error, "every event needs a non-empty \"id\"");
     data.id = event["id"].get<std::string>();
     const auto sample = event.find("sample");
     if (sample != event.end()) {
         if (!sample->is_string())
-            return fail(error, "event " + data.id + ": \"sample\" must be a string");
+            return failWith(error, "event " + data.id + ": \"sample\" must be a string");
         data.sampleFile = sample->get<std::string>();
     }
     if (!numbersWellFormed(event, {"volume", "fadeOut", "tempo"}, "event " + data.id, error))
@@ -248,7 +242,7 @@ bool readEvent(const json& event, EventData& data, std::string& error)
         !readParameters(event, data, error) || !readLayers(event, data, error) || !readVariants(event, data, error))
         return false;
     if (data.sampleFile.empty() && data.lengthSeconds <= 0)
-        return fail(error, "event " + data.id + ": needs a sample or a length");
+        return failWith(error, "event " + data.id + ": needs a sample or a length");
     return true;
 }
 
@@ -256,13 +250,13 @@ bool parseDocument(const std::string& text, const char* format, json& document, 
 {
     document = json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object())
-        return fail(error, "not a JSON object");
+        return failWith(error, "not a JSON object");
     const auto it = document.find("format");
     if (it == document.end() || *it != format)
-        return fail(error, std::string("\"format\" is not \"") + format + "\"");
+        return failWith(error, std::string("\"format\" is not \"") + format + "\"");
     const auto version = document.find("version");
     if (version == document.end() || *version != 1)
-        return fail(error, "unsupported \"version\"");
+        return failWith(error, "unsupported \"version\"");
     return true;
 }
 
@@ -278,7 +272,7 @@ bool BankDescription::parseBank(const std::string& text, std::string& bankName,
     bankName = name != document.end() && name->is_string() ? name->get<std::string>() : "";
     const auto list = document.find("events");
     if (list == document.end() || !list->is_array())
-        return fail(error, "\"events\" must be an array");
+        return failWith(error, "\"events\" must be an array");
     events.clear();
     for (const json& event : *list) {
         auto data = std::make_shared<EventData>();
@@ -287,7 +281,7 @@ bool BankDescription::parseBank(const std::string& text, std::string& bankName,
         const bool duplicate = std::any_of(events.begin(), events.end(),
                                            [&](const auto& e) { return e->id == data->id; });
         if (duplicate)
-            return fail(error, "event id " + data->id + " is used twice");
+            return failWith(error, "event id " + data->id + " is used twice");
         events.push_back(std::move(data));
     }
     return true;
@@ -301,11 +295,11 @@ bool BankDescription::parseStrings(const std::string& text, std::map<std::string
         return false;
     const auto list = document.find("events");
     if (list == document.end() || !list->is_object())
-        return fail(error, "\"events\" must be an object of path to id");
+        return failWith(error, "\"events\" must be an object of path to id");
     paths.clear();
     for (const auto& [path, id] : list->items()) {
         if (!id.is_string() || path.rfind("event:/", 0) != 0)
-            return fail(error, "bad entry " + path);
+            return failWith(error, "bad entry " + path);
         paths[path] = id.get<std::string>();
     }
     return true;

@@ -4,11 +4,19 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace audio {
 
 struct EventData;
+
+// Keeps the message for the caller and answers false, as the bank readers report a fault.
+inline bool failWith(std::string& error, std::string message)
+{
+    error = std::move(message);
+    return false;
+}
 
 class BankDescription {
 public:

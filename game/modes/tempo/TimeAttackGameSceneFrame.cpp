@@ -1,4 +1,5 @@
 #include "game/modes/tempo/TimeAttackGameScene.h"
+#include "game/modes/tempo/TimeAttackSceneShortcuts.h"
 #include "game/modes/tempo/TempoFilterSweep.h"
 
 #include <algorithm>
@@ -43,16 +44,6 @@ constexpr int kHeartBurstFrames = 19;
 constexpr float kHeartBurstFrameSeconds = 1.0f / 60.0f;
 // The banner closes a little before the wobble ends, so the new zone starts on a clear board.
 constexpr float kBannerShortening = 0.125f;
-
-SkinType currentSkin()
-{
-    return LayoutMetrics::getInstance()->getCurrentSkin();
-}
-
-engine::Size windowSize()
-{
-    return engine::Director::getInstance()->getWinSizeInPixels();
-}
 
 FloatTween filterRise()
 {
@@ -153,7 +144,7 @@ void TimeAttackGameScene::showFlash()
         return;
     _flashOverlay->setVisible(true);
     _flashOverlay->setOpacity(255);
-    _flashOverlay->setColor(getSkinTileColor(currentSkin(), _targetType));
+    _flashOverlay->setColor(getSkinTileColor(timeattack::currentSkin(), _targetType));
 }
 
 // A met goal waits for the music's level-change marker while the music announces changes, but
@@ -197,7 +188,7 @@ void TimeAttackGameScene::stepHeartBurst()
         return;
     _heartBurstPending = false;
     playBoardSound(kHeartBurstSound);
-    spawnHeartBurst(getSkinTileColor(currentSkin(), TileType::cross));
+    spawnHeartBurst(getSkinTileColor(timeattack::currentSkin(), TileType::cross));
     _secondTimedCalls.emplace_back(1.0f / 6.0f, [this] { spawnHeartBurst(engine::Color3B(255, 255, 255)); });
 }
 
@@ -255,7 +246,7 @@ void TimeAttackGameScene::replaceSpeedChangeEffect(bool completion)
 {
     if (_speedChangeEffect != nullptr)
         _speedChangeEffect->removeFromParent();
-    const engine::Size window = windowSize();
+    const engine::Size window = timeattack::windowSize();
     _speedChangeEffect = new SpeedChangeEffect(window, _gridRect.size, _levelIndex + 1, _speedIncreased,
         static_cast<int>(_targetType), completion, _unit, _levelChangeTimer.duration - kBannerShortening);
     _speedChangeEffect->autorelease();
@@ -352,7 +343,7 @@ void TimeAttackGameScene::placeTimerFill(float s)
     if (_timerFill != nullptr)
         _timerFill->setScaleY(s);
     if (_timerEdge != nullptr) {
-        const engine::Size window = windowSize();
+        const engine::Size window = timeattack::windowSize();
         _timerEdge->setPosition(engine::Vec2(window.width / 2, window.height * (1.0f - s)));
     }
 }
@@ -364,7 +355,7 @@ void TimeAttackGameScene::splitMatrixAt(float fillProgress)
     if (isDarkPhase())
         shade = _track == TempoTrackType::vesk1 || _track == TempoTrackType::tandril2 ? MatrixShade::tileColour
                                                                                       : MatrixShade::contrasting;
-    shadeMatrix(shade, _lastMatchedType, (1.0f - fillProgress) * windowSize().height);
+    shadeMatrix(shade, _lastMatchedType, (1.0f - fillProgress) * timeattack::windowSize().height);
 }
 
 void TimeAttackGameScene::shadeMatrix(MatrixShade shade, TileType type, float splitY)
@@ -372,7 +363,7 @@ void TimeAttackGameScene::shadeMatrix(MatrixShade shade, TileType type, float sp
     auto* matrix = dynamic_cast<BackgroundVFX*>(_backgroundMatrix);
     if (matrix == nullptr)
         return;
-    const SkinType skin = currentSkin();
+    const SkinType skin = timeattack::currentSkin();
     const engine::Color3B backdrop = getColor();
     const engine::Color3B fill = _timerFill != nullptr ? _timerFill->getColor() : _targetColor;
     switch (shade) {
@@ -490,7 +481,7 @@ void TimeAttackGameScene::advanceTargetType()
     _previousTargetType = _targetType;
     applyMoodColor();
     _targetType = pickTargetType(_previousTargetType);
-    _targetColor = getSkinTileColor(currentSkin(), _targetType);
+    _targetColor = getSkinTileColor(timeattack::currentSkin(), _targetType);
     if (_timerFill != nullptr)
         _timerFill->setColor(_targetColor);
 }
@@ -572,7 +563,7 @@ void TimeAttackGameScene::changeLevel()
         const engine::Vec2 centre(cellX(1) + _tileSize / 2, cellY(1) + _tileSize / 2);
         matrix->flash(static_cast<int>(_lastMatchedType), darkenColor(backdrop), centre.x, centre.y);
         shadeMatrix(MatrixShade::tileColour, _lastMatchedType,
-            (1.0f - _tempoTimer.getProgress()) * windowSize().height);
+            (1.0f - _tempoTimer.getProgress()) * timeattack::windowSize().height);
     }
 }
 
@@ -580,7 +571,7 @@ void TimeAttackGameScene::changeLevel()
 void TimeAttackGameScene::stepLevelChangeWobble(float dt)
 {
     _levelChangeTimer.update(dt);
-    const float amplitude = _tileSize * 0.125f * 0.25f / windowSize().height;
+    const float amplitude = _tileSize * 0.125f * 0.25f / timeattack::windowSize().height;
     placeTimerFill(_tempoTimer.getProgress()
         + amplitude
             * std::sin(_levelChangeTimer.getProgress() * 18.0f * std::numbers::pi_v<float>

@@ -1,4 +1,5 @@
 #include "game/modes/tempo/TimeAttackGameScene.h"
+#include "game/modes/tempo/TimeAttackSceneShortcuts.h"
 
 #include <algorithm>
 #include <array>
@@ -25,16 +26,6 @@ constexpr const char* kReadoutFont = "Ubuntu-Bold.ttf";
 constexpr int kLabelZ = 1001;
 constexpr int kHeartZ = 1510;
 
-SkinType currentSkin()
-{
-    return LayoutMetrics::getInstance()->getCurrentSkin();
-}
-
-engine::Size windowSize()
-{
-    return engine::Director::getInstance()->getWinSizeInPixels();
-}
-
 engine::Label* readoutLabel(const std::string& text, float size)
 {
     engine::Label* label = engine::Label::createWithTTF(text, kReadoutFont, size);
@@ -50,7 +41,7 @@ engine::Label* readoutLabel(const std::string& text, float size)
 
 void TimeAttackGameScene::createScoreLabels()
 {
-    const engine::Size window = windowSize();
+    const engine::Size window = timeattack::windowSize();
     // The readout sits in the band above the grid, scaled to it or to a tile, whichever is less.
     const float gridTop = _gridTop;
     _scoreLabelScale = std::min(0.4f * _topBandHeight, _tileSize) / 150.0f;
@@ -148,7 +139,7 @@ void TimeAttackGameScene::createTimerBar()
     _previousTargetType = _grid[0][0]->getTypeOnSide(0);
     _targetType = pickTargetType(_previousTargetType);
     applyMoodColor();
-    _targetColor = getSkinTileColor(currentSkin(), _targetType);
+    _targetColor = getSkinTileColor(timeattack::currentSkin(), _targetType);
     if (_popUpManager != nullptr)
         _popUpManager->tempoModeSelectedCallback = [this](TempoMode mode, TempoTrackType track) {
             switchTrack(mode, track);
@@ -156,7 +147,7 @@ void TimeAttackGameScene::createTimerBar()
 
     // The fill and its edge live in the clipping container, which keeps them off the grid; the
     // container sits at the scene's origin, so window coordinates place them.
-    const engine::Size window = windowSize();
+    const engine::Size window = timeattack::windowSize();
     engine::Node* parent = _gridClip != nullptr ? _gridClip : static_cast<engine::Node*>(this);
     _timerFill = RectangleSprite::create(window);
     if (_timerFill != nullptr) {
@@ -199,7 +190,7 @@ engine::Label* TimeAttackGameScene::createBottomLabel(const std::string& text)
         return nullptr;
     label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     label->setAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
-    label->setPosition(engine::Vec2(windowSize().width / 2, _gridOrigin.y / 2));
+    label->setPosition(engine::Vec2(timeattack::windowSize().width / 2, _gridOrigin.y / 2));
     label->setColor(engine::Color3B(0, 0, 0));
     label->setOpacity(127);
     label->setVisible(false);
@@ -244,12 +235,12 @@ void TimeAttackGameScene::swapModeAndSpeedLabels()
 
 void TimeAttackGameScene::createHearts()
 {
-    const engine::Size window = windowSize();
+    const engine::Size window = timeattack::windowSize();
     const float s = _tileSize * 0.4f;
     const engine::Vec2 readout = _scoreLabel->getPosition();
     float x = window.width / 2 - 1.5f * s;
     const float y = readout.y - _scoreLabelScale * _scoreLabelBaseSize[1] - s;
-    const SkinType skin = currentSkin();
+    const SkinType skin = timeattack::currentSkin();
     for (int i = 0; i < TempoFile::kHeartCount; ++i) {
         ClipSprite* fill = ClipSprite::create("tempo-heart-fill.png");
         engine::Sprite* outline = engine::Sprite::createWithSpriteFrameName("tempo-heart-outline.png");
@@ -314,7 +305,7 @@ TileType TimeAttackGameScene::pickTargetType(TileType exclude)
 
 engine::Color3B TimeAttackGameScene::applyMoodColor()
 {
-    const SkinType skin = currentSkin();
+    const SkinType skin = timeattack::currentSkin();
     engine::Color3B c = getSkinTileColor(skin, _previousTargetType);
     if (_tempoMode == TempoMode::zen)
         c = getSkinTileColor(skin, static_cast<TileType>(_levelIndex % (_track == TempoTrackType::tandril2 ? 2 : 4)));

@@ -1,4 +1,5 @@
 #include "game/modes/tempo/TimeAttackGameScene.h"
+#include "game/modes/tempo/TimeAttackSceneShortcuts.h"
 
 #include <algorithm>
 
@@ -15,11 +16,6 @@ namespace {
 constexpr int kStarSound = 73;
 constexpr int kHeartFullSound = 128;
 constexpr float kTargetPauseSeconds = 0.125f;
-
-SkinType currentSkin()
-{
-    return LayoutMetrics::getInstance()->getCurrentSkin();
-}
 
 // A run of three earns 3; each further tile adds 2, 3, 4, 5 and then 6 apiece.
 int runPoints(int length)
@@ -142,7 +138,7 @@ void TimeAttackGameScene::chargeHeart(int runLength)
         outline->setOpacity(255);
         return;
     }
-    const SkinType skin = currentSkin();
+    const SkinType skin = timeattack::currentSkin();
     fill->setOpacity(255);
     spawnHeartAttention(getSkinBackgroundColor(skin), 0.0f);
     spawnHeartAttention(getSkinTileColor(skin, TileType::cross), 45.0f);

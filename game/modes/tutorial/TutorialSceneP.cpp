@@ -1,5 +1,6 @@
 // The tutorial scene's making, its step table and its entrance.
 #include "game/modes/tutorial/TutorialSceneP.h"
+#include "game/modes/tutorial/TutorialScenePShortcuts.h"
 
 #include "engine/content/RenderTexture.h"
 #include "engine/content/Sprite.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr const char* kLogoMarker = "[logoFirst]";
 constexpr float kPromptHeightFactor = 6.5f;
 
 // The file name of a step board, which startStep looks up under "tutorial/".
@@ -79,7 +79,7 @@ bool TutorialSceneP::init(int startStep, bool)
 {
     LocManager* loc = LocManager::getInstance();
     // A plain substring search: a text shorter than the marker never holds it.
-    logoFirst = loc->getText(TextKeys::tut_0_welcomeTo, "").find(kLogoMarker) != std::string::npos;
+    logoFirst = loc->getText(TextKeys::tut_0_welcomeTo, "").find(tutorialp::kLogoMarker) != std::string::npos;
     stepIndex = startStep;
     variant = startStep;
     const nlohmann::json config = {{"numberOfTypes", 3}, {"startingMoveNumber", 3}, {"fourInARowEnabled", false}};

@@ -2,6 +2,7 @@
 // goings, the praise line, the change of step on a cleared board, and the finale that hands
 // over to the classic game.
 #include "game/modes/tutorial/TutorialSceneP.h"
+#include "game/modes/tutorial/TutorialScenePShortcuts.h"
 
 #include "engine/content/Sprite.h"
 #include "engine/core/Action.h"
@@ -30,12 +31,6 @@
 
 namespace {
 
-constexpr const char* kLogoMarker = "[logoFirst]";
-
-engine::Size windowPixels()
-{
-    return engine::Director::getInstance()->getWinSizeInPixels();
-}
 
 bool actionDone(const engine::Action* action)
 {
@@ -84,7 +79,7 @@ void TutorialSceneP::update(float dt)
         stepDelayTimer.update(dt);
     if (hintArrowRow != nullptr && _selectedTile != nullptr && _selectedRow == 1 && _movingLineLayer != nullptr) {
         const float u = _movingLineLayer->getPosition().x / (_gridRect.size.width - 2 * _unit);
-        hintArrowRow->setPosition(arrowBasePosition + engine::Vec2(windowPixels().width * u, 0));
+        hintArrowRow->setPosition(arrowBasePosition + engine::Vec2(tutorialp::windowPixels().width * u, 0));
         // The coiled snake turns with the row the player drags, within one turn either way.
         if (introState == 8 && introSnake != nullptr) {
             const float a = introSnakeRotation + 360.0f * u;
@@ -198,7 +193,7 @@ void TutorialSceneP::showSnake()
         createSnake();
     if (snake == nullptr || snake->getState() != Snake::kHidden || finaleStarted)
         return;
-    const engine::Size window = windowPixels();
+    const engine::Size window = tutorialp::windowPixels();
     const engine::Size playable = LayoutMetrics::getInstance()->getPlayableSize();
     const float margin = window.width - playable.width;
     float y = 0.0f;
@@ -245,7 +240,7 @@ void TutorialSceneP::showPraise(const std::string& text)
 
 void TutorialSceneP::showEnjoyPrompt()
 {
-    setPromptText(replacePlaceholder(LocManager::getInstance()->getText(TextKeys::tut_4_enjoyTilvan, ""), kLogoMarker, ""));
+    setPromptText(replacePlaceholder(LocManager::getInstance()->getText(TextKeys::tut_4_enjoyTilvan, ""), tutorialp::kLogoMarker, ""));
     enjoyShown = true;
     if (_prompt != nullptr)
         _prompt->setPosition(wordsHome(_prompt));
@@ -254,7 +249,7 @@ void TutorialSceneP::showEnjoyPrompt()
 
 bool TutorialSceneP::createTopBand()
 {
-    const engine::Size window = windowPixels();
+    const engine::Size window = tutorialp::windowPixels();
     topBand = RectangleSprite::create(engine::Size(window.width, _topBandHeight - 4 * _unit));
     if (topBand == nullptr)
         return false;

@@ -1,6 +1,7 @@
 // The sleeping mascot's intro: its backdrop, its sheets and animations, the welcome text, and
 // giving the intro up when its art is missing.
 #include "game/modes/tutorial/TutorialSceneP.h"
+#include "game/modes/tutorial/TutorialScenePShortcuts.h"
 
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrame.h"
@@ -28,18 +29,12 @@ constexpr const char* kIntroSheets = "snake/snake-intro-";
 constexpr int kIntroSheetCount = 5;
 constexpr const char* kWakeUpSheets = "snake/snake-wake-up-";
 constexpr int kWakeUpSheetCount = 9;
-constexpr const char* kLogoMarker = "[logoFirst]";
-constexpr float kFrameTime = 1.0f / 60.0f;
+constexpr float kIntroFrameTime = 1.0f / 60.0f;
 // The sleeping pose's resting point and the coil's turning centre, as shares of the art's
 // canvas from its bottom-left corner.
 const engine::Vec2 kSleepAnchor(0.5140625f, 0.3241667f);
 const engine::Vec2 kTurnAnchor(0.510625f, 0.48055556f);
 constexpr float kSnakeHeightShare = 0.22167f;
-
-engine::Size windowPixels()
-{
-    return engine::Director::getInstance()->getWinSizeInPixels();
-}
 
 // One animation of the table: its frames, its frame range and its sounds by frame index.
 struct IntroAnimationSpec {
@@ -60,7 +55,7 @@ void TutorialSceneP::onTransitionInFinished()
 void TutorialSceneP::startIntro()
 {
     introDrawOrder = kIntroDrawOrder;
-    const engine::Size window = windowPixels();
+    const engine::Size window = tutorialp::windowPixels();
     const float backdropHeight = window.height - (_topBandHeight - 4 * _unit);
     introBackdrop = RectangleSprite::create(engine::Size(window.width, backdropHeight));
     if (introBackdrop != nullptr) {
@@ -176,7 +171,7 @@ bool TutorialSceneP::buildIntroAnimations()
                     if (at == frame)
                         playBoardSound(sound);
             };
-        engine::Action* action = createFrameAnimation(frames, kFrameTime, false, 1.0f, std::move(onFrame));
+        engine::Action* action = createFrameAnimation(frames, kIntroFrameTime, false, 1.0f, std::move(onFrame));
         action->retain();
         releaseSpriteFrames(frames);
         this->*spec.member = action;
@@ -257,7 +252,7 @@ void TutorialSceneP::finishIntroStep()
 void TutorialSceneP::showWelcomeText()
 {
     const std::string text =
-        replacePlaceholder(LocManager::getInstance()->getText(TextKeys::tut_0_welcomeTo, ""), kLogoMarker, "");
+        replacePlaceholder(LocManager::getInstance()->getText(TextKeys::tut_0_welcomeTo, ""), tutorialp::kLogoMarker, "");
     welcomeText = createPromptRichText(wrapInFontColor(text, accentColourA), _promptColour, _promptZOrder);
     if (welcomeText == nullptr)
         return;

@@ -1,5 +1,6 @@
 // Starting, beginning and ending the tutorial's steps, and the step boards.
 #include "game/modes/tutorial/TutorialSceneP.h"
+#include "game/modes/tutorial/TutorialScenePShortcuts.h"
 
 #include "engine/content/ClippingNode.h"
 #include "engine/content/DrawNode.h"
@@ -23,11 +24,6 @@ namespace {
 constexpr int kFrameOrder = 1000002;
 constexpr float kArrowScaleAt640 = 0.5f;
 constexpr const char* kSwipeHintText = "Tiles <c>wrap</c> around. Slide to <c>match</c> the tiles.";
-
-engine::Size windowPixels()
-{
-    return engine::Director::getInstance()->getWinSizeInPixels();
-}
 
 } // namespace
 
@@ -95,7 +91,7 @@ void TutorialSceneP::startStep(int step)
             _gridOrigin.y + _tileSize);
         if (_gridBorder != nullptr)
             _gridBorder->setZOrder(kFrameOrder);
-        const float width = windowPixels().width;
+        const float width = tutorialp::windowPixels().width;
         hintArrowRow = engine::Node::create();
         hintArrowRow->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         arrowBasePosition = engine::Vec2(width * 0.5f, _gridOrigin.y + inset + 0.25f * _tileSize);
@@ -178,7 +174,7 @@ void TutorialSceneP::startStep(int step)
 
 engine::Node* TutorialSceneP::createSwipeHint()
 {
-    const engine::Size window = windowPixels();
+    const engine::Size window = tutorialp::windowPixels();
     engine::Node* hint = engine::Node::create();
     hint->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     if (engine::ui::RichText* text =
