@@ -101,7 +101,6 @@ private:
     Font* _font = nullptr;
     FontFreeType* _fontFreeType = nullptr;
     void* _iconv = nullptr;
-    bool _iconvTried = false;
     int _currentPage = 0;
     float _pageOriginX = 0.0f;
     float _pageOriginY = 0.0f;

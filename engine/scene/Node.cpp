@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-// libstdc++'s regex compiler trips a false maybe-uninitialized warning at -O1 and above.
+// libstdc++'s regex compiler trips GCC's false maybe-uninitialized warning at -O1 and above.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #include "engine/base/ScriptEngineManager.h"
 #include "engine/base/StringUtils.h"

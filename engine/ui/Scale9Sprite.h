@@ -25,6 +25,7 @@ public:
 
     virtual bool initWithFile(const std::string& filename, const Rect& rect, const Rect& capInsets);
     virtual bool initWithFile(const Rect& capInsets, const std::string& filename);
+    using Sprite::initWithSpriteFrame;
     virtual bool initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets);
     virtual bool initWithSpriteFrameName(const std::string& frameName, const Rect& capInsets);
     virtual void setSpriteFrame(SpriteFrame* frame, const Rect& capInsets);

@@ -19,6 +19,7 @@ class GridOverlay : public engine::Node {
 public:
     // The darkening square covers the grid and the inset around it.
     static GridOverlay* create(const engine::Vec2& origin, float size, float inset);
+    using engine::Node::init;
 
     bool init(const engine::Vec2& origin, float size, float inset);
 

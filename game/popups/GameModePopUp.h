@@ -34,6 +34,7 @@ public:
     GameModePopUp();
     ~GameModePopUp() override;
 
+    using PopUp::init;
     // tileSize is a four-column grid's tile width and unit the layout grid unit. False only
     // when the node cannot be initialised.
     bool init(GameMode mode, SkinType skin, float tileSize, float unit, bool locked, const std::string& lockText,

@@ -33,6 +33,7 @@ public:
 
     MenuScene() = default;
     ~MenuScene() override;
+    using engine::LayerColor::init;
 
     bool init(bool fromLaunch, bool showLogos);
     void createNewMenu();

@@ -128,7 +128,7 @@ void FillUpBarNode::update(float dt)
     const float k = scaleFactor(dt);
     stepFill(dt);
     const float fill = seekTween(fillTween, clamped(fillTimer.getProgress()));
-    draw(k * width, fill);
+    drawBar(k * width, fill);
 }
 
 float FillUpBarNode::trackRadius() const
@@ -144,7 +144,7 @@ engine::Rect FillUpBarNode::getTrackBox() const
                         2.0f * radius);
 }
 
-void FillUpBarNode::draw(float length, float fill)
+void FillUpBarNode::drawBar(float length, float fill)
 {
     drawn = {length, fill, targetFill != fill};
     if (drawNode == nullptr)

@@ -51,7 +51,7 @@ private:
     float trackRadius() const;
     float scaleFactor(float dt);
     void stepFill(float dt);
-    void draw(float length, float fill);
+    void drawBar(float length, float fill);
 
     engine::DrawNode* drawNode = nullptr;
     FloatTween scaleTween;

@@ -44,6 +44,7 @@ public:
 
     PopUpManager() = default;
     ~PopUpManager() override;
+    using engine::Node::init;
 
     bool init(const engine::Size& size);
 

@@ -20,6 +20,7 @@ public:
     using Callback = std::function<void()>;
 
     ~RoundedButton() override;
+    using engine::Node::init;
 
     virtual bool init(const engine::Size& size, const std::string& labelText, const std::string& iconName,
                       engine::Color3B accent, engine::Color3B content, engine::Color3B pressedContent,

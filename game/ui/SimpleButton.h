@@ -21,6 +21,7 @@ public:
 
     ~SimpleButton() override;
 
+    using engine::Node::init;
     // The image names are kept, not copied: they must outlive createSprites (string literals).
     bool init(const engine::Size& buttonSize, const engine::Size& touchSize, const char* normalImage,
               const char* pressedImage, int touchPriority, bool swallowTouches, Callback onPress, Callback onRelease,

@@ -13,6 +13,7 @@ class SpriteCheckbox : public engine::Node {
 public:
     ~SpriteCheckbox() override;
 
+    using engine::Node::init;
     // The off picture comes out size ÷ 0.89375 wide: its art leaves a margin round the mark.
     bool init(const std::string& offFile, const std::string& onFile, engine::Color3B colour, float size);
     void setChecked(bool checked);

@@ -5,7 +5,7 @@
 
 CurveFillEffect::CurveFillEffect(int direction, const engine::Size& size, engine::Color3B colour, float x, float y,
     float duration)
-    : _direction(direction), _horizontal(direction < 2)
+    : _horizontal(direction < 2)
 {
     finished = true;
     _bar = RectangleSprite::create(size);

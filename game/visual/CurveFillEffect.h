@@ -19,7 +19,6 @@ public:
     void update(float dt) override;
 
 private:
-    int _direction = 0;
     bool _horizontal = true;
     RectangleSprite* _bar = nullptr;
     engine::Vec2 _firstAnchor;

@@ -24,6 +24,7 @@ public:
     ~TileSkin() override;
 
     virtual engine::Color3B getTileColor(TileType kind) const;
+    using engine::Node::init;
     // Builds nothing here: subclasses build their sprites only when this returned true.
     virtual bool init(TileType kind, std::int32_t special, const engine::Size& size, std::int32_t moves,
                       std::int32_t blocked, float gap, float scale);

@@ -33,13 +33,13 @@ struct Options {
 
 bool parseOptions(int argc, char** argv, Options* options)
 {
-    for (int i = 1; i < argc; ++i) {
+    // Every option takes a value: they come in pairs.
+    for (int i = 1; i < argc; i += 2) {
         if (std::strncmp(argv[i], "--", 2) != 0 || i + 1 >= argc) {
             std::fprintf(stderr, "tilvan_art: unexpected argument %s\n", argv[i]);
             return false;
         }
         options->values[argv[i] + 2] = argv[i + 1];
-        ++i;
     }
     for (const char* required : {"manifest", "sources", "out", "contact", "lettering"}) {
         if (options->get(required).empty()) {

@@ -145,7 +145,7 @@ bool renderAll(const std::string& dir)
                     }});
     for (const auto& [from, to] : {std::pair{1, 28}, std::pair{56, 94}, std::pair{95, 132}})
         jobs.push_back({"sounds " + std::to_string(from) + " to " + std::to_string(to),
-                        [&dir, from, to](audiotool::MidiRenderer& r, Failure& f) { renderShared(r, dir, f, from, to); }});
+                        [&dir, from = from, to = to](audiotool::MidiRenderer& r, Failure& f) { renderShared(r, dir, f, from, to); }});
 
     // Two synthesisers, each with its own fixed share of the jobs. A line per finished job
     // shows the build's progress: the whole set takes minutes in a sanitizer build.

@@ -114,11 +114,11 @@ void ClassicGameSceneTutorial::onVentureCompleted()
 void ClassicGameSceneTutorial::leaveAfterWin()
 {
     GameDataManager* data = GameDataManager::getInstance();
-    const auto skin = static_cast<SkinType>(kSkinLevel);
+    constexpr auto skin = static_cast<SkinType>(kSkinLevel);
     if (level == kSkinLevel && !data->isSkinUnlocked(skin) && _popUpManager != nullptr) {
         data->setSkinUnlocked(skin, true);
         const std::size_t before = _popUpManager->getPopUps().size();
-        _popUpManager->pushSkinUnlocked(skin, nullptr, [this, skin] { onSkinUnlockedClosed(skin); }, "");
+        _popUpManager->pushSkinUnlocked(skin, nullptr, [this] { onSkinUnlockedClosed(skin); }, "");
         if (_popUpManager->getPopUps().size() > before)
             return;
     }

@@ -36,7 +36,7 @@ protected:
     {
         const float t = LayoutMetrics::getInstance()->getTileSize(4);
         const float u = LayoutMetrics::getInstance()->gridUnit;
-        const TempoTrackType track = TempoTrackType::tandril2;
+        constexpr TempoTrackType track = TempoTrackType::tandril2;
         return {
             {"casual",
              [](std::function<void()> action) -> ModeInfoPopUp* {
@@ -48,7 +48,7 @@ protected:
              SkinType::tilvan3, "menu_continue", "ui_icon_next", "casual_modeInfo", "casual_modeInfo2", "mode_casual",
              1.25f * t, t},
             {"tempo",
-             [track](std::function<void()> action) -> ModeInfoPopUp* {
+             [](std::function<void()> action) -> ModeInfoPopUp* {
                  auto* made = new TempoModeInfoPopUp();
                  EXPECT_TRUE(made->init(track, std::move(action)));
                  made->autorelease();

@@ -68,7 +68,8 @@ struct GuidedRoutes {
         [this](int pack, int level) -> Scene* {
             asked.push_back("level " + std::to_string(pack) + "," + std::to_string(level));
             return nullptr;
-        }}};
+        },
+        {}}};
 };
 
 int guidedStatus(int pack, int level)

@@ -156,7 +156,7 @@ struct RecordedRoutes {
             config = settings;
             return nullptr;
         },
-        {}, {}, {}, {}, {}, {}}};
+        {}, {}, {}, {}, {}, {}, {}}};
 };
 
 class EndOfRunTest : public ClassicSceneTest {

@@ -38,7 +38,7 @@ struct EndingRoutes {
             restartConfig = config;
             return nullptr;
         },
-        {}, {}}};
+        {}, {}, {}}};
 };
 
 int ventureStatus(int episode, int level)
