@@ -58,8 +58,11 @@ package: deps
 
 # Line tables (-g1) are all the sanitizers' stack traces need (functions, files, lines, inlined
 # frames); full debug information tripled the objects and cost a third of the compile time.
+# clang compiles the sanitised build in about two thirds of GCC's time (docs/build.md); the
+# optimised build players run stays with GCC.
 TEST_CONFIGURE = cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTILVAN_SANITIZE=ON \
-  -DTILVAN_UNITY_LIBRARIES=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1"
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTILVAN_UNITY_LIBRARIES=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1"
 
 test-build: deps
 	$(TEST_CONFIGURE)

@@ -41,7 +41,9 @@ function(tilvan_unity_sources out_var name)
   endwhile()
   # A fixture in an anonymous namespace is the rule in the tests; GCC warns about it only
   # because the batch includes the file rather than compiling it as the main file.
-  set_source_files_properties(${batches} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_source_files_properties(${batches} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  endif()
   # The sources stay in the target for editors and for the dependency scan, compiled only
   # through their batch.
   set_source_files_properties(${sources} PROPERTIES HEADER_FILE_ONLY ON)
