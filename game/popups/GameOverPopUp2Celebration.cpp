@@ -1,8 +1,6 @@
 // The results' celebration: rank progress, the headline with the score and the leaderboard place,
 // each section popped in element by element on the pop-up's clock and wiped away.
 #include <algorithm>
-#include "game/popups/CardArt.h"
-#include "game/popups/PopUpShared.h"
 #include <string>
 #include <vector>
 
@@ -14,7 +12,9 @@
 #include "game/data/GameDataManager.h"
 #include "game/data/Rank.h"
 #include "game/data/RankData.h"
+#include "game/popups/CardArt.h"
 #include "game/popups/GameOverPopUp2.h"
+#include "game/popups/PopUpShared.h"
 #include "game/popups/RankUpProgressPopUp.h"
 #include "game/popups/StatLines.h"
 #include "game/ui/FillToggle.h"
@@ -23,7 +23,6 @@
 #include "game/visual/RectangleSprite.h"
 
 namespace {
-
 
 constexpr int kSoundElement = 27;
 constexpr int kSoundWipe = 28;

@@ -7,11 +7,6 @@
 #include "game/app/LocManager.h"
 #include "game/popups/CardArt.h"
 
-namespace {
-
-
-} // namespace
-
 bool ModeInfoPopUp::build(SkinType skin, const ModeInfoContent& content, std::function<void()> onButton,
                           const std::function<void(const engine::Vec2&)>& placePicture)
 {

@@ -10,11 +10,6 @@
 #include "game/app/TextKeys.h"
 #include "game/ui/GCTouchManager.h"
 
-namespace {
-
-
-}  // namespace
-
 RankUpHighScorePopUp::~RankUpHighScorePopUp()
 {
     LeaderboardManager::instance()->removeAccessPointRequest(this);

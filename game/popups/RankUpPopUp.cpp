@@ -16,11 +16,6 @@
 #include "game/ui/UISound.h"
 #include "game/visual/AttentionLineEffect.h"
 
-namespace {
-
-
-}  // namespace
-
 RankUpPopUp::~RankUpPopUp() = default;
 
 std::string RankUpPopUp::getAchievementSuffix(Rank newRank)

@@ -30,7 +30,6 @@ constexpr int kSoundBarFill = 112;
 constexpr int kSoundBarDone = 113;
 constexpr int kSoundCircleFilled = 117;
 
-
 constexpr float kCircleStep = 0.5f;
 // The ring of the circle picture stops short of its canvas.
 constexpr float kCircleInk = 0.89375f;

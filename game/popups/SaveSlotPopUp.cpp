@@ -24,7 +24,6 @@
 
 namespace {
 
-
 float gridUnit()
 {
     return LayoutMetrics::getInstance()->gridUnit;

@@ -13,11 +13,6 @@
 #include "game/popups/MusicNote.h"
 #include "game/ui/RoundedButton.h"
 
-namespace {
-
-
-} // namespace
-
 bool TempoModeUnlockedPopUp::init(TempoTrackType track, std::function<void()> onPlayNow,
                                   std::function<void()> onTryLater)
 {

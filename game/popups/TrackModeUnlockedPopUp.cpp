@@ -15,7 +15,6 @@
 
 namespace {
 
-
 engine::Label* createCentredLabel(const std::string& key, LocManager::FontStyle style, float size,
                                   const engine::Color3B& colour)
 {

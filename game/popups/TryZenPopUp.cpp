@@ -15,7 +15,6 @@
 
 namespace {
 
-
 const std::array<const char*, 3> kCoverLayers{"ResourcesX/cover-art-mini-blank.png",
                                               "ResourcesX/cover-art-mini-zen1.png",
                                               "ResourcesX/cover-art-mini-zen2.png"};

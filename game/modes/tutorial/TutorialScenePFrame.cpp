@@ -31,7 +31,6 @@
 
 namespace {
 
-
 bool actionDone(const engine::Action* action)
 {
     return action == nullptr || action->isDone();
