@@ -59,8 +59,14 @@ package: deps
 # Line tables (-g1) are all the sanitizers' stack traces need (functions, files, lines, inlined
 # frames); full debug information tripled the objects and cost a third of the compile time.
 # clang compiles the sanitised build in about two thirds of GCC's time (docs/build.md); the
-# optimised build players run stays with GCC.
-TEST_CONFIGURE = cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTILVAN_SANITIZE=ON \
+# optimised build players run stays with GCC. When a folder's compiler changes, CMake starts its
+# cache again without the other settings given here (the sanitizers among them), so a test folder
+# made with another compiler loses its cache first.
+TEST_CONFIGURE = if [ -f $(TEST_DIR)/CMakeCache.txt ] && \
+    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$$' $(TEST_DIR)/CMakeCache.txt; then \
+    echo "$(TEST_DIR) was made with another compiler: configuring it afresh for clang"; \
+    rm -rf $(TEST_DIR)/CMakeCache.txt $(TEST_DIR)/CMakeFiles; fi; \
+  cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTILVAN_SANITIZE=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTILVAN_UNITY_LIBRARIES=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1"
 
