@@ -351,8 +351,10 @@ def end_run(script, frame):
 
 
 def see_options(script, frame):
-    """At the menu: the options from its panel (its second row), and each of their rows in
-    turn, sent away with B: the language chooser, the credits, the save slots. Back out with B."""
+    """At the menu: the options from its panel (its second row), then A on their focused row,
+    then one and two rows further down, each page sent away with B (on a returning player's
+    menu at 390 x 844 that opened the save slots, the credits and the language chooser), and
+    back out with B."""
     script.add(frame, "tap " + corner_button(script))
     frame = presses(script, frame + script.finisher.randint(50, 70), ["down", "a"], (10, 20)) + 60
     for downs in range(3):
