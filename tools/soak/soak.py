@@ -350,16 +350,12 @@ def end_run(script, frame):
     return presses(script, frame, ["a"], (100, 150))
 
 
-def see_options(script, frame):
-    """At the menu: the options from its panel (its second row), then A on their focused row,
-    then one and two rows further down, each page sent away with B (on a returning player's
-    menu at 390 x 844 that opened the save slots, the credits and the language chooser), and
-    back out with B."""
+def see_credits(script, frame):
+    """At the menu: the options from its panel (its second row), their credits (the second row
+    too), and back out with B."""
     script.add(frame, "tap " + corner_button(script))
-    frame = presses(script, frame + script.finisher.randint(50, 70), ["down", "a"], (10, 20)) + 60
-    for downs in range(3):
-        frame = presses(script, frame, ["down"] * downs + ["a"], (10, 20)) + script.finisher.randint(120, 180)
-        frame = presses(script, frame, ["b"], (60, 90))
+    frame = presses(script, frame + script.finisher.randint(50, 70), ["down", "a"], (10, 20))
+    frame = presses(script, frame + 60, ["down", "a"], (10, 20)) + script.finisher.randint(120, 180)
     return menu_cleared(script, presses(script, frame, ["b"] * 3, (50, 70)))
 
 
@@ -374,12 +370,12 @@ def next_mode(script, frame):
 
 
 def errand(script, frame):
-    """The run the last errand went into ended and its results opened, home, the options now and
+    """The run the last errand went into ended and its results opened, home, the credits now and
     then, and into the next mode's run. The errands draw from the run's own stream, so the rest
     of the script is drawn as before."""
     frame = go_home(script, end_run(script, frame))
     if script.finisher.random() < 0.5:
-        frame = see_options(script, frame)
+        frame = see_credits(script, frame)
     return next_mode(script, frame)
 
 
