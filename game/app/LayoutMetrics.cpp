@@ -4,6 +4,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/scene/Node.h"
+#include "game/app/WindowPixels.h"
 #include "game/visual/SkinCatalogue.h"
 
 namespace {
@@ -14,11 +15,6 @@ LayoutMetrics::SkinSaver& skinSaver()
 {
     static LayoutMetrics::SkinSaver saver;
     return saver;
-}
-
-engine::Size currentWindowInPixels()
-{
-    return engine::Director::getInstance()->getWinSizeInPixels();
 }
 
 } // namespace
@@ -41,7 +37,7 @@ void LayoutMetrics::setSkinSaver(SkinSaver saver)
     skinSaver() = std::move(saver);
 }
 
-LayoutMetrics::LayoutMetrics() : screenSize(currentWindowInPixels())
+LayoutMetrics::LayoutMetrics() : screenSize(windowPixels())
 {
     gridUnit = playableWidth() * 0.25f * 0.025f;
 }
@@ -50,13 +46,13 @@ float LayoutMetrics::playableWidth() const
 {
     if (screenSize.width <= 0.0f || screenSize.height <= 0.0f)
         return 0.0f;
-    const engine::Size window = currentWindowInPixels();
+    const engine::Size window = windowPixels();
     return screenSize.height / screenSize.width < maxAspect ? window.height / maxAspect : window.width;
 }
 
 engine::Size LayoutMetrics::getPlayableSize() const
 {
-    return engine::Size(playableWidth(), currentWindowInPixels().height);
+    return engine::Size(playableWidth(), windowPixels().height);
 }
 
 float LayoutMetrics::getTileSize(int columns) const

@@ -14,6 +14,7 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
 #include "game/app/TextKeys.h"
+#include "game/app/WindowPixels.h"
 #include "game/board/BoardConfig.h"
 #include "game/board/BoardRandom.h"
 #include "game/board/BoardSnapshot.h"
@@ -58,11 +59,6 @@ constexpr float shakeStepDuration = 0.058333334f;
 constexpr float openingDropInterval = 0.03125f;
 constexpr float dropDuration = 0.1875f;
 constexpr float growDuration = 0.125f;
-
-engine::Size windowInPixels()
-{
-    return engine::Director::getInstance()->getWinSizeInPixels();
-}
 
 } // namespace
 
@@ -143,7 +139,7 @@ bool BaseGameScene::init(const nlohmann::json& config)
     _clearSnapshots = true;
 
     LayoutMetrics* metrics = LayoutMetrics::getInstance();
-    const engine::Size window = windowInPixels();
+    const engine::Size window = windowPixels();
     const engine::Size playable = metrics->getPlayableSize();
     applyBoardConfig(*_config);
     setGridSize();
@@ -214,7 +210,7 @@ bool BaseGameScene::init(const nlohmann::json& config)
 
 void BaseGameScene::createBackgroundLayers()
 {
-    const engine::Size window = windowInPixels();
+    const engine::Size window = windowPixels();
     _topBand = RectangleSprite::create(engine::Size(window.width, _topBandHeight));
     if (_topBand != nullptr) {
         _topBand->setAnchorPoint(engine::Vec2(0, 0));
@@ -248,7 +244,7 @@ void BaseGameScene::createBackgroundLayers()
 void BaseGameScene::createButtons()
 {
     const float s = _tileSize / 2;
-    const engine::Size window = windowInPixels();
+    const engine::Size window = windowPixels();
     const engine::Size size(s, s), touch(2 * s, 2 * s);
     auto make = [&](const char* image, const char* pressed, SimpleButton::Callback release, bool sounds,
                     const engine::Color3B& colour, float x) {
@@ -294,7 +290,7 @@ void BaseGameScene::updateUndoButton()
 
 void BaseGameScene::createCancelStrip()
 {
-    const engine::Size window = windowInPixels();
+    const engine::Size window = windowPixels();
     const float d = _topBandHeight * 0.5f;
     _cancelRect = engine::Rect(0, window.height - d, window.width, d);
     _cancelLabel = LocManager::getInstance()->createLabel(TextKeys::game_cancel, 0, _tileSize / 2);
@@ -874,7 +870,7 @@ void BaseGameScene::stepShake(float dt)
             const float u2 = static_cast<float>(randomUInt() * 0x1p-32);
             engine::Vec2 offset(2 * u1 - 1, 2 * u2 - 1);
             offset.normalize();
-            _shakeOffset = offset * (_shakeStepsLeft / _shakeSteps * windowInPixels().height * _shakeAmplitude);
+            _shakeOffset = offset * (_shakeStepsLeft / _shakeSteps * windowPixels().height * _shakeAmplitude);
         }
         _shakeOutward = !_shakeOutward;
         _shakeStepTimer.reset();

@@ -11,6 +11,7 @@
 #include "game/app/AudioManager.h"
 #include "game/app/IOSUtilities.h"
 #include "game/app/LayoutMetrics.h"
+#include "game/app/WindowPixels.h"
 #include "game/board/ZOrder.h"
 #include "game/data/Rank.h"
 #include "game/scenes/Snake.h"
@@ -27,11 +28,6 @@ namespace {
 
 constexpr float skinChangeDelay = 0.4f;
 constexpr int dropFinishedSound = 78;
-
-engine::Size screenInPixels()
-{
-    return engine::Director::getInstance()->getWinSizeInPixels();
-}
 
 } // namespace
 
@@ -103,13 +99,13 @@ void BaseGameScene::createWrapShadow(int direction, int line, int far, int near)
 
 engine::Vec2 BaseGameScene::getTopBannerPosition()
 {
-    return engine::Vec2(screenInPixels().width / 2, _topBandInset * 0.7f + _gridTop);
+    return engine::Vec2(windowPixels().width / 2, _topBandInset * 0.7f + _gridTop);
 }
 
 engine::Vec2 BaseGameScene::getTopLeftCornerPosition(const engine::Size& size) const
 {
     const float m = std::min(_topBandHeight * 0.25f, _tileSize * 0.5f);
-    float y = screenInPixels().height - (size.height / 2 + m * 0.65f);
+    float y = windowPixels().height - (size.height / 2 + m * 0.65f);
     if (IOSUtilities::isStatusBarVisible())
         y -= size.height / 2;
     return engine::Vec2(size.width / 2 + m * 0.75f, y);
@@ -224,7 +220,7 @@ void BaseGameScene::downloadAllBanks()
 {
     if (_audioPanelVeil != nullptr)
         return;
-    _audioPanelVeil = RectangleSprite::create(screenInPixels());
+    _audioPanelVeil = RectangleSprite::create(windowPixels());
     if (_audioPanelVeil == nullptr)
         return;
     _audioPanelVeil->setColor(engine::Color3B(0, 0, 0));
@@ -252,7 +248,7 @@ void BaseGameScene::createSnake()
 {
     if (_snake != nullptr)
         return;
-    const engine::Size screen = screenInPixels();
+    const engine::Size screen = windowPixels();
     Snake* snake = addSnakeWithShadow();
     if (snake == nullptr)
         return;
@@ -267,7 +263,7 @@ void BaseGameScene::createSnake()
 
 Snake* BaseGameScene::addSnakeWithShadow()
 {
-    const engine::Size screen = screenInPixels();
+    const engine::Size screen = windowPixels();
     Snake* snake = Snake::create();
     if (snake == nullptr)
         return nullptr;

@@ -14,6 +14,7 @@
 #include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LeaderboardManager.h"
+#include "game/app/WindowPixels.h"
 #include "game/data/GameDataManager.h"
 #include "game/popups/RankUpProgressPopUp.h"
 #include "game/ui/PopUp.h"
@@ -38,11 +39,6 @@ constexpr float kPopUpMovedEpsilon = 1.1920929e-07f;
 std::uint8_t truncatedOpacity(float value)
 {
     return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value), 0, 255));
-}
-
-engine::Size windowSize()
-{
-    return engine::Director::getInstance()->getWinSizeInPixels();
 }
 
 const char* patternFile(SkinType skin)
@@ -590,7 +586,7 @@ void PopUpManager::followStack()
     }
     if (!backdropFollowsStack || backdrop == nullptr)
         return;
-    const float windowHeight = windowSize().height;
+    const float windowHeight = windowPixels().height;
     const float t = std::clamp((container->getPositionY() + static_cast<float>(restLevels) * windowHeight) / windowHeight,
                                0.0f, 1.0f);
     backdrop->setColor(lerpColor(dimColorTop, dimColorBelow, t));
@@ -661,7 +657,7 @@ void PopUpManager::startDrag()
 
 void PopUpManager::dragTo(float distance)
 {
-    const float windowHeight = windowSize().height;
+    const float windowHeight = windowPixels().height;
     revealAll();
     PopUp* top = popUps.back();
     if (distance > 0.025f * windowHeight) {

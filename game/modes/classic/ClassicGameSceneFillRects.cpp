@@ -11,6 +11,7 @@
 #include "engine/core/Director.h"
 #include "game/app/AudioManager.h"
 #include "game/app/LayoutMetrics.h"
+#include "game/app/WindowPixels.h"
 #include "game/board/GridOverlay.h"
 #include "game/board/PowerUp.h"
 #include "game/board/ZOrder.h"
@@ -26,15 +27,6 @@
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/RectsFillSpecialEffect.h"
 #include "game/visual/SkinPalette.h"
-
-namespace {
-
-float windowWidth()
-{
-    return engine::Director::getInstance()->getWinSizeInPixels().width;
-}
-
-} // namespace
 
 float ClassicGameScene::percentFor(int index) const
 {
@@ -87,7 +79,7 @@ void ClassicGameScene::buildFillRects(int level, SkinType skin, float y)
         marker = nullptr;
     }
 
-    const float w = windowWidth();
+    const float w = windowPixels().width;
     float side = std::min(_gridRect.size.width * 0.125f * 1.1f, _topBandHeight * 0.15f);
     const ClassicLevelGeometry::RectRows layout = ClassicLevelGeometry::rectRows(level);
     fillRectsTwoRows = layout.twoRows;
@@ -233,7 +225,7 @@ void ClassicGameScene::refreshRectsLeftLabel()
     if (label == nullptr)
         return;
     label->setString(std::to_string(getLevel() - clearRectCounter));
-    label->setPosition(engine::Vec2(windowWidth() / 2 - 0.6f * label->getContentSize().width, label->getPositionY()));
+    label->setPosition(engine::Vec2(windowPixels().width / 2 - 0.6f * label->getContentSize().width, label->getPositionY()));
     animateInNode(label, 0.0f, 1.0f, nullptr, nullptr, "");
 }
 
@@ -244,7 +236,7 @@ void ClassicGameScene::placeSpecialOnTile(ArtifactTile* tile)
     rectSpecialTile = tile;
     const float u = _unit;
     const engine::Vec2 centre = tile->getPosition() + engine::Vec2(_tileSize / 2, _tileSize / 2);
-    const engine::Vec2 start(windowWidth() / 2, fillRectsY());
+    const engine::Vec2 start(windowPixels().width / 2, fillRectsY());
     const float seconds = 3.0f * _lastAppearDuration;
     auto* line = new RectLineFillEffect(getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()), 0,
         [this](int index) { onRectLineSpecialReachedGoal(index); }, nullptr, false, start.x, start.y, centre.x, centre.y,

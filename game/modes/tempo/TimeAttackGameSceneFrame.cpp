@@ -1,4 +1,5 @@
 #include "game/modes/tempo/TimeAttackGameScene.h"
+#include "game/app/WindowPixels.h"
 #include "game/modes/tempo/TimeAttackSceneShortcuts.h"
 #include "game/modes/tempo/TempoFilterSweep.h"
 
@@ -246,7 +247,7 @@ void TimeAttackGameScene::replaceSpeedChangeEffect(bool completion)
 {
     if (_speedChangeEffect != nullptr)
         _speedChangeEffect->removeFromParent();
-    const engine::Size window = timeattack::windowSize();
+    const engine::Size window = windowPixels();
     _speedChangeEffect = new SpeedChangeEffect(window, _gridRect.size, _levelIndex + 1, _speedIncreased,
         static_cast<int>(_targetType), completion, _unit, _levelChangeTimer.duration - kBannerShortening);
     _speedChangeEffect->autorelease();
@@ -343,7 +344,7 @@ void TimeAttackGameScene::placeTimerFill(float s)
     if (_timerFill != nullptr)
         _timerFill->setScaleY(s);
     if (_timerEdge != nullptr) {
-        const engine::Size window = timeattack::windowSize();
+        const engine::Size window = windowPixels();
         _timerEdge->setPosition(engine::Vec2(window.width / 2, window.height * (1.0f - s)));
     }
 }
@@ -355,7 +356,7 @@ void TimeAttackGameScene::splitMatrixAt(float fillProgress)
     if (isDarkPhase())
         shade = _track == TempoTrackType::vesk1 || _track == TempoTrackType::tandril2 ? MatrixShade::tileColour
                                                                                       : MatrixShade::contrasting;
-    shadeMatrix(shade, _lastMatchedType, (1.0f - fillProgress) * timeattack::windowSize().height);
+    shadeMatrix(shade, _lastMatchedType, (1.0f - fillProgress) * windowPixels().height);
 }
 
 void TimeAttackGameScene::shadeMatrix(MatrixShade shade, TileType type, float splitY)
@@ -563,7 +564,7 @@ void TimeAttackGameScene::changeLevel()
         const engine::Vec2 centre(cellX(1) + _tileSize / 2, cellY(1) + _tileSize / 2);
         matrix->flash(static_cast<int>(_lastMatchedType), darkenColor(backdrop), centre.x, centre.y);
         shadeMatrix(MatrixShade::tileColour, _lastMatchedType,
-            (1.0f - _tempoTimer.getProgress()) * timeattack::windowSize().height);
+            (1.0f - _tempoTimer.getProgress()) * windowPixels().height);
     }
 }
 
@@ -571,7 +572,7 @@ void TimeAttackGameScene::changeLevel()
 void TimeAttackGameScene::stepLevelChangeWobble(float dt)
 {
     _levelChangeTimer.update(dt);
-    const float amplitude = _tileSize * 0.125f * 0.25f / timeattack::windowSize().height;
+    const float amplitude = _tileSize * 0.125f * 0.25f / windowPixels().height;
     placeTimerFill(_tempoTimer.getProgress()
         + amplitude
             * std::sin(_levelChangeTimer.getProgress() * 18.0f * std::numbers::pi_v<float>

@@ -1,4 +1,5 @@
 #include "game/modes/tempo/TimeAttackGameScene.h"
+#include "game/app/WindowPixels.h"
 #include "game/modes/tempo/TimeAttackSceneShortcuts.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ engine::Label* readoutLabel(const std::string& text, float size)
 
 void TimeAttackGameScene::createScoreLabels()
 {
-    const engine::Size window = timeattack::windowSize();
+    const engine::Size window = windowPixels();
     // The readout sits in the band above the grid, scaled to it or to a tile, whichever is less.
     const float gridTop = _gridTop;
     _scoreLabelScale = std::min(0.4f * _topBandHeight, _tileSize) / 150.0f;
@@ -147,7 +148,7 @@ void TimeAttackGameScene::createTimerBar()
 
     // The fill and its edge live in the clipping container, which keeps them off the grid; the
     // container sits at the scene's origin, so window coordinates place them.
-    const engine::Size window = timeattack::windowSize();
+    const engine::Size window = windowPixels();
     engine::Node* parent = _gridClip != nullptr ? _gridClip : static_cast<engine::Node*>(this);
     _timerFill = RectangleSprite::create(window);
     if (_timerFill != nullptr) {
@@ -190,7 +191,7 @@ engine::Label* TimeAttackGameScene::createBottomLabel(const std::string& text)
         return nullptr;
     label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     label->setAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
-    label->setPosition(engine::Vec2(timeattack::windowSize().width / 2, _gridOrigin.y / 2));
+    label->setPosition(engine::Vec2(windowPixels().width / 2, _gridOrigin.y / 2));
     label->setColor(engine::Color3B(0, 0, 0));
     label->setOpacity(127);
     label->setVisible(false);
@@ -235,7 +236,7 @@ void TimeAttackGameScene::swapModeAndSpeedLabels()
 
 void TimeAttackGameScene::createHearts()
 {
-    const engine::Size window = timeattack::windowSize();
+    const engine::Size window = windowPixels();
     const float s = _tileSize * 0.4f;
     const engine::Vec2 readout = _scoreLabel->getPosition();
     float x = window.width / 2 - 1.5f * s;

@@ -2,6 +2,7 @@
 // goings, the praise line, the change of step on a cleared board, and the finale that hands
 // over to the classic game.
 #include "game/modes/tutorial/TutorialSceneP.h"
+#include "game/app/WindowPixels.h"
 #include "game/modes/tutorial/TutorialScenePShortcuts.h"
 
 #include "engine/content/Sprite.h"
@@ -78,7 +79,7 @@ void TutorialSceneP::update(float dt)
         stepDelayTimer.update(dt);
     if (hintArrowRow != nullptr && _selectedTile != nullptr && _selectedRow == 1 && _movingLineLayer != nullptr) {
         const float u = _movingLineLayer->getPosition().x / (_gridRect.size.width - 2 * _unit);
-        hintArrowRow->setPosition(arrowBasePosition + engine::Vec2(tutorialp::windowPixels().width * u, 0));
+        hintArrowRow->setPosition(arrowBasePosition + engine::Vec2(windowPixels().width * u, 0));
         // The coiled snake turns with the row the player drags, within one turn either way.
         if (introState == 8 && introSnake != nullptr) {
             const float a = introSnakeRotation + 360.0f * u;
@@ -192,7 +193,7 @@ void TutorialSceneP::showSnake()
         createSnake();
     if (snake == nullptr || snake->getState() != Snake::kHidden || finaleStarted)
         return;
-    const engine::Size window = tutorialp::windowPixels();
+    const engine::Size window = windowPixels();
     const engine::Size playable = LayoutMetrics::getInstance()->getPlayableSize();
     const float margin = window.width - playable.width;
     float y = 0.0f;
@@ -248,7 +249,7 @@ void TutorialSceneP::showEnjoyPrompt()
 
 bool TutorialSceneP::createTopBand()
 {
-    const engine::Size window = tutorialp::windowPixels();
+    const engine::Size window = windowPixels();
     topBand = RectangleSprite::create(engine::Size(window.width, _topBandHeight - 4 * _unit));
     if (topBand == nullptr)
         return false;

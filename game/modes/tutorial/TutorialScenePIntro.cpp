@@ -1,6 +1,7 @@
 // The sleeping mascot's intro: its backdrop, its sheets and animations, the welcome text, and
 // giving the intro up when its art is missing.
 #include "game/modes/tutorial/TutorialSceneP.h"
+#include "game/app/WindowPixels.h"
 #include "game/modes/tutorial/TutorialScenePShortcuts.h"
 
 #include "engine/content/Sprite.h"
@@ -55,7 +56,7 @@ void TutorialSceneP::onTransitionInFinished()
 void TutorialSceneP::startIntro()
 {
     introDrawOrder = kIntroDrawOrder;
-    const engine::Size window = tutorialp::windowPixels();
+    const engine::Size window = windowPixels();
     const float backdropHeight = window.height - (_topBandHeight - 4 * _unit);
     introBackdrop = RectangleSprite::create(engine::Size(window.width, backdropHeight));
     if (introBackdrop != nullptr) {

@@ -1,5 +1,6 @@
 // Starting, beginning and ending the tutorial's steps, and the step boards.
 #include "game/modes/tutorial/TutorialSceneP.h"
+#include "game/app/WindowPixels.h"
 #include "game/modes/tutorial/TutorialScenePShortcuts.h"
 
 #include "engine/content/ClippingNode.h"
@@ -91,7 +92,7 @@ void TutorialSceneP::startStep(int step)
             _gridOrigin.y + _tileSize);
         if (_gridBorder != nullptr)
             _gridBorder->setZOrder(kFrameOrder);
-        const float width = tutorialp::windowPixels().width;
+        const float width = windowPixels().width;
         hintArrowRow = engine::Node::create();
         hintArrowRow->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         arrowBasePosition = engine::Vec2(width * 0.5f, _gridOrigin.y + inset + 0.25f * _tileSize);
@@ -174,7 +175,7 @@ void TutorialSceneP::startStep(int step)
 
 engine::Node* TutorialSceneP::createSwipeHint()
 {
-    const engine::Size window = tutorialp::windowPixels();
+    const engine::Size window = windowPixels();
     engine::Node* hint = engine::Node::create();
     hint->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     if (engine::ui::RichText* text =

@@ -9,6 +9,7 @@
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
 #include "game/app/TextKeys.h"
+#include "game/app/WindowPixels.h"
 #include "game/board/ZOrder.h"
 #include "game/data/GameDataManager.h"
 #include "game/ui/PopUpManager.h"
@@ -25,11 +26,6 @@ namespace {
 constexpr int hudZ = 100;
 constexpr int titleZ = 110;
 constexpr float movesFontSize = 150.0f;
-
-engine::Size windowInPixels()
-{
-    return engine::Director::getInstance()->getWinSizeInPixels();
-}
 
 } // namespace
 
@@ -86,7 +82,7 @@ bool PuzzleGameScene::init(int packIn, int puzzleIndexIn, bool showPackSelectIn,
 
 void PuzzleGameScene::createHeadsUpDisplay()
 {
-    const engine::Size window = windowInPixels();
+    const engine::Size window = windowPixels();
     const float side = _gridRect.size.width;
     movesLabel = engine::Label::createWithTTF("0", "Ubuntu-Bold.ttf", movesFontSize, engine::Size::ZERO,
         engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
@@ -147,7 +143,7 @@ void PuzzleGameScene::createPuzzleTitle(int titlePack, int titleIndex)
 // A faint line of text centred under the grid.
 engine::Label* PuzzleGameScene::addCaption(const std::string& text, float size, float y)
 {
-    const engine::Size window = windowInPixels();
+    const engine::Size window = windowPixels();
     engine::Label* caption = engine::Label::createWithTTF(text, "Ubuntu-Bold.ttf", size,
         engine::Size(window.width - 12.0f * _unit, 0.0f), engine::TextHAlignment::CENTER,
         engine::TextVAlignment::CENTER);

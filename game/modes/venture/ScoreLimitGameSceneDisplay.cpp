@@ -4,6 +4,7 @@
 #include "engine/content/Label.h"
 #include "engine/core/Director.h"
 #include "game/app/LayoutMetrics.h"
+#include "game/app/WindowPixels.h"
 #include "game/ui/PopUpManager.h"
 #include "game/visual/BackgroundVFX.h"
 #include "game/visual/ColorMath.h"
@@ -23,11 +24,6 @@ constexpr float kGoalFontSize = 75.0f;
 constexpr std::uint8_t kPlusOpacity = 191;
 constexpr std::uint8_t kGoalOpacity = 127;
 constexpr std::uint8_t kLineOpacity = 31;
-
-engine::Size windowSize()
-{
-    return engine::Director::getInstance()->getWinSizeInPixels();
-}
 
 engine::Label* makeLabel(const std::string& text, float fontSize)
 {
@@ -72,7 +68,7 @@ void ScoreLimitGameScene::createScoreDisplay()
 
 void ScoreLimitGameScene::createScoreLabels()
 {
-    const engine::Size window = windowSize();
+    const engine::Size window = windowPixels();
     const float s = _labelScale * kScoreFontSize;
     const engine::Vec2 scoreAt(window.width / 2, getTopBannerPosition().y);
     _scoreLabel = makeLabel("0", kScoreFontSize);
@@ -119,7 +115,7 @@ void ScoreLimitGameScene::createScoreLabels()
 
 void ScoreLimitGameScene::createProgressFill()
 {
-    const engine::Size window = windowSize();
+    const engine::Size window = windowPixels();
     const engine::Color3B colourA = skinColour(_colourA);
     if (_topBand != nullptr)
         _topBand->setColor(colourA);
@@ -151,7 +147,7 @@ void ScoreLimitGameScene::createProgressFill()
 
 void ScoreLimitGameScene::updateProgressDisplay()
 {
-    const engine::Size window = windowSize();
+    const engine::Size window = windowPixels();
     const float p = static_cast<float>(_score) / static_cast<float>(_targetScore);
     if (_progressFill != nullptr)
         _progressFill->setScaleY(1.0f - p);
@@ -166,7 +162,7 @@ void ScoreLimitGameScene::applyBackgroundSplit()
     if (matrix == nullptr || _progressFill == nullptr || _screenFill == nullptr)
         return;
     const BackgroundSplit wanted{matrix, darkenColor(_screenFill->getColor()), darkenColor(_progressFill->getColor()),
-        windowSize().height * (1.0f - _progressFill->getScaleY())};
+        windowPixels().height * (1.0f - _progressFill->getScaleY())};
     if (wanted == _shownSplit)
         return;
     matrix->setSplitColors(wanted.below, wanted.above, wanted.height);
