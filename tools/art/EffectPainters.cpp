@@ -128,12 +128,15 @@ void paintProgressBox(cairo_t* cr, const Canvas& c)
 {
     const bool rounded = c.params->text("shape", "square") == "rounded";
     const bool outline = c.params->text("style", "outline") == "outline";
+    // The clip range leaves out 1 % of the height; line and corner go by the shorter side, so a
+    // tall box keeps the square's proportions of stroke and rounding.
     const double margin = c.height * 0.01;
-    const double line = c.height * 0.08;
+    const double side = std::min<double>(c.width, c.height);
+    const double line = side * 0.08;
     const double inset = margin + (outline ? line * 0.5 : 0.0);
     const double w = c.width - 2.0 * inset;
     const double h = c.height - 2.0 * inset;
-    const double radius = rounded ? c.height * 0.25 - inset + margin : 0.0;
+    const double radius = rounded ? side * 0.25 - inset + margin : 0.0;
     if (radius > 0.0)
         roundedRect(cr, inset, inset, w, h, radius);
     else

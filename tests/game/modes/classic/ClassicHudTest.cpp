@@ -17,6 +17,7 @@
 #include "game/app/LocManager.h"
 #include "game/board/TileType.h"
 #include "game/data/SaveKeys.h"
+#include "game/modes/classic/ClassicLevelGeometry.h"
 #include "game/ui/ClipSprite.h"
 #include "game/ui/FillToggle.h"
 #include "game/ui/SimpleButton.h"
@@ -421,6 +422,39 @@ TEST_F(ClassicHudTest, TheSpecialGoalTakesItsFormFromTheLevel)
         SCOPED_TRACE(testing::Message() << "level " << board->getLevel() << ", " << c.rectClears << " made");
         EXPECT_EQ(board->bringInSpecialGoal(0.5f), c.cascade);
         EXPECT_EQ(board->fillRectsShown, c.cascade);
+    }
+}
+
+// Every level's boxes, one width apart in rows centred on the window, stand whole inside it on
+// a phone, a tablet and in landscape, and apart from each other.
+TEST_F(ClassicHudTest, EveryLevelsFillRectsStandWholeInsideTheWindow)
+{
+    for (const auto& [width, height] : {std::pair{390, 844}, std::pair{768, 1024}, std::pair{844, 390}}) {
+        useFrameSize(width, height);
+        LayoutMetrics::destroyInstance();
+        HudProbe* board = makeHud();
+        for (int specials = 0; specials <= 11; ++specials) {
+            board->specialsCompleted = specials;
+            board->clearRectCounter = 0;
+            board->placeRectLineFill();
+            const int level = board->getLevel();
+            SCOPED_TRACE(testing::Message() << width << "x" << height << " level " << level);
+            ASSERT_EQ(board->fillRects.size(), static_cast<std::size_t>(ClassicLevelGeometry::rectCount(level)));
+            float lastRight = -1.0f, lastY = -1.0f;
+            for (FillRect* rect : board->fillRects) {
+                const Size size = rect->getScaledSize();
+                const Vec2 at = rect->getPosition();
+                const float left = at.x - size.width / 2, right = at.x + size.width / 2;
+                EXPECT_GE(left, 0.0f);
+                EXPECT_LE(right, static_cast<float>(width));
+                EXPECT_GE(at.y - size.height / 2, 0.0f);
+                EXPECT_LE(at.y + size.height / 2, static_cast<float>(height));
+                if (at.y == lastY)
+                    EXPECT_GT(left, lastRight);
+                lastRight = right;
+                lastY = at.y;
+            }
+        }
     }
 }
 
