@@ -93,6 +93,7 @@ class Script:
         self.finisher = finisher
         self.frames = frames
         self.size = size
+        self.device = size[2]
         self.lines = []
         self.background = []
 
@@ -290,10 +291,61 @@ def resize(script, frame):
     return frame + 1
 
 
-def corner_button(script):
-    """The corner button low on the left: the menu's main-menu panel, a board's corner menu."""
-    cell, first_x, _ = board_cells(script.size)
-    return script.point(first_x + script.finisher.uniform(-0.2, 0.2) * cell, below_board(script.size))
+# --- the tour: errands from frame 2,400 on ---------------------------------------------------------
+
+# The errands play at this window size: there the menu's corner button sits at the top left,
+# away from the board's (low on the left), which is how the way home tells the menu from a board
+# or a lesson without seeing the screen. The places below are where the game lays its buttons
+# out for a window of this shape.
+TOUR_SIZE = (375, 667)
+
+
+def tour_layout(script):
+    """Window points of what the tour presses: the tile side, the pitch of a pop-up panel's rows
+    and the centre of the panel, a little below the window's middle."""
+    width, height = script.size[0], script.size[1]
+    playable = playable_width(width, height)
+    unit = playable * 0.25 * 0.025
+    cell, _, _ = board_cells(script.size)
+    return cell, 0.75 * cell + 2 * unit, 0.55 * height
+
+
+def panel_row(script, rows, index):
+    """The middle of a panel's row, counted from the top, in a panel of that many rows."""
+    _, pitch, middle = tour_layout(script)
+    return script.size[0] / 2, middle + (index - (rows - 1) / 2) * pitch
+
+
+def back_button(script):
+    """The pop-up stack's back button, at the top in the middle: it pops the top pop-up, and
+    does nothing when there is none (where B would open a menu)."""
+    return script.size[0] / 2, 0.175 * playable_width(script.size[0], script.size[1])
+
+
+def menu_corner(script):
+    """The menu's corner button, at the top left of a window of the tour's shape."""
+    cell, _, _ = tour_layout(script)
+    return 0.375 * cell, 0.325 * cell
+
+
+def board_corner(script):
+    """The corner button of a board or a lesson, low on the left; on the menu nothing is there."""
+    _, first_x, _ = board_cells(script.size)
+    return first_x, below_board(script.size)
+
+
+def board_home(script):
+    """The home row of a board's corner menu (four rows), high in the row: on the menu's panel
+    (three rows on a phone, half a row lower) and on the menu's mode card the same point falls
+    above them, on nothing."""
+    _, pitch, _ = tour_layout(script)
+    x, y = panel_row(script, 4, 0)
+    return x, y - 0.3 * pitch
+
+
+def touch(script, frame, at, wait):
+    script.add(frame, "tap " + script.point(*at))
+    return frame + wait
 
 
 def presses(script, frame, buttons, gaps):
@@ -302,89 +354,157 @@ def presses(script, frame, buttons, gaps):
     return frame
 
 
-def home_row(script):
-    """The first row of a board's corner menu (home), in a panel centred a little below the
-    window's middle with rows a pitch apart; a quarter of a row above its middle, so that on
-    the menu's own panel, one row shorter and so half a row lower, the same tap falls above its
-    first row (the tutorial)."""
-    cell, _, _ = board_cells(script.size)
-    pitch = 0.8 * cell
-    return script.point(script.size[0] / 2, 0.552 * script.size[1] - 1.75 * pitch)
+def pop(script, frame, times):
+    """The back button pressed that many times, each once the stack has settled after the last."""
+    for _ in range(times):
+        frame = touch(script, frame, back_button(script), 50)
+    return frame
 
 
-def go_home(script, frame):
-    """From wherever the run is to the menu with nothing over it, in rounds of: B three times, which sends away
-    the pop-ups that take B (choosers, panels, questions) and on a board takes back a move or
-    opens and closes its corner menu; a tap on the corner button, which opens the corner menu
-    on a board with nothing over it (and the menu's panel on the menu); a tap on the corner
-    menu's first row, home. A board with moves to take back, a lesson or a stack of choosers may
-    take more than one round. At the menu a round stays there: the tap on the home row falls
-    beside the menu panel's rows, where A would start the tutorial. Last, the menu is cleared of
-    what the rounds left open."""
-    rng = script.finisher
-    for _ in range(HOME_ROUNDS):
-        frame = presses(script, frame, ["b"] * 3, (30, 45))
-        script.add(frame, "tap " + corner_button(script))
-        frame += rng.randint(50, 70)
-        script.add(frame, "tap " + home_row(script))
-        frame += rng.randint(140, 180)
-    return menu_cleared(script, frame)
+def to_tour_size(script, frame):
+    if script.size[:2] == TOUR_SIZE:
+        return frame
+    script.size = next(size for size in SIZES if size[:2] == TOUR_SIZE)
+    script.add(frame, f"resize {TOUR_SIZE[0]}x{TOUR_SIZE[1]}")
+    return frame + 30
 
 
-def menu_cleared(script, frame):
-    """At the menu, the tap on the corner button opens its panel whatever was left open before
-    (it does nothing while a pop-up is up) and B closes it again. A B that came while a pop-up
-    still slid in or away was lost, and a panel left open would take the A meant for a card."""
-    script.add(frame, "tap " + corner_button(script))
-    return presses(script, frame + script.finisher.randint(50, 70), ["b"], (60, 90))
+def board_to_menu(script, frame, pops):
+    """Every pop-up sent away with the back button (not B: on the menu B opens its panel, whose
+    first row is the tutorial), then a board's corner button and its corner menu's home row. On
+    the menu both points are bare; a chooser goes home when its last pop-up goes."""
+    frame = pop(script, to_tour_size(script, frame), pops)
+    frame = touch(script, frame, board_corner(script), 60)
+    return touch(script, frame, board_home(script), 90)
+
+
+def lesson_to_menu(script, frame):
+    """A lesson's corner menu has three rows, so its home row sits where the menu panel's
+    tutorial row does. The menu is first sent into its options (the menu's corner button, the
+    panel's options row; in a lesson both fall on nothing or on a tile); only then is the lesson's
+    corner menu opened and its first row pressed, which over the menu's options opens the save
+    slots instead. Last the back button clears the menu. A lesson takes its corner button only
+    once its introduction is over."""
+    frame = pop(script, frame, 1)
+    frame = touch(script, frame, menu_corner(script), 60)
+    frame = touch(script, frame, menu_options(script), 60)
+    frame = touch(script, frame, board_corner(script), 60)
+    frame = touch(script, frame, panel_row(script, 3, 0), 90)
+    return pop(script, frame, 3)
+
+
+def menu_options(script):
+    """The options row of the menu's panel: the second of three on a phone; a tablet's panel has
+    a row for the screen's orientation too, under the tutorial."""
+    return panel_row(script, panel_rows(script), panel_rows(script) - 2)
 
 
 def end_run(script, frame):
-    """The run the last errand went into ended from its corner menu (its last row, then "i'm
-    sure"; a run with little in it offers a fresh start there instead) and the results opened
-    with A over the ended board. Off a board the same presses land on the menu's panel (its
-    last row, the skins) and are sent away by the way home."""
-    script.add(frame, "tap " + corner_button(script))
-    frame = presses(script, frame + script.finisher.randint(50, 70), ["down"] * 6 + ["a"], (8, 14))
+    """The run ended from its corner menu (its last row, then "i'm sure"; a run with little in it
+    offers a fresh start there instead) and the results opened with A over the ended board."""
+    frame = touch(script, frame, board_corner(script), script.finisher.randint(60, 70))
+    frame = presses(script, frame, ["down"] * 6 + ["a"], (8, 14))
     frame = presses(script, frame + 40, ["down", "a"], (8, 14)) + script.finisher.randint(120, 160)
-    return presses(script, frame, ["a"], (100, 150))
+    return presses(script, frame, ["a"], (90, 100))
 
 
-def see_credits(script, frame):
-    """At the menu: the options from its panel (its second row), their credits (the second row
-    too), and back out with B."""
-    script.add(frame, "tap " + corner_button(script))
-    frame = presses(script, frame + script.finisher.randint(50, 70), ["down", "a"], (10, 20))
-    frame = presses(script, frame + 60, ["down", "a"], (10, 20)) + script.finisher.randint(120, 180)
-    return menu_cleared(script, presses(script, frame, ["b"] * 3, (50, 70)))
+def rank_up_slides(script, frame):
+    """The slides that complete the returning player's classic level: the bottom row one cell
+    to the right, the right column one cell up (either makes the row of crosses)."""
+    cell, first_x, first_y = board_cells(script.size)
+    bottom, right = first_y + 3 * cell, first_x + 3 * cell
+    frame = drag(script, frame, (first_x, bottom), (first_x + cell, bottom), 3) + 60
+    return drag(script, frame, (right, bottom), (right, bottom - cell), 3) + 60
+
+
+def find_classic(script, frame):
+    """From the menu into the classic run, whichever card the menu opens on: A on the card; a
+    chooser (the other modes) goes home again by the back button and the pager turns to the
+    next card; the classic run has no pop-up to send away, and takes the rest as a focus move
+    and a tap on a tile. The pager goes classic, tempo, casual."""
+    for _ in range(2):
+        frame = presses(script, frame, ["a"], (60, 70))
+        frame = pop(script, frame, 2) + 40
+        frame = presses(script, frame, ["right"], (40, 45))
+    return presses(script, frame, ["a"], (60, 70))
+
+
+def rank_up(script, frame):
+    """Home from wherever the run is, into the classic run, the slides that rank the returning
+    player up, and A through the rank progress and the rank-up pages as they come (the level's
+    end plays for some 750 frames first, the pages some 400)."""
+    # B first, for what only B closes (the scores shown over a run's results); the back button
+    # then closes the menu's panel if that is what B opened.
+    frame = presses(script, to_tour_size(script, frame), ["b"], (50, 55))
+    frame = lesson_to_menu(script, board_to_menu(script, frame, 3))
+    frame = rank_up_slides(script, find_classic(script, frame))
+    return presses(script, frame, ["a"] * 26, (38, 42))
 
 
 def next_mode(script, frame):
-    """The next card of the menu's pager and through its choosers into a run: A on the card, A
-    on its first card (a casual rank's information, a tempo track), down and A (a rank, a tempo
-    mode), A to play; classic goes on with its run at once and takes the rest as board
-    presses. The menu opens on the mode played last, so errand after errand goes round the
-    three modes (classic, tempo, casual) whichever the run began with."""
-    frame = presses(script, frame, ["right"], (40, 60))
-    return presses(script, frame, ["a", "a", "down", "a", "a"], (60, 100))
+    """Home from the run the last errand went into, the pager's next card and through its
+    choosers into a run: A on the card, A on its first card (a casual rank's information, a
+    tempo track), down and A (a rank, a tempo mode), A to play. The pager goes classic, tempo,
+    casual, so after the classic run this is tempo's."""
+    frame = board_to_menu(script, frame, 1)
+    frame = presses(script, frame, ["right"], (40, 50))
+    return presses(script, frame, ["a", "a", "down", "a", "a"], (55, 65))
 
 
-def errand(script, frame):
-    """The run the last errand went into ended and its results opened, home, the credits now and
-    then, and into the next mode's run. The errands draw from the run's own stream, so the rest
-    of the script is drawn as before."""
-    frame = go_home(script, end_run(script, frame))
-    if script.finisher.random() < 0.5:
-        frame = see_credits(script, frame)
-    return next_mode(script, frame)
+def next_mode_ended(script, frame):
+    """The next mode's run (casual's, after tempo's) ended at once and its results opened (a
+    casual run's corner menu always ends it, where an early classic run only starts afresh);
+    home from them (B closes the scores shown over them; their home row sits a row above their
+    last: an ended board has no corner button to go home by), and last the tutorial from the
+    menu's panel."""
+    frame = presses(script, end_run(script, next_mode(script, frame) + 40), ["b"], (55, 60))
+    _, pitch, middle = tour_layout(script)
+    frame = touch(script, frame, (script.size[0] / 2, middle + 1.08 * pitch), 90)
+    frame = touch(script, frame, menu_corner(script), 60)
+    return touch(script, frame, panel_row(script, panel_rows(script), 0), 120)
 
 
-HOME_ROUNDS = 2
-# The first errand comes late enough for the returning player's classic run to rank up first,
-# then one every few hundred frames. The short soak's seeds play fewer frames than the first
-# errand, so their scripts are as they were before errands were run.
+def see_options(script, frame):
+    """In the options: the language, the credits and the save slots in turn, each sent away with
+    the back button."""
+    for row in (2, 1, 0):
+        frame = touch(script, frame, panel_row(script, 3, row), 60)
+        frame = pop(script, frame, 1)
+    return frame
+
+
+def see_menu_panel(script, frame):
+    """Home, the menu's panel: the skins, and the options (see_options); both sent away."""
+    frame = touch(script, board_to_menu(script, frame, 1), menu_corner(script), 60)
+    frame = pop(script, touch(script, frame, panel_row(script, panel_rows(script), panel_rows(script) - 1), 60), 1)
+    frame = see_options(script, touch(script, frame, menu_options(script), 60))
+    return pop(script, frame, 1)
+
+
+def panel_rows(script):
+    """The rows of the menu's panel: tutorial, options and skins, and on a tablet the screen's
+    orientation under the tutorial."""
+    return 4 if script.device == "tablet" else 3
+
+
+def see_lesson_options(script, frame):
+    """A first start's lesson: its corner menu has no home row, only the options over a retry;
+    the options and what they open, and the corner menu sent away."""
+    frame = pop(script, to_tour_size(script, frame), 3)
+    frame = touch(script, frame, board_corner(script), 60)
+    frame = see_options(script, touch(script, frame, panel_row(script, 2, 0), 60))
+    return pop(script, frame, 2)
+
+
+# The tour: a returning player's errands go home and into the classic run (first, so that it
+# ranks up before anything else ends it), into the next two modes' runs in the pager's order,
+# and through the menu's panel into the tutorial, then round again. A first start's lessons have
+# no way home, so its errands go through the lesson's options. The first errand comes after the
+# short soak's seeds have ended, so their scripts are as they were before errands were run.
+RETURNING_TOUR = [rank_up, see_menu_panel, next_mode, next_mode_ended]
+FIRST_START_TOUR = [see_lesson_options]
 FIRST_ERRAND = 2400
-ERRANDS_APART = (300, 600)
+ERRANDS_APART = (0, 20)
 
 
 # A run alternates between spells of getting about (the pad and taps on buttons, back keys) and
@@ -410,14 +530,17 @@ def write_script(seed, frames, size, player):
     if player != "first":
         script.add(2, "tap " + script.point(size[0] / 2, size[1] / 2))
     frame = rng.randint(3, 30)
-    next_errand = FIRST_ERRAND + finisher.randint(0, ERRANDS_APART[0])
+    tour = FIRST_START_TOUR if player == "first" else RETURNING_TOUR
+    legs = 0
+    next_errand = FIRST_ERRAND
     while frame < frames:
         actions, gaps, length = PHASES[rng.choice(["about", "play"])]
         kinds, weights = zip(*actions)
         phase_end = frame + rng.randint(*length)
         while frame < min(phase_end, frames):
             if frame >= next_errand:
-                frame = errand(script, frame) + finisher.randint(20, 60)
+                frame = tour[legs % len(tour)](script, frame) + finisher.randint(10, 30)
+                legs += 1
                 next_errand = frame + finisher.randint(*ERRANDS_APART)
                 continue
             frame = rng.choices(kinds, weights)[0](script, frame) + rng.choice(gaps)
