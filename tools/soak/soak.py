@@ -476,7 +476,8 @@ def see_options(script, frame):
 def see_menu_panel(script, frame):
     """Home, the menu's panel: the skins, and the options (see_options); both sent away."""
     frame = touch(script, board_to_menu(script, frame, 1), menu_corner(script), 60)
-    frame = pop(script, touch(script, frame, panel_row(script, panel_rows(script), panel_rows(script) - 1), 60), 1)
+    skins = panel_row(script, panel_rows(script), panel_rows(script) - 1)
+    frame = pop(script, touch(script, frame, skins, 60), 1)
     frame = see_options(script, touch(script, frame, menu_options(script), 60))
     return pop(script, frame, 1)
 
@@ -496,15 +497,18 @@ def see_lesson_options(script, frame):
     return pop(script, frame, 2)
 
 
-# The tour: a returning player's errands go home and into the classic run (first, so that it
-# ranks up before anything else ends it), into the next two modes' runs in the pager's order,
-# and through the menu's panel into the tutorial, then round again. A first start's lessons have
-# no way home, so its errands go through the lesson's options. The first errand comes after the
+# The tours, with the frames of random play between two errands. A returning player's errands go
+# home and into the classic run (first, so that it ranks up before anything else ends it),
+# through the menu's panel (skins, options), into tempo's run and a casual run ended into its
+# results, and last into the tutorial, then round again: close together, so that a run of 8,000
+# frames holds them all. A first start's lessons have no way home, so its errands go through the
+# lesson's options, with more play in the lessons between. The first errand comes after the
 # short soak's seeds have ended, so their scripts are as they were before errands were run.
-RETURNING_TOUR = [rank_up, see_menu_panel, next_mode, next_mode_ended]
-FIRST_START_TOUR = [see_lesson_options]
+TOURS = {
+    "returning": ([rank_up, see_menu_panel, next_mode, next_mode_ended], (0, 20)),
+    "first": ([see_lesson_options], (300, 600)),
+}
 FIRST_ERRAND = 2400
-ERRANDS_APART = (0, 20)
 
 
 # A run alternates between spells of getting about (the pad and taps on buttons, back keys) and
@@ -530,7 +534,7 @@ def write_script(seed, frames, size, player):
     if player != "first":
         script.add(2, "tap " + script.point(size[0] / 2, size[1] / 2))
     frame = rng.randint(3, 30)
-    tour = FIRST_START_TOUR if player == "first" else RETURNING_TOUR
+    tour, apart = TOURS["first" if player == "first" else "returning"]
     legs = 0
     next_errand = FIRST_ERRAND
     while frame < frames:
@@ -541,7 +545,7 @@ def write_script(seed, frames, size, player):
             if frame >= next_errand:
                 frame = tour[legs % len(tour)](script, frame) + finisher.randint(10, 30)
                 legs += 1
-                next_errand = frame + finisher.randint(*ERRANDS_APART)
+                next_errand = frame + finisher.randint(*apart)
                 continue
             frame = rng.choices(kinds, weights)[0](script, frame) + rng.choice(gaps)
     return script
