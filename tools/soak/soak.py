@@ -6,7 +6,8 @@
 
 For each seed it writes a random input script (taps, drags along the board's rows and columns
 and anywhere else, pad buttons with held directions, back and menu keys, focus lost and
-regained, window resizes between phone, tablet and landscape sizes), runs the game headless on
+regained, window resizes between phone, tablet and landscape sizes; from frame 2,400 on, errands
+that walk a tour through every scene and pop-up the player can reach), runs the game headless on
 a fresh data folder and cloud store with that seed, and checks the run: exit status 0, no
 sanitizer report, every file the game left reads and its slots verify (the checker reads them
 with the game's own code), the frame-time log has a line for every frame drawn, and no chooser
@@ -404,7 +405,7 @@ def end_run(script, frame):
     offers a fresh start there instead) and the results opened with A over the ended board."""
     frame = touch(script, frame, board_corner(script), script.finisher.randint(60, 70))
     frame = presses(script, frame, ["down"] * 6 + ["a"], (8, 14))
-    frame = presses(script, frame + 40, ["down", "a"], (8, 14)) + script.finisher.randint(120, 160)
+    frame = presses(script, frame + 40, ["down", "a"], (8, 14)) + script.finisher.randint(120, 140)
     return presses(script, frame, ["a"], (90, 100))
 
 
@@ -443,12 +444,12 @@ def rank_up(script, frame):
 
 def next_mode(script, frame):
     """Home from the run the last errand went into, the pager's next card and through its
-    choosers into a run: A on the card, A on its first card (a casual rank's information, a
-    tempo track), down and A (a rank, a tempo mode), A to play. The pager goes classic, tempo,
-    casual, so after the classic run this is tempo's."""
+    choosers into a run: A on the card, A on its first card (casual's explanation, a tempo
+    track), down and A (a rank, a tempo mode), A to play (a skin; tempo's explanation). The
+    pager goes classic, tempo, casual, so after the classic run this is tempo's."""
     frame = board_to_menu(script, frame, 1)
     frame = presses(script, frame, ["right"], (40, 50))
-    return presses(script, frame, ["a", "a", "down", "a", "a"], (55, 65))
+    return presses(script, frame, ["a", "a", "down", "a", "a"], (65, 75))
 
 
 def next_mode_ended(script, frame):
@@ -497,15 +498,15 @@ def see_lesson_options(script, frame):
     return pop(script, frame, 2)
 
 
-# The tours, with the frames of random play between two errands. A returning player's errands go
-# home and into the classic run (first, so that it ranks up before anything else ends it),
-# through the menu's panel (skins, options), into tempo's run and a casual run ended into its
-# results, and last into the tutorial, then round again: close together, so that a run of 8,000
-# frames holds them all. A first start's lessons have no way home, so its errands go through the
-# lesson's options, with more play in the lessons between. The first errand comes after the
-# short soak's seeds have ended, so their scripts are as they were before errands were run.
+# The tours, with the frames of random play after each. A returning player's errands go home and
+# into the classic run (first, so that it ranks up before anything else ends it), through the
+# menu's panel (skins, options), into tempo's run and a casual run ended into its results, and
+# last into the tutorial: one after the other, so that each starts where the last ended and a
+# run of 8,000 frames holds them all. A first start's lessons have no way home, so its errands go
+# through the lesson's options. The first errand comes after the short soak's seeds have ended,
+# so their scripts are as they were before errands were run.
 TOURS = {
-    "returning": ([rank_up, see_menu_panel, next_mode, next_mode_ended], (0, 20)),
+    "returning": ([rank_up, see_menu_panel, next_mode, next_mode_ended], (300, 600)),
     "first": ([see_lesson_options], (300, 600)),
 }
 FIRST_ERRAND = 2400
@@ -545,7 +546,7 @@ def write_script(seed, frames, size, player):
             if frame >= next_errand:
                 frame = tour[legs % len(tour)](script, frame) + finisher.randint(10, 30)
                 legs += 1
-                next_errand = frame + finisher.randint(*apart)
+                next_errand = frame + (finisher.randint(*apart) if legs % len(tour) == 0 else 0)
                 continue
             frame = rng.choices(kinds, weights)[0](script, frame) + rng.choice(gaps)
     return script
