@@ -404,8 +404,8 @@ def end_run(script, frame):
     """The run ended from its corner menu (its last row, then "i'm sure"; a run with little in it
     offers a fresh start there instead) and the results opened with A over the ended board."""
     frame = touch(script, frame, board_corner(script), script.finisher.randint(60, 70))
-    frame = presses(script, frame, ["down"] * 6 + ["a"], (8, 14))
-    frame = presses(script, frame + 40, ["down", "a"], (8, 14)) + script.finisher.randint(120, 140)
+    frame = presses(script, frame, ["down"] * 5 + ["a"], (8, 14))
+    frame = presses(script, frame + 40, ["down", "a"], (8, 14)) + script.finisher.randint(110, 120)
     return presses(script, frame, ["a"], (90, 100))
 
 
@@ -425,7 +425,7 @@ def find_classic(script, frame):
     and a tap on a tile. The pager goes classic, tempo, casual."""
     for _ in range(2):
         frame = presses(script, frame, ["a"], (60, 70))
-        frame = pop(script, frame, 2) + 40
+        frame = pop(script, frame, 2) + 30
         frame = presses(script, frame, ["right"], (40, 45))
     return presses(script, frame, ["a"], (60, 70))
 
@@ -437,19 +437,21 @@ def rank_up(script, frame):
     # B first, for what only B closes (the scores shown over a run's results); the back button
     # then closes the menu's panel if that is what B opened.
     frame = presses(script, to_tour_size(script, frame), ["b"], (50, 55))
-    frame = lesson_to_menu(script, board_to_menu(script, frame, 3))
+    frame = lesson_to_menu(script, board_to_menu(script, frame, 2))
     frame = rank_up_slides(script, find_classic(script, frame))
     return presses(script, frame, ["a"] * 26, (38, 42))
 
 
 def next_mode(script, frame):
     """Home from the run the last errand went into, the pager's next card and through its
-    choosers into a run: A on the card, A on its first card (casual's explanation, a tempo
-    track), down and A (a rank, a tempo mode), A to play (a skin; tempo's explanation). The
-    pager goes classic, tempo, casual, so after the classic run this is tempo's."""
+    choosers into a run: A on the card; down and A on the button under what shows, twice (casual:
+    its explanation the first time, a rank; tempo: a track, a mode); A (a skin, tempo's
+    explanation the first time, or a tile once the run has begun). A alone on a casual rank
+    would open its information instead. The pager goes classic, tempo, casual, so after the
+    classic run this is tempo's."""
     frame = board_to_menu(script, frame, 1)
     frame = presses(script, frame, ["right"], (40, 50))
-    return presses(script, frame, ["a", "a", "down", "a", "a"], (65, 75))
+    return presses(script, frame, ["a", "down", "a", "down", "a", "a"], (60, 70))
 
 
 def next_mode_ended(script, frame):
@@ -544,7 +546,7 @@ def write_script(seed, frames, size, player):
         phase_end = frame + rng.randint(*length)
         while frame < min(phase_end, frames):
             if frame >= next_errand:
-                frame = tour[legs % len(tour)](script, frame) + finisher.randint(10, 30)
+                frame = tour[legs % len(tour)](script, frame) + finisher.randint(5, 10)
                 legs += 1
                 next_errand = frame + (finisher.randint(*apart) if legs % len(tour) == 0 else 0)
                 continue
