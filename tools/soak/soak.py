@@ -336,9 +336,9 @@ def board_corner(script):
 
 
 def board_home(script):
-    """The home row of a board's corner menu (four rows), high in the row: on the menu's panel
-    (three rows on a phone, half a row lower) and on the menu's mode card the same point falls
-    above them, on nothing."""
+    """The home row of a board's corner menu (four rows), high in the row: on the menu the same
+    point falls above the mode card, and above a phone's panel (three rows, half a row lower)
+    were one left open, on nothing."""
     _, pitch, _ = tour_layout(script)
     x, y = panel_row(script, 4, 0)
     return x, y - 0.3 * pitch
