@@ -8,7 +8,6 @@
 #include "game/app/LocManager.h"
 #include "game/app/TextKeys.h"
 #include "game/app/TextPlaceholders.h"
-#include "game/data/Rank.h"
 
 namespace {
 
@@ -43,19 +42,23 @@ const TitleRow kTitles[] = {
     {"completeAnyZenTrack", TextKeys::achievement_zenMaster, nullptr},
 };
 
+// A rank's tier and numeral, joined as the rank screens join them. The Gold I achievement
+// keeps its numeral, though the rank screens call that rank by its tier alone.
 struct RankRow {
     const char* name;
-    Rank rank;
+    const char* tierKey;
+    const char* numeralKey;
 };
 
 const RankRow kRanks[] = {
-    {"bronzeI", Rank::BronzeI}, {"bronzeII", Rank::BronzeII}, {"bronzeIII", Rank::BronzeIII},
-    {"silverI", Rank::SilverI}, {"silverII", Rank::SilverII}, {"silverIII", Rank::SilverIII},
-    {"goldI", Rank::GoldI},
+    {"bronzeI", TextKeys::rank_bronze, TextKeys::rank_1}, {"bronzeII", TextKeys::rank_bronze, TextKeys::rank_2},
+    {"bronzeIII", TextKeys::rank_bronze, TextKeys::rank_3}, {"silverI", TextKeys::rank_silver, TextKeys::rank_1},
+    {"silverII", TextKeys::rank_silver, TextKeys::rank_2}, {"silverIII", TextKeys::rank_silver, TextKeys::rank_3},
+    {"goldI", TextKeys::rank_gold, TextKeys::rank_1},
 };
 
-// The rank words are written as they sit inside a line ("bronze I"); as a title the first
-// letter is a capital, in whatever script has one.
+// The rank words are written as they sit inside a line ("bronze"); a title starts with a
+// capital, in whatever script has one.
 std::string withCapitalFirst(const std::string& text)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -75,13 +78,14 @@ std::string withCapitalFirst(const std::string& text)
            text.substr(static_cast<std::size_t>(end));
 }
 
-std::string rankTitle(Rank rank, const std::string& englishTitle)
+std::string rankTitle(const RankRow& row, const std::string& englishTitle)
 {
-    const std::string title = getRankTitle(rank);
-    // A table without the tier's word leaves the numeral alone.
-    if (title.empty() || title.front() == ' ')
+    const LocManager* texts = LocManager::getInstance();
+    const std::string tier = texts->getText(row.tierKey, "");
+    const std::string numeral = texts->getText(row.numeralKey, "");
+    if (tier.empty() || numeral.empty())
         return englishTitle;
-    return withCapitalFirst(title);
+    return withCapitalFirst(tier) + " " + numeral;
 }
 
 } // namespace
@@ -91,7 +95,7 @@ std::string GameCenterTitles::localised(const std::string& identifier, const std
     const std::string name = identifier.substr(identifier.rfind('.') + 1);
     for (const RankRow& row : kRanks)
         if (name == row.name)
-            return rankTitle(row.rank, englishTitle);
+            return rankTitle(row, englishTitle);
     for (const TitleRow& row : kTitles) {
         if (name != row.name)
             continue;

@@ -271,10 +271,11 @@ TEST_F(GameCenterViewTest, CompletionBannerShowsTheTitleInThePlayersLanguage)
         const char* title;
     } cases[] = {
         {"de", "completeTutorial", "Erste Schritte"},
-        {"ja", "completeTutorial", "はじめの一歩"},
+        {"ja", "arcadeFTUX", "アーケードへようこそ"},
         {"ja", "completeVesk1Finite", "Vesk I 完走"},
         {"de", "silverII", "Silber II"},
         {"ru", "bronzeI", "Бронза I"},
+        {"en", "goldI", "Gold I"},
         {"ar", "clearWholeBoard", "لوح نظيف"},
     };
     for (const auto& each : cases) {
