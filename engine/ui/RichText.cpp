@@ -609,14 +609,45 @@ void RichText::layoutTextElement(const RichElementText* element)
     }
 }
 
+// The labels that end the current line without a place to break between them and what
+// follows: a word of its own face, such as a highlighted one before its "!". None when they
+// are all the line holds, as a new line would not give them more room.
+std::vector<Node*> RichText::takeTrailingWord()
+{
+    std::vector<Node*>& line = _lineRenderers.back();
+    std::size_t keep = line.size();
+    while (keep > 0) {
+        const auto* label = dynamic_cast<const Label*>(line[keep - 1]);
+        if (label == nullptr || label->getString().empty())
+            break;
+        const std::vector<std::string> characters = charactersOf(label->getString());
+        if (std::any_of(characters.begin(), characters.end(), isBreakCharacter))
+            break;
+        --keep;
+    }
+    if (keep == 0)
+        return {};
+    std::vector<Node*> taken(line.begin() + static_cast<std::ptrdiff_t>(keep), line.end());
+    line.erase(line.begin() + static_cast<std::ptrdiff_t>(keep), line.end());
+    return taken;
+}
+
 void RichText::layoutTextPiece(const RichElementText* element, const std::string& piece)
 {
     const int wrapMode = _defaults.at(KEY_WRAP_MODE).asInt();
     std::vector<std::string> rest = charactersOf(piece);
+    bool noneFitted = false;
     for (int attempt = 0; !rest.empty(); ++attempt) {
         if (attempt > 0) {
+            // A mark that may not begin a line goes down with the word it follows.
+            const std::vector<Node*> carried =
+                attempt == 1 && noneFitted && !mayStartLine(rest.front()) ? takeTrailingWord() : std::vector<Node*>{};
             startNewLine();
             _lineHeights.back() = element->getFontSize();
+            for (Node* renderer : carried) {
+                _lineRenderers.back().push_back(renderer);
+                _spaceLeft = std::max(0.0f, _spaceLeft - widthOf(renderer));
+            }
         }
         Label* label = makeTextLabel(element, joinCharacters(rest, rest.size()));
         if (label == nullptr) {
@@ -635,6 +666,7 @@ void RichText::layoutTextPiece(const RichElementText* element, const std::string
             return widthOf(label);
         });
         const int taken = wrapMode != 0 ? breaker.splitByCharacter(estimate) : breaker.splitByWord(estimate);
+        noneFitted = taken <= 0;
         if (taken > 0) {
             label->setString(joinCharacters(rest, static_cast<std::size_t>(taken)));
             appendToLine(label);

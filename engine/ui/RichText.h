@@ -142,6 +142,7 @@ protected:
     void appendToLine(Node* renderer);
     void layoutTextElement(const RichElementText* element);
     void layoutTextPiece(const RichElementText* element, const std::string& piece);
+    std::vector<Node*> takeTrailingWord();
     void layoutImageElement(const RichElementImage* image);
     Node* makeImageRenderer(const RichElementImage* image) const;
     void addUnwrappedRenderer(RichElement* element);

@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "game/app/GameCenterAccessPoint.h"
 #include "game/app/GameCenterBanner.h"
+#include "game/app/GameCenterTitles.h"
 #include "game/app/GameCenterView.h"
 
 namespace {
@@ -135,7 +136,8 @@ void GameCenterObject::reportAchievementWithIdentifier(const std::string& identi
 {
     std::weak_ptr<GameCenterObject*> weak = _self;
     _service->reportAchievement(identifier, percentComplete,
-                                [weak, showBanner](const std::string& error, bool firstCompletion, const std::string& title) {
+                                [weak, showBanner, identifier](const std::string& error, bool firstCompletion,
+                                                               const std::string& title) {
                                     if (!error.empty()) {
                                         engine::printLog("Error reporting achievement: %s", error.c_str());
                                         return;
@@ -143,7 +145,7 @@ void GameCenterObject::reportAchievementWithIdentifier(const std::string& identi
                                     engine::printLog("Achievement reported successfully");
                                     std::shared_ptr<GameCenterObject*> alive = weak.lock();
                                     if (showBanner && firstCompletion && alive && *alive != nullptr)
-                                        (*alive)->showCompletionBanner(title);
+                                        (*alive)->showCompletionBanner(GameCenterTitles::localised(identifier, title));
                                 });
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/Touch.h"
 #include "engine/scene/LayerColor.h"
 #include "game/app/GameCenterArt.h"
+#include "game/app/GameCenterTitles.h"
 #include "game/app/LocManager.h"
 #include "game/app/TextKeys.h"
 
@@ -115,14 +116,16 @@ void GameCenterView::showOverview(const std::vector<GameCenterService::Leaderboa
     std::vector<Row> rows;
     if (isHome()) {
         for (const auto& board : leaderboards)
-            rows.push_back(Row{board.title, std::to_string(board.allTime.value), rankText(board.allTime.rank)});
+            rows.push_back(Row{GameCenterTitles::localised(board.identifier, board.title),
+                               std::to_string(board.allTime.value), rankText(board.allTime.rank)});
         for (const auto& achievement : achievements)
-            rows.push_back(Row{achievement.title, percentText(achievement.percent), ""});
+            rows.push_back(Row{GameCenterTitles::localised(achievement.identifier, achievement.title),
+                               percentText(achievement.percent), ""});
     } else {
         const auto board = std::find_if(leaderboards.begin(), leaderboards.end(),
                                         [&](const auto& each) { return each.identifier == _leaderboard; });
         if (board != leaderboards.end()) {
-            setTitle(board->title);
+            setTitle(GameCenterTitles::localised(board->identifier, board->title));
             LocManager* texts = LocManager::getInstance();
             // The English words stand in where a language table lacks the key.
             const struct {

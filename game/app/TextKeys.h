@@ -369,6 +369,20 @@ inline constexpr char tut_c9_undoPressButton[] = "tut_c9_undoPressButton";
 
 inline constexpr char whatsNew_splitVertical[] = "whatsNew_splitVertical";
 
+inline constexpr char achievement_mysteryMatch[] = "achievement_mysteryMatch";
+inline constexpr char achievement_firstSteps[] = "achievement_firstSteps";
+inline constexpr char achievement_intoTheArcade[] = "achievement_intoTheArcade";
+inline constexpr char achievement_cleanSweep[] = "achievement_cleanSweep";
+inline constexpr char achievement_secondThoughts[] = "achievement_secondThoughts";
+inline constexpr char achievement_zenMaster[] = "achievement_zenMaster";
+inline constexpr char achievement_trackXComplete[] = "achievement_trackXComplete";
+
+inline constexpr char leaderboard_classicHighScore[] = "leaderboard_classicHighScore";
+inline constexpr char leaderboard_tempoHighScore[] = "leaderboard_tempoHighScore";
+inline constexpr char leaderboard_freeplayDaily[] = "leaderboard_freeplayDaily";
+inline constexpr char leaderboard_casualDaily[] = "leaderboard_casualDaily";
+inline constexpr char leaderboard_tempoInfiniteX[] = "leaderboard_tempoInfiniteX";
+
 // Every key, in the order of keys.txt.
 inline constexpr const char* all[] = {
     menu_placeholder, menu, menu_home, menu_tutorial, menu_options, menu_skins, menu_tracks, menu_sfx,
@@ -435,7 +449,11 @@ inline constexpr const char* all[] = {
     skin_figura1, skin_figura2, skin_figura3, skin_figura4, track_vesk1, track_vesk2, track_vesk3,
     track_tandril1, track_tandril2, track_quillon1, info_syncingWithiCloud, menu_changeOrientation,
     menu_newTrackAvailable, prompt_newRankProgress, prompt_weeklyHighScore, rank_tilvanGrandmaster,
-    tut_c7_mysteryTileDrop, tut_c9_undoPressButton, whatsNew_splitVertical,
+    tut_c7_mysteryTileDrop, tut_c9_undoPressButton, whatsNew_splitVertical, achievement_mysteryMatch,
+    achievement_firstSteps, achievement_intoTheArcade, achievement_cleanSweep, achievement_secondThoughts,
+    achievement_zenMaster, achievement_trackXComplete, leaderboard_classicHighScore,
+    leaderboard_tempoHighScore, leaderboard_freeplayDaily, leaderboard_casualDaily,
+    leaderboard_tempoInfiniteX,
 };
 
 } // namespace TextKeys

@@ -364,6 +364,8 @@ protected:
     // The mascot and the render texture its shadow is drawn into each frame, both added to the
     // scene and remembered as the board's; null when the mascot cannot be made.
     Snake* addSnakeWithShadow();
+    // The height the mascot rests at instead of the place's, so it and its shadow stay off the tiles.
+    float clearOfTheTiles(const Snake* snake, const engine::Vec2& place, bool flipped) const;
     // Where the mascot's shadow falls: the mascot drawn again this far right and down.
     static constexpr engine::Vec2 kSnakeShadowOffset{25.0f, -50.0f};
     void revealMysteryTile(int row, int column);

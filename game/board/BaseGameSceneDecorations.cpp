@@ -24,6 +24,8 @@
 #include "game/visual/ScreenWipe.h"
 #include "game/visual/SkinCatalogue.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr float skinChangeDelay = 0.4f;
@@ -258,7 +260,22 @@ void BaseGameScene::createSnake()
     const float x = _snakeOnRight ? screen.width / 2 + 0.42f * playable.width + 0.2f * m
                                   : screen.width / 2 - 0.43f * playable.width - 0.2f * m;
     const float y = _snakeAtTop ? screen.height - 4 * _unit : _gridTop + 1.5f * _tileSize;
-    snake->slideInFromTop(engine::Vec2(x, y), !_snakeOnRight, _prompt);
+    snake->slideInFromTop(engine::Vec2(x, clearOfTheTiles(snake, engine::Vec2(x, y), !_snakeOnRight)), !_snakeOnRight,
+        _prompt);
+}
+
+// A short window's tiles are small: one and a half of them over the grid leaves the mascot's
+// body and its shadow on the top row. It hangs as much higher as clears the grid by two units,
+// up to where it would hang from the top.
+float BaseGameScene::clearOfTheTiles(const Snake* snake, const engine::Vec2& place, bool flipped) const
+{
+    const engine::Rect area = snake->getDrawnArea(place, flipped);
+    const float lowest = std::min(area.getMinY(), area.getMinY() + kSnakeShadowOffset.y);
+    const float floor = _gridTop + 2 * _unit;
+    if (lowest >= floor)
+        return place.y;
+    const float highest = windowPixels().height - 4 * _unit;
+    return std::min(place.y + (floor - lowest), std::max(highest, place.y));
 }
 
 Snake* BaseGameScene::addSnakeWithShadow()

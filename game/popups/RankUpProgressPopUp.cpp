@@ -265,17 +265,33 @@ engine::Node* RankUpProgressPopUp::buildProgress()
 
     const std::string markup =
         StatLines::line(loc->getPluralText(TextKeys::rank_clearXLevels, levels), std::to_string(levels));
-    auto* line = LocManager::createRichTextForLanguage(loc->getLanguage(), markup, kLightItalic, kBoldItalic, ink, ink,
-                                                       0.75f * fontSize);
-    if (line != nullptr) {
-        line->setIgnoreSize(false);
-        line->setContentSize(engine::Size(width - 2.0f * margin - 4.5f * innerHeight, 0.0f));
+    const float lineSize = 0.75f * fontSize;
+    auto levelsLine = [&](float height) {
+        auto* line = LocManager::createRichTextForLanguage(loc->getLanguage(), markup, kLightItalic, kBoldItalic, ink,
+                                                           ink, lineSize);
+        if (line != nullptr) {
+            line->setIgnoreSize(false);
+            line->setContentSize(engine::Size(width - 2.0f * margin - 4.5f * innerHeight, 0.0f));
+            line->setHorizontalAlignment(0);
+            line->shrinkToFitHeight(height);
+        }
+        return line;
+    };
+    engine::ui::RichText* line = levelsLine(innerHeight);
+    if (line != nullptr && line->getDefaults().at(engine::ui::RichText::KEY_FONT_SIZE).asFloat() < 0.8f * lineSize) {
+        // Too long for one line beside the circles at a size that stays readable: two lines,
+        // level with the circles.
+        line = levelsLine(2.0f * innerHeight);
+        if (line != nullptr) {
+            line->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+            line->setPosition(barStart.x + 2.0f * g, barStart.y - 2.0f * innerHeight);
+        }
+    } else if (line != nullptr) {
         line->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
         line->setPosition(barStart.x + 2.0f * g, barStart.y - 1.5f * innerHeight);
-        line->setHorizontalAlignment(0);
-        line->shrinkToFitHeight(innerHeight);
-        content->addChild(line);
     }
+    if (line != nullptr)
+        content->addChild(line);
 
     levelCircles = createLevelCircles(levels, levelsCleared, 1, ink, fillColour, innerHeight,
                                       (width + barWidth) / 2.0f - 0.5f * innerHeight / kCircleInk,

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,8 @@ protected:
     // What words must stay clear of: the mascot while it is out (all it may draw and its
     // shadow) and, when asked, the closing logo; each grown by the gap.
     std::vector<engine::Rect> keepOuts(bool withLogo) const;
+    // The sideways step that takes the box clear of the keep-outs within the window's margins.
+    std::optional<float> stepAsideInWindow(const engine::Rect& box, const std::vector<engine::Rect>& keepOuts) const;
 
     BoardCellGrid stepBoardCells{};
     bool stepBoardApplied = false;

@@ -1,7 +1,8 @@
 // Where the mascot hangs and where its words go. The band over the board holds the mascot, its
 // words, the goal bar and at the end the logo; next to a phone's band the mascot is tall, so
 // what it would hang over moves down under it (words shrink when even that room is short), and
-// it never comes down over the bar or the tiles.
+// it never comes down over the bar or the tiles; where a small window leaves no room under it,
+// they stand beside it.
 #include "game/modes/tutorial/TutorialSceneP.h"
 
 #include "engine/base/AffineTransform.h"
@@ -12,7 +13,9 @@
 #include "game/ui/FillUpBarNode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -41,7 +44,39 @@ float dropUnder(const engine::Rect& box, const std::vector<engine::Rect>& keepOu
     return drop;
 }
 
+// The shortest sideways step, keeping the box between `left` and `right`, that clears every
+// keep-out; none when no step does. Where a small window's band has no room under the mascot,
+// what would drop onto the board moves beside the mascot instead.
+std::optional<float> stepAside(const engine::Rect& box, const std::vector<engine::Rect>& keepOuts, float left,
+    float right)
+{
+    // Half a point more than the overlap, so the edges do not touch.
+    constexpr float kClear = 0.5f;
+    std::vector<float> steps = {0.0f};
+    for (const engine::Rect& keepOut : keepOuts) {
+        steps.push_back(keepOut.getMinX() - box.getMaxX() - kClear);
+        steps.push_back(keepOut.getMaxX() - box.getMinX() + kClear);
+    }
+    std::sort(steps.begin(), steps.end(), [](float a, float b) { return std::abs(a) < std::abs(b); });
+    for (const float step : steps) {
+        engine::Rect moved = box;
+        moved.origin.x += step;
+        const bool clear = std::none_of(keepOuts.begin(), keepOuts.end(),
+            [&moved](const engine::Rect& keepOut) { return moved.intersectsRect(keepOut); });
+        if (clear && moved.getMinX() >= left && moved.getMaxX() <= right)
+            return step;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<float> TutorialSceneP::stepAsideInWindow(const engine::Rect& box,
+    const std::vector<engine::Rect>& keepOuts) const
+{
+    const float width = engine::Director::getInstance()->getWinSizeInPixels().width;
+    return stepAside(box, keepOuts, wordsGap(), width - wordsGap());
+}
 
 float TutorialSceneP::wordsGap() const
 {
@@ -123,7 +158,13 @@ void TutorialSceneP::placeWords(engine::ui::RichText* words)
     engine::Rect box = wordsBox(words);
     if (box.size.height <= 0.0f)
         return;
-    float drop = dropUnder(box, keepOuts(true));
+    const std::vector<engine::Rect> keptOut = keepOuts(true);
+    float drop = dropUnder(box, keptOut);
+    if (box.getMinY() - drop < roomFloor())
+        if (const std::optional<float> step = stepAsideInWindow(box, keptOut)) {
+            words->setPosition(home + engine::Vec2(*step, 0.0f));
+            return;
+        }
     const float top = box.getMaxY() - drop;
     const float room = top - roomFloor();
     if (box.size.height > room && room > 0.0f) {
@@ -146,7 +187,11 @@ void TutorialSceneP::placeLogo()
         return;
     engine::Rect logo = logoArea;
     logo.origin = logo.origin + logoHome();
-    const engine::Vec2 place = logoHome() - engine::Vec2(0.0f, dropUnder(logo, keepOuts(false)));
+    const std::vector<engine::Rect> keptOut = keepOuts(false);
+    const float drop = dropUnder(logo, keptOut);
+    const std::optional<float> step =
+        logo.getMinY() - drop < roomFloor() ? stepAsideInWindow(logo, keptOut) : std::nullopt;
+    const engine::Vec2 place = logoHome() + (step ? engine::Vec2(*step, 0.0f) : engine::Vec2(0.0f, -drop));
     for (engine::Sprite* sprite : {logoSprite, logoDotSprite})
         if (sprite != nullptr)
             sprite->setPosition(place);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/base/Color4B.h"
+#include "engine/content/Label.h"
 #include "engine/core/Controller.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
@@ -20,6 +21,7 @@
 #include "game/app/GameCenterBanner.h"
 #include "game/app/GameCenterObject.h"
 #include "game/app/GameCenterView.h"
+#include "game/app/LocManager.h"
 #include "tests/engine/scene/SceneFrameFixture.h"
 #include "tests/game/app/GameCenterFixture.h"
 #include "tests/support/FrameCapture.h"
@@ -50,6 +52,7 @@ protected:
 
     void TearDown() override
     {
+        LocManager::getInstance()->setLanguage("en");
         manager.reset();
         service.reset();
         SceneFrameFixture::TearDown();
@@ -105,6 +108,30 @@ protected:
         for (engine::Node* child : parent->getChildren())
             count += dynamic_cast<T*>(child) != nullptr ? 1 : 0;
         return count;
+    }
+
+    // The words on the banners in the scene.
+    std::vector<std::string> bannerTexts() const
+    {
+        std::vector<std::string> texts;
+        for (engine::Node* child : scene->getChildren())
+            if (dynamic_cast<GameCenterBanner*>(child) != nullptr)
+                for (engine::Node* part : child->getChildren())
+                    if (auto* label = dynamic_cast<engine::Label*>(part))
+                        texts.push_back(label->getString());
+        return texts;
+    }
+
+    std::vector<std::string> homeRows()
+    {
+        manager->showGameCenterHome();
+        GameCenterView* list = gameCenter->getView();
+        EXPECT_NE(list, nullptr);
+        if (list == nullptr || !framesUntil([&] { return !list->getRowTexts().empty(); }))
+            return {};
+        std::vector<std::string> rows = list->getRowTexts();
+        pressBack();
+        return rows;
     }
 
     GameCenterObject* gameCenter = nullptr;
@@ -234,6 +261,60 @@ TEST_F(GameCenterViewTest, CompletionBannerShowsOnceForTwoSeconds)
     EXPECT_EQ(childrenOf<GameCenterBanner>(scene), 1) << "only the first completion has a banner";
     frame(1.1f);
     EXPECT_EQ(childrenOf<GameCenterBanner>(scene), 0);
+}
+
+TEST_F(GameCenterViewTest, CompletionBannerShowsTheTitleInThePlayersLanguage)
+{
+    const struct {
+        const char* language;
+        const char* achievement;
+        const char* title;
+    } cases[] = {
+        {"de", "completeTutorial", "Erste Schritte"},
+        {"ja", "arcadeFTUX", "アーケードへようこそ"},
+        {"ja", "completeVesk1Finite", "Vesk I 完走"},
+        {"de", "silverII", "Silber II"},
+        {"ru", "bronzeI", "Бронза I"},
+        {"en", "goldI", "Gold I"},
+        {"ar", "clearWholeBoard", "لوح نظيف"},
+    };
+    for (const auto& each : cases) {
+        LocManager::getInstance()->setLanguage(each.language);
+        manager->reportAchievement(each.achievement, 100, true);
+        EXPECT_TRUE(framesUntil([&] {
+            const std::vector<std::string> texts = bannerTexts();
+            return std::find(texts.begin(), texts.end(), each.title) != texts.end();
+        })) << each.language << " " << each.achievement;
+        frame(GameCenterBanner::kDuration + 0.1f);
+    }
+}
+
+TEST_F(GameCenterViewTest, OverviewNamesEveryRecordInThePlayersLanguage)
+{
+    const std::vector<std::string> english = homeRows();
+    const GameCenterConfiguration configuration = shippedConfiguration();
+    for (const auto* list : {&configuration.getLeaderboards(), &configuration.getAchievements()})
+        for (const auto& entry : *list)
+            EXPECT_NE(std::find(english.begin(), english.end(), entry.title), english.end())
+                << "English keeps the configured title: " << entry.title;
+
+    LocManager::getInstance()->setLanguage("de");
+    const std::vector<std::string> german = homeRows();
+    for (const char* title : {"Highscore Klassisch", "Tempo Endlos: Tandril II", "Silber III", "Tandril I geschafft",
+                              "Zen-Meister"})
+        EXPECT_NE(std::find(german.begin(), german.end(), title), german.end()) << title;
+    for (const char* title : {"Classic High Score", "First Steps", "Silver III"})
+        EXPECT_EQ(std::find(german.begin(), german.end(), title), german.end()) << title;
+
+    manager->showLeaderboardForMode(7, TempoTrackType::vesk3);
+    GameCenterView* board = gameCenter->getView();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(framesUntil([&] { return !board->getRowTexts().empty(); }));
+    std::vector<std::string> headings;
+    for (engine::Node* child : board->getChildren())
+        if (auto* label = dynamic_cast<engine::Label*>(child))
+            headings.push_back(label->getString());
+    EXPECT_EQ(headings, std::vector<std::string>{"Tempo Endlos: Vesk III"});
 }
 
 } // namespace

@@ -422,7 +422,9 @@ TEST_F(BoardHostingTest, TheMascotRestsBesideOrAboveTheGridAndLeavesCleanly)
         float x;
         float y;
     };
-    for (const Case& c : {Case{true, true, 647.02f, 1318.61f}, Case{false, false, 96.82f, 909.11f}}) {
+    // Low, one and a half tiles over the grid (909.11) would leave its body and shadow on the
+    // top row of this small phone's board: it rests as much higher as clears them by two units.
+    for (const Case& c : {Case{true, true, 647.02f, 1318.61f}, Case{false, false, 96.82f, 1031.07f}}) {
         board->_snakeOnRight = c.right;
         board->_snakeAtTop = c.top;
         board->createSnake();

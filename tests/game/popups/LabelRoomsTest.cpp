@@ -3,7 +3,8 @@
 // clear of the icon's square and of a switch. The menu's mode cards too: each subtitle stays
 // between the title and the card's picture. At the phone's window the texts of the menu, the
 // save cards, the options and the mode cards in Arabic, Japanese, Korean and Chinese are drawn
-// at no less than 0.8 of their English size, unless their own width asks for less.
+// at no less than 0.8 of their English size, unless their own width asks for less; the rank
+// progress card's lines, in every language, at no less than 0.8 of the size they are set at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +41,7 @@
 #include "game/popups/MainMenuModeSelectPopUp.h"
 #include "game/popups/MainMenuPopUp.h"
 #include "game/popups/OptionsSelectPopUp.h"
+#include "game/popups/RankUpProgressPopUp.h"
 #include "game/popups/SaveSlotPopUp.h"
 #include "game/popups/SaveSlotSelectPopUp.h"
 #include "game/ui/BasicPopUp.h"
@@ -268,6 +270,36 @@ protected:
         return why.str();
     }
 
+    static std::string textOf(engine::ui::RichText* rich)
+    {
+        std::string text;
+        for (const auto& line : rich->getLineLabels())
+            for (const engine::Label* label : line)
+                text += label->getString();
+        return text;
+    }
+
+    // The rank progress card's lines, set at three quarters of the card's font size, drawn at
+    // less than 0.8 of that: too small to read beside the card's other words.
+    static std::vector<CrowdedLabel> shrunkProgressLines(PopUpManager* popUps)
+    {
+        std::vector<CrowdedLabel> small;
+        for (engine::Node* node : everyNode(popUps)) {
+            auto* rich = dynamic_cast<engine::ui::RichText*>(node);
+            const RankUpProgressPopUp* card = nullptr;
+            for (engine::Node* up = node; up != nullptr && card == nullptr; up = up->getParent())
+                card = dynamic_cast<const RankUpProgressPopUp*>(up);
+            if (rich == nullptr || card == nullptr)
+                continue;
+            const float share =
+                rich->getDefaults().at(engine::ui::RichText::KEY_FONT_SIZE).asFloat() / (0.75f * card->getFontSize());
+            if (share >= 0.8f - 0.001f)
+                continue;
+            small.push_back({"the rank progress", textOf(rich), "drawn at " + std::to_string(share) + " of its size"});
+        }
+        return small;
+    }
+
     // The top of what is drawn over the card below its texts: the board's tiles (each the
     // central 5/17 of its cell art) and the bands laid across it.
     static float pictureTop(GameModePopUp* card)
@@ -376,11 +408,7 @@ protected:
         if (auto* label = dynamic_cast<engine::Label*>(node); label != nullptr && !label->getString().empty())
             sizes[place] = {label->getString(), label->getRenderingFontSize(), label};
         if (auto* rich = dynamic_cast<engine::ui::RichText*>(node)) {
-            std::string text;
-            for (const auto& line : rich->getLineLabels())
-                for (const engine::Label* label : line)
-                    text += label->getString();
-            sizes[place] = {text, rich->getDefaults().at(engine::ui::RichText::KEY_FONT_SIZE).asFloat(), rich};
+            sizes[place] = {textOf(rich), rich->getDefaults().at(engine::ui::RichText::KEY_FONT_SIZE).asFloat(), rich};
             return;
         }
         std::size_t index = 0;
@@ -497,6 +525,8 @@ protected:
                 if (!why.empty())
                     crowded.push_back({titleOf(button), button->getLabel()->getString(), why});
             }
+            const std::vector<CrowdedLabel> progress = shrunkProgressLines(popUps);
+            crowded.insert(crowded.end(), progress.begin(), progress.end());
             MainMenuModeSelectPopUp* modes = modeCarousel();
             const std::vector<CrowdedLabel> cards = crowdedModeCards(modes);
             crowded.insert(crowded.end(), cards.begin(), cards.end());

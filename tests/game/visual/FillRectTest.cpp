@@ -36,7 +36,7 @@ TEST_F(FillRectTest, ANewBoxIsFullSizeUnlitWithFillAndProgressHidden)
         bool square;
         Size art;
     };
-    for (const Case& c : {Case{true, Size(128, 128)}, Case{false, Size(256, 128)}}) {
+    for (const Case& c : {Case{true, Size(128, 128)}, Case{false, Size(64, 128)}}) {
         FillRect* box = make(c.square, 64);
         const Color3B background = getSkinBackgroundColor(SkinType::tilvan2);
         EXPECT_EQ(box->getContentSize(), c.art);

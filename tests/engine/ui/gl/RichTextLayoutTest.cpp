@@ -42,6 +42,22 @@ TEST_F(RichTextLayoutTest, AnOverWideWordStandsAloneOrMovesWhole)
     EXPECT_EQ(lines(after), (Lines{{"ab "}, {word}, {" x"}}));
 }
 
+// A mark that may not begin a line, in an element of its own, takes the word before it along
+// when that word is an element of its own too; a word that shares its element with a space
+// before it, or fills the line alone, stays.
+TEST_F(RichTextLayoutTest, AClosingMarkGoesDownWithTheWordItFollows)
+{
+    const std::string colour = "<font color=\"#ff0000\">";
+    const float width = widthOf("you got a power-up") + 0.5f;
+    EXPECT_EQ(lines(rich("you got a " + colour + "power-up</font>!", width)),
+        (Lines{{"you got a "}, {"power-up", "!"}}));
+    EXPECT_EQ(lines(rich("you got a " + colour + "big power-up</font>!", widthOf("you got a big power-up") + 0.5f)),
+        (Lines{{"you got a ", "big power-up"}, {"!"}}));
+    EXPECT_EQ(lines(rich(colour + "power-up</font>!", widthOf("power-up") + 0.5f)), (Lines{{"power-up"}, {"!"}}));
+    EXPECT_EQ(lines(rich("you got a " + colour + "power-up</font> now", width)),
+        (Lines{{"you got a ", "power-up"}, {" now"}}));
+}
+
 TEST_F(RichTextLayoutTest, WrapModeOneTakesAtLeastOneCharacterPerLine)
 {
     ValueMap settings = defaults();

@@ -18,6 +18,7 @@
 #include "game/board/PowerUp.h"
 #include "game/board/ZOrder.h"
 #include "game/data/SaveKeys.h"
+#include "game/scenes/Snake.h"
 #include "game/ui/SimpleButton.h"
 #include "tests/game/modes/classic/ClassicRunFixture.h"
 
@@ -28,6 +29,8 @@ inline constexpr float kLessonDt = 1.0f / 64.0f;
 class LessonProbe : public RunProbe {
 public:
     using BaseGameScene::_grid;
+    using BaseGameScene::_gridRect;
+    using BaseGameScene::kSnakeShadowOffset;
     using BaseGameScene::_powerUpBoxSize;
     using BaseGameScene::_powerUpFrames;
     using BaseGameScene::_prompt;
@@ -63,15 +66,19 @@ public:
 
     // One frame as the game runs it: the scheduler steps the board, its rects and the actions
     // that animate the mascot.
-    static void frame() { Director::getInstance()->getScheduler()->update(kLessonDt); }
+    void frame()
+    {
+        Director::getInstance()->getScheduler()->update(kLessonDt);
+        noteMascotOverTheTiles();
+    }
 
-    static void wait(float seconds)
+    void wait(float seconds)
     {
         for (int count = 0; count < static_cast<int>(seconds / kLessonDt); ++count)
             frame();
     }
 
-    static bool waitFor(const std::function<bool()>& done, float limit = 30.0f)
+    bool waitFor(const std::function<bool()>& done, float limit = 30.0f)
     {
         for (int count = 0; count < static_cast<int>(limit / kLessonDt); ++count) {
             if (done())
@@ -79,6 +86,19 @@ public:
             frame();
         }
         return done();
+    }
+
+    // Counts the frames in which the mascot, come to rest, or its shadow lies over the grid.
+    void noteMascotOverTheTiles()
+    {
+        const auto* snake = dynamic_cast<const Snake*>(board->_snake);
+        if (snake == nullptr || (snake->getState() != Snake::kIdle && snake->getState() != Snake::kTalking))
+            return;
+        const Rect drawn = snake->getDrawnArea(snake->getPosition(), snake->getScaleX() < 0.0f);
+        Rect shadow = drawn;
+        shadow.origin = shadow.origin + LessonProbe::kSnakeShadowOffset;
+        if (drawn.intersectsRect(board->_gridRect) || shadow.intersectsRect(board->_gridRect))
+            ++framesMascotOverTiles;
     }
 
     void waitForStep(int step, float limit = 30.0f)
@@ -171,6 +191,7 @@ public:
     }
 
     LessonProbe* board;
+    int framesMascotOverTiles = 0;
 
 private:
     static void put(Touch& touch, const Vec2& at)

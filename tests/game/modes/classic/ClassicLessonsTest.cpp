@@ -1,7 +1,7 @@
 // Every lesson of the classic run, started as a run starts it and played through as a player
 // plays it (lines slid, power-ups dragged onto the grid, the undo and rank buttons pressed),
 // until the mascot has left: the lesson is over, counted, the ranked HUD is back and the next
-// lesson may start.
+// lesson may start. Where the mascot rests, it and its shadow stay off the tiles.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -168,6 +168,8 @@ TEST_F(ClassicLessonsTest, EveryLessonPlaysThroughToItsEnd)
 
         // The mascot leaves once it has had its say; the score and the rank button come back.
         EXPECT_TRUE(hands.waitFor([board] { return board->_snake == nullptr; }, 40.0f)) << "the mascot stays";
+        // On the smallest phone's board too, the mascot rests clear of the tiles.
+        EXPECT_EQ(hands.framesMascotOverTiles, 0);
         hands.waitUntilIdle();
         hands.wait(1.0f);
         EXPECT_TRUE(showedInOrder(board->levelUpTutorialsCompleted, lesson.steps))

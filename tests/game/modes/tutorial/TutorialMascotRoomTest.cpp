@@ -48,6 +48,10 @@ void addDrawnLetters(Label* label, const Node* scene, std::vector<Rect>& boxes)
     if (!shownOnScreen(label))
         return;
     const AffineTransform toScene = label->getAffineTransformToAncestor(scene);
+    // The system font draws the whole text as one picture.
+    if (Sprite* text = label->getTextSprite(); text != nullptr && text->isVisible() && text->getOpacity() != 0)
+        if (const Rect drawn = label->getDrawnBox(); drawn.size.width > 0 && drawn.size.height > 0)
+            boxes.push_back(transformRect(drawn, toScene));
     for (SpriteBatchNode* batch : label->getBatchNodes()) {
         TextureAtlas* atlas = batch->getTextureAtlas();
         for (int64_t i = 0; i < atlas->getTotalQuads(); ++i)
@@ -317,7 +321,9 @@ protected:
     int overBoard = 0;
 };
 
-// German's long words make the tallest prompts of the phone's band.
+// German's long words make the tallest prompts of the phone's band; the smallest phone leaves
+// the mascot, the closing logo and the words least room, and Arabic's are drawn by the system
+// font; a phone turned on its side has the shortest band.
 TEST_F(TutorialMascotRoomTest, NoLetterLiesUnderTheMascotOrOverTheBarAndItStaysOffTheTiles)
 {
     struct Case {
@@ -325,7 +331,8 @@ TEST_F(TutorialMascotRoomTest, NoLetterLiesUnderTheMascotOrOverTheBarAndItStaysO
         int height;
         const char* language;
     };
-    for (const Case& c : {Case{390, 844, "en"}, Case{768, 1024, "en"}, Case{390, 844, "de"}}) {
+    for (const Case& c : {Case{390, 844, "en"}, Case{768, 1024, "en"}, Case{390, 844, "de"}, Case{375, 667, "de"},
+             Case{375, 667, "ar"}, Case{844, 390, "de"}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + c.language);
         useWindow(c.width, c.height);
         entries.clear();
