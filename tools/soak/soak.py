@@ -500,7 +500,7 @@ def see_lesson_options(script, frame):
     return pop(script, frame, 2)
 
 
-# The tours, with the frames of random play after each. A returning player's errands go home and
+# The tours. A returning player's errands go home and
 # into the classic run (first, so that it ranks up before anything else ends it), through the
 # menu's panel (skins, options), into tempo's run and a casual run ended into its results, and
 # last into the tutorial: one after the other, so that each starts where the last ended and a
@@ -508,10 +508,12 @@ def see_lesson_options(script, frame):
 # through the lesson's options. The first errand comes after the short soak's seeds have ended,
 # so their scripts are as they were before errands were run.
 TOURS = {
-    "returning": ([rank_up, see_menu_panel, next_mode, next_mode_ended], (300, 600)),
-    "first": ([see_lesson_options], (300, 600)),
+    "returning": [rank_up, see_menu_panel, next_mode, next_mode_ended],
+    "first": [see_lesson_options],
 }
 FIRST_ERRAND = 2400
+# The frames of random play after each whole tour.
+TOURS_APART = (300, 600)
 
 
 # A run alternates between spells of getting about (the pad and taps on buttons, back keys) and
@@ -537,7 +539,7 @@ def write_script(seed, frames, size, player):
     if player != "first":
         script.add(2, "tap " + script.point(size[0] / 2, size[1] / 2))
     frame = rng.randint(3, 30)
-    tour, apart = TOURS["first" if player == "first" else "returning"]
+    tour = TOURS["first" if player == "first" else "returning"]
     legs = 0
     next_errand = FIRST_ERRAND
     while frame < frames:
@@ -548,7 +550,7 @@ def write_script(seed, frames, size, player):
             if frame >= next_errand:
                 frame = tour[legs % len(tour)](script, frame) + finisher.randint(5, 10)
                 legs += 1
-                next_errand = frame + (finisher.randint(*apart) if legs % len(tour) == 0 else 0)
+                next_errand = frame + (finisher.randint(*TOURS_APART) if legs % len(tour) == 0 else 0)
                 continue
             frame = rng.choices(kinds, weights)[0](script, frame) + rng.choice(gaps)
     return script

@@ -7,8 +7,8 @@
 
 #include "engine/base/AffineTransform.h"
 #include "engine/content/Sprite.h"
-#include "engine/core/Director.h"
 #include "engine/ui/RichText.h"
+#include "game/app/WindowPixels.h"
 #include "game/scenes/Snake.h"
 #include "game/ui/FillUpBarNode.h"
 
@@ -74,7 +74,7 @@ std::optional<float> stepAside(const engine::Rect& box, const std::vector<engine
 std::optional<float> TutorialSceneP::stepAsideInWindow(const engine::Rect& box,
     const std::vector<engine::Rect>& keepOuts) const
 {
-    const float width = engine::Director::getInstance()->getWinSizeInPixels().width;
+    const float width = windowPixels().width;
     return stepAside(box, keepOuts, wordsGap(), width - wordsGap());
 }
 
@@ -145,7 +145,7 @@ float TutorialSceneP::snakeEntryHeight(const engine::Vec2& entry, bool flipped, 
     }
     if (area.getMinY() >= lowest)
         return entry.y;
-    const float highest = engine::Director::getInstance()->getWinSizeInPixels().height - 4 * _unit;
+    const float highest = windowPixels().height - 4 * _unit;
     return std::min(entry.y + (lowest - area.getMinY()), std::max(highest, entry.y));
 }
 
