@@ -127,8 +127,8 @@ bench: deps
 # Random play through the whole game in the sanitizer build, one seed after another on JOBS runs
 # side by side until SECONDS have passed (tools/soak, docs/soak.md); FIRST_SEED repeats a soak.
 # Reports the frames played, the scenes and pop-ups visited and every failed seed with its replay.
-# From frame 2400 a returning player's errands walk a tour of the game of some 5,500 frames: FRAMES
-# leaves room for all of it.
+# A returning player's run walks a tour of the game of some 5,500 frames first, then plays at
+# random: FRAMES leaves room for both.
 SECONDS    ?= 600
 FRAMES     ?= 8000
 FIRST_SEED ?= $(shell date +%s)

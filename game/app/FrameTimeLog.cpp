@@ -13,6 +13,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
+#include "game/app/GameCenterView.h"
 #include "game/board/GameMode.h"
 #include "game/modes/classic/ClassicGameScene.h"
 #include "game/ui/PopUp.h"
@@ -33,9 +34,14 @@ std::string className(const engine::Node& node)
 }
 
 // Pop-ups sit on the stacks of managers anywhere in the scene; a pop-up's own children hold no
-// further stacks the player sees.
+// further stacks the player sees. The scores' overview is no pop-up, but it takes every input
+// while it is up, so a run stuck under it must say so.
 void collectPopUps(const engine::Node& node, std::string& names)
 {
+    if (dynamic_cast<const GameCenterView*>(&node) != nullptr) {
+        names += (names.empty() ? "" : ",") + className(node);
+        return;
+    }
     if (const auto* manager = dynamic_cast<const PopUpManager*>(&node)) {
         // One sliding away still shows, yet no longer takes input: a second of its kind pushed
         // meanwhile is no double.

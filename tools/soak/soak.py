@@ -6,8 +6,9 @@
 
 For each seed it writes a random input script (taps, drags along the board's rows and columns
 and anywhere else, pad buttons with held directions, back and menu keys, focus lost and
-regained, window resizes between phone, tablet and landscape sizes; from frame 2,400 on, errands
-that walk a tour through every scene and pop-up the player can reach), runs the game headless on
+regained, window resizes between phone, tablet and landscape sizes; in a run of more than 2,400
+frames, errands that walk a tour through every scene and pop-up the player can reach: a returning
+player's first, a first start's from frame 2,400), runs the game headless on
 a fresh data folder and cloud store with that seed, and checks the run: exit status 0, no
 sanitizer report, every file the game left reads and its slots verify (the checker reads them
 with the game's own code), the frame-time log has a line for every frame drawn, and no chooser
@@ -80,6 +81,10 @@ REACHABLE_POPUPS = [
     ("RankUpSequencePopUp", "rank-up"),
 ]
 
+# What a first start can reach: its lessons' corner menu has the options and no way home.
+FIRST_START_REACHES = {"IntroScene", "KelvorSplashScene", "TutorialSceneP", "OptionsSelectPopUp",
+                       "LanguageSelectPopUp", "SaveSlotSelectPopUp", "CreditsPopUp"}
+
 SANITIZER_REPORT = re.compile(r"(Address|Leak|UndefinedBehavior|Memory|Thread)Sanitizer|runtime error:")
 
 
@@ -94,6 +99,7 @@ class Script:
         self.finisher = finisher
         self.frames = frames
         self.size = size
+        self.start_size = size
         self.device = size[2]
         self.lines = []
         self.background = []
@@ -292,7 +298,7 @@ def resize(script, frame):
     return frame + 1
 
 
-# --- the tour: errands from frame 2,400 on ---------------------------------------------------------
+# --- the tour: errands through every scene ---------------------------------------------------------
 
 # The errands play at this window size: there the menu's corner button sits at the top left,
 # away from the board's (low on the left), which is how the way home tells the menu from a board
@@ -362,12 +368,16 @@ def pop(script, frame, times):
     return frame
 
 
-def to_tour_size(script, frame):
-    if script.size[:2] == TOUR_SIZE:
+def to_size(script, frame, size):
+    if script.size[:2] == size[:2]:
         return frame
-    script.size = next(size for size in SIZES if size[:2] == TOUR_SIZE)
-    script.add(frame, f"resize {TOUR_SIZE[0]}x{TOUR_SIZE[1]}")
+    script.size = next(known for known in SIZES if known[:2] == size[:2])
+    script.add(frame, f"resize {size[0]}x{size[1]}")
     return frame + 30
+
+
+def to_tour_size(script, frame):
+    return to_size(script, frame, TOUR_SIZE)
 
 
 def board_to_menu(script, frame, pops):
@@ -493,8 +503,11 @@ def panel_rows(script):
 
 def see_lesson_options(script, frame):
     """A first start's lesson: its corner menu has no home row, only the options over a retry;
-    the options and what they open, and the corner menu sent away."""
-    frame = pop(script, to_tour_size(script, frame), 3)
+    the options and what they open, and the corner menu sent away. The first-run tutorial keeps
+    the picture it was laid out for, the window's at the start, whatever size the window takes
+    later: back at that size the picture fills the window again, and its buttons lie where the
+    tour reckons them."""
+    frame = pop(script, to_size(script, frame, script.start_size), 3)
     frame = touch(script, frame, board_corner(script), 60)
     frame = see_options(script, touch(script, frame, panel_row(script, 2, 0), 60))
     return pop(script, frame, 2)
@@ -505,13 +518,20 @@ def see_lesson_options(script, frame):
 # menu's panel (skins, options), into tempo's run and a casual run ended into its results, and
 # last into the tutorial: one after the other, so that each starts where the last ended and a
 # run of 8,000 frames holds them all. A first start's lessons have no way home, so its errands go
-# through the lesson's options. The first errand comes after the short soak's seeds have ended,
-# so their scripts are as they were before errands were run.
+# through the lesson's options.
 TOURS = {
     "returning": [rank_up, see_menu_panel, next_mode, next_mode_ended],
     "first": [see_lesson_options],
 }
+# No errand comes before this frame, so the short soak's seeds (all shorter) play the scripts
+# they played before errands were run.
 FIRST_ERRAND = 2400
+# A returning player's longer run walks its tour first, from the frame the menu is up (it comes
+# some 100 frames after the film is skipped), and plays at random after it. The tour goes blind:
+# after random play it met whatever that play had left (an ended run with no corner button, an
+# empty save slot's tutorial, an overview opened over the menu, the classic run's board moved)
+# and got out of step in a run of three.
+MENU_UP = 150
 # The frames of random play after each whole tour.
 TOURS_APART = (300, 600)
 
@@ -542,6 +562,8 @@ def write_script(seed, frames, size, player):
     tour = TOURS["first" if player == "first" else "returning"]
     legs = 0
     next_errand = FIRST_ERRAND
+    if player != "first" and frames > FIRST_ERRAND:
+        frame = next_errand = MENU_UP
     while frame < frames:
         actions, gaps, length = PHASES[rng.choice(["about", "play"])]
         kinds, weights = zip(*actions)
@@ -581,6 +603,12 @@ class Run:
 
     def visited(self):
         return self.scenes + self.popups
+
+    def missed(self):
+        """What of the list the run's player can reach it did not visit."""
+        reachable = [entry for entry in REACHABLE_SCENES + REACHABLE_POPUPS
+                     if self.player != "first" or entry[0] in FIRST_START_REACHES]
+        return [label for name, label in reachable if name not in self.visited()]
 
 
 def pick_player(seed):
@@ -744,6 +772,7 @@ def report_run(options, run):
     print(f"seed {run.seed} ({run.player}, {size}, {run.drawn} frames drawn): {status}", flush=False)
     print(f"  scenes: {', '.join(run.scenes) or '-'}")
     print(f"  pop-ups: {', '.join(run.popups) or '-'}")
+    print(f"  missed: {', '.join(run.missed()) or 'nothing its player can reach'}")
     if run.problems:
         for problem in run.problems:
             print(f"  problem: {problem}")
@@ -779,6 +808,10 @@ def summary(runs, elapsed):
         others = sorted(visited - {name for name, _ in reachable})
         print(f"{kind} visited: {', '.join(reached)}" + (f"; also {', '.join(others)}" if others else ""))
     print("never visited: " + (", ".join(missing) if missing else "nothing"))
+    for player in sorted({run.player for run in runs}):
+        theirs = [run for run in runs if run.player == player]
+        whole = sum(1 for run in theirs if not run.missed())
+        print(f"runs as the {player} player that visited all of the list it can reach: {whole} of {len(theirs)}")
     return failed, missing
 
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -165,15 +166,17 @@ TEST_F(ProgramRunTest, FrameTimeLogHasALineForEveryFrameWithItsScene)
 }
 
 // A returning player skips the film with a tap and opens the menu's panel with the back key: the
-// log names the pop-up over the menu on the frames it is up, and nothing before.
+// log names the pop-up over the menu on the frames it is up, and nothing before. The scores'
+// overview, opened from the top right corner and closed with B, is named while it is up.
 TEST_F(ProgramRunTest, FrameTimeLogNamesThePopUpsOverTheScene)
 {
     std::filesystem::create_directories(dir / "data");
     std::ofstream(dir / "data/local_save.json") << R"({"saveSlot":0,"seenArcadeSplash":1})";
     std::ofstream(dir / "data/slot0_save.json") << R"({"tutorialComplete":true})";
-    std::ofstream(dir / "script.txt") << "@2 tap 97 211\n@260 key back\n@320 key back\n";
+    std::ofstream(dir / "script.txt") << "@2 tap 97 211\n@260 key back\n@320 key back\n"
+                                         "@380 tap 183 14\n@430 pad b down\n@431 pad b up\n";
     const std::string log = dir / "frames.tsv";
-    ProgramRun run = runProgram(headless("--size 195x422 --scale 1 --frames 380 --script " + (dir / "script.txt") +
+    ProgramRun run = runProgram(headless("--size 195x422 --scale 1 --frames 460 --script " + (dir / "script.txt") +
                                          " --cloud-store " + (dir / "cloud.sqlite") + " --frame-times " + log));
     if (run.output.find("could not start") != std::string::npos)
         GTEST_SKIP() << "no surfaceless EGL";
@@ -181,15 +184,18 @@ TEST_F(ProgramRunTest, FrameTimeLogNamesThePopUpsOverTheScene)
     std::ifstream in(log);
     std::string line;
     std::getline(in, line);
-    std::set<std::string> before, after, closed;
+    const long spells[] = {260, 320, 380, 430};
+    std::set<std::string> seen[std::size(spells) + 1];
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         long number = 0;
         double ignored = 0;
         std::string scene, popUps;
         ASSERT_TRUE(fields >> number >> ignored >> ignored >> ignored >> ignored >> scene >> popUps) << line;
-        (number < 260 ? before : number < 320 ? after : closed).insert(scene + " " + popUps);
+        seen[std::upper_bound(std::begin(spells), std::end(spells), number) - std::begin(spells)].insert(scene + " " +
+                                                                                                       popUps);
     }
+    const auto& [before, after, closed, overview, gone] = seen;
     EXPECT_FALSE(before.count("MenuScene MainMenuPopUp"));
     EXPECT_TRUE(before.count("MenuScene -")) << "the menu was up before the key";
     EXPECT_TRUE(after.count("MenuScene MainMenuPopUp"));
@@ -197,6 +203,8 @@ TEST_F(ProgramRunTest, FrameTimeLogNamesThePopUpsOverTheScene)
     // Popped, the panel slides away before it goes.
     EXPECT_TRUE(closed.count("MenuScene MainMenuPopUp(leaving)"));
     EXPECT_TRUE(closed.count("MenuScene -"));
+    EXPECT_EQ(overview, std::set<std::string>{"MenuScene GameCenterView"});
+    EXPECT_EQ(gone, std::set<std::string>{"MenuScene -"});
 }
 
 TEST_F(ProgramRunTest, BadOptionsAndScriptsSayWhyAndExitWithTwo)
