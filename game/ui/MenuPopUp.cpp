@@ -21,7 +21,10 @@ bool MenuPopUp::initMenu(SkinType skin, const std::string& title,
 {
     if (!BasicPopUp::init(skin))
         return false;
-    createFakeGCButton();
+    // A menu that shows no access point gives the pad no place to reach one: a press there
+    // would open the scores over a lesson that has no way back to them.
+    if (!hideAccessPoint)
+        createFakeGCButton();
     for (const auto& [row, tile] : bottomFirst)
         if (!row->label.empty())
             addButton(row->label, getTileColor(tile), std::move(row->action), row->icon);

@@ -29,13 +29,15 @@ public:
 
     void setActive(bool active) override;
 
-    // The tutorial's menu asks for no access point.
+    // The tutorial's menu asks for no access point and has no focus target for one; set
+    // before the rows are made.
     void setHideAccessPoint(bool hide) { hideAccessPoint = hide; }
     bool isAccessPointHidden() const { return hideAccessPoint; }
 
 protected:
     // Rows bottom first, each with the skin tile colour (0 to 3) of its accent; a row with an
-    // empty label is left out. The panel, the access point's focus target and the title.
+    // empty label is left out. The panel, the access point's focus target (unless hidden)
+    // and the title.
     bool initMenu(SkinType skin, const std::string& title, std::initializer_list<std::pair<Row*, int>> bottomFirst);
     // The home row's accent: the circle colour where the square's would clash with the panel.
     static int homeRowTile(SkinType skin);

@@ -215,6 +215,32 @@ TEST_F(PushOperationsTest, MenusWithoutAHomeOrRetryRowCloseTheGap)
     EXPECT_NE(dynamic_cast<TrackSelectPopUp*>(manager->getTopPopUp()), nullptr) << "the tracks row";
 }
 
+// The pad reaches the access point's corner only from a menu that shows the access point: a
+// lesson's menu shows none, so its focus stays on the rows the player sees.
+TEST_F(PushOperationsTest, ThePadFocusReachesTheAccessPointOnlyWhereItIsShown)
+{
+    auto nothing = [] {};
+    const struct {
+        const char* name;
+        std::function<void()> push;
+        bool reachesCorner;
+    } cases[] = {{"tutorial menu", [&] { manager->pushTutorialMenu(nothing, true); }, false},
+                 {"level menu", [&] { manager->pushLevelMenu(nothing); }, true}};
+    for (const auto& c : cases) {
+        c.push();
+        seconds(1.0f);
+        PopUp* menu = manager->getTopPopUp();
+        ASSERT_NE(menu, nullptr) << c.name;
+        for (int key : {engine::Controller::DPAD_UP, engine::Controller::DPAD_UP, engine::Controller::DPAD_UP,
+                        engine::Controller::DPAD_UP, engine::Controller::DPAD_RIGHT, engine::Controller::DPAD_RIGHT})
+            padKey(key);
+        const engine::Vec2 focus = menu->localToWorld(menu->getTouchManager()->getFocusPosition());
+        const bool onScreen = focus.x >= 0 && focus.x <= kWidth && focus.y >= 0 && focus.y <= kHeight;
+        EXPECT_EQ(onScreen, !c.reachesCorner) << c.name << " focus at " << focus.x << "," << focus.y;
+        settleAndClear();
+    }
+}
+
 TEST_F(PushOperationsTest, TheMainMenusSkinsRowOpensTheMenuCarouselAndOnlyTheTutorialAndSkinActionsCount)
 {
     manager->pushMainMenu([this] { log.push_back("first"); }, [this] { log.push_back("tutorial"); },
