@@ -1,6 +1,7 @@
 #include "engine/platform/GLView.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "engine/base/Mat4.h"
@@ -191,11 +192,30 @@ Vec2 GLView::convertFramePoint(float x, float y) const
     return Vec2((x - _viewPortRect.origin.x) / _scaleX, (y - _viewPortRect.origin.y) / _scaleY);
 }
 
+// The pixels the design area lands on leave some of the frame uncovered.
+bool GLView::leavesBars() const
+{
+    int x = 0;
+    int y = 0;
+    unsigned int width = 0;
+    unsigned int height = 0;
+    toPixels(0.0f, 0.0f, _designResolutionSize.width, _designResolutionSize.height, x, y, width,
+             height);
+    return x > 0 || y > 0 || static_cast<float>(x) + static_cast<float>(width) < _screenSize.width ||
+           static_cast<float>(y) + static_cast<float>(height) < _screenSize.height;
+}
+
 void GLView::renderScene(Scene* scene, Renderer* renderer)
 {
-    if (scene != nullptr) {
-        scene->render(renderer, Mat4::IDENTITY, nullptr);
-    }
+    if (scene == nullptr)
+        return;
+    // No camera draws the bars beside a picture kept whole in a frame of another shape: unless
+    // cleared they show whatever the framebuffer held, stale or undefined after a resize.
+    // Cleared first, under everything the scene queues.
+    if (renderer != nullptr && leavesBars())
+        renderer->clear(ClearFlag::COLOR, Color4F(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0,
+                        std::numeric_limits<float>::lowest());
+    scene->render(renderer, Mat4::IDENTITY, nullptr);
 }
 
 // --- touches ---

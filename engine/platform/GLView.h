@@ -97,7 +97,8 @@ public:
     // A frame pixel (y down) in design units (y down).
     Vec2 convertFramePoint(float x, float y) const;
 
-    // Draws the scene camera by camera with the identity eye transform.
+    // Draws the scene camera by camera with the identity eye transform. Where the design area
+    // does not fill the frame, the frame is cleared to opaque black first.
     void renderScene(Scene* scene, Renderer* renderer);
 
     static void setGLContextAttrs(const GLContextAttrs& attrs) { s_glContextAttrs = attrs; }
@@ -127,6 +128,7 @@ protected:
     ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNSET;
 
 private:
+    bool leavesBars() const;
     void handleTouchesOfEndOrCancel(int code, int num, const intptr_t ids[],
                                     const float xs[], const float ys[]);
     // Points in pixels, truncated toward zero; negative sizes become 0.

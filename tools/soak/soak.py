@@ -530,7 +530,7 @@ FIRST_ERRAND = 2400
 # some 100 frames after the film is skipped), and plays at random after it. The tour goes blind:
 # after random play it met whatever that play had left (an ended run with no corner button, an
 # empty save slot's tutorial, an overview opened over the menu, the classic run's board moved)
-# and got out of step in a run of three.
+# and got out of step in one run in three.
 MENU_UP = 150
 # The frames of random play after each whole tour.
 TOURS_APART = (300, 600)

@@ -618,4 +618,45 @@ TEST_F(ProgramResizeRunTest, AResizedWindowEndsOnTheFramesOfAFreshStartAtItsLast
     EXPECT_LE(menu.height(), height / 5) << menu.minY << ".." << menu.maxY;
 }
 
+// A first start on a tablet, the tutorial's board up, and the window resized to a phone's shape:
+// the board cannot be laid out again while it is under way, so its picture is kept whole at the
+// phone's width between bars above and below. The bars are opaque black, and the picture is the
+// one a window of exactly its size shows.
+TEST_F(ProgramRunTest, ATutorialKeptThroughAResizeShowsItsPictureBetweenBlackBars)
+{
+    auto shotAfterResizeTo = [this](const std::string& name, const std::string& size) {
+        const std::string data = dir / name;
+        std::ofstream(dir / (name + ".txt")) << "@2 tap 384 512\n@40 resize " << size << "\n@60 shot "
+                                             << (dir / (name + ".png")) << "\n@61 quit\n";
+        return runProgram("--headless --device tablet --size 768x1024 --scale 1 --seed 5 --data-dir " + data +
+                          " --cloud-store " + data + "/cloud.sqlite --script " + (dir / (name + ".txt")));
+    };
+    ProgramRun barred = shotAfterResizeTo("barred", "375x667");
+    if (barred.output.find("could not start") != std::string::npos)
+        GTEST_SKIP() << "no surfaceless EGL";
+    ASSERT_EQ(barred.status, 0) << barred.output;
+    ProgramRun fitted = shotAfterResizeTo("fitted", "375x500");
+    ASSERT_EQ(fitted.status, 0) << fitted.output;
+
+    engine::Image shot, picture;
+    ASSERT_TRUE(shot.initWithImageFile(dir / "barred.png"));
+    ASSERT_TRUE(picture.initWithImageFile(dir / "fitted.png"));
+    ASSERT_EQ(std::make_pair(shot.getWidth(), shot.getHeight()), std::make_pair(375, 667));
+    ASSERT_EQ(std::make_pair(picture.getWidth(), picture.getHeight()), std::make_pair(375, 500));
+    ASSERT_EQ(shot.getDataLen(), 375 * 667 * 4);
+    ASSERT_EQ(picture.getDataLen(), 375 * 500 * 4);
+    // 1024 x 375 / 768 = 500 rows of picture, centred: 83.5 rows of bar at either end, the half
+    // row going to the top one.
+    const unsigned char* pixels = shot.getData();
+    int barPixelsNotBlack = 0;
+    for (int y = 0; y < 667; y = y == 83 ? 584 : y + 1)
+        for (int x = 0; x < 375; ++x) {
+            const unsigned char* p = pixels + (static_cast<size_t>(y) * 375 + x) * 4;
+            barPixelsNotBlack += p[0] != 0 || p[1] != 0 || p[2] != 0 || p[3] != 255 ? 1 : 0;
+        }
+    EXPECT_EQ(barPixelsNotBlack, 0);
+    EXPECT_TRUE(std::equal(picture.getData(), picture.getData() + picture.getDataLen(), pixels + 84 * 375 * 4))
+        << "the picture between the bars differs from the one a window of its size shows";
+}
+
 } // namespace
