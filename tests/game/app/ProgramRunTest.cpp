@@ -618,18 +618,23 @@ TEST_F(ProgramResizeRunTest, AResizedWindowEndsOnTheFramesOfAFreshStartAtItsLast
     EXPECT_LE(menu.height(), height / 5) << menu.minY << ".." << menu.maxY;
 }
 
-// A first start on a tablet, the tutorial's board up, and the window resized to a phone's shape:
-// the board cannot be laid out again while it is under way, so its picture is kept whole at the
-// phone's width between bars above and below. The bars are opaque black, and the picture is the
-// one a window of exactly its size shows.
+// A returning player on a tablet opens the tutorial from the menu's panel, and the window is
+// resized to a phone's shape: a lesson under way is not laid out again, so its picture is kept
+// whole at the phone's width between bars above and below. The bars are opaque black, and the
+// picture is the one a window of exactly its size shows. (A returning player's frames do not
+// hang on how fast the film decodes: the film is skipped.)
 TEST_F(ProgramRunTest, ATutorialKeptThroughAResizeShowsItsPictureBetweenBlackBars)
 {
     auto shotAfterResizeTo = [this](const std::string& name, const std::string& size) {
-        const std::string data = dir / name;
-        std::ofstream(dir / (name + ".txt")) << "@2 tap 384 512\n@40 resize " << size << "\n@60 shot "
-                                             << (dir / (name + ".png")) << "\n@61 quit\n";
-        return runProgram("--headless --device tablet --size 768x1024 --scale 1 --seed 5 --data-dir " + data +
-                          " --cloud-store " + data + "/cloud.sqlite --script " + (dir / (name + ".txt")));
+        const std::filesystem::path data = dir / name;
+        std::filesystem::create_directories(data);
+        std::ofstream(data / "local_save.json") << R"({"saveSlot":0,"seenArcadeSplash":1})";
+        std::ofstream(data / "slot0_save.json") << R"({"tutorialComplete":true})";
+        std::ofstream(dir / (name + ".txt")) << "@2 tap 384 512\n@260 key back\n@340 tap 384 463\n@400 resize "
+                                             << size << "\n@420 shot " << (dir / (name + ".png")) << "\n@421 quit\n";
+        return runProgram("--headless --device tablet --size 768x1024 --scale 1 --seed 5 --data-dir " +
+                          data.string() + " --cloud-store " + (data / "cloud.sqlite").string() + " --script " +
+                          (dir / (name + ".txt")));
     };
     ProgramRun barred = shotAfterResizeTo("barred", "375x667");
     if (barred.output.find("could not start") != std::string::npos)
