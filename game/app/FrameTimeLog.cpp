@@ -33,20 +33,25 @@ std::string className(const engine::Node& node)
     return name;
 }
 
+void appendName(std::string& names, const std::string& name)
+{
+    names += (names.empty() ? "" : ",") + name;
+}
+
 // Pop-ups sit on the stacks of managers anywhere in the scene; a pop-up's own children hold no
 // further stacks the player sees. The scores' overview is no pop-up, but it takes every input
 // while it is up, so a run stuck under it must say so.
 void collectPopUps(const engine::Node& node, std::string& names)
 {
     if (dynamic_cast<const GameCenterView*>(&node) != nullptr) {
-        names += (names.empty() ? "" : ",") + className(node);
+        appendName(names, className(node));
         return;
     }
     if (const auto* manager = dynamic_cast<const PopUpManager*>(&node)) {
         // One sliding away still shows, yet no longer takes input: a second of its kind pushed
         // meanwhile is no double.
         for (const PopUp* popUp : manager->getPopUps())
-            names += (names.empty() ? "" : ",") + className(*popUp) + (popUp->isClosing() ? "(leaving)" : "");
+            appendName(names, className(*popUp) + (popUp->isClosing() ? "(leaving)" : ""));
         return;
     }
     for (const engine::Node* child : node.getChildren())
