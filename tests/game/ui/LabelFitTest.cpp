@@ -121,6 +121,36 @@ TEST_F(LabelFitTest, SystemFontTextIsMeasuredAsItIsDrawn)
     EXPECT_LT(sizeOf(label), 20.0f);
 }
 
+// A CJK label breaks between letters, but stays on one line where that is no smaller than its
+// lines broken; given the height for two lines, it takes them at its full size.
+TEST_F(LabelFitTest, ACjkLabelTakesTheLargerOfOneLineAndTwo)
+{
+    const struct {
+        float widthShare;   // of the text's width on one line as made
+        float heightShare;  // of its drawn height as made
+        float least;        // the size it may end at, of 20
+        float most;
+        bool oneLine;
+    } cases[] = {
+        {0.67f, 1.0f, 13.0f, 13.5f, true},   // two lines would need half the size
+        {0.75f, 10.0f, 20.0f, 20.0f, false}, // room for two lines as made
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.widthShare);
+        engine::Label* probe = wrapped("ステータスバー", 10000.0f, "ja");
+        const float width = each.widthShare * probe->getContentSize().width;
+        const float height = each.heightShare * probe->getDrawnBox().size.height;
+        engine::Label* label = wrapped("ステータスバー", width, "ja");
+        LabelFit::fit(label, width, height);
+        EXPECT_GE(sizeOf(label), each.least);
+        EXPECT_LE(sizeOf(label), each.most);
+        EXPECT_EQ(label->getContentSize().height < 1.5f * probe->getContentSize().height * sizeOf(label) / 20.0f,
+                  each.oneLine);
+        EXPECT_LE(label->getContentSize().width, width + 0.01f);
+        EXPECT_LE(label->getDrawnBox().size.height, height + 0.01f);
+    }
+}
+
 // The Arabic and CJK faces' line boxes reach far above and below their letters: a text keeps
 // its size where its letters fit, though its line box would not.
 TEST_F(LabelFitTest, TextShrinksOnlyAsFarAsItsLettersNeed)
