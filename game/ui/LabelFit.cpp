@@ -40,12 +40,29 @@ engine::Label* measuringLabel(const engine::Label* label, const std::string& tex
     return engine::Label::createWithTTF(label->getTTFConfig(), text);
 }
 
-float widthOf(const engine::Label* label, const std::u32string& text)
+// Whether no piece is cut across lines when the label wraps at the width. The TrueType
+// layout cuts a word whose last letter's drawn edge passes the width, though its advance may
+// not, so each piece is laid out on a line of its own and the lines counted.
+bool piecesWhole(const engine::Label* label, const std::vector<std::string>& pieces, float maxWidth)
+{
+    if (pieces.empty())
+        return true;
+    if (label->getLabelType() == engine::LabelType::SYSTEM_FONT)
+        return LabelFit::widestPiece(label, pieces) <= maxWidth + kSlack;
+    std::string lines;
+    for (const std::string& piece : pieces)
+        lines += (lines.empty() ? "" : "\n") + piece;
+    engine::Label* alone = measuringLabel(label, lines);
+    if (alone == nullptr)
+        return false;
+    alone->setMaxLineWidth(maxWidth);
+    return alone->getStringNumLines() == static_cast<int>(pieces.size());
+}
+
+bool fitsOneLine(const engine::Label* label, const std::u32string& text, float maxWidth)
 {
     std::string utf8;
-    engine::StringUtils::utf32ToUtf8(text, utf8);
-    const engine::Label* alone = measuringLabel(label, utf8);
-    return alone != nullptr ? alone->getContentSize().width : 0.0f;
+    return engine::StringUtils::utf32ToUtf8(text, utf8) && piecesWhole(label, {utf8}, maxWidth);
 }
 
 float sizeAtStep(float start, int step)
@@ -83,7 +100,7 @@ std::size_t headThatFits(const engine::Label* label, const std::u32string& word,
         if (ownHyphen != endsHyphen)
             continue;
         const std::u32string part = word.substr(0, head) + (ownHyphen ? U"" : U"-");
-        if (widthOf(label, part) <= maxWidth + kSlack)
+        if (fitsOneLine(label, part, maxWidth))
             return head;
     }
     return 0;
@@ -92,7 +109,7 @@ std::size_t headThatFits(const engine::Label* label, const std::u32string& word,
 // Appends the word, broken into parts that fit the width; false when it cannot be.
 bool appendBroken(const engine::Label* label, std::u32string word, float maxWidth, std::u32string& out)
 {
-    while (widthOf(label, word) > maxWidth + kSlack) {
+    while (!fitsOneLine(label, word, maxWidth)) {
         // A hyphen the word has is the better place to break it.
         bool ownHyphen = true;
         std::size_t head = headThatFits(label, word, maxWidth, true);
@@ -160,7 +177,7 @@ int LabelFit::fit(engine::Label* label, float maxWidth, float maxHeight)
     const std::string text = label->getString();
     const std::vector<std::string> pieces = unbreakablePieces(text);
     const float widestAtStart = widestPiece(label, pieces);
-    if (widestAtStart <= maxWidth + kSlack && fitsBox(label, maxWidth, maxHeight))
+    if (piecesWhole(label, pieces, maxWidth) && fitsBox(label, maxWidth, maxHeight))
         return 0;
     int tried = 0;
     int current = 0;
@@ -172,8 +189,7 @@ int LabelFit::fit(engine::Label* label, float maxWidth, float maxHeight)
         return setFontSize(label, sizeAtStep(start, step));
     };
     const auto wholeFits = [&](int step) {
-        return setStep(step) && widestPiece(label, pieces) <= maxWidth + kSlack &&
-               fitsBox(label, maxWidth, maxHeight);
+        return setStep(step) && piecesWhole(label, pieces, maxWidth) && fitsBox(label, maxWidth, maxHeight);
     };
 
     // Widths and heights follow the size: from the text on one line, where its words are
@@ -215,7 +231,7 @@ int LabelFit::fit(engine::Label* label, float maxWidth, float maxHeight)
         if (!setStep(step))
             return tried;
         std::string shown = text;
-        bool whole = widestPiece(label, pieces) <= maxWidth + kSlack;
+        bool whole = piecesWhole(label, pieces, maxWidth);
         if (!whole) {
             // A word too short to break into parts of kLeastPart letters shrinks on instead.
             const std::string broken = hyphenated(label, text, maxWidth);

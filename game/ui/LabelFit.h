@@ -12,10 +12,11 @@ class Label;
 
 class LabelFit {
 public:
-    // The share of its size down to which a label shrinks with its words whole. The labels this
-    // fits are made at half a button's height (or a card's line): at the phone's window a button
-    // is about 50 px high, so 0.45 of it leaves letters of about 11 px, the size of the game's
-    // smallest running text; below that a long compound word rather breaks than shrinks.
+    // The share of its size down to which a label shrinks with its words whole. A button's
+    // label is made at half the button's height: at the phone's window about 30 px, so at 0.45
+    // its letters are still about 14 px high and read at a glance, and most compound words of
+    // the option labels stay whole ("Soundeffekte" needs 0.5). Below that a word rather breaks,
+    // with a hyphen, than shrinks further ("geluidseffec-ten").
     static constexpr float kWholeWordFloor = 0.45f;
     // Sizes are tried on a grid of this share of the size the label is made with, so labels
     // made at one size end at shared sizes (and share their font atlases).

@@ -239,6 +239,25 @@ protected:
         return engine::transformRect(label->getDrawnBox(), label->getAffineTransformToParent());
     }
 
+    // A word the label cuts where it meets its line's edge, with no hyphen: one that does not
+    // stay on one line of the label's width when laid out alone.
+    static std::string wordCutAcrossLines(const engine::Label* label)
+    {
+        const float width = label->getMaxLineWidth();
+        for (const std::string& word : LabelFit::unbreakablePieces(label->getString())) {
+            if (label->getLabelType() == engine::LabelType::SYSTEM_FONT) {
+                if (LabelFit::widestPiece(label, {word}) > width + 0.5f)
+                    return word;
+                continue;
+            }
+            engine::Label* alone = engine::Label::createWithTTF(label->getTTFConfig(), word);
+            alone->setMaxLineWidth(width);
+            if (alone->getStringNumLines() > 1)
+                return word;
+        }
+        return "";
+    }
+
     // What is wrong with the label's place on its button; empty when nothing is.
     static std::string crowding(RoundedButton* button)
     {
@@ -265,10 +284,8 @@ protected:
         if (end > farEdge + 0.5f)
             why << "ends at " << end << " past " << (toggle ? "the switch's square" : "the face") << " (" << farEdge
                 << "); ";
-        // A word wider than its line is cut where it meets the edge, with no hyphen.
-        if (LabelFit::widestPiece(label, LabelFit::unbreakablePieces(label->getString())) >
-            label->getMaxLineWidth() + 0.5f)
-            why << "a word cut inside across lines; ";
+        if (const std::string cut = wordCutAcrossLines(label); !cut.empty())
+            why << "\"" << cut << "\" cut across lines; ";
         // The line box may reach past the face: only the letters must not.
         const engine::Rect drawn = drawnInParent(label);
         if (drawn.getMinY() < sizeUnit / 2.0f - 0.5f || drawn.getMaxY() > h - sizeUnit / 2.0f + 0.5f)

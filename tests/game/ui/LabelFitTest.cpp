@@ -65,7 +65,7 @@ TEST_F(LabelFitTest, AWordTooWideShrinksWholeBeforeItBreaksWithAHyphen)
         {"Vibrationsfeedback", 0.85f, 2.5f, 16.0f, 17.0f, false},  // one line, whole, at the grid's largest fit
         {"Soundeffekte", 0.5f, 2.5f, 9.0f, 10.0f, false},          // whole, though it could break at 0.5
         {"Vibrationsfeedback", 1.0f / 3.0f, 3.0f, 9.0f, 9.0f, true},  // past the floor: broken at it
-        {"Zoom", 0.2f, 3.0f, 3.0f, 4.0f, false},                    // too short to break: smaller still
+        {"Zoom", 0.2f, 3.0f, 2.9f, 4.0f, false},                    // too short to break: smaller still
         {"sound effects", 10.0f, 1.0f, 20.0f, 20.0f, false},        // fits as made
     };
     for (const auto& each : cases) {
