@@ -87,7 +87,8 @@ public:
                                        const Size& dimensions = Size::ZERO,
                                        TextHAlignment hAlignment = TextHAlignment::LEFT,
                                        TextVAlignment vAlignment = TextVAlignment::TOP);
-    // Null when the font file does not exist or cannot be made into an atlas.
+    // When the font file does not exist or cannot be made into an atlas, this is said once per
+    // file and the label draws its text in a system font under the file's name: never null.
     static Label* createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
                                 const Size& dimensions = Size::ZERO,
                                 TextHAlignment hAlignment = TextHAlignment::LEFT,

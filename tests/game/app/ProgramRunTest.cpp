@@ -251,6 +251,26 @@ TEST_F(ProgramRunTest, ResourcesAreFoundAtRunTimeOrTheRunEndsWithThree)
     EXPECT_EQ(lost.status, 3) << lost.output;
     EXPECT_NE(lost.output.find(dir.str() + "/share/tilvan"), std::string::npos) << lost.output;
 
+    // A resources folder whose label face is gone, or is a link to a font the system lost, has
+    // no screen to show: the run says which file and where, before anything opens.
+    struct LostFace {
+        const char* name;
+        const char* danglingTo;
+    };
+    for (const LostFace& face : {LostFace{"Ubuntu-Bold.ttf", nullptr},
+                                 LostFace{"Ubuntu-LightItalic.ttf", "/nonexistent/Roboto-LightItalic.ttf"}}) {
+        const std::string resources = dir / (std::string("without-") + face.name);
+        tilvan::test::linkResourcesBut(resources, {face.name});
+        if (face.danglingTo != nullptr)
+            std::filesystem::create_symlink(face.danglingTo, resources + "/" + face.name);
+        const ProgramRun faceless = runProgram(headless("--frames 1 --resources " + resources));
+        EXPECT_EQ(faceless.status, 3) << faceless.output;
+        EXPECT_NE(faceless.output.find(resources + "/" + face.name), std::string::npos) << faceless.output;
+        if (face.danglingTo != nullptr)
+            EXPECT_NE(faceless.output.find(face.danglingTo), std::string::npos) << faceless.output;
+        EXPECT_FALSE(sanitizerSpoke(faceless.output)) << faceless.output;
+    }
+
     const std::string png = dir / "found.png";
     ProgramRun found = runProgram(headless("--size 195x422 --scale 1 --frames 3 --resources " +
                                            std::string(TILVAN_RESOURCES_DIR) + " --screenshot " + png));
@@ -343,9 +363,15 @@ int countColours(const std::string& png, std::size_t enough)
 
 TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
 {
-    const std::string prefix = dir / "prefix";
-    const ProgramRun install = runProgram("--install " + std::string(TILVAN_BUILD_DIR) + " --prefix " + prefix,
-                                          TILVAN_CMAKE_COMMAND);
+    // The prefix as the player typed it is reached through a link, two folders shallower than
+    // where it really is: links counted from the typed path would miss.
+    std::filesystem::create_directories(dir / "real/x/y");
+    std::filesystem::create_directory_symlink(dir / "real/x/y", dir / "linked");
+    const std::string prefix = dir / "linked/prefix";
+    const std::string tools = std::string(TILVAN_SOURCE_DIR) + "/tools/";
+    const ProgramRun install = runProgram(std::string(TILVAN_BUILD_DIR) + " " + prefix,
+                                          "env CMAKE=" + std::string(TILVAN_CMAKE_COMMAND) + " sh " + tools +
+                                              "install-game.sh");
     ASSERT_EQ(install.status, 0) << install.output;
 
     const std::string id = TILVAN_APP_ID;
@@ -414,6 +440,22 @@ TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
     const ProgramRun entry = runProgram(desktop, "desktop-file-validate");
     EXPECT_EQ(entry.status, 0) << entry.output;
     EXPECT_EQ(entry.output, "");
+    // The entry and its actions start the installed program by its path: a desktop leaves out
+    // an entry whose program is not on its PATH, and the prefix's bin/ seldom is.
+    std::ifstream entryLines(desktop);
+    int execs = 0;
+    for (std::string line; std::getline(entryLines, line);) {
+        if (line.rfind("Exec=", 0) != 0)
+            continue;
+        ++execs;
+        const std::string command = line.substr(5);
+        EXPECT_EQ(command.rfind(prefix + "/bin/tilvan", 0), 0u) << line;
+        if (execs == 1) {
+            const ProgramRun started = runProgram("--version", "env -i PATH=/usr/bin:/bin " + command);
+            EXPECT_EQ(started.output, std::string("tilvan ") + TILVAN_VERSION + "\n");
+        }
+    }
+    EXPECT_EQ(execs, 3);
     const std::string metainfo = prefix + "/share/metainfo/" + id + ".metainfo.xml";
     const ProgramRun appstream = runProgram("validate --no-net " + metainfo, "appstreamcli");
     EXPECT_EQ(appstream.status, 0) << appstream.output;
@@ -422,48 +464,74 @@ TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
     const std::string version = TILVAN_VERSION;
     EXPECT_NE(readFileBytes(metainfo).find("<release version=\"" + version + "\""), std::string::npos);
     EXPECT_EQ(unzipped(prefix + "/share/doc/tilvan/changelog.gz").rfind("tilvan (" + version + ")", 0), 0u);
-    EXPECT_NE(unzipped(prefix + "/share/man/man6/tilvan.6.gz").find("\\-\\-mode"), std::string::npos);
+    const std::string manual = unzipped(prefix + "/share/man/man6/tilvan.6.gz");
+    EXPECT_NE(manual.find("\\-\\-mode"), std::string::npos);
+    EXPECT_NE(manual.find(".SH \"EXIT STATUS\""), std::string::npos) << manual;
+
+    // Undone from the record the install keeps in the prefix, with no build folder named: no
+    // file is left, and of the folders the install made only bin/ and share/ themselves.
+    const ProgramRun uninstall = runProgram(prefix, "sh " + tools + "uninstall-game.sh");
+    EXPECT_EQ(uninstall.status, 0) << uninstall.output;
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(prefix))
+        left.insert(std::filesystem::relative(entry.path(), prefix).string());
+    EXPECT_EQ(left, (std::set<std::string>{"bin", "share"}));
 }
 
 // A returning player whose install lost the one white pixel every plain rectangle is drawn
-// from, the game pointed at that install: the menu comes, its card starts a classic board, the
-// run ends well, and the loss is said once.
+// from, or whose bold label face is there but is no font, the game pointed at that install: the
+// menu comes, its card starts a classic board, the run ends well, and the loss is said once.
 TEST_F(ProgramRunTest, AnInstallThatLostAPictureStillTakesAReturningPlayerToABoard)
 {
-    const std::string resources = dir / "resources";
-    tilvan::test::linkResourcesBut(resources, {"textures/1x1.png"});
-    std::filesystem::create_directories(dir / "data");
-    std::ofstream(dir / "data/local_save.json") << R"({"saveSlot":0,"seenArcadeSplash":1})";
-    std::ofstream(dir / "data/slot0_save.json") << R"({"tutorialComplete":true})";
-    // Taps skip the film and speed the splash up; the card is in the middle of the window.
-    const std::string script = dir / "script.txt";
-    std::ofstream(script) << "@2 tap 97 211\n@20 tap 97 211\n@100 tap 97 347\n@106 quit\n";
-    const std::string log = dir / "frames.tsv";
-    ProgramRun run = runProgram(headless("--size 195x422 --scale 1 --cloud-store " + (dir / "cloud.sqlite") +
-                                         " --resources " + resources + " --script " + script +
-                                         " --frame-times " + log));
-    if (run.output.find("could not start") != std::string::npos)
-        GTEST_SKIP() << "no surfaceless EGL";
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_FALSE(sanitizerSpoke(run.output)) << run.output;
-    std::vector<std::string> scenes;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        // The scene is the sixth column; the pop-ups over it follow.
-        std::istringstream fields(line);
-        std::string scene;
-        for (int column = 0; column < 6; ++column)
-            std::getline(fields, scene, '\t');
-        if (scenes.empty() || scenes.back() != scene)
-            scenes.push_back(scene);
+    struct Loss {
+        const char* file;
+        // What stands in the file's place; null: nothing.
+        const char* standIn;
+        const char* said;
+    };
+    const Loss losses[] = {
+        {"textures/1x1.png", nullptr, "picture \"textures/1x1.png\" not found"},
+        {"Ubuntu-Bold.ttf", "this is not a font", "font \"Ubuntu-Bold.ttf\" cannot be loaded"},
+    };
+    for (const Loss& loss : losses) {
+        SCOPED_TRACE(loss.file);
+        const std::string runDir = dir / (std::string("lost-") + std::to_string(&loss - losses));
+        const std::string resources = runDir + "/resources";
+        tilvan::test::linkResourcesBut(resources, {loss.file});
+        if (loss.standIn != nullptr)
+            std::ofstream(resources + "/" + loss.file) << loss.standIn;
+        std::filesystem::create_directories(runDir + "/data");
+        std::ofstream(runDir + "/data/local_save.json") << R"({"saveSlot":0,"seenArcadeSplash":1})";
+        std::ofstream(runDir + "/data/slot0_save.json") << R"({"tutorialComplete":true})";
+        // Taps skip the film and speed the splash up; the card is in the middle of the window.
+        const std::string script = runDir + "/script.txt";
+        std::ofstream(script) << "@2 tap 97 211\n@20 tap 97 211\n@100 tap 97 347\n@106 quit\n";
+        const std::string log = runDir + "/frames.tsv";
+        ProgramRun run = runProgram("--headless --data-dir " + runDir + "/data --size 195x422 --scale 1" +
+                                    " --cloud-store " + runDir + "/cloud.sqlite --resources " + resources +
+                                    " --script " + script + " --frame-times " + log);
+        if (run.output.find("could not start") != std::string::npos)
+            GTEST_SKIP() << "no surfaceless EGL";
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(sanitizerSpoke(run.output)) << run.output;
+        std::vector<std::string> scenes;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            // The scene is the sixth column; the pop-ups over it follow.
+            std::istringstream fields(line);
+            std::string scene;
+            for (int column = 0; column < 6; ++column)
+                std::getline(fields, scene, '\t');
+            if (scenes.empty() || scenes.back() != scene)
+                scenes.push_back(scene);
+        }
+        ASSERT_GE(scenes.size(), 2u);
+        EXPECT_EQ(scenes[scenes.size() - 2], "MenuScene");
+        EXPECT_EQ(scenes.back(), "ClassicGameScene");
+        const std::size_t first = run.output.find(loss.said);
+        EXPECT_NE(first, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(loss.said, first + 1), std::string::npos) << run.output;
     }
-    ASSERT_GE(scenes.size(), 2u);
-    EXPECT_EQ(scenes[scenes.size() - 2], "MenuScene");
-    EXPECT_EQ(scenes.back(), "ClassicGameScene");
-    const std::string said = "picture \"textures/1x1.png\" not found";
-    const std::size_t first = run.output.find(said);
-    EXPECT_NE(first, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find(said, first + 1), std::string::npos) << run.output;
 }
 
 // A suite of its own, so the long random run has its own time limit beside the short runs.
