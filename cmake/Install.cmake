@@ -54,6 +54,15 @@ add_custom_target(installed_docs ALL DEPENDS ${packaging_out}/tilvan.6.gz ${pack
 # its resources from either folder.
 set(TILVAN_PROGRAM_INSTALL_DIR bin CACHE STRING "Folder under the prefix for the program")
 install(TARGETS tilvan RUNTIME DESTINATION ${TILVAN_PROGRAM_INSTALL_DIR})
+# A stripped install (the package, `make install`) also drops the compilers' version notes,
+# which strip keeps and Debian's own packaging removes.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TILVAN_PROGRAM_INSTALL_DIR}/tilvan\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+")
 
 # The resources, but for the label faces (linked below) and LICENSES (which goes with the
 # documentation).

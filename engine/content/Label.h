@@ -87,8 +87,7 @@ public:
                                        const Size& dimensions = Size::ZERO,
                                        TextHAlignment hAlignment = TextHAlignment::LEFT,
                                        TextVAlignment vAlignment = TextVAlignment::TOP);
-    // When the font file does not exist or cannot be made into an atlas, this is said once per
-    // file and the label draws its text in a system font under the file's name: never null.
+    // Never null: a font file that is missing or no font is logged once, the text drawn in a system font.
     static Label* createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
                                 const Size& dimensions = Size::ZERO,
                                 TextHAlignment hAlignment = TextHAlignment::LEFT,

@@ -21,7 +21,6 @@ public:
     // Picks a font file: 0 (and anything outside 1 to 5) bold, 1 bold italic, 2 light,
     // 3 light italic, 4 medium italic, 5 regular.
     using FontStyle = int;
-    static constexpr FontStyle kLastFontStyle = 5;
 
     static LocManager* getInstance();
 

@@ -77,7 +77,9 @@ std::string ResourceLocator::notFoundMessage(const Result& result, bool requeste
 std::vector<std::string> ResourceLocator::requiredFiles()
 {
     std::vector<std::string> files;
-    for (LocManager::FontStyle style = 0; style <= LocManager::kLastFontStyle; ++style)
+    // Bold (style 0) and the five other styles LocManager draws labels in.
+    constexpr LocManager::FontStyle kStyles = 6;
+    for (LocManager::FontStyle style = 0; style < kStyles; ++style)
         files.emplace_back(LocManager::fontFileForStyle(style));
     return files;
 }
