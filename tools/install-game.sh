@@ -17,7 +17,10 @@ mkdir -p "$prefix"
 before=$(mktemp)
 trap 'rm -f "$before"' EXIT
 folders > "$before"
+# An install over an earlier one keeps the folders that one made.
+made=$(cat "$record/install_folders.txt" 2>/dev/null || true)
 "${CMAKE:-cmake}" --install "$build" --prefix "$prefix" "$@"
 mkdir -p "$record"
-folders | LC_ALL=C comm -13 "$before" - > "$record/install_folders.txt"
+{ printf '%s\n' "$made"; folders | LC_ALL=C comm -13 "$before" -; } | grep -v '^$' | LC_ALL=C sort -u \
+    > "$record/install_folders.txt"
 cp "$build/install_manifest.txt" "$record/install_manifest.txt"
