@@ -3,6 +3,7 @@
 // routes instead of built), the first-visit explanations, and the way back to the menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Controller.h"
 #include "engine/core/EventCustom.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/Scene.h"
@@ -34,6 +36,7 @@
 #include "game/popups/SkinSelectPopUp.h"
 #include "game/popups/TempoModeInfoPopUp.h"
 #include "game/scenes/SceneRoutes.h"
+#include "game/ui/HorizontalSelectPopUp.h"
 #include "game/ui/MenuPopUp.h"
 #include "game/ui/PuzzleSelectButton.h"
 #include "game/visual/SkinCatalogue.h"
@@ -418,30 +421,65 @@ TEST_F(VentureSelectSceneTest, TheFirstCasualVisitExplainsAndEachContinueOpensTh
               Lines{"route classic 3 " + makeRankGameSettings(ranks->getCurrentRank(), true).dump()});
 }
 
-// A rank's information pushed over the rank carousel: the card under it takes no input until
-// the information is popped (the card kept the pad's A, and each A stacked another skin carousel).
-TEST_F(VentureSelectSceneTest, TheRankCarouselUnderItsInformationTakesNoInput)
+// A pop-up pushed from a carousel's card covers the carousel: the card under it takes no input,
+// the pad's A included, until the pop-up is popped. The cards kept the pad's A, and each A
+// stacked another chooser over the one on top: a skin carousel under a rank's information,
+// another modes' chooser under the tempo modes.
+TEST_F(VentureSelectSceneTest, ACarouselUnderWhatItsCardPushedTakesNoInput)
 {
+    struct Case {
+        std::string what;
+        GameMode mode;
+        // The button of the carousel's card that pushes the cover.
+        std::function<RoundedButton*(engine::Node* card)> cover;
+    };
+    const std::vector<Case> cases{
+        {"a rank's information over the rank carousel", GameMode::casual,
+         [](engine::Node* card) { return buttonLabelled(dynamic_cast<PopUp*>(card), "button_info"); }},
+        {"the tempo modes over the track carousel", GameMode::tempo,
+         [](engine::Node* card) -> RoundedButton* {
+             auto* panel = dynamic_cast<BasicPopUp*>(card);
+             return panel != nullptr && !panel->getButtons().empty() ? panel->getButtons().front() : nullptr;
+         }},
+    };
     data->slotSave[SaveKeys::rank] = 6;
-    open(GameMode::casual);
-    step(1.0f);
-    while (dynamic_cast<RankSelectPopUp*>(top()) == nullptr && buttonLabelled(top(), "menu_continue") != nullptr) {
-        press(buttonLabelled(top(), "menu_continue"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(c.mode);
         step(1.0f);
-    }
-    auto* ranks = dynamic_cast<RankSelectPopUp*>(top());
-    ASSERT_NE(ranks, nullptr);
-    auto* card = dynamic_cast<RankPopUp*>(ranks->getCurrentPage());
-    ASSERT_TRUE(card->isActive());
-    press(buttonLabelled(card, "button_info"));
-    step(1.0f);
-    ASSERT_NE(top(), ranks) << "the information is on top";
-    EXPECT_FALSE(ranks->isActive());
-    EXPECT_FALSE(card->isActive());
+        while (dynamic_cast<HorizontalSelectPopUp*>(top()) == nullptr &&
+               buttonLabelled(top(), "menu_continue") != nullptr) {
+            press(buttonLabelled(top(), "menu_continue"));
+            step(1.0f);
+        }
+        auto* carousel = dynamic_cast<HorizontalSelectPopUp*>(top());
+        ASSERT_NE(carousel, nullptr);
+        auto* card = dynamic_cast<PopUp*>(carousel->getCurrentPage());
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(card->isActive());
+        press(c.cover(card));
+        step(1.0f);
+        ASSERT_NE(top(), carousel) << "the cover is on top";
+        EXPECT_FALSE(carousel->isActive());
+        EXPECT_FALSE(card->isActive());
 
-    stack()->popPopUp();
-    EXPECT_TRUE(ranks->isActive());
-    EXPECT_TRUE(card->isActive());
+        // A goes to the cover alone: whatever it does, it stacks nothing over it.
+        const std::vector<std::string> covered = kinds();
+        padKey(engine::Controller::Key::BUTTON_A);
+        step(1.0f);
+        const std::vector<std::string> after = kinds();
+        EXPECT_LE(after.size(), covered.size()) << testing::PrintToString(after);
+        EXPECT_TRUE(std::equal(after.begin(), after.end(), covered.begin())) << testing::PrintToString(after);
+
+        while (top() != carousel && stack()->getPopUps().size() > 1) {
+            stack()->popPopUp();
+            step(1.0f);
+        }
+        ASSERT_EQ(top(), carousel);
+        EXPECT_TRUE(carousel->isActive());
+        EXPECT_TRUE(card->isActive());
+        takeLines("route");
+    }
 }
 
 // A covered pop-up waits a screen below the top, but while the stack slides it passes, unseen,
