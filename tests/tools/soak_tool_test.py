@@ -63,13 +63,6 @@ CASES = [
               "(it visited TutorialSceneP, MainMenuPopUp, OptionsSelectPopUp",
               "replay: ", "--seeds 3 --frames 600"],
      "never": ["game alone"]},
-    {"what": "a run that ends in the fade it is kept for",
-     "args": SEED + ["--expect", "end:TransitionFade"],
-     "road": "TutorialSceneP|-;TransitionFade>TutorialSceneP|-", "status": 0, "says": [": ok"]},
-    {"what": "a run whose fade ended before the run did",
-     "args": SEED + ["--expect", "end:TransitionFade"],
-     "road": "TransitionFade>TutorialSceneP|-;TutorialSceneP|-", "status": 1,
-     "says": ["its run no longer reaches end:TransitionFade", "ended in TutorialSceneP)"]},
     # The first run of a timed soak plays what fits in the time at the first estimate; the runs
     # after it what fits at the pace measured, never fewer than the floor.
     {"what": "a timed soak's first run at the first estimate",

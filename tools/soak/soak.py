@@ -607,8 +607,6 @@ class Run:
         self.problems = []
         self.folder = None
         self.stopped = False
-        # The scene column of the last frame drawn, a transition's name before its scene's.
-        self.last_scene = ""
 
     def visited(self):
         return self.scenes + self.popups
@@ -702,7 +700,6 @@ def read_frame_log(path, run, whole):
                         run.problems.append(f"frame-time log: a line of {len(fields)} columns: {line.strip()}")
                     break
                 numbers.append(int(fields[0]))
-                run.last_scene = fields[5]
                 scene = fields[5].split(">")[-1]
                 scenes.setdefault(scene, None)
                 stack = [] if fields[6] == "-" else fields[6].split(",")
@@ -719,21 +716,14 @@ def read_frame_log(path, run, whole):
     return numbers
 
 
-# An expectation of the run's end: the first name of the last frame's scene column, as
-# "end:TransitionFade" for a run that must end in a fade.
-END_MARK = "end:"
-
-
 def check_expected(expected, run):
     """A fixed seed is kept for the road it takes: the game changing under an unchanged script
     may take it elsewhere, and then it no longer tests what it was kept for."""
-    missed = [name for name in expected
-              if (run.last_scene.split(">")[0] != name.removeprefix(END_MARK) if name.startswith(END_MARK)
-                  else name not in run.visited())]
+    missed = [name for name in expected if name not in run.visited()]
     if missed:
         run.problems.append(f"seed {run.seed}'s road moved: its run no longer reaches {', '.join(missed)} "
-                            f"(it visited {', '.join(run.visited()) or 'nothing'} and ended in "
-                            f"{run.last_scene or 'nothing'}); find a seed that does, or mend its expectation")
+                            f"(it visited {', '.join(run.visited()) or 'nothing'}); find a seed that does, "
+                            f"or mend its expectation")
 
 
 def check_frame_log(numbers, script, run):
@@ -901,8 +891,7 @@ def main():
                         help="seconds past a timed soak's end after which a run still going is stopped")
     parser.add_argument("--expect",
                         help="comma-separated scenes and pop-ups (as the frame-time log names them) every run "
-                             f"must visit, and {END_MARK}NAME for the scene column its last frame must begin "
-                             "with: the road a fixed seed is kept for")
+                             "must visit: the road a fixed seed is kept for")
     options = parser.parse_args()
     options.expect = [name for name in (options.expect or "").split(",") if name]
     if not options.seeds and options.seconds <= 0:
