@@ -63,7 +63,7 @@ void checkJsonFile(const fs::path& path, std::vector<std::string>& problems)
 // The salt the game signed with is the folder's setting, when it has one. The settings are read
 // only when they parse: the store sets a damaged file aside as it reads it, and checking a kept
 // folder must not change it. The game starts a damaged file's settings afresh, with the built-in
-// salt, as a path where no file can be gives too.
+// salt; a path under the file, where nothing can be, gives the checker the same.
 void useSettingsOf(const fs::path& folder)
 {
     const fs::path settings = folder / settingsFileName;

@@ -846,10 +846,10 @@ def summary(runs, stopped, elapsed):
     return failed, missing
 
 
-# A timed soak ends close to its time with every run it reports checked: a run started late gets the
-# frames it can play by the deadline at the middle pace of the runs so far (for the
-# first runs the estimate), none when that is under the floor; a run still going --stop-grace seconds
-# after the deadline (a pace that fell, a hang) is stopped and reported as stopped, not as a failure.
+# A timed soak ends close to its time with every run it reports checked: a run started late gets
+# the frames it can play by the deadline at the middle pace of the runs so far (for the first runs
+# the estimate), none when that is under the floor; a run still going --stop-grace seconds after
+# the deadline (a pace that fell, a hang) is stopped and reported as stopped, not as a failure.
 FLOOR_FRAMES = 600
 
 
