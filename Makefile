@@ -125,6 +125,7 @@ bench: deps
 # Random play through the whole game in the sanitizer build, one seed after another on JOBS runs
 # side by side until SECONDS have passed (tools/soak, docs/soak.md); FIRST_SEED repeats a soak.
 # Reports the frames played, the scenes and pop-ups visited and every failed seed with its replay.
+# It ends close to SECONDS: a run started late plays only the frames that fit by then.
 # A returning player's run walks a tour of the game of some 5,500 frames first, then plays at
 # random: FRAMES leaves room for both.
 SECONDS    ?= 600
