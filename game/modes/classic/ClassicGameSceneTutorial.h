@@ -49,6 +49,7 @@ public:
     void setUpNewRunDefaults() override;
     // A new size starts the level again: it has no saved run to continue from.
     void onOrientationChanged() override;
+    bool mayLayOutNow() override { return true; }
     // Once won, the board takes no more moves.
     bool isBusy() override;
     bool ownsRunRecord() const override { return false; }
