@@ -686,6 +686,59 @@ TEST_F(ProgramResizeRunTest, AResizedWindowEndsOnTheFramesOfAFreshStartAtItsLast
     EXPECT_LE(menu.height(), height / 5) << menu.minY << ".." << menu.maxY;
 }
 
+// A returning player opens the corner menu over a classic run and resizes the window twice
+// under it. A run is not laid out again while a pop-up is open over it, so its picture is kept
+// whole between black bars (the picture a window of exactly its size shows), and the menu's
+// button answers a tap where the picture shows it. The menu closed, the board is laid out for
+// the window as a start at that size lays it out.
+TEST_F(ProgramResizeRunTest, ARunUnderItsCornerMenuKeepsItsPictureUntilTheMenuCloses)
+{
+    const std::string road = "@2 tap 100 200\n@210 tap 100 330\n@330 tap 40 375\n";
+    ProgramRun held = runAsReturningPlayer("held", "200x400",
+                                           road + "@430 resize 300x500\n@440 resize 400x700\n@500 shot " +
+                                               (dir / "barred.png") + "\n@510 tap 200 85\n@620 shot " +
+                                               (dir / "closed.png") + "\n@621 quit\n");
+    if (held.output.find("could not start") != std::string::npos)
+        GTEST_SKIP() << "no surfaceless EGL";
+    ASSERT_EQ(held.status, 0) << held.output;
+    ProgramRun fitted = runAsReturningPlayer(
+        "fitted", "200x400", road + "@430 resize 350x700\n@500 shot " + (dir / "fitted.png") + "\n@501 quit\n");
+    ASSERT_EQ(fitted.status, 0) << fitted.output;
+    ProgramRun fresh = runAsReturningPlayer(
+        "fresh", "400x700", "@2 tap 200 350\n@210 tap 200 577\n@440 shot " + (dir / "fresh.png") + "\n@441 quit\n");
+    ASSERT_EQ(fresh.status, 0) << fresh.output;
+
+    engine::Image shot, picture;
+    ASSERT_TRUE(shot.initWithImageFile(dir / "barred.png"));
+    ASSERT_TRUE(picture.initWithImageFile(dir / "fitted.png"));
+    ASSERT_EQ(std::make_pair(shot.getWidth(), shot.getHeight()), std::make_pair(400, 700));
+    ASSERT_EQ(std::make_pair(picture.getWidth(), picture.getHeight()), std::make_pair(350, 700));
+    ASSERT_EQ(shot.getDataLen(), 400 * 700 * 4);
+    ASSERT_EQ(picture.getDataLen(), 350 * 700 * 4);
+    // 200 x 700 / 400 = 350 columns of picture, centred: 25 columns of bar at either side.
+    // The picture's edges fall on other sub-pixels there: a level or two of rounding is allowed.
+    int barPixelsNotBlack = 0;
+    int pixelsUnlikeThePicture = 0;
+    for (int y = 0; y < 700; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const unsigned char* p = shot.getData() + (static_cast<size_t>(y) * 400 + x) * 4;
+            if (x < 25 || x >= 375) {
+                barPixelsNotBlack += p[0] != 0 || p[1] != 0 || p[2] != 0 || p[3] != 255 ? 1 : 0;
+                continue;
+            }
+            const unsigned char* q = picture.getData() + (static_cast<size_t>(y) * 350 + x - 25) * 4;
+            pixelsUnlikeThePicture += std::abs(p[0] - q[0]) > 2 || std::abs(p[1] - q[1]) > 2 || std::abs(p[2] - q[2]) > 2;
+        }
+    }
+    EXPECT_EQ(barPixelsNotBlack, 0);
+    EXPECT_EQ(pixelsUnlikeThePicture, 0) << "the picture between the bars differs from the one a window of its size shows";
+
+    int width = 0, height = 0;
+    const Difference difference = compareShots(dir / "closed.png", dir / "fresh.png", width, height);
+    EXPECT_LE(difference.pixels, width * height / 500)
+        << difference.minX << ".." << difference.maxX << " x " << difference.minY << ".." << difference.maxY;
+}
+
 // A returning player on a tablet opens the tutorial from the menu's panel, and the window is
 // resized to a phone's shape: a lesson under way is not laid out again, so its picture is kept
 // whole at the phone's width between bars above and below. The bars are opaque black, and the
