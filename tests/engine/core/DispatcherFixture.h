@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,13 @@ protected:
 
     engine::EventListenerCustom* logger(const std::string& eventName, const std::string& label)
     {
-        return engine::EventListenerCustom::create(eventName, [this, label](engine::EventCustom*) {
-            log.push_back(label);
-        });
+        // A logger on one of the engine's own events outlives removeAllEventListeners, and so
+        // the fixture: it writes only while the fixture lives.
+        return engine::EventListenerCustom::create(
+            eventName, [alive = std::weak_ptr<DispatcherFixture*>(self), label](engine::EventCustom*) {
+                if (std::shared_ptr<DispatcherFixture*> fixture = alive.lock())
+                    (*fixture)->log.push_back(label);
+            });
     }
 
     std::vector<std::string> dispatchAndTake(const std::string& eventName, engine::EventDispatcher* on = nullptr)
@@ -81,6 +86,7 @@ protected:
     engine::EventDispatcher* second = nullptr;
     engine::Scene* scene = nullptr;
     std::vector<std::string> log;
+    std::shared_ptr<DispatcherFixture*> self = std::make_shared<DispatcherFixture*>(this);
 };
 
 using Labels = std::vector<std::string>;

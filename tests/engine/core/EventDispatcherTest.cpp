@@ -332,14 +332,19 @@ TEST_F(DispatcherFixture, RemoveAllKeepsTheInternalIDs)
         {"game_event", false},
         {engine::EventListener::CONTROLLER_ID.c_str(), false},
     };
+    std::vector<EventListenerCustom*> added;
     for (const auto& c : cases) {
-        dispatcher->addEventListenerWithFixedPriority(logger(c.id, c.id), 1);
+        added.push_back(logger(c.id, c.id));
+        dispatcher->addEventListenerWithFixedPriority(added.back(), 1);
     }
     dispatcher->removeAllEventListeners();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
-        EXPECT_EQ(dispatcher->hasEventListener(c.id), c.kept);
-        EXPECT_EQ(dispatchAndTake(c.id), c.kept ? Labels{c.id} : Labels{});
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        SCOPED_TRACE(cases[i].id);
+        EXPECT_EQ(dispatcher->hasEventListener(cases[i].id), cases[i].kept);
+        EXPECT_EQ(dispatchAndTake(cases[i].id), cases[i].kept ? Labels{cases[i].id} : Labels{});
+        // The kept ones would outlive the test.
+        if (cases[i].kept)
+            dispatcher->removeEventListener(added[i]);
     }
 }
 

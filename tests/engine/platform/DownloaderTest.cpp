@@ -342,19 +342,31 @@ TEST_F(DownloaderTest, DestroyedMidTransferKeepsPartialBodyForTheNextDownload) {
 }
 
 TEST_F(DownloaderTest, IdleTransferTimesOutAndKeepsItsPartialBody) {
-    DownloaderHints hints;
-    hints.timeoutInSeconds = 1;
-    Downloader downloader(hints);
-    Recorder recorder(downloader);
+    // The idle clock starts with the request, so a server slower than the limit to send its
+    // first bytes makes a run that proves nothing: the next one allows twice as long.
     fs::path destination = dir / "stalled";
-    downloader.createDownloadFileTask(server->url("/slow/stalled?size=9000&first=300"),
-                                      destination.string(), "s");
-    ASSERT_TRUE(pumpUntil([&] { return recorder.finished() == 1; }));
-    EXPECT_EQ(recorder.failed["s"].code, -3);
-    EXPECT_NE(recorder.failed["s"].internal, 0);
-    EXPECT_FALSE(recorder.failed["s"].message.empty());
-    EXPECT_FALSE(fs::exists(destination));
-    EXPECT_EQ(readFile(dir / "stalled.tmp"), pattern(0, 300));
+    bool sawTheStall = false;
+    for (int limit = 1; limit <= 16 && !sawTheStall; limit *= 2) {
+        SCOPED_TRACE("limit " + std::to_string(limit) + " s");
+        fs::remove(dir / "stalled.tmp");
+        DownloaderHints hints;
+        hints.timeoutInSeconds = limit;
+        Downloader downloader(hints);
+        Recorder recorder(downloader);
+        downloader.createDownloadFileTask(server->url("/slow/stalled?size=9000&first=300"),
+                                          destination.string(), "s");
+        ASSERT_TRUE(pumpUntil([&] { return recorder.finished() == 1; }));
+        EXPECT_EQ(recorder.failed["s"].code, -3);
+        EXPECT_NE(recorder.failed["s"].internal, 0);
+        EXPECT_FALSE(recorder.failed["s"].message.empty());
+        EXPECT_FALSE(fs::exists(destination));
+        const auto& progress = recorder.progress["s"];
+        sawTheStall = !progress.empty() && progress.back().total == 300;
+        if (sawTheStall) {
+            EXPECT_EQ(readFile(dir / "stalled.tmp"), pattern(0, 300));
+        }
+    }
+    EXPECT_TRUE(sawTheStall) << "the first 300 bytes never arrived before the limit";
 }
 
 // The callback that deletes the Downloader goes on using what it captured afterwards, and the

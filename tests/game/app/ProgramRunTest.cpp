@@ -344,6 +344,28 @@ TEST_F(LaunchModeRunTest, OpensItsChooserAndBackLeadsToTheMenu)
 class InstalledGameTest : public ProgramRunTest {
 protected:
     static std::string unzipped(const std::string& path) { return runProgram("-dc " + path, "gzip").output; }
+
+    // `cmake --install` writes the list of what it installed into the build folder: a list of a
+    // prefix the test removes must not stay there for the next uninstall to read. The build
+    // folder gets back what it had: its own list, or none.
+    class KeptInstallManifest {
+    public:
+        KeptInstallManifest() : had(std::filesystem::exists(path)), before(had ? readFileBytes(path) : "") {}
+        ~KeptInstallManifest()
+        {
+            if (had)
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
+            else
+                std::filesystem::remove(path);
+        }
+        KeptInstallManifest(const KeptInstallManifest&) = delete;
+        KeptInstallManifest& operator=(const KeptInstallManifest&) = delete;
+
+    private:
+        const std::string path = std::string(TILVAN_BUILD_DIR) + "/install_manifest.txt";
+        const bool had;
+        const std::string before;
+    };
 };
 
 // How many colours a decoded picture has, up to `enough`.
@@ -369,6 +391,7 @@ TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
     std::filesystem::create_directory_symlink(dir / "real/x/y", dir / "linked");
     const std::string prefix = dir / "linked/prefix";
     const std::string tools = std::string(TILVAN_SOURCE_DIR) + "/tools/";
+    const KeptInstallManifest manifest;
     const ProgramRun install = runProgram(std::string(TILVAN_BUILD_DIR) + " " + prefix,
                                           "env CMAKE=" + std::string(TILVAN_CMAKE_COMMAND) + " sh " + tools +
                                               "install-game.sh");

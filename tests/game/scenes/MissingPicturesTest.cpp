@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/content/TextureCache.h"
 #include "engine/scene/TransitionScene.h"
+#include "game/app/GameCenterConfiguration.h"
+#include "game/app/LeaderboardManager.h"
+#include "game/app/SQLiteGameCenter.h"
 #include "game/data/Rank.h"
 #include "game/modes/classic/ClassicGameScene.h"
 #include "game/scenes/MenuScene.h"
@@ -52,6 +56,27 @@ protected:
         Decoder::Log missingFilm;
         missingFilm.opens = false;
         useDecoder(missingFilm);
+        previousGameCenter = LeaderboardManager::setInstance(nullptr);
+    }
+
+    void TearDown() override
+    {
+        StartUpRoadFixtureOn::TearDown();
+        if (IsSkipped())
+            return;
+        LeaderboardManager::setInstance(previousGameCenter);
+        gameCenter.reset();
+    }
+
+    // The Game Center of a new start of the game: its access point is built anew and asks for
+    // its pictures, whatever an earlier road (or test) built. The game's own lives as long as
+    // the process and asks once.
+    void startGameCenter()
+    {
+        LeaderboardManager::setInstance(nullptr);
+        gameCenter = std::make_unique<LeaderboardManager>(std::make_shared<SQLiteGameCenter>(
+            temp / "gamecenter.sqlite", GameCenterConfiguration::loadResource()));
+        LeaderboardManager::setInstance(gameCenter.get());
     }
 
     void enter(engine::Scene* next)
@@ -75,6 +100,7 @@ protected:
     // film and logos included; otherwise the one a slot switch takes.
     void startMenuThenBoard(bool launch)
     {
+        startGameCenter();
         returningPlayer();
         IntroScene::_videoPlayed = !launch;
         enter(IntroScene::createScene(launch, false));
@@ -115,6 +141,9 @@ protected:
             engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
         director->getTextureCache()->removeTextureForKey(install.pathOf(picture));
     }
+
+    LeaderboardManager* previousGameCenter = nullptr;
+    std::unique_ptr<LeaderboardManager> gameCenter;
 };
 
 // The one white pixel every plain rectangle is drawn from, and with it every picture at once,
