@@ -27,6 +27,8 @@ tilvan_pkg(SDL2 sdl2)
 tilvan_pkg(EGL egl)
 tilvan_pkg(GLES glesv2)
 tilvan_pkg(SNDFILE sndfile)
+# Ogg Vorbis is read through vorbisfile: libsndfile's Vorbis seek lands off its frame.
+tilvan_pkg(VORBISFILE vorbisfile)
 tilvan_pkg(SAMPLERATE samplerate)
 tilvan_pkg(ICU icu-uc icu-i18n)
 # ffmpeg is opened at run time, only while a film plays (engine/platform/ffmpeg/FFmpegLibrary);

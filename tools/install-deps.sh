@@ -14,7 +14,7 @@ packages=(
   libcurl4-openssl-dev libsqlite3-dev libssl-dev libxxhash-dev
   nlohmann-json3-dev uthash-dev libplist-dev libexpat1-dev librecast-dev libwebkit2gtk-4.1-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  libsndfile1-dev libsamplerate0-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libsndfile1-dev libvorbis-dev libsamplerate0-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # game libraries
   libtweeny-dev
   # fonts the labels fall back to and the system-font text uses

@@ -11,7 +11,9 @@
 #include "engine/core/EventListenerController.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Touch.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/ui/ScrollView.h"
 #include "game/app/GameCenterArt.h"
 #include "game/app/GameCenterTitles.h"
 #include "game/app/LocManager.h"
@@ -34,6 +36,15 @@ std::string percentText(double percent)
 {
     return std::to_string(static_cast<int>(percent)) + "%";
 }
+
+// Arabic reads from the right: the rows and the heading mirror.
+bool rightToLeft()
+{
+    return LocManager::getInstance()->getLanguage() == "ar";
+}
+
+// Rows stepped per press of the d-pad or an arrow key.
+constexpr float kRowsPerPress = 3.0f;
 
 engine::Label* makeLabel(const std::string& text, LocManager::FontStyle style, float size)
 {
@@ -86,11 +97,24 @@ void GameCenterView::buildPanel()
     _closeButton = GameCenterArt::mask("gamecenter_close.png", GameCenterArt::kText, engine::Size(closeSide, closeSide));
     const engine::Rect panelRect(_panel->getPosition().x - panelSize.width / 2, _panel->getPosition().y - panelSize.height / 2,
                                  panelSize.width, panelSize.height);
-    _closeButton->setPosition(panelRect.getMaxX() - closeSide, panelRect.getMaxY() - closeSide);
+    const float closeX = rightToLeft() ? panelRect.getMinX() + closeSide : panelRect.getMaxX() - closeSide;
+    _closeButton->setPosition(closeX, panelRect.getMaxY() - closeSide);
     addChild(_closeButton, 2);
 
-    _rows = engine::Node::create();
-    addChild(_rows, 1);
+    // The rows scroll inside the panel below the heading; the view's own listener hands the
+    // list the touches that begin on it.
+    const float inset = panelSize.width * 0.06f;
+    const float top = panelRect.getMaxY() - unit * 0.17f;
+    const float bottom = panelRect.getMinY() + inset;
+    _list = engine::ui::ScrollView::create();
+    _list->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
+    _list->setBounceEnabled(true);
+    _list->setTouchEnabled(false);
+    _list->setScrollBarEnabled(false);
+    _list->setAnchorPoint(engine::Vec2::ZERO);
+    _list->setContentSize(engine::Size(panelSize.width - 2 * inset, std::max(1.0f, top - bottom)));
+    _list->setPosition(engine::Vec2(panelRect.getMinX() + inset, bottom) - getPosition());
+    addChild(_list, 1);
     setTitle(isHome() ? "Game Center" : "");
 }
 
@@ -105,8 +129,10 @@ void GameCenterView::setTitle(const std::string& text)
     if (_title == nullptr)
         return;
     const engine::Rect panel = GameCenterArt::worldRect(_panel);
-    _title->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-    _title->setPosition(panel.getMinX() - getPositionX() + unit * 0.05f, panel.getMaxY() - getPositionY() - unit * 0.09f);
+    const bool mirrored = rightToLeft();
+    _title->setAnchorPoint(engine::Vec2(mirrored ? 1.0f : 0.0f, 0.5f));
+    const float x = mirrored ? panel.getMaxX() - unit * 0.05f : panel.getMinX() + unit * 0.05f;
+    _title->setPosition(x - getPositionX(), panel.getMaxY() - getPositionY() - unit * 0.09f);
     addChild(_title, 2);
 }
 
@@ -143,24 +169,27 @@ void GameCenterView::showOverview(const std::vector<GameCenterService::Leaderboa
     layoutRows(rows);
 }
 
+float GameCenterView::rowTextSize()
+{
+    return GameCenterArt::screenUnit() * 0.045f;
+}
+
 void GameCenterView::layoutRows(const std::vector<Row>& rows)
 {
     _rowData = rows;
-    _rows->removeAllChildren();
+    _list->removeAllChildren();
     if (rows.empty())
         return;
-    const float unit = GameCenterArt::screenUnit();
-    const engine::Rect panel = GameCenterArt::worldRect(_panel);
-    const float inset = panel.size.width * 0.06f;
-    const float top = panel.getMaxY() - getPositionY() - unit * 0.17f;
-    const float bottom = panel.getMinY() - getPositionY() + inset;
-    const float pitch = std::min(unit * 0.12f, (top - bottom) / static_cast<float>(rows.size()));
-    const float width = panel.size.width - 2 * inset;
+    _pitch = rowTextSize() * 2.6f;
+    const engine::Size view = _list->getContentSize();
+    const float height = std::max(view.height, _pitch * static_cast<float>(rows.size()));
+    _list->setInnerContainerSize(engine::Size(view.width, height));
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        engine::Node* row = makeRow(rows[i], width, pitch * 0.88f);
-        row->setPosition(panel.getMinX() - getPositionX() + inset, top - pitch * static_cast<float>(i + 1));
-        _rows->addChild(row);
+        engine::Node* row = makeRow(rows[i], view.width, _pitch * 0.88f);
+        row->setPosition(0.0f, height - _pitch * static_cast<float>(i + 1));
+        _list->addChild(row);
     }
+    _list->jumpToTop();
 }
 
 engine::Node* GameCenterView::makeRow(const Row& row, float width, float height)
@@ -170,20 +199,29 @@ engine::Node* GameCenterView::makeRow(const Row& row, float width, float height)
     engine::Sprite* back = GameCenterArt::mask("gamecenter_row.png", GameCenterArt::kRow, engine::Size(width, height));
     back->setPosition(width / 2, height / 2);
     node->addChild(back);
-    const float textSize = height * 0.42f;
     const float margin = height * 0.3f;
     struct Column {
         const std::string& text;
         float x;
         float anchor;
+        // The share of the row the text may take before it shrinks.
+        float room;
     };
-    for (const Column& column : {Column{row.title, margin, 0.0f}, Column{row.value, width * 0.78f, 1.0f},
-                                 Column{row.rank, width - margin, 1.0f}}) {
+    // The title takes the row's leading side, the value and the rank its trailing end.
+    const bool mirrored = rightToLeft();
+    auto side = [&](float x) { return mirrored ? width - x : x; };
+    auto anchor = [&](float a) { return mirrored ? 1.0f - a : a; };
+    for (const Column& column : {Column{row.title, side(margin), anchor(0.0f), 0.58f},
+                                 Column{row.value, side(width * 0.84f), anchor(1.0f), 0.2f},
+                                 Column{row.rank, side(width - margin), anchor(1.0f), 0.1f}}) {
         if (column.text.empty())
             continue;
-        engine::Label* label = makeLabel(column.text, kRegular, textSize);
+        engine::Label* label = makeLabel(column.text, kRegular, rowTextSize());
         if (label == nullptr)
             continue;
+        const float room = width * column.room;
+        if (label->getContentSize().width > room)
+            label->setScale(room / label->getContentSize().width);
         label->setAnchorPoint(engine::Vec2(column.anchor, 0.5f));
         label->setPosition(column.x, height / 2);
         node->addChild(label, 1);
@@ -208,7 +246,11 @@ void GameCenterView::onEnter()
     _touchListener = engine::EventListenerTouchOneByOne::create();
     _touchListener->setSwallowTouches(true);
     _touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
+    _touchListener->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
     _touchListener->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
+    _touchListener->onTouchCancelled = [this](engine::Touch* touch, engine::Event* event) {
+        onTouchCancelled(touch, event);
+    };
     director->addListenerToBothDispatchers(_touchListener, kInputPriority);
 
     _controllerListener = engine::EventListenerController::create();
@@ -217,7 +259,12 @@ void GameCenterView::onEnter()
     };
     auto swallow = [](engine::Controller*, int, engine::Event* event) { event->stopPropagation(); };
     _controllerListener->onKeyUp = swallow;
-    _controllerListener->onKeyRepeat = swallow;
+    _controllerListener->onKeyRepeat = [this](engine::Controller*, int keyCode, engine::Event* event) {
+        // Held, the d-pad goes on scrolling; B acts once.
+        if (keyCode != engine::Controller::BUTTON_B)
+            onControllerKey(keyCode, event);
+        event->stopPropagation();
+    };
     _controllerListener->onAxisEvent = swallow;
     director->addListenerToBothDispatchers(_controllerListener, kInputPriority);
 }
@@ -237,22 +284,70 @@ void GameCenterView::onExit()
 
 // Every touch is the view's while it is up: the scene underneath must not react to a tap
 // the player aimed at the list.
-bool GameCenterView::onTouchBegan(engine::Touch*, engine::Event*)
+bool GameCenterView::onTouchBegan(engine::Touch* touch, engine::Event* event)
 {
+    if (!GameCenterArt::worldRect(_list).containsPoint(touch->getLocation()))
+        return true;
+    // A fixed-priority listener runs with no camera visiting; the list hit-tests through the
+    // scene's default one, as its own listener would.
+    const engine::Camera* visiting = engine::Camera::getVisitingCamera();
+    engine::Camera::setVisitingCamera(engine::Camera::getDefaultCamera());
+    _listTouch = _list->onTouchBegan(touch, event);
+    engine::Camera::setVisitingCamera(visiting);
     return true;
 }
 
-void GameCenterView::onTouchEnded(engine::Touch* touch, engine::Event*)
+void GameCenterView::onTouchMoved(engine::Touch* touch, engine::Event* event)
 {
+    if (_listTouch)
+        _list->onTouchMoved(touch, event);
+}
+
+void GameCenterView::onTouchEnded(engine::Touch* touch, engine::Event* event)
+{
+    if (_listTouch) {
+        _listTouch = false;
+        _list->onTouchEnded(touch, event);
+    }
     if (GameCenterArt::worldRect(_closeButton).containsPoint(touch->getLocation()))
         close();
+}
+
+void GameCenterView::onTouchCancelled(engine::Touch* touch, engine::Event* event)
+{
+    if (_listTouch) {
+        _listTouch = false;
+        _list->onTouchCancelled(touch, event);
+    }
 }
 
 void GameCenterView::onControllerKey(int keyCode, engine::Event* event)
 {
     event->stopPropagation();
-    if (keyCode == engine::Controller::BUTTON_B)
+    switch (keyCode) {
+    case engine::Controller::BUTTON_B:
         close();
+        break;
+    case engine::Controller::DPAD_DOWN:
+        scrollRows(kRowsPerPress);
+        break;
+    case engine::Controller::DPAD_UP:
+        scrollRows(-kRowsPerPress);
+        break;
+    default:
+        break;
+    }
+}
+
+// Moves the rows up (positive: towards the list's end) by whole rows, no further than its ends.
+void GameCenterView::scrollRows(float rows)
+{
+    const float overflow = _list->getInnerContainerSize().height - _list->getContentSize().height;
+    if (overflow <= 0.0f)
+        return;
+    engine::Vec2 at = _list->getInnerContainerPosition();
+    at.y = std::clamp(at.y + rows * _pitch, -overflow, 0.0f);
+    _list->setInnerContainerPosition(at);
 }
 
 void GameCenterView::close()

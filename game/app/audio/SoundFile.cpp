@@ -1,6 +1,9 @@
 #include "game/app/audio/SoundFile.h"
 
 #include <sndfile.h>
+// Keeps vorbisfile's unused file-callback tables out of this file.
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstring>
@@ -61,6 +64,15 @@ bool knownLayout(const std::vector<std::uint8_t>& bytes, std::size_t& length, st
     return false;
 }
 
+// Caps what a damaged header can make a reader allocate: 64 M samples.
+constexpr std::int64_t kMaxSamples = std::int64_t{64} << 20;
+
+bool plausible(int channels, long rate, std::int64_t frames)
+{
+    return channels >= 1 && channels <= 8 && rate >= 1000 && rate <= 192000 && frames >= 0 &&
+           frames <= kMaxSamples / channels;
+}
+
 }  // namespace
 
 std::int64_t SoundFile::Memory::length(void* user)
@@ -103,6 +115,8 @@ std::int64_t SoundFile::Memory::tell(void* user)
     return static_cast<Memory*>(user)->offset;
 }
 
+SoundFile::SoundFile() = default;
+
 SoundFile::~SoundFile()
 {
     close();
@@ -115,6 +129,8 @@ bool SoundFile::open(const std::vector<std::uint8_t>& bytes, std::string& error)
     if (!knownLayout(bytes, length, error))
         return false;
     memory_ = {&bytes, length, 0};
+    if (startsWith(bytes, 0, "OggS"))
+        return openVorbis(error);
     SF_VIRTUAL_IO io{&Memory::length, &Memory::seek, &Memory::read, &Memory::write, &Memory::tell};
     SF_INFO info{};
     file_ = sf_open_virtual(&io, SFM_READ, &info, &memory_);
@@ -122,10 +138,7 @@ bool SoundFile::open(const std::vector<std::uint8_t>& bytes, std::string& error)
         error = sf_strerror(nullptr);
         return false;
     }
-    // Caps what a damaged header can make a reader allocate: 64 M samples.
-    constexpr sf_count_t maxSamples = sf_count_t{64} << 20;
-    if (info.channels < 1 || info.channels > 8 || info.samplerate < 1000 || info.samplerate > 192000 ||
-        info.frames < 0 || info.frames > maxSamples / info.channels) {
+    if (!plausible(info.channels, info.samplerate, info.frames)) {
         close();
         error = "unsupported or oversized sample";
         return false;
@@ -134,23 +147,90 @@ bool SoundFile::open(const std::vector<std::uint8_t>& bytes, std::string& error)
     return true;
 }
 
+bool SoundFile::openVorbis(std::string& error)
+{
+    const ov_callbacks io{
+        [](void* out, std::size_t size, std::size_t count, void* user) -> std::size_t {
+            const std::int64_t bytes = static_cast<std::int64_t>(size * count);
+            return size == 0 ? 0 : static_cast<std::size_t>(Memory::read(out, bytes, user)) / size;
+        },
+        [](void* user, ogg_int64_t offset, int whence) -> int {
+            return Memory::seek(offset, whence, user) < 0 ? -1 : 0;
+        },
+        nullptr,
+        [](void* user) -> long { return static_cast<long>(Memory::tell(user)); },
+    };
+    vorbis_ = std::make_unique<OggVorbis_File>();
+    if (ov_open_callbacks(&memory_, vorbis_.get(), nullptr, 0, io) != 0) {
+        // A failed open leaves nothing to clear.
+        vorbis_.reset();
+        error = "damaged or not an Ogg Vorbis sample";
+        return false;
+    }
+    const vorbis_info* info = ov_info(vorbis_.get(), -1);
+    const std::int64_t frames = ov_pcm_total(vorbis_.get(), -1);
+    // A stream whose pages carry no position has no length to play: refused like a
+    // damaged header.
+    if (info == nullptr || ov_streams(vorbis_.get()) != 1 || frames <= 0 ||
+        !plausible(info->channels, info->rate, frames)) {
+        close();
+        error = "unsupported or oversized sample";
+        return false;
+    }
+    format_ = {info->channels, static_cast<int>(info->rate), frames};
+    return true;
+}
+
 void SoundFile::close()
 {
     if (file_)
         sf_close(file_);
     file_ = nullptr;
+    if (vorbis_)
+        ov_clear(vorbis_.get());
+    vorbis_.reset();
     format_ = {};
 }
 
 std::int64_t SoundFile::read(float* out, std::int64_t frames)
 {
-    if (!file_ || frames <= 0)
+    if (frames <= 0)
+        return 0;
+    if (vorbis_)
+        return readVorbis(out, frames);
+    if (!file_)
         return 0;
     return std::max<sf_count_t>(0, sf_readf_float(file_, out, frames));
 }
 
+// vorbisfile hands out a channel at a time, at most a packet's worth per call.
+std::int64_t SoundFile::readVorbis(float* out, std::int64_t frames)
+{
+    const int channels = format_.channels;
+    std::int64_t done = 0;
+    int holes = 0;
+    while (done < frames) {
+        float** planes = nullptr;
+        int section = 0;
+        const int want = static_cast<int>(std::min<std::int64_t>(frames - done, 1 << 16));
+        const long got = ov_read_float(vorbis_.get(), &planes, want, &section);
+        // A hole in the stream (a page lost) is stepped over; the end or damage ends the read.
+        if (got == OV_HOLE && ++holes < 64)
+            continue;
+        if (got <= 0)
+            break;
+        for (long i = 0; i < got; ++i)
+            for (int c = 0; c < channels; ++c)
+                out[(done + i) * channels + c] = planes[c][i];
+        done += got;
+    }
+    return done;
+}
+
 bool SoundFile::seek(std::int64_t frame)
 {
+    if (vorbis_)
+        return ov_pcm_seek(vorbis_.get(), frame) == 0;
     return file_ && sf_seek(file_, frame, SEEK_SET) == frame;
 }
 

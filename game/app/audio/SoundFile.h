@@ -1,11 +1,15 @@
-// An encoded sound held in memory, opened with libsndfile: WAV, FLAC or Ogg Vorbis only.
+// An encoded sound held in memory: WAV and FLAC opened with libsndfile, Ogg Vorbis with
+// vorbisfile, whose seeks land on the very frame asked for (libsndfile's Vorbis seek lands
+// hundreds of frames off, or at the end, near a page's edge).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 typedef struct sf_private_tag SNDFILE;
+struct OggVorbis_File;
 
 namespace audio {
 
@@ -17,7 +21,7 @@ public:
         std::int64_t frames = 0;
     };
 
-    SoundFile() = default;
+    SoundFile();
     ~SoundFile();
     SoundFile(const SoundFile&) = delete;
     SoundFile& operator=(const SoundFile&) = delete;
@@ -27,7 +31,7 @@ public:
     // that no sound of ours has.
     bool open(const std::vector<std::uint8_t>& bytes, std::string& error);
     void close();
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return file_ != nullptr || vorbis_ != nullptr; }
     const Format& format() const { return format_; }
 
     // Interleaved frames from the read position on; how many were read (fewer at the end).
@@ -50,7 +54,11 @@ private:
         static std::int64_t tell(void* user);
     };
 
+    bool openVorbis(std::string& error);
+    std::int64_t readVorbis(float* out, std::int64_t frames);
+
     SNDFILE* file_ = nullptr;
+    std::unique_ptr<OggVorbis_File> vorbis_;
     Memory memory_;
     Format format_;
 };

@@ -16,6 +16,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/ScrollView.h"
 #include "game/app/GameCenterAccessPoint.h"
 #include "game/app/GameCenterArt.h"
 #include "game/app/GameCenterBanner.h"
@@ -93,6 +94,22 @@ protected:
             director->getEventDispatcher()->dispatchEvent(&event);
         }
         touch->release();
+    }
+
+    // The finger at window points from the top left.
+    void touch(engine::Touch* finger, engine::EventTouch::EventCode code, float x, float yFromTop)
+    {
+        finger->setTouchInfo(1, x, yFromTop);
+        engine::EventTouch event;
+        event.setEventCode(code);
+        event.setTouches({finger});
+        director->getEventDispatcher()->dispatchEvent(&event);
+    }
+
+    void press(int keyCode)
+    {
+        engine::Controller::onKeyboardButton(keyCode, true);
+        engine::Controller::onKeyboardButton(keyCode, false);
     }
 
     void pressBack()
@@ -315,6 +332,86 @@ TEST_F(GameCenterViewTest, OverviewNamesEveryRecordInThePlayersLanguage)
         if (auto* label = dynamic_cast<engine::Label*>(child))
             headings.push_back(label->getString());
     EXPECT_EQ(headings, std::vector<std::string>{"Tempo Endlos: Vesk III"});
+}
+
+// On a phone the overview's rows keep a readable size, so they do not all fit: the list scrolls
+// by a drag, the d-pad and the arrow keys, B still closes it, and in Arabic the rows read from
+// the right.
+TEST_F(GameCenterViewTest, OverviewOnAPhoneIsReadableScrollsAndMirrorsInArabic)
+{
+    constexpr int kPhoneWidth = 390, kPhoneHeight = 844;
+    device->resizeDrawable(kPhoneWidth, kPhoneHeight);
+    view->setFrameSize(kPhoneWidth, kPhoneHeight);
+    view->setDesignResolutionSize(kPhoneWidth, kPhoneHeight, engine::ResolutionPolicy::STRETCH);
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        LocManager::getInstance()->setLanguage(language);
+        manager->showGameCenterHome();
+        GameCenterView* list = gameCenter->getView();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(framesUntil([&] { return !list->getRowTexts().empty(); }));
+        frame();
+
+        engine::ui::ScrollView* rows = list->getList();
+        ASSERT_NE(rows, nullptr);
+        const engine::Rect shown = GameCenterArt::worldRect(rows);
+        ASSERT_GT(rows->getInnerContainerSize().height, shown.size.height) << "28 rows at a readable size overflow";
+
+        // The first row's title: its glyphs' height, read back, and the side it keeps to.
+        engine::Node* first = nullptr;
+        for (engine::Node* row : rows->getInnerContainer()->getChildren())
+            if (first == nullptr || row->getPositionY() > first->getPositionY())
+                first = row;
+        ASSERT_NE(first, nullptr);
+        const std::string title = list->getRowTexts().front();
+        engine::Label* label = nullptr;
+        for (engine::Node* part : first->getChildren())
+            if (auto* each = dynamic_cast<engine::Label*>(part); each != nullptr && each->getString() == title)
+                label = each;
+        ASSERT_NE(label, nullptr) << title;
+        const engine::Rect box = GameCenterArt::worldRect(label);
+        const engine::Rect row = GameCenterArt::worldRect(first);
+        if (std::string(language) == "ar")
+            EXPECT_GT(box.getMinX(), midX(row)) << "the title keeps to the row's right";
+        else
+            EXPECT_LT(box.getMaxX(), midX(row) + row.size.width * 0.1f) << "the title keeps to the row's left";
+
+        const Image drawn = readDrawable();
+        int top = -1, bottom = -1;
+        for (int y = static_cast<int>(row.getMinY()); y < static_cast<int>(row.getMaxY()); ++y)
+            for (int x = static_cast<int>(box.getMinX()); x < static_cast<int>(box.getMaxX()); ++x)
+                if (drawn.fromBottom(x, y)[0] > 150) {
+                    bottom = bottom < 0 ? y : bottom;
+                    top = y;
+                    break;
+                }
+        // The pop-ups' body text at this width is a font of about 17 px, whose glyphs span some
+        // 16 rows of pixels from a capital's top to a descender's foot; the rows' text was 8 px.
+        EXPECT_GE(top - bottom + 1, 14) << "glyph rows " << bottom << " to " << top << " in a label box " << box.size.height;
+
+        // Down a few rows by the d-pad (the arrow keys are the same buttons), back up, then a drag.
+        const float atTop = rows->getInnerContainerPosition().y;
+        press(engine::Controller::DPAD_DOWN);
+        const float down = rows->getInnerContainerPosition().y;
+        EXPECT_GT(down, atTop);
+        press(engine::Controller::DPAD_UP);
+        EXPECT_EQ(rows->getInnerContainerPosition().y, atTop);
+        const float x = midX(shown), from = kPhoneHeight - midY(shown);
+        auto* finger = new engine::Touch();
+        touch(finger, engine::EventTouch::EventCode::BEGAN, x, from);
+        for (int step = 1; step <= 5; ++step) {
+            frame();
+            touch(finger, engine::EventTouch::EventCode::MOVED, x, from - 30.0f * static_cast<float>(step));
+        }
+        touch(finger, engine::EventTouch::EventCode::ENDED, x, from - 150.0f);
+        finger->release();
+        EXPECT_GT(rows->getInnerContainerPosition().y, atTop + 100.0f) << "dragged up, the list follows";
+        EXPECT_EQ(sceneTouches, 0);
+
+        pressBack();
+        EXPECT_FALSE(gameCenter->gameCenterIsUp());
+        frame();
+    }
 }
 
 } // namespace

@@ -119,3 +119,37 @@ TEST(AudioSampleStream, ASoundWithinItsHeadPlaysWithoutTheDecoder)
     for (int f = 0; f < 3000; f += 7)
         EXPECT_EQ(played[static_cast<std::size_t>(f) * 2], f < 2000 ? sample->at(f, 0) : 0.0f) << "frame " << f;
 }
+
+// A layer the mixer skips while it is silent, or a stream whose feeder fell behind, goes on
+// from wherever the timeline has got to, the sound's last page included: every frame heard
+// after the jump is the sound's own frame at that point, neither shifted nor silenced.
+TEST(AudioSampleStream, GoesOnExactlyFromWhereverTheTimelineJumpsTo)
+{
+    const std::vector<std::uint8_t> bytes = encodedGlide(2, audio::SampleWriter::Format::OggVorbis);
+    std::string error;
+    const auto whole = audio::Sample::decode(bytes, kStreamRate, error);
+    ASSERT_NE(whole, nullptr) << error;
+    const auto sample = streamedSample(bytes);
+    ASSERT_NE(sample, nullptr);
+    const std::int64_t length = sample->frameCount();
+    audio::SampleStream stream(sample, {length, true, 0, length}, true);
+
+    constexpr int kHeard = 400;
+    std::int64_t timeline = 0;
+    for (const std::int64_t target : {8192, 12288, 16384, 20480, 30001, 40960, 45056, 47000, 47500, 47600}) {
+        SCOPED_TRACE(testing::Message() << "from frame " << target);
+        // Past what the ring holds, so the feeder must find the frame afresh.
+        std::int64_t jump = length + (target - timeline % length + length) % length;
+        ASSERT_GT(jump, audio::SampleStream::kRingFrames);
+        timeline += jump;
+        for (; jump > 0; jump -= 4096)
+            stream.skip(static_cast<int>(std::min<std::int64_t>(jump, 4096)));
+        const std::vector<float> heard = readStreamInBlocks(stream, kHeard);
+        int differing = 0;
+        for (int f = 0; f < kHeard; ++f)
+            for (int side = 0; side < 2; ++side)
+                differing += heard[static_cast<std::size_t>(f) * 2 + side] != whole->at((timeline + f) % length, side) ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+        timeline += kHeard;
+    }
+}
