@@ -312,7 +312,10 @@ void BaseGameScene::keepPromptBesideSnake()
         const float left = onRight ? _gridRect.getMinX() + margin : std::max(columnRight, _gridRect.getMinX() + margin);
         const float right = onRight ? std::min(columnLeft, _gridRect.getMaxX() - margin) : _gridRect.getMaxX() - margin;
         if (right > left) {
+            // A wrapped text lays its lines out again only when it starts wrapping.
+            _prompt->setIgnoreSize(true);
             _prompt->setContentSize(engine::Size(right - left, 0));
+            _prompt->setIgnoreSize(false);
             _prompt->shrinkToFitHeight(getPromptScale() * _promptHeightFactor);
             _prompt->setPosition(engine::Vec2((left + right) / 2, _promptPosition.y));
         }
