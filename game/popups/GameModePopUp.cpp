@@ -425,12 +425,17 @@ void GameModePopUp::addBanner(const std::string& text, const engine::Color3B& ba
         bannerLabel->setAnchorPoint({0.5f, 0.5f});
         bannerLabel->setMaxLineWidth(w - 24.0f * u);
         bannerLabel->setHorizontalAlignment(engine::TextHAlignment::CENTER);
-        bannerLabel->setPosition(centre);
         bannerLabel->shrinkFontToFit(0.84f * t);
-        labelHeight = bannerLabel->getContentSize().height;
+        // The band holds the letters, not the line box, which the Arabic face makes about
+        // twice as tall as its letters.
+        labelHeight = bannerLabel->getDrawnBox().size.height;
         addChild(bannerLabel, 6);
     }
     const float band = std::max(labelHeight + 2.0f * u, 0.42f * t);
+    if (bannerLabel != nullptr) {
+        centreInBand(bannerLabel, centre.y, band);
+        bannerLabel->setPositionX(centre.x);
+    }
     if (RectangleSprite* strip = RectangleSprite::create(engine::Size(w, band + 4.0f * u))) {
         strip->setColor(getSkinDarkerColor(skinType));
         strip->setOpacity(191);

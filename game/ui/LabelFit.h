@@ -1,5 +1,6 @@
-// Fits a label's text into a box: first at smaller sizes with its words whole, then, for a
-// word that would still not fit, broken inside the word.
+// Fits a label's text into a box at the largest size it fits: words whole, lines broken only
+// between words (or between CJK letters); a word wider than the box is shrunk whole, and broken,
+// with a hyphen, only where shrinking would make it too small to read.
 #pragma once
 
 #include <string>
@@ -11,16 +12,25 @@ class Label;
 
 class LabelFit {
 public:
-    // Below this share of its size a label rather breaks a word than shrinks further.
-    static constexpr float kWholeWordFloor = 0.6f;
-    // Tenths of the size a label is made with; nine steps at most, as the height fit takes.
-    static constexpr int kSteps = 9;
+    // The share of its size down to which a label shrinks with its words whole. A button's
+    // label is made at half the button's height: at the phone's window about 30 px, so at 0.45
+    // its letters are still about 14 px high and read at a glance, and most compound words of
+    // the option labels stay whole ("Soundeffekte" needs 0.5). Below that a word rather breaks,
+    // with a hyphen, than shrinks further ("geluidseffec-ten").
+    static constexpr float kWholeWordFloor = 0.45f;
+    // Sizes are tried on a grid of this share of the size the label is made with, so labels
+    // made at one size end at shared sizes (and share their font atlases).
+    static constexpr float kStep = 0.05f;
+    // A word broken inside keeps at least this many letters on each side of the hyphen: a
+    // broken-off "e" reads as a stray letter, not as the end of its word.
+    static constexpr int kLeastPart = 3;
 
-    // The label (system or TrueType font, wrapping at maxWidth) shrinks in tenths of its size
-    // while a word is wider than maxWidth or its drawn letters are taller than maxHeight
-    // (engine::Label::getDrawnBox). A word still too wide at kWholeWordFloor of the size is
-    // broken where it meets the edge, and the size goes on down only while the letters are too
-    // tall. Returns the steps taken.
+    // Sets the label (system or TrueType font, wrapping at maxWidth) to the largest size on the
+    // grid at which its words are whole, its lines no wider than maxWidth and its drawn letters
+    // (engine::Label::getDrawnBox) no taller than maxHeight, down to kWholeWordFloor. Below the
+    // floor, a word still wider than maxWidth is broken with a hyphen (the label's text then
+    // holds the hyphen and the line break), and the size goes on down only while the letters
+    // are too tall. Returns the number of sizes tried; 0 when the label fits as it is.
     static int fit(engine::Label* label, float maxWidth, float maxHeight);
 
     // The pieces a line never breaks inside: the words between spaces, with each CJK letter
@@ -29,4 +39,9 @@ public:
 
     // The widest of the pieces when drawn as the label draws at its present size.
     static float widestPiece(const engine::Label* label, const std::vector<std::string>& pieces);
+
+    // The text with each word wider than maxWidth (drawn as the label draws at its present
+    // size) broken with a hyphen and a line break into parts that fit, each at least
+    // kLeastPart letters; empty when a word cannot be broken so.
+    static std::string hyphenated(const engine::Label* label, const std::string& text, float maxWidth);
 };

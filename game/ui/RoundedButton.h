@@ -52,7 +52,8 @@ protected:
     void addEvents();
     void createContent();
     void layOutRightToLeft();
-    // Smaller sizes keep the words whole; a word that cannot fit even so is broken.
+    // The largest size that fits keeps the words whole; a word that cannot fit even so is
+    // broken with a hyphen.
     void fitLabel(float maxWidth, float maxHeight);
     void showLook(bool held);
     static bool isRightToLeft();

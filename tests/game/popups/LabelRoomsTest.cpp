@@ -1,16 +1,19 @@
 // Every button and switch label of the menus, the options and the pop-ups, in every language
 // the game ships, at a phone's and at a tablet's window: each label stays within its room,
-// clear of the icon's square and of a switch. The menu's mode cards too: each subtitle stays
-// between the title and the card's picture. At the phone's window the texts of the menu, the
-// save cards, the options and the mode cards in Arabic, Japanese, Korean and Chinese are drawn
-// at no less than 0.8 of their English size, unless their own width asks for less; the rank
-// progress card's lines, in every language, at no less than 0.8 of the size they are set at.
+// clear of the icon's square and of a switch, with no word cut across its lines. The menu's
+// mode cards too: each subtitle stays between the title and the card's picture. At the phone's
+// window the texts of the menu, the save cards, the options and the mode cards in Arabic,
+// Japanese, Korean and Chinese are drawn at no less than 0.8 of their English size, unless their
+// own width asks for less (and then as large as it allows), and the bands behind the cards'
+// texts are as tall as in English; the rank progress card's lines, in every language, at no
+// less than 0.8 of the size they are set at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -236,6 +239,25 @@ protected:
         return engine::transformRect(label->getDrawnBox(), label->getAffineTransformToParent());
     }
 
+    // A word the label cuts where it meets its line's edge, with no hyphen: one that does not
+    // stay on one line of the label's width when laid out alone.
+    static std::string wordCutAcrossLines(const engine::Label* label)
+    {
+        const float width = label->getMaxLineWidth();
+        for (const std::string& word : LabelFit::unbreakablePieces(label->getString())) {
+            if (label->getLabelType() == engine::LabelType::SYSTEM_FONT) {
+                if (LabelFit::widestPiece(label, {word}) > width + 0.5f)
+                    return word;
+                continue;
+            }
+            engine::Label* alone = engine::Label::createWithTTF(label->getTTFConfig(), word);
+            alone->setMaxLineWidth(width);
+            if (alone->getStringNumLines() > 1)
+                return word;
+        }
+        return "";
+    }
+
     // What is wrong with the label's place on its button; empty when nothing is.
     static std::string crowding(RoundedButton* button)
     {
@@ -262,6 +284,8 @@ protected:
         if (end > farEdge + 0.5f)
             why << "ends at " << end << " past " << (toggle ? "the switch's square" : "the face") << " (" << farEdge
                 << "); ";
+        if (const std::string cut = wordCutAcrossLines(label); !cut.empty())
+            why << "\"" << cut << "\" cut across lines; ";
         // The line box may reach past the face: only the letters must not.
         const engine::Rect drawn = drawnInParent(label);
         if (drawn.getMinY() < sizeUnit / 2.0f - 0.5f || drawn.getMaxY() > h - sizeUnit / 2.0f + 0.5f)
@@ -407,6 +431,8 @@ protected:
     {
         if (auto* label = dynamic_cast<engine::Label*>(node); label != nullptr && !label->getString().empty())
             sizes[place] = {label->getString(), label->getRenderingFontSize(), label};
+        if (auto* band = dynamic_cast<RectangleSprite*>(node); band != nullptr && band->getName() == "band")
+            sizes[place] = {"the band", band->getContentSize().height, band};
         if (auto* rich = dynamic_cast<engine::ui::RichText*>(node)) {
             sizes[place] = {textOf(rich), rich->getDefaults().at(engine::ui::RichText::KEY_FONT_SIZE).asFloat(), rich};
             return;
@@ -453,26 +479,28 @@ protected:
         return sizes;
     }
 
-    // Whether the label's own width asks for less than the size: at it the text does not fit
-    // on one line of the label's width (and the lines of the faces that reach far above and
-    // below their letters keep their spacing), or a word is wider than a line.
-    static bool widthAsksForLess(const engine::Label* label, float size)
+    // The size at which the label's text fills one line of its width, the most its width lets
+    // it have (a text on two lines has a size above it); no bound when it has no width.
+    static float sizeItsWidthAllows(const engine::Label* label)
     {
+        const float size = label->getRenderingFontSize();
         engine::TTFConfig config = label->getTTFConfig();
-        config.fontSize = size;
-        engine::Label* line = label->getLabelType() == engine::LabelType::SYSTEM_FONT
-                                  ? engine::Label::createWithSystemFont(label->getString(), label->getSystemFontName(), size)
-                                  : engine::Label::createWithTTF(config, label->getString());
+        const engine::Label* line =
+            label->getLabelType() == engine::LabelType::SYSTEM_FONT
+                ? engine::Label::createWithSystemFont(label->getString(), label->getSystemFontName(), size)
+                : engine::Label::createWithTTF(config, label->getString());
         const float width = label->getMaxLineWidth();
-        return width > 0.0f && (line->getContentSize().width > width ||
-                                LabelFit::widestPiece(line, LabelFit::unbreakablePieces(label->getString())) > width);
+        const float lineWidth = line->getContentSize().width;
+        return width > 0.0f && lineWidth > width ? size * width / lineWidth : std::numeric_limits<float>::max();
     }
 
     // The texts drawn at less than 0.8 of their size in English where their width does not
-    // ask for it.
+    // ask for it, and the bands far taller or shorter than in English.
     static std::vector<CrowdedLabel> smallerThanInEnglish(const SizesByPlace& sizes, const SizesByPlace& english)
     {
         constexpr float kLeast = 0.8f;
+        constexpr float kOwnWidthShare = 0.9f;
+        constexpr float kBandFactor = 1.25f;
         std::vector<CrowdedLabel> small;
         for (const auto& [place, sized] : sizes) {
             const auto found = english.find(place);
@@ -481,13 +509,23 @@ protected:
                 continue;
             }
             const float share = sized.size / found->second.size;
+            if (dynamic_cast<const RectangleSprite*>(sized.node) != nullptr) {
+                // A band behind a text: as tall as the text's letters need, as in English.
+                if (share > kBandFactor || share < 1.0f / kBandFactor)
+                    small.push_back({place, sized.text, "a band " + std::to_string(share) + " times as tall as in English"});
+                continue;
+            }
             if (share >= kLeast - 0.001f)
                 continue;
+            // Below it, a label may be as small as its width asks, within the sizes' grid.
             const auto* label = dynamic_cast<const engine::Label*>(sized.node);
-            if (label != nullptr && widthAsksForLess(label, kLeast * found->second.size))
+            const float allowed = std::min(kLeast * found->second.size, label != nullptr ? sizeItsWidthAllows(label) : 0.0f);
+            if (sized.size >= kOwnWidthShare * allowed)
                 continue;
             std::ostringstream why;
             why << "drawn at " << share << " of its English size (\"" << found->second.text << "\")";
+            if (label != nullptr)
+                why << " and " << sized.size / allowed << " of " << allowed << ", the least of 0.8 of it and what its width allows";
             small.push_back({place, sized.text, why.str()});
         }
         return small;

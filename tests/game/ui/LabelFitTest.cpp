@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -48,32 +49,61 @@ TEST_F(LabelFitTest, LinesBreakBetweenWordsAndBetweenCjkLetters)
     EXPECT_EQ(LabelFit::unbreakablePieces(""), std::vector<std::string>{});
 }
 
-// Room for two lines, but a word wider than one: the text shrinks until the word fits whole
-// rather than showing it cut across two lines at full size.
-TEST_F(LabelFitTest, AWordTooWideShrinksWholeBeforeItBreaks)
+// A word wider than its box shrinks whole to the largest size at which it fits; only below a
+// floor is it broken, with a hyphen and never leaving a stray letter or two on a line; a word
+// too short to break so shrinks whole further.
+TEST_F(LabelFitTest, AWordTooWideShrinksWholeBeforeItBreaksWithAHyphen)
 {
-    engine::Label* probe = wrapped("Vibrationsfeedback", 10000.0f);
-    const float full = probe->getContentSize().width;
-    const float lineHeight = probe->getContentSize().height;
-    // 85 % of the word's width: whole at 80 % of the size.
-    engine::Label* label = wrapped("Vibrationsfeedback", 0.85f * full);
-    ASSERT_GT(label->getContentSize().height, 1.5f * lineHeight) << "cut across two lines as made";
-    EXPECT_EQ(LabelFit::fit(label, 0.85f * full, 2.5f * lineHeight), 2);
-    EXPECT_FLOAT_EQ(sizeOf(label), 16.0f);
-    EXPECT_LT(label->getContentSize().height, 1.5f * lineHeight) << "one line, the word whole";
-    EXPECT_LE(label->getContentSize().width, 0.85f * full);
+    const struct {
+        const char* text;
+        float widthShare;  // of the word's width as made
+        float lines;       // room in line heights
+        float least;       // the size it may end at, of 20
+        float most;
+        bool broken;
+    } cases[] = {
+        {"Vibrationsfeedback", 0.85f, 2.5f, 16.0f, 17.0f, false},  // one line, whole, at the grid's largest fit
+        {"Soundeffekte", 0.5f, 2.5f, 9.0f, 10.0f, false},          // whole, though it could break at 0.5
+        {"Vibrationsfeedback", 1.0f / 3.0f, 3.0f, 9.0f, 9.0f, true},  // past the floor: broken at it
+        {"Zoom", 0.2f, 3.0f, 2.9f, 4.0f, false},                    // too short to break: smaller still
+        {"sound effects", 10.0f, 1.0f, 20.0f, 20.0f, false},        // fits as made
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.text);
+        engine::Label* probe = wrapped(each.text, 10000.0f);
+        const float width = each.widthShare * probe->getContentSize().width;
+        const float height = each.lines * probe->getContentSize().height;
+        engine::Label* label = wrapped(each.text, width);
+        LabelFit::fit(label, width, height);
+        EXPECT_GE(sizeOf(label), each.least);
+        EXPECT_LE(sizeOf(label), each.most);
+        EXPECT_LE(label->getContentSize().width, width + 0.01f);
+        EXPECT_LE(label->getDrawnBox().size.height, height + 0.01f);
+        const std::vector<std::string> lines = LabelFit::unbreakablePieces(label->getString());
+        EXPECT_LE(LabelFit::widestPiece(label, lines), width + 0.01f) << "no word cut by the line's edge";
+        if (!each.broken) {
+            EXPECT_EQ(label->getString(), each.text);
+            continue;
+        }
+        ASSERT_GE(lines.size(), 2u) << label->getString();
+        std::string joined;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_GE(lines[i].size(), 3u + (i + 1 < lines.size() ? 1u : 0u)) << "a part of three letters at least";
+            if (i + 1 < lines.size())
+                EXPECT_EQ(lines[i].back(), '-') << lines[i];
+            joined += i + 1 < lines.size() ? lines[i].substr(0, lines[i].size() - 1) : lines[i];
+        }
+        EXPECT_EQ(joined, each.text);
+    }
+}
 
-    // A third of its width: at 60 % it still does not fit, so it breaks there.
-    engine::Label* cut = wrapped("Vibrationsfeedback", full / 3.0f);
-    EXPECT_EQ(LabelFit::fit(cut, full / 3.0f, 3.0f * lineHeight), 4);
-    EXPECT_FLOAT_EQ(sizeOf(cut), 12.0f);
-    EXPECT_LE(cut->getContentSize().width, full / 3.0f);
-    EXPECT_LE(cut->getContentSize().height, 3.0f * lineHeight);
-
-    // Text that fits is left at its size.
-    engine::Label* fits = wrapped("sound effects", 10000.0f);
-    EXPECT_EQ(LabelFit::fit(fits, 10000.0f, lineHeight), 0);
-    EXPECT_FLOAT_EQ(sizeOf(fits), 20.0f);
+// A word with a hyphen of its own breaks there, given no second one.
+TEST_F(LabelFitTest, AWordBreaksAtItsOwnHyphenFirst)
+{
+    engine::Label* probe = wrapped("Vibrations-Feedback", 10000.0f);
+    const float width = 0.6f * probe->getContentSize().width;
+    EXPECT_EQ(LabelFit::hyphenated(probe, "Vibrations-Feedback", width), "Vibrations-\nFeedback");
+    EXPECT_EQ(LabelFit::hyphenated(probe, "ab Zoomzoom", 1.0f), "") << "no part fits";
 }
 
 TEST_F(LabelFitTest, SystemFontTextIsMeasuredAsItIsDrawn)
@@ -89,6 +119,36 @@ TEST_F(LabelFitTest, SystemFontTextIsMeasuredAsItIsDrawn)
     EXPECT_LE(label->getContentSize().width, 0.75f * full + 1.0f);
     EXPECT_LE(label->getContentSize().height, 1.2f * lineHeight);
     EXPECT_LT(sizeOf(label), 20.0f);
+}
+
+// A CJK label breaks between letters, but stays on one line where that is no smaller than its
+// lines broken; given the height for two lines, it takes them at its full size.
+TEST_F(LabelFitTest, ACjkLabelTakesTheLargerOfOneLineAndTwo)
+{
+    const struct {
+        float widthShare;   // of the text's width on one line as made
+        float heightShare;  // of its drawn height as made
+        float least;        // the size it may end at, of 20
+        float most;
+        bool oneLine;
+    } cases[] = {
+        {0.67f, 1.0f, 13.0f, 13.5f, true},   // two lines would need half the size
+        {0.75f, 10.0f, 20.0f, 20.0f, false}, // room for two lines as made
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.widthShare);
+        engine::Label* probe = wrapped("ステータスバー", 10000.0f, "ja");
+        const float width = each.widthShare * probe->getContentSize().width;
+        const float height = each.heightShare * probe->getDrawnBox().size.height;
+        engine::Label* label = wrapped("ステータスバー", width, "ja");
+        LabelFit::fit(label, width, height);
+        EXPECT_GE(sizeOf(label), each.least);
+        EXPECT_LE(sizeOf(label), each.most);
+        EXPECT_EQ(label->getContentSize().height < 1.5f * probe->getContentSize().height * sizeOf(label) / 20.0f,
+                  each.oneLine);
+        EXPECT_LE(label->getContentSize().width, width + 0.01f);
+        EXPECT_LE(label->getDrawnBox().size.height, height + 0.01f);
+    }
 }
 
 // The Arabic and CJK faces' line boxes reach far above and below their letters: a text keeps
