@@ -136,6 +136,8 @@ public:
     virtual void onPowerUpDragged(PowerUpType type);
     virtual void createSnake();
     virtual void removeSnake();
+    // Where the mode's goal bar over the grid reaches at its longest; empty when it has none.
+    virtual engine::Rect getGoalBarArea() const { return engine::Rect(); }
     virtual engine::Node* createClippingRect(const engine::Rect& rect, const engine::Vec2& origin);
     // The two shadows at the ends of a wrapping line: direction 1 for a column, else a row; far
     // and near count the cells left dark at either end.
@@ -367,8 +369,13 @@ protected:
     // The mascot and the render texture its shadow is drawn into each frame, both added to the
     // scene and remembered as the board's; null when the mascot cannot be made.
     Snake* addSnakeWithShadow();
-    // The height the mascot rests at instead of the place's, so it and its shadow stay off the tiles.
-    float clearOfTheTiles(const Snake* snake, const engine::Vec2& place, bool flipped) const;
+    // The height the mascot rests at instead of the place's, so it and its shadow stay off the
+    // goal bar and the tiles.
+    float clearOfTheBoard(const Snake* snake, const engine::Vec2& place, bool flipped) const;
+    // What the mascot and its shadow cover at that place.
+    static engine::Rect snakeCover(const Snake* snake, const engine::Vec2& place, bool flipped);
+    // A prompt that would lie under the resting mascot's column is wrapped to the room beside it.
+    void keepPromptBesideSnake();
     // Where the mascot's shadow falls: the mascot drawn again this far right and down.
     static constexpr engine::Vec2 kSnakeShadowOffset{25.0f, -50.0f};
     void revealMysteryTile(int row, int column);
@@ -547,6 +554,8 @@ protected:
     int _blockedAttempts = 0;
     engine::Node* _snake = nullptr;
     engine::Node* _snakeBackdrop = nullptr;
+    // What the board's mascot and its shadow cover where it rests; empty without one.
+    engine::Rect _snakeRestArea;
     bool _snakeOnRight = true;
     bool _snakeAtTop = true;
     bool _removeSnakeWhenIdle = false;

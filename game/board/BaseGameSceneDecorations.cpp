@@ -2,12 +2,14 @@
 // badge, the skin change behind the corner menu, the sound-bank panel's actions and the mascot.
 #include "game/board/BaseGameScene.h"
 
+#include "engine/base/AffineTransform.h"
 #include "engine/content/DrawNode.h"
 #include "engine/content/RenderTexture.h"
 #include "engine/content/Sprite.h"
 #include "engine/core/Director.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/RichText.h"
 #include "game/app/AudioManager.h"
 #include "game/app/IOSUtilities.h"
 #include "game/app/LayoutMetrics.h"
@@ -260,22 +262,66 @@ void BaseGameScene::createSnake()
     const float x = _snakeOnRight ? screen.width / 2 + 0.42f * playable.width + 0.2f * m
                                   : screen.width / 2 - 0.43f * playable.width - 0.2f * m;
     const float y = _snakeAtTop ? screen.height - 4 * _unit : _gridTop + 1.5f * _tileSize;
-    snake->slideInFromTop(engine::Vec2(x, clearOfTheTiles(snake, engine::Vec2(x, y), !_snakeOnRight)), !_snakeOnRight,
-        _prompt);
+    const engine::Vec2 rest(x, clearOfTheBoard(snake, engine::Vec2(x, y), !_snakeOnRight));
+    _snakeRestArea = snakeCover(snake, rest, !_snakeOnRight);
+    keepPromptBesideSnake();
+    snake->slideInFromTop(rest, !_snakeOnRight, _prompt);
 }
 
-// A short window's tiles are small: one and a half of them over the grid leaves the mascot's
-// body and its shadow on the top row. It hangs as much higher as clears the grid by two units,
-// up to where it would hang from the top.
-float BaseGameScene::clearOfTheTiles(const Snake* snake, const engine::Vec2& place, bool flipped) const
+engine::Rect BaseGameScene::snakeCover(const Snake* snake, const engine::Vec2& place, bool flipped)
 {
     const engine::Rect area = snake->getDrawnArea(place, flipped);
-    const float lowest = std::min(area.getMinY(), area.getMinY() + kSnakeShadowOffset.y);
-    const float floor = _gridTop + 2 * _unit;
-    if (lowest >= floor)
+    engine::Rect shadow = area;
+    shadow.origin = shadow.origin + kSnakeShadowOffset;
+    return area.unionWith(shadow);
+}
+
+// One and a half tiles over the grid leaves the mascot's body and its shadow on a short window's
+// top row, and beside the end of the goal bar on every window. It hangs as much higher as clears
+// them by two units, up to where it would hang from the top.
+float BaseGameScene::clearOfTheBoard(const Snake* snake, const engine::Vec2& place, bool flipped) const
+{
+    const engine::Rect area = snakeCover(snake, place, flipped);
+    float floor = _gridTop + 2 * _unit;
+    const engine::Rect bar = getGoalBarArea();
+    if (bar.size.width > 0 && bar.getMinX() < area.getMaxX() + 2 * _unit && area.getMinX() - 2 * _unit < bar.getMaxX())
+        floor = std::max(floor, bar.getMaxY() + 2 * _unit);
+    if (area.getMinY() >= floor)
         return place.y;
     const float highest = windowPixels().height - 4 * _unit;
-    return std::min(place.y + (floor - lowest), std::max(highest, place.y));
+    return std::min(place.y + (floor - area.getMinY()), std::max(highest, place.y));
+}
+
+// The mascot hangs on its line from the top of the window, so no word may share its column; the
+// prompt keeps its height and is wrapped to the grid's width left beside the column.
+void BaseGameScene::keepPromptBesideSnake()
+{
+    if (_prompt == nullptr || _snakeRestArea.size.width <= 0)
+        return;
+    const float gap = 2 * _unit;
+    const float columnLeft = _snakeRestArea.getMinX() - gap;
+    const float columnRight = _snakeRestArea.getMaxX() + gap;
+    const bool revealing = !_prompt->isRevealComplete();
+    if (revealing)
+        _prompt->showAllLetters();
+    const engine::Rect words =
+        engine::transformRect(_prompt->getDrawnBox(), _prompt->getAffineTransformToAncestor(this));
+    if (words.size.width > 0 && words.getMinX() < columnRight && columnLeft < words.getMaxX()) {
+        const float margin = 0.3f * _tileSize;
+        const bool onRight = _snakeOnRight;
+        const float left = onRight ? _gridRect.getMinX() + margin : std::max(columnRight, _gridRect.getMinX() + margin);
+        const float right = onRight ? std::min(columnLeft, _gridRect.getMaxX() - margin) : _gridRect.getMaxX() - margin;
+        if (right > left) {
+            // A wrapped text lays its lines out again only when it starts wrapping.
+            _prompt->setIgnoreSize(true);
+            _prompt->setContentSize(engine::Size(right - left, 0));
+            _prompt->setIgnoreSize(false);
+            _prompt->shrinkToFitHeight(getPromptScale() * _promptHeightFactor);
+            _prompt->setPosition(engine::Vec2((left + right) / 2, _promptPosition.y));
+        }
+    }
+    if (revealing)
+        _prompt->hideAllLetters();
 }
 
 Snake* BaseGameScene::addSnakeWithShadow()
@@ -330,6 +376,7 @@ void BaseGameScene::removeSnake()
             (*node)->removeFromParent();
         *node = nullptr;
     }
+    _snakeRestArea = engine::Rect();
 }
 
 void BaseGameScene::onPopUpStateChanged(bool opened)

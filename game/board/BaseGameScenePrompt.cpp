@@ -48,6 +48,7 @@ void BaseGameScene::setPromptText(const std::string& text)
         return;
     _prompt->setPosition(_promptPosition);
     addChild(_prompt, _promptZOrder);
+    keepPromptBesideSnake();
     _prompt->hideAllLetters();
 }
 

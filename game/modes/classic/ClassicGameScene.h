@@ -173,6 +173,7 @@ protected:
     void buildScoreDisplay();
     void createPatternSprite();
     void createLevelLine();
+    engine::Rect getGoalBarArea() const override;
     void createGameModeLabel();
     void fitScoreLabel();
     void stepScorePop(float dt);

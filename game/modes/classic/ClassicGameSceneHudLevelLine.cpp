@@ -247,6 +247,16 @@ void ClassicGameScene::onLevelLineFillDone()
         classicTutorialStep = 4;
 }
 
+// The line's reach at the height of its draw-in, round ends and all.
+engine::Rect ClassicGameScene::getGoalBarArea() const
+{
+    if (levelLineNode == nullptr)
+        return engine::Rect();
+    const float radius = 2.0f * _unit;
+    const float reach = drawnLength(1.0f) * static_cast<float>(_columns - 1) * _tileSize / 2 + radius;
+    return engine::Rect(levelLineCentre.x - reach, levelLineCentre.y - radius, 2 * reach, 2 * radius);
+}
+
 // The shadow of the whole line, the special colour running ahead to the new fraction, and the
 // background colour catching up with it over the fill time.
 void ClassicGameScene::drawLevelLine(float drawn)

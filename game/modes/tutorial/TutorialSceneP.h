@@ -238,7 +238,7 @@ protected:
     float bandY(float fraction) const;
     float bandCentreX() const;
     // What the mascot and its words keep apart by, and the line they stay above: the bar's
-    // track (the grid's top before there is a bar) and that gap.
+    // track and twice that gap, or the grid's top and the gap before there is a bar.
     float wordsGap() const;
     float roomFloor() const;
     engine::Vec2 wordsHome(const engine::ui::RichText* words) const;

@@ -85,9 +85,11 @@ float TutorialSceneP::wordsGap() const
 
 float TutorialSceneP::roomFloor() const
 {
-    // The bar goes when the finale begins.
-    const float below = progressBar != nullptr && !finaleStarted ? progressBar->getTrackBox().getMaxY() : _gridTop;
-    return below + wordsGap();
+    // The bar goes when the finale begins. Words resting on the bar read as crowded: a line
+    // whose lowest letters are a hair above the bar looks underlined by it.
+    if (progressBar != nullptr && !finaleStarted)
+        return progressBar->getTrackBox().getMaxY() + 2.0f * wordsGap();
+    return _gridTop + wordsGap();
 }
 
 engine::Vec2 TutorialSceneP::wordsHome(const engine::ui::RichText* words) const

@@ -20,6 +20,8 @@
 #include "game/data/SaveKeys.h"
 #include "game/scenes/Snake.h"
 #include "game/ui/SimpleButton.h"
+#include "game/visual/LevelClearedEffect.h"
+#include "tests/game/board/MascotRoom.h"
 #include "tests/game/modes/classic/ClassicRunFixture.h"
 
 namespace engine::test {
@@ -28,14 +30,18 @@ inline constexpr float kLessonDt = 1.0f / 64.0f;
 
 class LessonProbe : public RunProbe {
 public:
+    using BaseGameScene::_effectNodes;
     using BaseGameScene::_grid;
     using BaseGameScene::_gridRect;
-    using BaseGameScene::kSnakeShadowOffset;
     using BaseGameScene::_powerUpBoxSize;
     using BaseGameScene::_powerUpFrames;
     using BaseGameScene::_prompt;
     using BaseGameScene::_snake;
+    using BaseGameScene::_snakeBackdrop;
     using BaseGameScene::_undoButton;
+    using BaseGameScene::_unit;
+    using ClassicGameScene::levelLineNode;
+    using ClassicGameScene::levelText;
     using ClassicGameScene::pathTrace;
     using ClassicGameScene::pathTraceNode;
     using ClassicGameScene::rankButton;
@@ -65,11 +71,16 @@ public:
     explicit LessonHands(LessonProbe* board) : board(board) {}
 
     // One frame as the game runs it: the scheduler steps the board, its rects and the actions
-    // that animate the mascot.
+    // that animate the mascot. Each frame is watched for words under the mascot and the mascot
+    // over the goal bar or the tiles.
     void frame()
     {
         Director::getInstance()->getScheduler()->update(kLessonDt);
-        noteMascotOverTheTiles();
+        const MascotRoom::Frame seen = watched();
+        const auto* snake = seen.snake;
+        if (snake != nullptr && (snake->getState() == Snake::kIdle || snake->getState() == Snake::kTalking))
+            room.readShadowOnce(seen);
+        room.check(seen);
     }
 
     void wait(float seconds)
@@ -88,17 +99,26 @@ public:
         return done();
     }
 
-    // Counts the frames in which the mascot, come to rest, or its shadow lies over the grid.
-    void noteMascotOverTheTiles()
+    // The mascot, the lesson's words (its prompt, a banner's and the level line's), the level
+    // line and the tiles as the player sees them now.
+    MascotRoom::Frame watched() const
     {
-        const auto* snake = dynamic_cast<const Snake*>(board->_snake);
-        if (snake == nullptr || (snake->getState() != Snake::kIdle && snake->getState() != Snake::kTalking))
-            return;
-        const Rect drawn = snake->getDrawnArea(snake->getPosition(), snake->getScaleX() < 0.0f);
-        Rect shadow = drawn;
-        shadow.origin = shadow.origin + LessonProbe::kSnakeShadowOffset;
-        if (drawn.intersectsRect(board->_gridRect) || shadow.intersectsRect(board->_gridRect))
-            ++framesMascotOverTiles;
+        MascotRoom::Frame seen;
+        seen.scene = board;
+        seen.snake = dynamic_cast<Snake*>(board->_snake);
+        seen.shadow = dynamic_cast<RenderTexture*>(board->_snakeBackdrop);
+        MascotRoom::addDrawnLetters(board->_prompt, board, seen.spoken);
+        seen.words = seen.spoken;
+        for (TileEffectNode* node : board->_effectNodes)
+            if (auto* banner = dynamic_cast<LevelClearedEffect*>(node))
+                MascotRoom::addDrawnLetters(banner->getLabel(), board, seen.words);
+        if (board->levelText != nullptr && board->levelText->getScale() > 0.0f)
+            MascotRoom::addDrawnLetters(board->levelText, board, seen.words);
+        seen.bar = MascotRoom::drawnBox(board->levelLineNode, board);
+        seen.barShown = seen.bar.size.width > 0;
+        seen.grid = board->_gridRect;
+        seen.unit = board->_unit;
+        return seen;
     }
 
     void waitForStep(int step, float limit = 30.0f)
@@ -191,7 +211,7 @@ public:
     }
 
     LessonProbe* board;
-    int framesMascotOverTiles = 0;
+    MascotRoom room;
 
 private:
     static void put(Touch& touch, const Vec2& at)

@@ -1,7 +1,8 @@
 // Every lesson of the classic run, started as a run starts it and played through as a player
 // plays it (lines slid, power-ups dragged onto the grid, the undo and rank buttons pressed),
 // until the mascot has left: the lesson is over, counted, the ranked HUD is back and the next
-// lesson may start. Where the mascot rests, it and its shadow stay off the tiles.
+// lesson may start. At a phone's and a tablet's size as well, no word shown lies under the
+// mascot or its shadow, and they stay off the goal bar and the tiles.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -145,8 +146,17 @@ TEST_F(ClassicLessonsTest, EveryLessonPlaysThroughToItsEnd)
                 LessonHands::tap(hands.board->_undoButton);
             }},
     };
+    struct Window {
+        int width;
+        int height;
+    };
+    // The fixture's small phone, a tall phone and a tablet.
+    for (const Window window : {Window{750, 1334}, Window{390, 844}, Window{768, 1024}})
     for (const Lesson& lesson : lessons) {
-        SCOPED_TRACE(lesson.name);
+        SCOPED_TRACE(std::string(lesson.name) + " at " + std::to_string(window.width) + "x" +
+                     std::to_string(window.height));
+        useFrameSize(window.width, window.height);
+        LayoutMetrics::destroyInstance();
         freshPlayer();
         // The lessons this one is not about are seen, so none of them starts in its place.
         lessonStats({SaveKeys::didGameOverTutorial, SaveKeys::didGameOverTutorialWithPowers,
@@ -168,8 +178,10 @@ TEST_F(ClassicLessonsTest, EveryLessonPlaysThroughToItsEnd)
 
         // The mascot leaves once it has had its say; the score and the rank button come back.
         EXPECT_TRUE(hands.waitFor([board] { return board->_snake == nullptr; }, 40.0f)) << "the mascot stays";
-        // On the smallest phone's board too, the mascot rests clear of the tiles.
-        EXPECT_EQ(hands.framesMascotOverTiles, 0);
+        EXPECT_GT(hands.room.framesOut, 0);
+        EXPECT_EQ(hands.room.coveredLetters, 0);
+        EXPECT_EQ(hands.room.overBoard, 0);
+        EXPECT_EQ(hands.room.lettersOverBoard, 0);
         hands.waitUntilIdle();
         hands.wait(1.0f);
         EXPECT_TRUE(showedInOrder(board->levelUpTutorialsCompleted, lesson.steps))

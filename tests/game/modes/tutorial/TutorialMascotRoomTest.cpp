@@ -2,62 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "engine/base/AffineTransform.h"
-#include "engine/content/DrawNode.h"
-#include "engine/content/Label.h"
-#include "engine/content/RenderTexture.h"
 #include "engine/content/Sprite.h"
-#include "engine/content/SpriteBatchNode.h"
-#include "engine/content/TextureAtlas.h"
 #include "engine/core/Scheduler.h"
 #include "engine/ui/RichText.h"
 #include "game/scenes/Snake.h"
 #include "game/ui/FillUpBarNode.h"
 #include "game/visual/LevelClearedEffect.h"
+#include "tests/game/board/MascotRoom.h"
 #include "tests/game/modes/tutorial/TutorialFixture.h"
-#include "tests/support/FrameCapture.h"
 
 namespace engine::test {
 namespace {
-
-// The upright box of a quad's corners, carried into the scene.
-Rect quadInScene(const V3F_C4B_T2F_Quad& quad, const AffineTransform& toScene)
-{
-    const float left = std::min({quad.bl.vertices.x, quad.tl.vertices.x, quad.br.vertices.x, quad.tr.vertices.x});
-    const float right = std::max({quad.bl.vertices.x, quad.tl.vertices.x, quad.br.vertices.x, quad.tr.vertices.x});
-    const float bottom = std::min({quad.bl.vertices.y, quad.tl.vertices.y, quad.br.vertices.y, quad.tr.vertices.y});
-    const float top = std::max({quad.bl.vertices.y, quad.tl.vertices.y, quad.br.vertices.y, quad.tr.vertices.y});
-    return transformRect(Rect(left, bottom, right - left, top - bottom), toScene);
-}
-
-bool shownOnScreen(const Node* node)
-{
-    for (const Node* n = node; n != nullptr; n = n->getParent())
-        if (!n->isVisible() || n->getOpacity() == 0)
-            return false;
-    return true;
-}
-
-// The letters a label draws now: one quad for each letter its reveal has reached.
-void addDrawnLetters(Label* label, const Node* scene, std::vector<Rect>& boxes)
-{
-    if (!shownOnScreen(label))
-        return;
-    const AffineTransform toScene = label->getAffineTransformToAncestor(scene);
-    // The system font draws the whole text as one picture.
-    if (Sprite* text = label->getTextSprite(); text != nullptr && text->isVisible() && text->getOpacity() != 0)
-        if (const Rect drawn = label->getDrawnBox(); drawn.size.width > 0 && drawn.size.height > 0)
-            boxes.push_back(transformRect(drawn, toScene));
-    for (SpriteBatchNode* batch : label->getBatchNodes()) {
-        TextureAtlas* atlas = batch->getTextureAtlas();
-        for (int64_t i = 0; i < atlas->getTotalQuads(); ++i)
-            boxes.push_back(quadInScene(atlas->getQuads()[i], toScene));
-    }
-}
 
 // The mascot hangs in the band over the board beside its words and the goal bar. At a phone's
 // and a tablet's size the lessons run from the first guided step to the hand-over, each prompt
@@ -80,10 +38,7 @@ protected:
     {
         std::vector<Rect> boxes;
         for (ui::RichText* words : {tutorial->_prompt, tutorial->getPraiseNode()})
-            if (words != nullptr)
-                for (const auto& line : words->getLineLabels())
-                    for (Label* label : line)
-                        addDrawnLetters(label, tutorial, boxes);
+            MascotRoom::addDrawnLetters(words, tutorial, boxes);
         return boxes;
     }
 
@@ -93,100 +48,30 @@ protected:
         std::vector<Rect> boxes = spokenLetters(tutorial);
         for (TileEffectNode* node : tutorial->_effectNodes)
             if (auto* banner = dynamic_cast<LevelClearedEffect*>(node))
-                addDrawnLetters(banner->getLabel(), tutorial, boxes);
+                MascotRoom::addDrawnLetters(banner->getLabel(), tutorial, boxes);
         for (Sprite* logo : {tutorial->logoSprite, tutorial->logoDotSprite})
-            if (logo != nullptr && shownOnScreen(logo) && logo->getTextureRect().size.width > 0)
-                boxes.push_back(quadInScene(logo->getQuad(), logo->getAffineTransformToAncestor(tutorial)));
+            if (logo != nullptr && MascotRoom::shownOnScreen(logo) && logo->getTextureRect().size.width > 0)
+                boxes.push_back(
+                    MascotRoom::quadInScene(logo->getQuad(), logo->getAffineTransformToAncestor(tutorial)));
         return boxes;
     }
 
-    // What the mascot draws now: its head and body where their quads lie, and its line.
-    static Rect drawnSnake(TutorialProbe* tutorial, Snake* snake)
+    static MascotRoom::Frame frameOf(TutorialProbe* tutorial)
     {
-        Rect box;
-        bool any = false;
-        auto add = [&](const Rect& part) {
-            box = any ? box.unionWith(part) : part;
-            any = true;
-        };
-        for (Sprite* part : {snake->getHead(), snake->getBody()})
-            if (part->isVisible() && part->getTextureRect().size.width > 0)
-                add(quadInScene(part->getQuad(), part->getAffineTransformToAncestor(tutorial)));
-        DrawNode* line = snake->getLineNode();
-        if (line->getTriangleCount() > 0) {
-            const V2F_C4B_T2F* vertices = line->getTriangleVertices();
-            Rect drawn(vertices[0].vertices, Size(0, 0));
-            for (int i = 1; i < line->getTriangleCount(); ++i)
-                drawn = drawn.unionWith(Rect(vertices[i].vertices, Size(0, 0)));
-            add(transformRect(drawn, line->getAffineTransformToAncestor(tutorial)));
-        }
-        return box;
+        MascotRoom::Frame frame;
+        frame.scene = tutorial;
+        frame.snake = tutorial->getSnake();
+        frame.shadow = tutorial->getSnakeShadow();
+        frame.spoken = spokenLetters(tutorial);
+        frame.words = drawnWords(tutorial);
+        frame.bar = tutorial->getProgressBar()->getTrackBox();
+        frame.barShown = MascotRoom::shownOnScreen(tutorial->progressBarDrawNode);
+        frame.grid = tutorial->_gridRect;
+        frame.unit = tutorial->_unit;
+        return frame;
     }
 
-    // The shadow as it was last drawn, read back around the mascot: the box of its pixels
-    // that are not clear.
-    static Rect drawnShadow(TutorialProbe* tutorial, const Rect& snake)
-    {
-        Texture2D* texture = tutorial->getSnakeShadow()->getTexture();
-        const int width = static_cast<int>(texture->getPixelsWide());
-        const int height = static_cast<int>(texture->getPixelsHigh());
-        const int reach = 100;
-        const int x0 = std::clamp(static_cast<int>(snake.getMinX()) - reach, 0, width);
-        const int y0 = std::clamp(static_cast<int>(snake.getMinY()) - reach, 0, height);
-        const int x1 = std::clamp(static_cast<int>(snake.getMaxX()) + reach, 0, width);
-        const int y1 = std::clamp(static_cast<int>(snake.getMaxY()) + reach, 0, height);
-        Image region;
-        texture->getBackendTexture()->getBytes(static_cast<std::size_t>(x0), static_cast<std::size_t>(y0),
-            static_cast<std::size_t>(x1 - x0), static_cast<std::size_t>(y1 - y0), false,
-            [&region](const unsigned char* pixels, std::size_t w, std::size_t h) { region.assign(pixels, w, h); });
-        int left = region.width, right = -1, bottom = region.height, top = -1;
-        const uint8_t* alpha = region.bytes.data() + 3;
-        for (int y = 0; y < region.height; ++y)
-            for (int x = 0; x < region.width; ++x, alpha += 4)
-                if (*alpha != 0) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    bottom = std::min(bottom, y);
-                    top = std::max(top, y);
-                }
-        if (right < 0)
-            return Rect();
-        return Rect(static_cast<float>(x0 + left), static_cast<float>(y0 + bottom),
-            static_cast<float>(right - left + 1), static_cast<float>(top - bottom + 1));
-    }
-
-    // This frame's findings: letters under the mascot or its shadow, the mascot over the bar or
-    // the tiles.
-    void check(TutorialProbe* tutorial)
-    {
-        const Rect bar = tutorial->getProgressBar()->getTrackBox();
-        for (const Rect& letter : spokenLetters(tutorial)) {
-            ++lettersSeen;
-            if (letter.intersectsRect(tutorial->_gridRect) ||
-                (shownOnScreen(tutorial->progressBarDrawNode) && letter.intersectsRect(bar)))
-                ++lettersOverBoard;
-        }
-        Snake* snake = tutorial->getSnake();
-        if (snake == nullptr || snake->getState() == Snake::kHidden)
-            return;
-        ++framesOut;
-        if (snake->getState() == Snake::kLoweringLine && snake->getPosition() != lastEntry) {
-            lastEntry = snake->getPosition();
-            entries.push_back({lastEntry.y, snake->getScaleX() < 0});
-            shadow = Rect();
-        }
-        std::vector<Rect> covers = {drawnSnake(tutorial, snake)};
-        if (shadow.size.width > 0)
-            covers.push_back(shadow);
-        const std::vector<Rect> letters = drawnWords(tutorial);
-        for (const Rect& cover : covers) {
-            for (const Rect& letter : letters)
-                if (letter.intersectsRect(cover))
-                    ++coveredLetters;
-            if (cover.intersectsRect(bar) || cover.intersectsRect(tutorial->_gridRect))
-                ++overBoard;
-        }
-    }
+    void check(TutorialProbe* tutorial) { room.check(frameOf(tutorial)); }
 
     // Frames, each checked, until the condition holds; false when it never did.
     template <typename Condition>
@@ -214,9 +99,7 @@ protected:
                                                     (snake->getState() == Snake::kHidden && !tutorial->stepRequest));
             return quiet && tutorial->_refillQueue.empty() && tutorial->_tileRewrites.empty();
         })) << words;
-        Snake* snake = tutorial->getSnake();
-        if (shadow.size.width <= 0 && snake->getState() != Snake::kHidden)
-            shadow = drawnShadow(tutorial, drawnSnake(tutorial, snake));
+        room.readShadowOnce(frameOf(tutorial));
         check(tutorial);
     }
 
@@ -299,26 +182,14 @@ protected:
         // The closing words come after the logo; the mascot stays to say them.
         bool closingWordsShown = false;
         EXPECT_TRUE(play(t, [&] {
-            closingWordsShown |= t->enjoyShown && t->_prompt != nullptr && shownOnScreen(t->_prompt) &&
+            closingWordsShown |= t->enjoyShown && t->_prompt != nullptr && MascotRoom::shownOnScreen(t->_prompt) &&
                                  t->_prompt->isRevealComplete();
             return t->isFinished();
         }));
         EXPECT_TRUE(closingWordsShown);
     }
 
-    struct Entry {
-        float y;
-        bool fromLeft;
-    };
-    std::vector<Entry> entries;
-    Vec2 lastEntry;
-    // The shadow as read back at the mascot's present place.
-    Rect shadow;
-    int framesOut = 0;
-    int lettersSeen = 0;
-    int lettersOverBoard = 0;
-    int coveredLetters = 0;
-    int overBoard = 0;
+    MascotRoom room;
 };
 
 // German's long words make the tallest prompts of the phone's band; the smallest phone leaves
@@ -335,19 +206,18 @@ TEST_F(TutorialMascotRoomTest, NoLetterLiesUnderTheMascotOrOverTheBarAndItStaysO
              Case{375, 667, "ar"}, Case{844, 390, "de"}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + c.language);
         useWindow(c.width, c.height);
-        entries.clear();
-        framesOut = coveredLetters = overBoard = lettersSeen = lettersOverBoard = 0;
+        room.clear();
         playLessons(c.language);
-        EXPECT_EQ(coveredLetters, 0);
-        EXPECT_EQ(overBoard, 0);
-        EXPECT_EQ(lettersOverBoard, 0);
-        EXPECT_GT(lettersSeen, 0);
-        EXPECT_GT(framesOut, 600) << "the mascot was out through the lessons";
+        EXPECT_EQ(room.coveredLetters, 0);
+        EXPECT_EQ(room.overBoard, 0);
+        EXPECT_EQ(room.lettersOverBoard, 0);
+        EXPECT_GT(room.lettersSeen, 0);
+        EXPECT_GT(room.framesOut, 600) << "the mascot was out through the lessons";
         // Its entrances took in both sides, and with the English words the seed's draws give a
         // low one too.
         const float top = static_cast<float>(c.height) - 4 * LayoutMetrics::getInstance()->gridUnit;
         auto seen = [&](bool fromLeft, bool atTop) {
-            return std::any_of(entries.begin(), entries.end(), [&](const Entry& entry) {
+            return std::any_of(room.entries.begin(), room.entries.end(), [&](const MascotRoom::Entry& entry) {
                 return entry.fromLeft == fromLeft && (std::abs(entry.y - top) < 0.5f) == atTop;
             });
         };
