@@ -30,19 +30,17 @@ run: build
 
 # Installs the game built by `make build` under PREFIX (bin/, share/; docs/packaging.md lists
 # every file), with sudo when PREFIX is not yours. `make uninstall PREFIX=...` removes what the
-# last install there put in place (the build's install_manifest.txt).
+# install there put in place, from the record it keeps in PREFIX/share/doc/tilvan, so it works
+# after `make clean` too.
+SUDO_FOR_PREFIX = $(if $(shell test -w $(PREFIX) && echo yes),,sudo)
 .PHONY: install uninstall package
 install: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target installed_docs desktop_icons
 	@mkdir -p $(PREFIX) 2>/dev/null || true
-	$(if $(shell test -w $(PREFIX) && echo yes),,sudo) cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
+	$(SUDO_FOR_PREFIX) sh tools/install-game.sh $(BUILD_DIR) $(abspath $(PREFIX)) --strip
 
 uninstall:
-	@test -f $(BUILD_DIR)/install_manifest.txt || { echo "no install to undo: $(BUILD_DIR)/install_manifest.txt is missing"; exit 1; }
-	@grep -qv '^$(abspath $(PREFIX))/' $(BUILD_DIR)/install_manifest.txt && \
-	  { echo "the last install went elsewhere than $(PREFIX); see $(BUILD_DIR)/install_manifest.txt"; exit 1; } || true
-	$(if $(shell test -w $(PREFIX) && echo yes),,sudo) sh -c 'xargs -d "\n" rm -f < $(BUILD_DIR)/install_manifest.txt && \
-	  rm -rf $(PREFIX)/share/tilvan $(PREFIX)/share/doc/tilvan'
+	$(SUDO_FOR_PREFIX) sh tools/uninstall-game.sh $(abspath $(PREFIX)) $(abspath $(BUILD_DIR))
 
 # The Debian package of the optimised build, with Debian's hardening flags: tilvan_<version>_amd64.deb
 # here (docs/packaging.md).
@@ -127,6 +125,7 @@ bench: deps
 # Random play through the whole game in the sanitizer build, one seed after another on JOBS runs
 # side by side until SECONDS have passed (tools/soak, docs/soak.md); FIRST_SEED repeats a soak.
 # Reports the frames played, the scenes and pop-ups visited and every failed seed with its replay.
+# It ends close to SECONDS: a run started late plays only the frames that fit by then.
 # A returning player's run walks a tour of the game of some 5,500 frames first, then plays at
 # random: FRAMES leaves room for both.
 SECONDS    ?= 600

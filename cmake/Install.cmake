@@ -18,7 +18,6 @@ set(TILVAN_MAINTAINER "Kelvor <tilvan@kelvor.com>" CACHE STRING "Maintainer of t
 set(TILVAN_COPYRIGHT_HOLDER "Kelvor")
 set(TILVAN_LICENCE_NOTE "No licence has been published with the game yet; until one is, its authors reserve all rights.")
 
-configure_file(${PROJECT_SOURCE_DIR}/packaging/tilvan.desktop.in ${packaging_out}/${TILVAN_APP_ID}.desktop @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/tilvan.metainfo.xml.in
                ${packaging_out}/${TILVAN_APP_ID}.metainfo.xml @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${packaging_out}/copyright @ONLY)
@@ -30,12 +29,18 @@ find_program(GZIP_PROGRAM gzip REQUIRED)
 if(NOT HELP2MAN_PROGRAM)
   message(FATAL_ERROR "help2man is missing: run tools/install-deps.sh")
 endif()
+# help2man makes sections of the few headings it knows (Options, Environment, Files); any other
+# heading would sit inside the one before it. The program's help is read through this filter,
+# which marks "Exit status:" as a section of its own, EXIT STATUS.
+file(GENERATE OUTPUT ${packaging_out}/help-for-manual
+     CONTENT "#!/bin/sh\n\"$<TARGET_FILE:tilvan>\" \"$@\" | sed 's/^Exit status:$/*Exit status*/'\n"
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 add_custom_command(
   OUTPUT ${packaging_out}/tilvan.6.gz
   COMMAND ${HELP2MAN_PROGRAM} --no-info --section 6 --name "tile-sliding puzzle game"
-          --output ${packaging_out}/tilvan.6 $<TARGET_FILE:tilvan>
+          --output ${packaging_out}/tilvan.6 ${packaging_out}/help-for-manual
   COMMAND ${GZIP_PROGRAM} -9nf ${packaging_out}/tilvan.6
-  DEPENDS tilvan
+  DEPENDS tilvan ${packaging_out}/help-for-manual
   COMMENT "Writing the manual page from tilvan --help"
   VERBATIM)
 add_custom_command(
@@ -49,6 +54,15 @@ add_custom_target(installed_docs ALL DEPENDS ${packaging_out}/tilvan.6.gz ${pack
 # its resources from either folder.
 set(TILVAN_PROGRAM_INSTALL_DIR bin CACHE STRING "Folder under the prefix for the program")
 install(TARGETS tilvan RUNTIME DESTINATION ${TILVAN_PROGRAM_INSTALL_DIR})
+# A stripped install (the package, `make install`) also drops the compilers' version notes,
+# which strip keeps and Debian's own packaging removes.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TILVAN_PROGRAM_INSTALL_DIR}/tilvan\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+")
 
 # The resources, but for the label faces (linked below) and LICENSES (which goes with the
 # documentation).
@@ -61,24 +75,48 @@ endwhile()
 install(DIRECTORY ${TILVAN_RESOURCES_DIR}/ DESTINATION ${TILVAN_RESOURCES_INSTALL_DIR}
         ${font_excludes} PATTERN LICENSES EXCLUDE)
 
-# The label faces as links to Debian's files (fonts-roboto-unhinted), relative to where they are
-# installed: ../fonts/... under /usr. The Debian package installs with DESTDIR, so the prefix is
-# the one the links live in.
+# The label faces as links to Debian's files (fonts-roboto-unhinted). Under /usr (the Debian
+# package, which installs with DESTDIR, so the prefix is the one the links live in) they are
+# relative, ../fonts/..., as Debian wants; under any other prefix they are absolute, so that a
+# prefix reached through a link, or moved, still finds them.
 install(CODE "
   set(links \"${TILVAN_FONT_LINKS}\")
   set(folder \"\${CMAKE_INSTALL_PREFIX}/${TILVAN_RESOURCES_INSTALL_DIR}\")
   while(links)
     list(POP_FRONT links name target)
-    file(RELATIVE_PATH relative \"\${folder}\" \"\${target}\")
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      file(RELATIVE_PATH target \"\${folder}\" \"\${target}\")
+    endif()
     set(link \"\$ENV{DESTDIR}\${folder}/\${name}\")
-    message(STATUS \"Linking: \${link} -> \${relative}\")
+    message(STATUS \"Linking: \${link} -> \${target}\")
     file(REMOVE \"\${link}\")
-    file(CREATE_LINK \"\${relative}\" \"\${link}\" SYMBOLIC)
+    file(CREATE_LINK \"\${target}\" \"\${link}\" SYMBOLIC)
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${link}\")
   endwhile()
 ")
 
-install(FILES ${packaging_out}/${TILVAN_APP_ID}.desktop DESTINATION share/applications)
+# The desktop entry starts the game by name under /usr, whose games folder is on every PATH; under
+# any other prefix (~/.local/bin is often not on it) by its full installed path, since the
+# desktop leaves out an entry whose program it cannot find.
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(TILVAN_EXEC tilvan)
+  else()
+    set(TILVAN_EXEC \"\${CMAKE_INSTALL_PREFIX}/${TILVAN_PROGRAM_INSTALL_DIR}/tilvan\")
+    # A path with a space or a sign the entry reserves is quoted, its \\ \" ` $ escaped, and
+    # each backslash doubled again as every value of the entry is read.
+    if(TILVAN_EXEC MATCHES \"[^A-Za-z0-9/._+-]\")
+      string(REGEX REPLACE \"([\\\\\\\"`$])\" \"\\\\\\\\\\\\1\" TILVAN_EXEC \"\${TILVAN_EXEC}\")
+      string(REPLACE \"\\\\\" \"\\\\\\\\\" TILVAN_EXEC \"\${TILVAN_EXEC}\")
+      set(TILVAN_EXEC \"\\\"\${TILVAN_EXEC}\\\"\")
+    endif()
+  endif()
+  set(TILVAN_APP_ID ${TILVAN_APP_ID})
+  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/tilvan.desktop.in\"
+                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/applications/${TILVAN_APP_ID}.desktop\" @ONLY)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES
+       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/applications/${TILVAN_APP_ID}.desktop\")
+")
 install(DIRECTORY ${TILVAN_ICONS_DIR} DESTINATION share/icons)
 install(FILES ${packaging_out}/${TILVAN_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${packaging_out}/tilvan.6.gz DESTINATION share/man/man6)

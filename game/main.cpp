@@ -96,13 +96,18 @@ void installTextLookups()
     });
 }
 
-// Relative resource names are looked up in the folder found; none found ends the run before
-// anything opens, with a message that says where the game looked.
+// Relative resource names are looked up in the folder found; none found, or one without its label
+// faces, ends the run before anything opens, with a message that says where the game looked.
 bool findResources(const std::string& requested)
 {
     const ResourceLocator::Result found = ResourceLocator::locate(requested, ResourceLocator::runningProgram());
     if (found.directory.empty()) {
         std::fprintf(stderr, "tilvan: %s", ResourceLocator::notFoundMessage(found, !requested.empty()).c_str());
+        return false;
+    }
+    const std::string unreadable = ResourceLocator::firstUnreadable(found.directory);
+    if (!unreadable.empty()) {
+        std::fprintf(stderr, "tilvan: %s", ResourceLocator::unreadableMessage(unreadable).c_str());
         return false;
     }
     engine::FileUtils::setDefaultResourceRootPath(found.directory);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <unordered_set>
 
 #include "engine/base/StringUtils.h"
 #include "engine/content/DrawNode.h"
@@ -19,6 +20,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
 #include "engine/renderer/backend/ProgramState.h"
 
 namespace engine {
@@ -29,6 +31,14 @@ std::string baseName(const std::string& path)
 {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The faces a TrueType label was asked for and could not have, each said once: a label made
+// every frame would otherwise fill the log. Labels are made on the main thread only.
+std::unordered_set<std::string>& reportedFaces()
+{
+    static std::unordered_set<std::string> faces;
+    return faces;
 }
 
 } // namespace
@@ -57,7 +67,15 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
     auto* label = new (std::nothrow) Label(hAlignment, vAlignment);
-    return autoreleaseIfInitialised(label, label != nullptr && label->initWithTTF(text, fontFilePath, fontSize, dimensions));
+    if (label != nullptr && label->initWithTTF(text, fontFilePath, fontSize, dimensions))
+        return autoreleaseIfInitialised(label, true);
+    autoreleaseIfInitialised(label, false);
+    // A face the label cannot have is said once, and the text is drawn by the system's fonts
+    // under the face's name (the shaper finds a face of the system for it), so no caller is
+    // handed a null to check and no text goes unread.
+    if (reportedFaces().insert(fontFilePath).second)
+        printLog("Label: font \"%s\" cannot be loaded; its texts are drawn in a system font", fontFilePath.c_str());
+    return createWithSystemFont(text, fontFilePath, fontSize, dimensions, hAlignment, vAlignment);
 }
 
 Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment hAlignment,

@@ -190,7 +190,8 @@ LaunchOptions::ParseResult LaunchOptions::parse(int argc, const char* const* arg
 }
 
 // The manual page is made from this text (help2man): the paragraph under the usage line is its
-// description, and the "Exit status", "Files" and "Environment" paragraphs its sections.
+// description, and the "Exit status", "Files" and "Environment" paragraphs its sections (the
+// first through the filter cmake/Install.cmake reads the text with).
 std::string LaunchOptions::helpText()
 {
     return "Usage: tilvan [options]\n"
@@ -223,7 +224,8 @@ std::string LaunchOptions::helpText()
            "Files:\n"
            "  ~/.config/tilvan/settings.json  the settings\n"
            "  ~/.local/share/tilvan/          the save slots, the leaderboards and the cloud store\n"
-           "  <prefix>/share/tilvan/          the game's resources, for <prefix>/bin/tilvan\n"
+           "  <prefix>/share/tilvan/          the game's resources, for <prefix>/bin/tilvan (make install)\n"
+           "                                  or <prefix>/games/tilvan (the Debian package: /usr/games/tilvan)\n"
            "\n"
            "Environment:\n"
            "  XDG_CONFIG_HOME, XDG_DATA_HOME  where the settings and the saves go, in place of ~/.config and ~/.local/share\n";

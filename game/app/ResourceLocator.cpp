@@ -1,6 +1,9 @@
 #include "game/app/ResourceLocator.h"
 
 #include <filesystem>
+#include <fstream>
+
+#include "game/app/LocManager.h"
 
 namespace fs = std::filesystem;
 
@@ -68,5 +71,41 @@ std::string ResourceLocator::notFoundMessage(const Result& result, bool requeste
         message += "  (nowhere: the program's own path is unknown)\n";
     message += requested ? "Name the folder of the game's resources with --resources DIR.\n"
                          : "Install the game again, or name the folder of its resources with --resources DIR.\n";
+    return message;
+}
+
+std::vector<std::string> ResourceLocator::requiredFiles()
+{
+    std::vector<std::string> files;
+    // Bold (style 0) and the five other styles LocManager draws labels in.
+    constexpr LocManager::FontStyle kStyles = 6;
+    for (LocManager::FontStyle style = 0; style < kStyles; ++style)
+        files.emplace_back(LocManager::fontFileForStyle(style));
+    return files;
+}
+
+std::string ResourceLocator::firstUnreadable(const std::string& directory)
+{
+    for (const std::string& name : requiredFiles()) {
+        const std::string path = (fs::path(directory) / name).string();
+        std::ifstream file(path, std::ios::binary);
+        char first = 0;
+        if (!file.read(&first, 1))
+            return path;
+    }
+    return {};
+}
+
+std::string ResourceLocator::unreadableMessage(const std::string& path)
+{
+    std::string message = "the game's resources lack a readable " + fs::path(path).filename().string() +
+                          "; looked for it at:\n  " + path + "\n";
+    std::error_code error;
+    // A link whose target is gone: the install links its label faces to the system's fonts.
+    const fs::path target = fs::read_symlink(path, error);
+    if (!error)
+        message += "  a link to " + target.string() + ", which cannot be read\n";
+    message += "Install the game again (with the fonts it depends on), or name a complete folder of its "
+               "resources with --resources DIR.\n";
     return message;
 }

@@ -27,4 +27,12 @@ public:
     static std::string runningProgram();
     // What a player reads when nothing was found: where the game looked and what to do.
     static std::string notFoundMessage(const Result& result, bool requested);
+
+    // The label faces every menu is written in: an install whose link to one dangles, or a copy
+    // of the resources without one, cannot show a single screen. Names within the folder.
+    static std::vector<std::string> requiredFiles();
+    // The full path of the first required file in `directory` that cannot be read, else empty.
+    static std::string firstUnreadable(const std::string& directory);
+    // What a player reads then: which file, where the game looked for it, and what to do.
+    static std::string unreadableMessage(const std::string& path);
 };

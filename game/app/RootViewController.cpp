@@ -10,6 +10,7 @@
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/egl/EGLHeadlessView.h"
 #include "engine/platform/sdl/SDLWindowView.h"
+#include "game/data/SaveKeys.h"
 
 namespace {
 
@@ -35,10 +36,16 @@ engine::Application* application()
     return engine::Application::getInstance();
 }
 
-// A scene that can lay itself out for a new size listens for the change.
-bool sceneLaysOutForNewSize()
+// A scene that can lay itself out for a new size listens for the change; one that may not do
+// it yet (a pop-up open over a run, a refill under way) answers so when asked.
+bool sceneLaysOutForNewSizeNow()
 {
-    return engine::Director::getInstance()->getEventDispatcher()->hasEventListener("changedOrientation");
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    if (!dispatcher->hasEventListener(SaveKeys::changedOrientation))
+        return false;
+    bool now = true;
+    dispatcher->dispatchCustomEvent(SaveKeys::mayLayOutNow, &now);
+    return now;
 }
 
 // The installed desktop entry is named after the application id, so the desktop shows the
@@ -54,9 +61,11 @@ RootViewController::RootViewController(const LaunchOptions& options) : _options(
 
 RootViewController::~RootViewController()
 {
-    if (_sceneChange != nullptr) {
-        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_sceneChange);
-        _sceneChange->release();
+    for (engine::EventListenerCustom* listener : {_sceneChange, _afterUpdate}) {
+        if (listener == nullptr)
+            continue;
+        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+        listener->release();
     }
 }
 
@@ -143,9 +152,15 @@ void RootViewController::setGLView(engine::GLViewImpl* view)
     view->setScreenScale(_screenScale);
     view->setResizeHandler([this](int width, int height) { viewWillTransitionToSize(width, height); });
     if (_sceneChange == nullptr) {
-        _sceneChange = engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
-            engine::Director::EVENT_DIRECTOR_AFTER_SET_NEXT_SCENE, [this](engine::EventCustom*) { onSceneChanged(); });
+        // A held picture is let go for the next scene, or as soon as the running one may be laid
+        // out again: checked after every update, so the same frame draws the new layout.
+        engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+        _sceneChange = dispatcher->addCustomEventListener(engine::Director::EVENT_DIRECTOR_AFTER_SET_NEXT_SCENE,
+                                                          [this](engine::EventCustom*) { letGoWhenSceneLaysOut(); });
         _sceneChange->retain();
+        _afterUpdate = dispatcher->addCustomEventListener(engine::Director::EVENT_DIRECTOR_AFTER_UPDATE,
+                                                          [this](engine::EventCustom*) { letGoWhenSceneLaysOut(); });
+        _afterUpdate->retain();
     }
 }
 
@@ -169,9 +184,9 @@ void RootViewController::viewWillTransitionToSize(int width, int height)
     if (_glView == nullptr || width <= 0 || height <= 0)
         return;
     // Every new size is laid out afresh, whether or not the shape turned. A scene that cannot
-    // be laid out again (a film, a lesson, a tempo or puzzle board under way) keeps its
-    // picture whole instead, until a scene that can comes.
-    if (!sceneLaysOutForNewSize()) {
+    // be laid out again (a film, a lesson, a tempo or puzzle board under way), or not yet,
+    // keeps its picture whole instead, until it can or a scene that can comes.
+    if (!sceneLaysOutForNewSizeNow()) {
         holdPicture(width, height);
         return;
     }
@@ -194,9 +209,9 @@ void RootViewController::holdPicture(int width, int height)
     engine::GLViewImpl::resizeDrawable(width, height);
 }
 
-void RootViewController::onSceneChanged()
+void RootViewController::letGoWhenSceneLaysOut()
 {
-    if (!_holding || _glView == nullptr || !sceneLaysOutForNewSize())
+    if (!_holding || _glView == nullptr || !sceneLaysOutForNewSizeNow())
         return;
     _holding = false;
     // The shell lays out only a size it has not seen: it is told of the one the held picture

@@ -15,7 +15,7 @@ class PlatformView;
 // orientation and the status bar from the application's flags. A resize is a screen-size
 // change, handled as a rotation is: the application lays the running scene out again. While
 // the running scene cannot be laid out again, its picture is kept whole, scaled into the
-// window, and the change waits for the next scene that can.
+// window, and the change waits until it can, or for the next scene that can.
 class RootViewController {
 public:
     // Interface orientations and their masks.
@@ -59,8 +59,8 @@ private:
     std::unique_ptr<engine::PlatformView> makePlatformView(int width, int height);
     // The frame follows the window; the design, and so the running scene's layout, stays.
     void holdPicture(int width, int height);
-    // A held change reaches the first scene that can be laid out for it.
-    void onSceneChanged();
+    // A held change reaches the first scene that can be laid out for it, once it may be.
+    void letGoWhenSceneLaysOut();
 
     LaunchOptions _options;
     std::unique_ptr<engine::PlatformView> _platformView;
@@ -71,6 +71,7 @@ private:
     int _pointWidth = 0;
     int _pointHeight = 0;
     engine::EventListenerCustom* _sceneChange = nullptr;
+    engine::EventListenerCustom* _afterUpdate = nullptr;
     // A change waits: the frame the held picture was laid out for.
     bool _holding = false;
     engine::Size _heldFrame;

@@ -148,8 +148,13 @@ bool BaseGameScene::init(const nlohmann::json& config)
     // The four-in-a-row sweeps: decoded while the board opens, well before the first one.
     for (const std::string& sheet : FourCurveEffectNode::allSheets())
         _sheets.add(sheet, SheetLoad::ahead, sweepScale(_tileSize));
-    if (laysOutForNewSize())
+    if (laysOutForNewSize()) {
         addCustomEventListener(SaveKeys::changedOrientation, [this](engine::EventCustom*) { onOrientationChanged(); });
+        addCustomEventListener(SaveKeys::mayLayOutNow, [this](engine::EventCustom* event) {
+            if (!mayLayOutNow())
+                *static_cast<bool*>(event->getUserData()) = false;
+        });
+    }
 
     const float gridWidth = metrics->getGridWidth(_columns);
     _gridOrigin.x = (window.width - 2 * _unit - _tileSize * _columns) / 2;

@@ -122,6 +122,9 @@ public:
     // change). One that cannot keeps its picture whole, scaled into the window, until a scene
     // that can comes (RootViewController).
     virtual bool laysOutForNewSize() const { return false; }
+    // Whether a board that lays out again may do so at this moment; until it may, its picture
+    // is kept as one that never can.
+    virtual bool mayLayOutNow() { return true; }
     virtual engine::Vec2 getTopBannerPosition();
     virtual nlohmann::json createSnapshot();
     virtual void restoreSnapshot(int index);

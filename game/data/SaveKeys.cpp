@@ -225,6 +225,7 @@ const std::string changedOrientation = "changedOrientation";
 const std::string onSFXChanged = "onSFXChanged";
 const std::string onHapticsChanged = "onHapticsChanged";
 const std::string onStatusBarVisibilityChanged = "onStatusBarVisibilityChanged";
+const std::string mayLayOutNow = "mayLayOutNow";
 
 const std::string levelMovesCompleted = "movesCompleted";
 const std::string levelScore = "score";

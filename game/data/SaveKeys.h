@@ -241,6 +241,9 @@ extern const std::string changedOrientation;
 extern const std::string onSFXChanged;
 extern const std::string onHapticsChanged;
 extern const std::string onStatusBarVisibilityChanged;
+// Asked before a new screen size is laid out; the payload is a bool that a scene which must
+// not be laid out yet sets to false.
+extern const std::string mayLayOutNow;
 
 // Explore level configuration and a tempo run's settings.
 extern const std::string levelMovesCompleted;

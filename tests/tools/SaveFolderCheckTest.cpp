@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,28 @@ std::string savedText(const std::string& path)
     text << in.rdbuf();
     return text.str();
 }
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> filesIn(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = savedText(entry.path().string());
+    return files;
+}
+
+// The process works in another folder while this lives.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& folder) : previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(previous); }
+
+private:
+    std::filesystem::path previous;
+};
 
 class SaveFolderCheckTest : public ::testing::Test {
 protected:
@@ -105,11 +128,19 @@ TEST_F(SaveFolderCheckTest, EachFaultIsNamedWithItsFile)
     int folder = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string data = seeded("data" + std::to_string(++folder));
+        const std::string name = "data" + std::to_string(++folder);
+        const std::string data = seeded(name);
         c.spoil(data);
+        const std::map<std::string, std::string> left = filesIn(data);
         const std::vector<std::string> problems = SaveFolderCheck::check(data, "");
         ASSERT_EQ(problems.size(), 1u) << testing::PrintToString(problems);
         EXPECT_EQ(problems[0].rfind(c.named, 0), 0u) << problems[0];
+        // A kept folder is checked again, and from its own parent by a relative name: the check
+        // changed nothing and reads the same.
+        EXPECT_EQ(filesIn(data), left);
+        WorkingFolder parent(dir.str());
+        EXPECT_EQ(SaveFolderCheck::check(name, ""), problems);
+        EXPECT_EQ(filesIn(data), left);
     }
 }
 

@@ -60,6 +60,19 @@ void checkJsonFile(const fs::path& path, std::vector<std::string>& problems)
         problems.push_back(name + ": " + why);
 }
 
+// The salt the game signed with is the folder's setting, when it has one. The settings are read
+// only when they parse: the store sets a damaged file aside as it reads it, and checking a kept
+// folder must not change it. The game starts a damaged file's settings afresh, with the built-in
+// salt; a path under the file, where nothing can be, gives the checker the same.
+void useSettingsOf(const fs::path& folder)
+{
+    const fs::path settings = folder / settingsFileName;
+    JsonFileState state = JsonFileState::Missing;
+    const nlohmann::json document = loadJsonFile(settings.string(), state);
+    const bool readable = state == JsonFileState::Parsed && document.is_object();
+    SettingsStore::getInstance().setFilePath((readable ? settings : settings / "none").string());
+}
+
 void checkCloudStore(const std::string& path, std::vector<std::string>& problems)
 {
     if (path.empty() || !fs::exists(path))
@@ -99,9 +112,10 @@ std::vector<std::string> SaveFolderCheck::check(const std::string& dataDir, cons
         problems.push_back(dataDir + ": not a folder");
         return problems;
     }
-    // The salt the game signed with is the folder's setting, when it has one.
-    SettingsStore::getInstance().setFilePath((fs::path(dataDir) / settingsFileName).string());
-    for (const fs::directory_entry& entry : fs::directory_iterator(dataDir, error)) {
+    // The game's file reader looks a relative name up among its resources, not in the folder.
+    const fs::path folder = fs::absolute(dataDir, error);
+    useSettingsOf(folder);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
         if (name.find(unreadableMark) != std::string::npos)
             problems.push_back(name + ": the game set a file aside as unreadable");
@@ -112,7 +126,8 @@ std::vector<std::string> SaveFolderCheck::check(const std::string& dataDir, cons
     }
     if (error)
         problems.push_back(dataDir + ": " + error.message());
-    checkCloudStore(cloudStorePath, problems);
+    checkCloudStore(cloudStorePath.empty() ? cloudStorePath : fs::absolute(cloudStorePath, error).string(),
+                    problems);
     return problems;
 }
 

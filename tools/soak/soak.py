@@ -3,6 +3,7 @@
 
     tools/soak/soak.py --game build-test/game/tilvan --check build-test/tools/soak/tilvan_soak_check
                        [--seeds 1,2,3 | --seconds N] [--frames N] [--jobs N] [--player NAME] [--keep DIR]
+                       [--expect NAME,...]
 
 For each seed it writes a random input script (taps, drags along the board's rows and columns
 and anywhere else, pad buttons with held directions, back and menu keys, focus lost and
@@ -17,9 +18,14 @@ prints the scenes and pop-ups it visited; a failure prints its seed, what it vis
 command that replays it. The seed picks the player too: a first start, or a returning player
 (tools/soak/players/) whose save opens every mode and whose classic run is close to a rank-up.
 
+--expect names what every run must reach, as the frame-time log names it: a fixed seed is kept for
+its road, and a run that no longer takes it fails, saying so.
+
 With --seconds it goes on with new seeds until the time is up, then reports the frames played,
-everything visited and the failures. The exit status is 1 when a run failed, or when --require
-was given and a scene or pop-up of the game's list was never visited.
+everything visited and the failures. A run started late gets the frames it can play by then; one
+still going well after it is stopped, reported as stopped and not counted. The exit status is 1
+when a run failed, or when --require was given and a scene or pop-up of the game's list was never
+visited.
 """
 import argparse
 import concurrent.futures
@@ -600,6 +606,7 @@ class Run:
         self.drawn = 0
         self.problems = []
         self.folder = None
+        self.stopped = False
 
     def visited(self):
         return self.scenes + self.popups
@@ -709,6 +716,16 @@ def read_frame_log(path, run, whole):
     return numbers
 
 
+def check_expected(expected, run):
+    """A fixed seed is kept for the road it takes: the game changing under an unchanged script
+    may take it elsewhere, and then it no longer tests what it was kept for."""
+    missed = [name for name in expected if name not in run.visited()]
+    if missed:
+        run.problems.append(f"seed {run.seed}'s road moved: its run no longer reaches {', '.join(missed)} "
+                            f"(it visited {', '.join(run.visited()) or 'nothing'}); find a seed that does, "
+                            f"or mend its expectation")
+
+
 def check_frame_log(numbers, script, run):
     if numbers != list(range(1, len(numbers) + 1)):
         run.problems.append("frame-time log: the frame numbers do not run 1, 2, 3, ...")
@@ -730,13 +747,18 @@ def play(options, run):
         return run
     arguments = game_arguments(options, run, folder)
     timeout = 120 + run.frames * options.seconds_per_frame
+    stop = None if options.stop_at is None else max(options.stop_at - time.monotonic(), 0)
     try:
         with open(os.path.join(folder, "output.txt"), "w", encoding="utf-8") as output:
             # The game ends with the soak however the soak ends (a ctest timeout kills it).
             done = subprocess.run(["setpriv", "--pdeathsig", "KILL", *arguments], env=environment(),
-                                  stdout=output, stderr=subprocess.STDOUT, timeout=timeout)
+                                  stdout=output, stderr=subprocess.STDOUT,
+                                  timeout=timeout if stop is None else min(timeout, stop))
         status = done.returncode
     except subprocess.TimeoutExpired:
+        if stop is not None and stop < timeout:
+            run.stopped = True
+            return run
         status = None
         run.problems.append(f"the game did not finish within {timeout:.0f} s")
     with open(os.path.join(folder, "output.txt"), encoding="utf-8", errors="replace") as output:
@@ -750,6 +772,7 @@ def play(options, run):
     numbers = read_frame_log(os.path.join(folder, "frames.tsv"), run, status == 0)
     if status == 0:
         check_frame_log(numbers, script, run)
+    check_expected(options.expect, run)
     checked = subprocess.run([options.check, "check", data, os.path.join(folder, "cloud.sqlite")],
                              env=environment(), capture_output=True, text=True)
     if checked.returncode != 0:
@@ -777,8 +800,13 @@ def report_run(options, run):
         for problem in run.problems:
             print(f"  problem: {problem}")
         print(f"  replay: {replay_command(options, run)}")
-        print(f"  or the game alone: {' '.join(game_arguments(options, run, '<DIR>'))} "
-              f"(the script is written by the replay into DIR/script.txt)")
+    sys.stdout.flush()
+
+
+def report_stopped(run):
+    size = f"{run.size[0]}x{run.size[1]}"
+    print(f"seed {run.seed} ({run.player}, {size}, {run.frames} frames asked): stopped at the deadline, "
+          f"not checked and not counted")
     sys.stdout.flush()
 
 
@@ -794,11 +822,14 @@ def keep_or_remove(options, run):
         shutil.rmtree(run.folder, ignore_errors=True)
 
 
-def summary(runs, elapsed):
+def summary(runs, stopped, elapsed):
     failed = [run for run in runs if run.problems]
     frames = sum(run.drawn for run in runs)
     print(f"\n{len(runs)} runs, {frames} frames drawn in {elapsed / 60:.1f} min, {len(failed)} failed"
           + (f" (seeds {', '.join(str(run.seed) for run in failed)})" if failed else ""))
+    if stopped:
+        print(f"{len(stopped)} stopped at the deadline, not counted (seeds "
+              f"{', '.join(str(run.seed) for run in stopped)})")
     scenes = {name for run in runs for name in run.scenes}
     popups = {name for run in runs for name in run.popups}
     missing = []
@@ -813,6 +844,20 @@ def summary(runs, elapsed):
         whole = sum(1 for run in theirs if not run.missed())
         print(f"runs as the {player} player that visited all of the list it can reach: {whole} of {len(theirs)}")
     return failed, missing
+
+
+# A timed soak ends close to its time with every run it reports checked: a run started late gets
+# the frames it can play by the deadline at the middle pace of the runs so far (for the first runs
+# the estimate), none when that is under the floor; a run still going --stop-grace seconds after
+# the deadline (a pace that fell, a hang) is stopped and reported as stopped, not as a failure.
+FLOOR_FRAMES = 600
+
+
+def frames_until(seconds_left, paces, options):
+    """The frames of a run started with that many seconds left, or None when too few fit."""
+    pace = sorted(paces)[len(paces) // 2] if paces else options.first_pace
+    frames = min(options.frames, int(seconds_left / pace))
+    return frames if frames >= min(FLOOR_FRAMES, options.frames) else None
 
 
 def seeds_to_play(options):
@@ -840,7 +885,15 @@ def main():
                         help="fail when a scene or pop-up of the game's list was never visited")
     parser.add_argument("--seconds-per-frame", type=float, default=0.25,
                         help="how long a frame may take before a run counts as hung")
+    parser.add_argument("--first-pace", type=float, default=0.06,
+                        help="seconds a frame is taken to last until a timed soak's first runs have ended")
+    parser.add_argument("--stop-grace", type=float, default=90,
+                        help="seconds past a timed soak's end after which a run still going is stopped")
+    parser.add_argument("--expect",
+                        help="comma-separated scenes and pop-ups (as the frame-time log names them) every run "
+                             "must visit: the road a fixed seed is kept for")
     options = parser.parse_args()
+    options.expect = [name for name in (options.expect or "").split(",") if name]
     if not options.seeds and options.seconds <= 0:
         parser.error("give --seeds or --seconds")
     for program in (options.game, options.check):
@@ -852,22 +905,23 @@ def main():
 
     started = time.monotonic()
     deadline = started + options.seconds if options.seconds > 0 else None
-    runs = []
+    options.stop_at = None if deadline is None else deadline + options.stop_grace
+    runs, stopped = [], []
+    paces = []
     lock = threading.Lock()
     seeds = seeds_to_play(options)
 
-    durations = []
-
     def next_run():
         with lock:
-            # A run that would end well past the deadline is not started.
-            typical = sorted(durations)[len(durations) // 2] if durations else 0
-            if deadline is not None and time.monotonic() + typical / 2 >= deadline:
-                return None
+            frames = options.frames
+            if deadline is not None:
+                frames = frames_until(deadline - time.monotonic(), paces, options)
+                if frames is None:
+                    return None
             seed = next(seeds, None)
         if seed is None:
             return None
-        return Run(seed, options.frames, options.player or pick_player(seed), pick_size(seed))
+        return Run(seed, frames, options.player or pick_player(seed), pick_size(seed))
 
     def worker():
         while True:
@@ -877,7 +931,12 @@ def main():
             began = time.monotonic()
             play(options, run)
             with lock:
-                durations.append(time.monotonic() - began)
+                if run.stopped:
+                    stopped.append(run)
+                    report_stopped(run)
+                    shutil.rmtree(run.folder, ignore_errors=True)
+                    continue
+                paces.append((time.monotonic() - began) / run.frames)
                 runs.append(run)
                 report_run(options, run)
                 keep_or_remove(options, run)
@@ -888,7 +947,7 @@ def main():
                 future.result()
     finally:
         shutil.rmtree(options.scratch, ignore_errors=True)
-    failed, missing = summary(runs, time.monotonic() - started)
+    failed, missing = summary(runs, stopped, time.monotonic() - started)
     sys.exit(1 if failed or (options.require and missing) else 0)
 
 

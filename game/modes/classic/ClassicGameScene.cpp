@@ -225,16 +225,22 @@ void ClassicGameScene::setGridSize()
 // The scene is rebuilt for the new size from the run as saved now. The rebuilt scene always
 // restores (a copy saying "new game" would erase the run being played) and must not repeat a
 // rank-up or a tutorial hand-over. A save refused mid-refill or mid-level-up would lose the
-// last moves, so the rebuild waits for the first idle frame that may save.
+// last moves, and a pop-up open over the run would be lost with the old scene, so the rebuild
+// waits for the first idle frame that may save; until then the shell keeps the old picture.
 void ClassicGameScene::onOrientationChanged()
 {
     orientationRebuildPending = true;
     rebuildForOrientationWhenSaved();
 }
 
+bool ClassicGameScene::mayLayOutNow()
+{
+    return !BaseGameScene::isBusy() && canSaveGame();
+}
+
 void ClassicGameScene::rebuildForOrientationWhenSaved()
 {
-    if (!orientationRebuildPending || BaseGameScene::isBusy() || !canSaveGame())
+    if (!orientationRebuildPending || !mayLayOutNow())
         return;
     orientationRebuildPending = false;
     saveGameState();

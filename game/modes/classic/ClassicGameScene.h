@@ -58,6 +58,7 @@ public:
     void onTileBroken(int row, int column) override;
     void onOrientationChanged() override;
     bool laysOutForNewSize() const override { return true; }
+    bool mayLayOutNow() override;
     void earnPowerUp(PowerUpType type) override;
     void rebuildPowerUpBag(const std::set<PowerUpType>& excluded) override;
     void onUndoApplied(MoveRecord& record) override;

@@ -47,8 +47,10 @@ public:
     void onMatched(TileType type, const std::vector<ClearTile>& run, int swipeDirection) override;
     void applyClearTypeBackground() override;
     void setUpNewRunDefaults() override;
-    // A new size starts the level again: it has no saved run to continue from.
+    // A new size starts the level again, at once and whatever is open over it: it has no saved
+    // run to continue from.
     void onOrientationChanged() override;
+    bool mayLayOutNow() override { return true; }
     // Once won, the board takes no more moves.
     bool isBusy() override;
     bool ownsRunRecord() const override { return false; }

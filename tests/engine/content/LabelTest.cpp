@@ -44,11 +44,18 @@ TEST_F(LabelTest, ANewLabelIsWhiteTwelvePointHelveticaOfTheSystemFont)
 
 TEST_F(LabelTest, ATtfLabelNeedsAFontFileThatLoads)
 {
-    EXPECT_EQ(Label::createWithTTF("x", "/nonexistent/font.ttf", 12), nullptr);
-
     const std::string broken = tilvan::test::scratchRoot() + "/not-a-font.ttf";
     std::ofstream(broken) << "this is not a font";
-    EXPECT_EQ(Label::createWithTTF("x", broken, 12), nullptr);
+    // A face that cannot be had still gives a label, its text drawn in a system font.
+    for (const std::string& face : {std::string("/nonexistent/font.ttf"), broken}) {
+        Label* fallback = Label::createWithTTF("wide", face, 12, Size(0, 0), TextHAlignment::CENTER);
+        ASSERT_NE(fallback, nullptr) << face;
+        EXPECT_EQ(fallback->getLabelType(), LabelType::SYSTEM_FONT) << face;
+        EXPECT_EQ(fallback->getSystemFontName(), face);
+        EXPECT_EQ(fallback->getString(), "wide") << face;
+        EXPECT_EQ(fallback->getHorizontalAlignment(), TextHAlignment::CENTER) << face;
+        EXPECT_GT(fallback->getContentSize().width, 12.0f) << face;
+    }
 
     Label* label = ttf("x", 12);
     ASSERT_NE(label, nullptr);

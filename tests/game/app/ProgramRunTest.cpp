@@ -251,6 +251,26 @@ TEST_F(ProgramRunTest, ResourcesAreFoundAtRunTimeOrTheRunEndsWithThree)
     EXPECT_EQ(lost.status, 3) << lost.output;
     EXPECT_NE(lost.output.find(dir.str() + "/share/tilvan"), std::string::npos) << lost.output;
 
+    // A resources folder whose label face is gone, or is a link to a font the system lost, has
+    // no screen to show: the run says which file and where, before anything opens.
+    struct LostFace {
+        const char* name;
+        const char* danglingTo;
+    };
+    for (const LostFace& face : {LostFace{"Ubuntu-Bold.ttf", nullptr},
+                                 LostFace{"Ubuntu-LightItalic.ttf", "/nonexistent/Roboto-LightItalic.ttf"}}) {
+        const std::string resources = dir / (std::string("without-") + face.name);
+        tilvan::test::linkResourcesBut(resources, {face.name});
+        if (face.danglingTo != nullptr)
+            std::filesystem::create_symlink(face.danglingTo, resources + "/" + face.name);
+        const ProgramRun faceless = runProgram(headless("--frames 1 --resources " + resources));
+        EXPECT_EQ(faceless.status, 3) << faceless.output;
+        EXPECT_NE(faceless.output.find(resources + "/" + face.name), std::string::npos) << faceless.output;
+        if (face.danglingTo != nullptr)
+            EXPECT_NE(faceless.output.find(face.danglingTo), std::string::npos) << faceless.output;
+        EXPECT_FALSE(sanitizerSpoke(faceless.output)) << faceless.output;
+    }
+
     const std::string png = dir / "found.png";
     ProgramRun found = runProgram(headless("--size 195x422 --scale 1 --frames 3 --resources " +
                                            std::string(TILVAN_RESOURCES_DIR) + " --screenshot " + png));
@@ -343,9 +363,15 @@ int countColours(const std::string& png, std::size_t enough)
 
 TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
 {
-    const std::string prefix = dir / "prefix";
-    const ProgramRun install = runProgram("--install " + std::string(TILVAN_BUILD_DIR) + " --prefix " + prefix,
-                                          TILVAN_CMAKE_COMMAND);
+    // The prefix as the player typed it is reached through a link, two folders shallower than
+    // where it really is: links counted from the typed path would miss.
+    std::filesystem::create_directories(dir / "real/x/y");
+    std::filesystem::create_directory_symlink(dir / "real/x/y", dir / "linked");
+    const std::string prefix = dir / "linked/prefix";
+    const std::string tools = std::string(TILVAN_SOURCE_DIR) + "/tools/";
+    const ProgramRun install = runProgram(std::string(TILVAN_BUILD_DIR) + " " + prefix,
+                                          "env CMAKE=" + std::string(TILVAN_CMAKE_COMMAND) + " sh " + tools +
+                                              "install-game.sh");
     ASSERT_EQ(install.status, 0) << install.output;
 
     const std::string id = TILVAN_APP_ID;
@@ -414,6 +440,22 @@ TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
     const ProgramRun entry = runProgram(desktop, "desktop-file-validate");
     EXPECT_EQ(entry.status, 0) << entry.output;
     EXPECT_EQ(entry.output, "");
+    // The entry and its actions start the installed program by its path: a desktop leaves out
+    // an entry whose program is not on its PATH, and the prefix's bin/ seldom is.
+    std::ifstream entryLines(desktop);
+    int execs = 0;
+    for (std::string line; std::getline(entryLines, line);) {
+        if (line.rfind("Exec=", 0) != 0)
+            continue;
+        ++execs;
+        const std::string command = line.substr(5);
+        EXPECT_EQ(command.rfind(prefix + "/bin/tilvan", 0), 0u) << line;
+        if (execs == 1) {
+            const ProgramRun started = runProgram("--version", "env -i PATH=/usr/bin:/bin " + command);
+            EXPECT_EQ(started.output, std::string("tilvan ") + TILVAN_VERSION + "\n");
+        }
+    }
+    EXPECT_EQ(execs, 3);
     const std::string metainfo = prefix + "/share/metainfo/" + id + ".metainfo.xml";
     const ProgramRun appstream = runProgram("validate --no-net " + metainfo, "appstreamcli");
     EXPECT_EQ(appstream.status, 0) << appstream.output;
@@ -422,48 +464,74 @@ TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
     const std::string version = TILVAN_VERSION;
     EXPECT_NE(readFileBytes(metainfo).find("<release version=\"" + version + "\""), std::string::npos);
     EXPECT_EQ(unzipped(prefix + "/share/doc/tilvan/changelog.gz").rfind("tilvan (" + version + ")", 0), 0u);
-    EXPECT_NE(unzipped(prefix + "/share/man/man6/tilvan.6.gz").find("\\-\\-mode"), std::string::npos);
+    const std::string manual = unzipped(prefix + "/share/man/man6/tilvan.6.gz");
+    EXPECT_NE(manual.find("\\-\\-mode"), std::string::npos);
+    EXPECT_NE(manual.find(".SH \"EXIT STATUS\""), std::string::npos) << manual;
+
+    // Undone from the record the install keeps in the prefix, with no build folder named: no
+    // file is left, and of the folders the install made only bin/ and share/ themselves.
+    const ProgramRun uninstall = runProgram(prefix, "sh " + tools + "uninstall-game.sh");
+    EXPECT_EQ(uninstall.status, 0) << uninstall.output;
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(prefix))
+        left.insert(std::filesystem::relative(entry.path(), prefix).string());
+    EXPECT_EQ(left, (std::set<std::string>{"bin", "share"}));
 }
 
 // A returning player whose install lost the one white pixel every plain rectangle is drawn
-// from, the game pointed at that install: the menu comes, its card starts a classic board, the
-// run ends well, and the loss is said once.
+// from, or whose bold label face is there but is no font, the game pointed at that install: the
+// menu comes, its card starts a classic board, the run ends well, and the loss is said once.
 TEST_F(ProgramRunTest, AnInstallThatLostAPictureStillTakesAReturningPlayerToABoard)
 {
-    const std::string resources = dir / "resources";
-    tilvan::test::linkResourcesBut(resources, {"textures/1x1.png"});
-    std::filesystem::create_directories(dir / "data");
-    std::ofstream(dir / "data/local_save.json") << R"({"saveSlot":0,"seenArcadeSplash":1})";
-    std::ofstream(dir / "data/slot0_save.json") << R"({"tutorialComplete":true})";
-    // Taps skip the film and speed the splash up; the card is in the middle of the window.
-    const std::string script = dir / "script.txt";
-    std::ofstream(script) << "@2 tap 97 211\n@20 tap 97 211\n@100 tap 97 347\n@106 quit\n";
-    const std::string log = dir / "frames.tsv";
-    ProgramRun run = runProgram(headless("--size 195x422 --scale 1 --cloud-store " + (dir / "cloud.sqlite") +
-                                         " --resources " + resources + " --script " + script +
-                                         " --frame-times " + log));
-    if (run.output.find("could not start") != std::string::npos)
-        GTEST_SKIP() << "no surfaceless EGL";
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_FALSE(sanitizerSpoke(run.output)) << run.output;
-    std::vector<std::string> scenes;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        // The scene is the sixth column; the pop-ups over it follow.
-        std::istringstream fields(line);
-        std::string scene;
-        for (int column = 0; column < 6; ++column)
-            std::getline(fields, scene, '\t');
-        if (scenes.empty() || scenes.back() != scene)
-            scenes.push_back(scene);
+    struct Loss {
+        const char* file;
+        // What stands in the file's place; null: nothing.
+        const char* standIn;
+        const char* said;
+    };
+    const Loss losses[] = {
+        {"textures/1x1.png", nullptr, "picture \"textures/1x1.png\" not found"},
+        {"Ubuntu-Bold.ttf", "this is not a font", "font \"Ubuntu-Bold.ttf\" cannot be loaded"},
+    };
+    for (const Loss& loss : losses) {
+        SCOPED_TRACE(loss.file);
+        const std::string runDir = dir / (std::string("lost-") + std::to_string(&loss - losses));
+        const std::string resources = runDir + "/resources";
+        tilvan::test::linkResourcesBut(resources, {loss.file});
+        if (loss.standIn != nullptr)
+            std::ofstream(resources + "/" + loss.file) << loss.standIn;
+        std::filesystem::create_directories(runDir + "/data");
+        std::ofstream(runDir + "/data/local_save.json") << R"({"saveSlot":0,"seenArcadeSplash":1})";
+        std::ofstream(runDir + "/data/slot0_save.json") << R"({"tutorialComplete":true})";
+        // Taps skip the film and speed the splash up; the card is in the middle of the window.
+        const std::string script = runDir + "/script.txt";
+        std::ofstream(script) << "@2 tap 97 211\n@20 tap 97 211\n@100 tap 97 347\n@106 quit\n";
+        const std::string log = runDir + "/frames.tsv";
+        ProgramRun run = runProgram("--headless --data-dir " + runDir + "/data --size 195x422 --scale 1" +
+                                    " --cloud-store " + runDir + "/cloud.sqlite --resources " + resources +
+                                    " --script " + script + " --frame-times " + log);
+        if (run.output.find("could not start") != std::string::npos)
+            GTEST_SKIP() << "no surfaceless EGL";
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(sanitizerSpoke(run.output)) << run.output;
+        std::vector<std::string> scenes;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            // The scene is the sixth column; the pop-ups over it follow.
+            std::istringstream fields(line);
+            std::string scene;
+            for (int column = 0; column < 6; ++column)
+                std::getline(fields, scene, '\t');
+            if (scenes.empty() || scenes.back() != scene)
+                scenes.push_back(scene);
+        }
+        ASSERT_GE(scenes.size(), 2u);
+        EXPECT_EQ(scenes[scenes.size() - 2], "MenuScene");
+        EXPECT_EQ(scenes.back(), "ClassicGameScene");
+        const std::size_t first = run.output.find(loss.said);
+        EXPECT_NE(first, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(loss.said, first + 1), std::string::npos) << run.output;
     }
-    ASSERT_GE(scenes.size(), 2u);
-    EXPECT_EQ(scenes[scenes.size() - 2], "MenuScene");
-    EXPECT_EQ(scenes.back(), "ClassicGameScene");
-    const std::string said = "picture \"textures/1x1.png\" not found";
-    const std::size_t first = run.output.find(said);
-    EXPECT_NE(first, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find(said, first + 1), std::string::npos) << run.output;
 }
 
 // A suite of its own, so the long random run has its own time limit beside the short runs.
@@ -616,6 +684,59 @@ TEST_F(ProgramResizeRunTest, AResizedWindowEndsOnTheFramesOfAFreshStartAtItsLast
     const Difference menu = compareShots(dir / "resized-menu.png", dir / "fresh-menu.png", width, height);
     EXPECT_LE(menu.width(), width / 3) << menu.minX << ".." << menu.maxX;
     EXPECT_LE(menu.height(), height / 5) << menu.minY << ".." << menu.maxY;
+}
+
+// A returning player opens the corner menu over a classic run and resizes the window twice
+// under it. A run is not laid out again while a pop-up is open over it, so its picture is kept
+// whole between black bars (the picture a window of exactly its size shows), and the menu's
+// button answers a tap where the picture shows it. The menu closed, the board is laid out for
+// the window as a start at that size lays it out.
+TEST_F(ProgramResizeRunTest, ARunUnderItsCornerMenuKeepsItsPictureUntilTheMenuCloses)
+{
+    const std::string road = "@2 tap 100 200\n@210 tap 100 330\n@330 tap 40 375\n";
+    ProgramRun held = runAsReturningPlayer("held", "200x400",
+                                           road + "@430 resize 300x500\n@440 resize 400x700\n@500 shot " +
+                                               (dir / "barred.png") + "\n@510 tap 200 85\n@620 shot " +
+                                               (dir / "closed.png") + "\n@621 quit\n");
+    if (held.output.find("could not start") != std::string::npos)
+        GTEST_SKIP() << "no surfaceless EGL";
+    ASSERT_EQ(held.status, 0) << held.output;
+    ProgramRun fitted = runAsReturningPlayer(
+        "fitted", "200x400", road + "@430 resize 350x700\n@500 shot " + (dir / "fitted.png") + "\n@501 quit\n");
+    ASSERT_EQ(fitted.status, 0) << fitted.output;
+    ProgramRun fresh = runAsReturningPlayer(
+        "fresh", "400x700", "@2 tap 200 350\n@210 tap 200 577\n@440 shot " + (dir / "fresh.png") + "\n@441 quit\n");
+    ASSERT_EQ(fresh.status, 0) << fresh.output;
+
+    engine::Image shot, picture;
+    ASSERT_TRUE(shot.initWithImageFile(dir / "barred.png"));
+    ASSERT_TRUE(picture.initWithImageFile(dir / "fitted.png"));
+    ASSERT_EQ(std::make_pair(shot.getWidth(), shot.getHeight()), std::make_pair(400, 700));
+    ASSERT_EQ(std::make_pair(picture.getWidth(), picture.getHeight()), std::make_pair(350, 700));
+    ASSERT_EQ(shot.getDataLen(), 400 * 700 * 4);
+    ASSERT_EQ(picture.getDataLen(), 350 * 700 * 4);
+    // 200 x 700 / 400 = 350 columns of picture, centred: 25 columns of bar at either side.
+    // The picture's edges fall on other sub-pixels there: a level or two of rounding is allowed.
+    int barPixelsNotBlack = 0;
+    int pixelsUnlikeThePicture = 0;
+    for (int y = 0; y < 700; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const unsigned char* p = shot.getData() + (static_cast<size_t>(y) * 400 + x) * 4;
+            if (x < 25 || x >= 375) {
+                barPixelsNotBlack += p[0] != 0 || p[1] != 0 || p[2] != 0 || p[3] != 255 ? 1 : 0;
+                continue;
+            }
+            const unsigned char* q = picture.getData() + (static_cast<size_t>(y) * 350 + x - 25) * 4;
+            pixelsUnlikeThePicture += std::abs(p[0] - q[0]) > 2 || std::abs(p[1] - q[1]) > 2 || std::abs(p[2] - q[2]) > 2;
+        }
+    }
+    EXPECT_EQ(barPixelsNotBlack, 0);
+    EXPECT_EQ(pixelsUnlikeThePicture, 0) << "the picture between the bars differs from the one a window of its size shows";
+
+    int width = 0, height = 0;
+    const Difference difference = compareShots(dir / "closed.png", dir / "fresh.png", width, height);
+    EXPECT_LE(difference.pixels, width * height / 500)
+        << difference.minX << ".." << difference.maxX << " x " << difference.minY << ".." << difference.maxY;
 }
 
 // A returning player on a tablet opens the tutorial from the menu's panel, and the window is

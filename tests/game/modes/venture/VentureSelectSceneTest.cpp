@@ -28,12 +28,14 @@
 #include "game/modes/venture/VentureSelectScene.h"
 #include "game/popups/CasualModeInfoPopUp.h"
 #include "game/popups/VenturePackPopUp.h"
+#include "game/popups/RankInfoPopUp.h"
 #include "game/popups/RankPopUp.h"
 #include "game/popups/RankSelectPopUp.h"
 #include "game/popups/SkinPopUp.h"
 #include "game/popups/SkinSelectPopUp.h"
 #include "game/popups/TempoModeInfoPopUp.h"
 #include "game/scenes/SceneRoutes.h"
+#include "game/ui/HorizontalSelectPopUp.h"
 #include "game/ui/MenuPopUp.h"
 #include "game/ui/PuzzleSelectButton.h"
 #include "game/visual/SkinCatalogue.h"
@@ -137,6 +139,8 @@ protected:
                 names.push_back("skins");
             else if (dynamic_cast<RankSelectPopUp*>(each))
                 names.push_back("ranks");
+            else if (dynamic_cast<RankInfoPopUp*>(each))
+                names.push_back("rank info");
             else if (dynamic_cast<CasualModeInfoPopUp*>(each))
                 names.push_back("casual info");
             else if (dynamic_cast<TrackSelectPopUp*>(each))
@@ -418,30 +422,60 @@ TEST_F(VentureSelectSceneTest, TheFirstCasualVisitExplainsAndEachContinueOpensTh
               Lines{"route classic 3 " + makeRankGameSettings(ranks->getCurrentRank(), true).dump()});
 }
 
-// A rank's information pushed over the rank carousel: the card under it takes no input until
-// the information is popped (the card kept the pad's A, and each A stacked another skin carousel).
-TEST_F(VentureSelectSceneTest, TheRankCarouselUnderItsInformationTakesNoInput)
+// A pop-up pushed from a carousel's card covers the carousel: the card under it is no longer
+// active, so it takes no input, the pad's A included, until the pop-up is popped. The cards stayed
+// active and each A stacked another chooser: a skin carousel under a rank's information, another
+// modes' chooser under the tempo modes.
+TEST_F(VentureSelectSceneTest, ACarouselUnderWhatItsCardPushedTakesNoInput)
 {
+    struct Case {
+        std::string what;
+        GameMode mode;
+        // The button of the carousel's card that pushes the cover.
+        std::function<RoundedButton*(engine::Node* card)> cover;
+        std::vector<std::string> covered;
+    };
+    const std::vector<Case> cases{
+        {"a rank's information over the rank carousel", GameMode::casual,
+         [](engine::Node* card) { return buttonLabelled(dynamic_cast<PopUp*>(card), "button_info"); },
+         {"menu", "ranks", "rank info"}},
+        {"the tempo modes over the track carousel", GameMode::tempo,
+         [](engine::Node* card) -> RoundedButton* {
+             auto* panel = dynamic_cast<BasicPopUp*>(card);
+             return panel != nullptr && !panel->getButtons().empty() ? panel->getButtons().front() : nullptr;
+         },
+         {"menu", "tracks", "tempo modes"}},
+    };
     data->slotSave[SaveKeys::rank] = 6;
-    open(GameMode::casual);
-    step(1.0f);
-    while (dynamic_cast<RankSelectPopUp*>(top()) == nullptr && buttonLabelled(top(), "menu_continue") != nullptr) {
-        press(buttonLabelled(top(), "menu_continue"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(c.mode);
         step(1.0f);
-    }
-    auto* ranks = dynamic_cast<RankSelectPopUp*>(top());
-    ASSERT_NE(ranks, nullptr);
-    auto* card = dynamic_cast<RankPopUp*>(ranks->getCurrentPage());
-    ASSERT_TRUE(card->isActive());
-    press(buttonLabelled(card, "button_info"));
-    step(1.0f);
-    ASSERT_NE(top(), ranks) << "the information is on top";
-    EXPECT_FALSE(ranks->isActive());
-    EXPECT_FALSE(card->isActive());
+        while (dynamic_cast<HorizontalSelectPopUp*>(top()) == nullptr &&
+               buttonLabelled(top(), "menu_continue") != nullptr) {
+            press(buttonLabelled(top(), "menu_continue"));
+            step(1.0f);
+        }
+        auto* carousel = dynamic_cast<HorizontalSelectPopUp*>(top());
+        ASSERT_NE(carousel, nullptr);
+        auto* card = dynamic_cast<PopUp*>(carousel->getCurrentPage());
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(card->isActive());
+        press(c.cover(card));
+        step(1.0f);
+        ASSERT_EQ(kinds(), c.covered);
+        EXPECT_FALSE(carousel->isActive());
+        EXPECT_FALSE(card->isActive());
 
-    stack()->popPopUp();
-    EXPECT_TRUE(ranks->isActive());
-    EXPECT_TRUE(card->isActive());
+        while (top() != carousel && stack()->getPopUps().size() > 1) {
+            stack()->popPopUp();
+            step(1.0f);
+        }
+        ASSERT_EQ(top(), carousel);
+        EXPECT_TRUE(carousel->isActive());
+        EXPECT_TRUE(card->isActive());
+        takeLines("route");
+    }
 }
 
 // A covered pop-up waits a screen below the top, but while the stack slides it passes, unseen,
