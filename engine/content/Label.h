@@ -185,6 +185,10 @@ public:
     // measures: the content size is the line box, whose ascent and descent some faces (the
     // Arabic and CJK ones above all) make far taller than their letters.
     Rect getDrawnBox() const;
+    // The first line's baseline, up from the bottom of the content box: where letters of other
+    // faces beside it stand. Faces differ in how far their line box reaches below it (the
+    // Arabic ones far more than a Latin one). Zero when the label cannot tell.
+    float getBaseline() const;
 
     // --- letters and the letter reveal ---
     virtual Sprite* getLetter(int index);

@@ -9,6 +9,7 @@
 #include "engine/content/FontAtlas.h"
 #include "engine/content/FontDefinition.h"
 #include "engine/content/FontFNT.h"
+#include "engine/content/FontFreeType.h"
 #include "engine/content/FontLetterDefinition.h"
 #include "engine/content/LabelLetter.h"
 #include "engine/content/Sprite.h"
@@ -583,6 +584,20 @@ Rect Label::getDrawnBox() const
         any = true;
     }
     return drawn;
+}
+
+float Label::getBaseline() const
+{
+    getContentSize();
+    if (_textSprite != nullptr)
+        return _textSprite->getTexture()->getTextBaseline();
+    const auto* face = _fontAtlas != nullptr ? dynamic_cast<const FontFreeType*>(_fontAtlas->getFont()) : nullptr;
+    if (_labelType != LabelType::TTF || face == nullptr || face->getFontLineHeight() <= 0)
+        return 0.0f;
+    // The atlas's line may be scaled from the face's own; the ascender is scaled with it.
+    const float ascender = static_cast<float>(face->getFontAscender()) * _fontAtlas->getLineHeight() /
+                           static_cast<float>(face->getFontLineHeight());
+    return _letterOffsetY - ascender * _bmfontScale / directorshortcuts::contentScale();
 }
 
 void Label::shrinkFontToFit(float maxHeight)

@@ -457,8 +457,9 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& definitio
     int width = 0;
     int height = 0;
     bool premultiplied = false;
+    float baselineFromTop = 0.0f;
     Data bitmap = Device::getTextureDataForText(text, scaled, static_cast<Device::TextAlign>(align), width,
-                                                height, premultiplied);
+                                                height, premultiplied, &baselineFromTop);
     if (bitmap.getSize() == 0 || width <= 0 || height <= 0)
         return false;
     const Rect drawn = drawnRectOf(bitmap.getBytes(), width, height, scale);
@@ -478,6 +479,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& definitio
         std::free(converted);
     _hasPremultipliedAlpha = premultiplied;
     _drawnRect = drawn;
+    _textBaseline = (static_cast<float>(height) - baselineFromTop) / scale;
     return result;
 }
 

@@ -57,6 +57,9 @@ public:
     // bottom-left corner (the rest is the line box's empty ascent and descent); zero for a
     // text that draws nothing and for every other texture.
     const Rect& getDrawnRect() const { return _drawnRect; }
+    // Of a texture made from a string: its first line's baseline, in points up from the bottom
+    // edge; zero for every other texture.
+    float getTextBaseline() const { return _textBaseline; }
     bool updateWithData(void* data, int offsetX, int offsetY, int width, int height);
 
     void setAliasTexParameters();
@@ -106,6 +109,7 @@ private:
     float _maxT = 0.0f;
     Size _contentSize;
     Rect _drawnRect;
+    float _textBaseline = 0.0f;
     bool _hasPremultipliedAlpha = false;
     bool _hasMipmaps = false;
     bool _antialiasEnabled = true;

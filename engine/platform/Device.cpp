@@ -76,7 +76,7 @@ Paint strokePaintOf(const FontDefinition& definition)
 } // namespace
 
 Data Device::getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& width,
-                                   int& height, bool& hasPremultipliedAlpha)
+                                   int& height, bool& hasPremultipliedAlpha, float* firstBaseline)
 {
     if (text == nullptr || *text == '\0') {
         return {};
@@ -136,6 +136,9 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& defin
     width = bitmapWidth;
     height = bitmapHeight;
     hasPremultipliedAlpha = true;
+    if (firstBaseline != nullptr) {
+        *firstBaseline = shaper.getLines().empty() ? 0.0f : shaper.getLines().front().ascent;
+    }
     return data;
 }
 

@@ -31,9 +31,11 @@ public:
     // Draws the UTF-8 text into a bitmap exactly the size of the laid-out text: premultiplied
     // RGBA, 4 bytes a pixel, top row first. Empty, with the out-parameters untouched, for no
     // text, text that is not UTF-8, no usable font, text that measures nothing or a bitmap too
-    // large to make. The font size, dimensions and stroke size are in pixels.
+    // large to make. The font size, dimensions and stroke size are in pixels. When asked for,
+    // firstBaseline gets the first line's baseline in pixels down from the bitmap's top.
     static Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align,
-                                      int& width, int& height, bool& hasPremultipliedAlpha);
+                                      int& width, int& height, bool& hasPremultipliedAlpha,
+                                      float* firstBaseline = nullptr);
 
     // Dots per inch of the screen of the current device profile, worked out on first use and
     // kept for the life of the process.

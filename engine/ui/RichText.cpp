@@ -337,6 +337,39 @@ float widthOf(const Node* node)
     return node->getContentSize().width;
 }
 
+float baselineOf(const Node* node)
+{
+    const auto* label = dynamic_cast<const Label*>(node);
+    return label != nullptr ? label->getBaseline() : 0.0f;
+}
+
+// The highest baseline of the line's texts: each text is raised onto it, so the letters of
+// faces whose line boxes reach further below (an Arabic face beside a Latin number) stand on
+// one line.
+float lineBaseline(const std::vector<Node*>& line)
+{
+    float baseline = 0.0f;
+    for (const Node* renderer : line) {
+        baseline = std::max(baseline, baselineOf(renderer));
+    }
+    return baseline;
+}
+
+float raiseOf(const Node* renderer, float baseline)
+{
+    return dynamic_cast<const Label*>(renderer) != nullptr ? baseline - baselineOf(renderer) : 0.0f;
+}
+
+float lineHeightOf(const std::vector<Node*>& line)
+{
+    const float baseline = lineBaseline(line);
+    float height = 0.0f;
+    for (const Node* renderer : line) {
+        height = std::max(height, renderer->getContentSize().height + raiseOf(renderer, baseline));
+    }
+    return height;
+}
+
 // The scale that gives the image the width and height it asks for (-1 keeps an axis; an
 // image without extent on an axis is not scaled on it).
 Vec2 imageScale(const RichElementImage* image, const Size& natural)
@@ -679,9 +712,10 @@ void RichText::layoutTextPiece(const RichElementText* element, const std::string
 float RichText::placeLine(const std::vector<Node*>& line, float y)
 {
     float x = 0.0f;
+    const float baseline = lineBaseline(line);
     for (Node* renderer : line) {
         renderer->setAnchorPoint(_rightToLeft ? Vec2(1.0f, 0.0f) : Vec2(0.0f, 0.0f));
-        renderer->setPosition(Vec2(x, y));
+        renderer->setPosition(Vec2(x, y + raiseOf(renderer, baseline)));
         addProtectedChild(renderer, 1);
         x += _rightToLeft ? -widthOf(renderer) : widthOf(renderer);
     }
@@ -697,11 +731,10 @@ void RichText::positionRenderers()
         float totalWidth = 0.0f;
         float y = 0.0f;
         for (const auto& line : _lineRenderers) {
-            float height = 0.0f;
             for (Node* renderer : line) {
                 totalWidth += widthOf(renderer);
-                height = std::max(height, renderer->getContentSize().height);
             }
+            const float height = lineHeightOf(line);
             rowEnds.push_back(placeLine(line, y));
             y -= height;
         }
@@ -710,10 +743,7 @@ void RichText::positionRenderers()
         std::vector<float> heights;
         float total = 0.0f;
         for (std::size_t i = 0; i < _lineRenderers.size(); ++i) {
-            float height = 0.0f;
-            for (Node* renderer : _lineRenderers[i]) {
-                height = std::max(height, renderer->getContentSize().height);
-            }
+            float height = lineHeightOf(_lineRenderers[i]);
             if (_lineRenderers[i].empty()) {
                 height = _lineHeights[i] != 0.0f ? _lineHeights[i] : fontSize;
             }

@@ -1,6 +1,7 @@
 #include "game/popups/SaveSlotPopUp.h"
 #include "game/popups/PopUpShared.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -18,7 +19,9 @@
 #include "game/data/JsonFile.h"
 #include "game/data/Rank.h"
 #include "game/popups/CardArt.h"
+#include "game/ui/LabelFit.h"
 #include "game/ui/PopUpManager.h"
+#include "game/ui/RoundedButton.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
 
@@ -211,17 +214,46 @@ void SaveSlotPopUp::buildNotInUse()
         if (onNewSave)
             onNewSave(slot);
     }, "ui_icon_save");
-    grow(buttonSize.height);
     // A damaged file says so: the player should not take it for a slot never played.
     engine::Label* label = loc->createLabel(damaged ? TextKeys::prompt_failedToLoadSave : TextKeys::save_createNew, 3, fontSize);
-    if (label != nullptr) {
-        label->setColor(foregroundColor);
-        label->setHorizontalAlignment(engine::TextHAlignment::CENTER);
-        label->setMaxLineWidth(0.75f * getContentSize().width);
-        label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        label->setPosition(cursor);
+    if (label == nullptr) {
+        grow(buttonSize.height);
+        return;
     }
+    const float lineWidth = 0.75f * getContentSize().width;
+    label->setColor(foregroundColor);
+    label->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+    label->setMaxLineWidth(lineWidth);
+    label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    LabelFit::fit(label, lineWidth, kMostNoteHeight * buttonSize.height);
+    placeNote(label);
     CardArt::addTo(this, label, 1, damaged ? "damaged" : "createNew");
+}
+
+// The note stands between the button and the heading strip (or the active marker's row under
+// it), a margin clear of both. The card grows by a button's height as a short note needs,
+// and further when the note's lines need more; a note that fits at the cursor stays there, one
+// that does not is centred in the room.
+void SaveSlotPopUp::placeNote(engine::Label* label)
+{
+    const float u = buttonSize.height;
+    const float pad = margin;
+    const float buttonTop = buttons.back()->getPositionY() + 0.5f * u;
+    // The strip's bottom once the card is whole: init grows it by u more (and f for the active
+    // marker's row, which that f is taken by), the heading stands 1.5m + f/2 below the top and
+    // the strip reaches 2g + f/2 below the heading.
+    const float roomTopAfterGrowing = getContentSize().height + u - 1.5f * margin - 2.0f * gridUnit() - fontSize;
+    const engine::Rect drawn = label->getDrawnBox();
+    const float height = drawn.size.height;
+    const float growth = std::max(u, buttonTop + height + 2.0f * pad - roomTopAfterGrowing);
+    grow(growth);
+    const float roomTop = roomTopAfterGrowing + growth;
+    // From the middle of the letters to the label's anchor.
+    const float anchorOffset = 0.5f * label->getContentSize().height - (drawn.getMinY() + 0.5f * height);
+    float middle = cursor.y;
+    if (middle - 0.5f * height < buttonTop + pad || middle + 0.5f * height > roomTop - pad)
+        middle = 0.5f * (buttonTop + roomTop);
+    label->setPosition(cursor.x, middle + anchorOffset);
 }
 
 void SaveSlotPopUp::addHeading(bool active)

@@ -29,12 +29,16 @@ public:
 private:
     void buildInUse(bool active);
     void buildNotInUse();
+    void placeNote(engine::Label* label);
     void addDateLine(bool rightToLeft);
     void addStatLine(const std::string& key, std::int64_t value, bool rightToLeft, const std::string& name);
     void addRankAndProgress(bool rightToLeft);
     void addHeading(bool active);
     void addActiveMarker(float headingY);
     void grow(float height);
+
+    // The most a new-save note's letters may take, in button heights, before they shrink.
+    static constexpr float kMostNoteHeight = 2.0f;
 
     int slot = 0;
     SlotAction onLoad;

@@ -6,7 +6,9 @@
 // Japanese, Korean and Chinese are drawn at no less than 0.8 of their English size, unless their
 // own width asks for less (and then as large as it allows), and the bands behind the cards'
 // texts are as tall as in English; the rank progress card's lines, in every language, at no
-// less than 0.8 of the size they are set at.
+// less than 0.8 of the size they are set at. The save cards: an empty slot's note between its
+// button and the heading strip, and each statistic's words and number on one line, not one
+// under the other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,8 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/base/AffineTransform.h"
 #include "engine/content/FontAtlasCache.h"
@@ -108,6 +112,11 @@ protected:
         LayoutMetrics::destroyInstance();
         GameDataManager::getInstance()->loadLocalSave();
         GameDataManager::getInstance()->loadSlotSave();
+        // A slot played before, beside the empty ones, so the save cards show their statistics.
+        nlohmann::json played{{"tutorialComplete", true}, {"saveDate", "2026-03-01T10:20:30Z"},
+                              {"tempo", {{"highScore", 4500}}}, {"classic", {{"highScore", 800}}},
+                              {"classicRun", {{"score", 3120}, {"rank", 2}}}};
+        ASSERT_TRUE(GameDataManager::writeJsonFile(GameDataManager::getSlotFileName(1), played, true));
         ready = true;
     }
 
@@ -322,6 +331,85 @@ protected:
             small.push_back({"the rank progress", textOf(rich), "drawn at " + std::to_string(share) + " of its size"});
         }
         return small;
+    }
+
+    // What is wrong with the place of an empty save slot's note: its letters must stand inside
+    // the card, a unit clear of the button below and of the heading strip, or the active
+    // marker under it, above.
+    static std::string noteCrowding(SaveSlotPopUp* card, const engine::Label* note)
+    {
+        const float unit = LayoutMetrics::getInstance()->gridUnit;
+        const engine::Rect drawn = drawnInParent(note);
+        const float floor = card->getButtons().front()->getBoundingBox().getMaxY();
+        float ceiling = card->getChildByName("headingStrip")->getBoundingBox().getMinY();
+        if (const auto* marker = dynamic_cast<engine::Label*>(card->getChildByName("activeLabel")))
+            ceiling = std::min(ceiling, drawnInParent(marker).getMinY());
+        std::ostringstream why;
+        if (drawn.getMinY() < floor + unit)
+            why << "letters down to " << drawn.getMinY() << ", on the button whose top is " << floor << "; ";
+        if (drawn.getMaxY() > ceiling - unit)
+            why << "letters up to " << drawn.getMaxY() << ", under the heading reaching down to " << ceiling << "; ";
+        if (drawn.getMinX() < unit || drawn.getMaxX() > card->getContentSize().width - unit)
+            why << "letters from " << drawn.getMinX() << " to " << drawn.getMaxX() << " past the card's sides; ";
+        return why.str();
+    }
+
+    // What is wrong with a statistic's line: the letters of its words and of its number, one
+    // line of text, must have their middles at one height.
+    static std::string statLineCrowding(engine::ui::RichText* line)
+    {
+        const float size = line->getDefaults().at(engine::ui::RichText::KEY_FONT_SIZE).asFloat();
+        std::ostringstream why;
+        for (const auto& row : line->getLineLabels()) {
+            float lowest = 0.0f;
+            float highest = 0.0f;
+            bool any = false;
+            for (const engine::Label* piece : row) {
+                const engine::Rect drawn = drawnInParent(piece);
+                if (drawn.size.height <= 0.0f)
+                    continue;
+                const float middle = drawn.getMinY() + drawn.size.height / 2.0f;
+                lowest = any ? std::min(lowest, middle) : middle;
+                highest = any ? std::max(highest, middle) : middle;
+                any = true;
+            }
+            if (highest - lowest > 0.25f * size)
+                why << "the middles of its pieces' letters " << highest - lowest << " apart at size " << size << "; ";
+        }
+        return why.str();
+    }
+
+    // The save cards' empty-slot notes and statistics lines out of their places.
+    static std::vector<CrowdedLabel> crowdedSaveCards(PopUpManager* popUps)
+    {
+        std::vector<CrowdedLabel> crowded;
+        int notes = 0;
+        int lines = 0;
+        for (engine::Node* node : everyNode(popUps)) {
+            auto* card = dynamic_cast<SaveSlotPopUp*>(node);
+            if (card == nullptr)
+                continue;
+            const std::string slot = "the save card of slot " + std::to_string(card->getSlot() + 1);
+            if (auto* note = dynamic_cast<engine::Label*>(card->getChildByName("createNew"))) {
+                ++notes;
+                const std::string why = noteCrowding(card, note);
+                if (!why.empty())
+                    crowded.push_back({slot, note->getString(), why});
+            }
+            for (const char* name : {"bestTempo", "bestClassic", "currentClassic"}) {
+                auto* line = dynamic_cast<engine::ui::RichText*>(card->getChildByName(name));
+                if (line == nullptr)
+                    continue;
+                ++lines;
+                const std::string why = statLineCrowding(line);
+                if (!why.empty())
+                    crowded.push_back({slot, textOf(line), why});
+            }
+        }
+        // The active empty slot 1 with its marker, the empty slot 3, slot 2's three lines.
+        EXPECT_GE(notes, 2) << "empty save cards";
+        EXPECT_GE(lines, 3) << "statistics lines";
+        return crowded;
     }
 
     // The top of what is drawn over the card below its texts: the board's tiles (each the
@@ -565,6 +653,8 @@ protected:
             }
             const std::vector<CrowdedLabel> progress = shrunkProgressLines(popUps);
             crowded.insert(crowded.end(), progress.begin(), progress.end());
+            const std::vector<CrowdedLabel> saves = crowdedSaveCards(popUps);
+            crowded.insert(crowded.end(), saves.begin(), saves.end());
             MainMenuModeSelectPopUp* modes = modeCarousel();
             const std::vector<CrowdedLabel> cards = crowdedModeCards(modes);
             crowded.insert(crowded.end(), cards.begin(), cards.end());
