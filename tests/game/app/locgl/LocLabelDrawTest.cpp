@@ -78,8 +78,12 @@ TEST_F(LocLabelDrawTest, JapaneseTakesTheSystemFontOthersTheGamesOwnFace)
     EXPECT_EQ(english->getLabelType(), engine::LabelType::TTF);
     EXPECT_GT(ink(english), 50);
 
-    // Only the bold face is in this resources folder.
-    EXPECT_EQ(LocManager::createLabelForLanguage("Tiles", 5, "en", 24.0f), nullptr);
+    // Only the bold face is in this resources folder: a label in another face still shows its
+    // text, in a system font, rather than coming back null for a caller to trip on.
+    engine::Label* lostFace = LocManager::createLabelForLanguage("Tiles", 5, "en", 24.0f);
+    ASSERT_NE(lostFace, nullptr);
+    EXPECT_EQ(lostFace->getLabelType(), engine::LabelType::SYSTEM_FONT);
+    EXPECT_GT(ink(lostFace), 50);
     EXPECT_NE(LocManager::createLabelForLanguage("Tiles", 5, "ko", 24.0f), nullptr);
 }
 

@@ -33,7 +33,13 @@ struct Lesson {
     std::function<void(LessonHands&)> play;
 };
 
-using ClassicLessonsTest = ClassicLessonTest;
+// A window the lessons are played in.
+struct Window {
+    int width;
+    int height;
+};
+
+class ClassicLessonsTest : public ClassicLessonTest, public testing::WithParamInterface<Window> {};
 
 // Statistics that keep the lessons not under test away.
 void lessonStats(std::initializer_list<std::string> seen)
@@ -42,7 +48,7 @@ void lessonStats(std::initializer_list<std::string> seen)
         (*GameDataManager::getInstance()->getPlayerStats())[name] = 1;
 }
 
-TEST_F(ClassicLessonsTest, EveryLessonPlaysThroughToItsEnd)
+TEST_P(ClassicLessonsTest, EveryLessonPlaysThroughToItsEnd)
 {
     const Lesson lessons[] = {
         {"first levels: the crosses matched end it", GameMode::classic, Rank::BronzeI, kLessonCrosses,
@@ -146,12 +152,7 @@ TEST_F(ClassicLessonsTest, EveryLessonPlaysThroughToItsEnd)
                 LessonHands::tap(hands.board->_undoButton);
             }},
     };
-    struct Window {
-        int width;
-        int height;
-    };
-    // The fixture's small phone, a tall phone and a tablet.
-    for (const Window window : {Window{750, 1334}, Window{390, 844}, Window{768, 1024}})
+    const Window window = GetParam();
     for (const Lesson& lesson : lessons) {
         SCOPED_TRACE(std::string(lesson.name) + " at " + std::to_string(window.width) + "x" +
                      std::to_string(window.height));
@@ -207,6 +208,11 @@ TEST_F(ClassicLessonsTest, EveryLessonPlaysThroughToItsEnd)
             << "the next lesson did not start";
     }
 }
+
+// The fixture's small phone, a tall phone and a tablet, each its own suite.
+INSTANTIATE_TEST_SUITE_P(SmallPhone, ClassicLessonsTest, testing::Values(Window{750, 1334}));
+INSTANTIATE_TEST_SUITE_P(TallPhone, ClassicLessonsTest, testing::Values(Window{390, 844}));
+INSTANTIATE_TEST_SUITE_P(Tablet, ClassicLessonsTest, testing::Values(Window{768, 1024}));
 
 } // namespace
 } // namespace engine::test
