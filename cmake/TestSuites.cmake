@@ -9,6 +9,10 @@
 #
 # The suites are listed when ctest starts, from the built program, and kept next to it until it
 # is linked again, so a new suite or case needs no edit and no configure.
+#
+# A suite's time limit only stops a hung one. The longest suites play a whole game headless
+# (about 1.5 min on a quiet machine); at three jobs to a core they took over 5 min, so the limit
+# leaves room for a machine that slow and then some.
 
 set(TILVAN_LIST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestSuites.cmake)
 
@@ -18,7 +22,7 @@ function(tilvan_add_suite_tests target)
 "set(program \"$<TARGET_FILE:${target}>\")
 set(program_name \"${target}\")
 set(working_dir \"${CMAKE_CURRENT_BINARY_DIR}\")
-set(suite_timeout 300)
+set(suite_timeout 900)
 include(\"${TILVAN_LIST_SUITES_SCRIPT}\")
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})

@@ -68,6 +68,35 @@ bool sanitizerSpoke(const std::string& output)
     return output.find("runtime error") != std::string::npos || output.find("Sanitizer") != std::string::npos;
 }
 
+// A frame that shows a smaller picture whole between bars: the bar pixels that are not opaque
+// black, and the pixels of the picture (placed at left, top) that differ from it by more than
+// the tolerance in a colour channel.
+struct BarredFrame {
+    int barPixelsNotBlack = 0;
+    int pixelsUnlikeThePicture = 0;
+};
+BarredFrame compareBarredFrame(const engine::Image& frame, const engine::Image& picture, int left, int top,
+                               int tolerance)
+{
+    BarredFrame result;
+    const int width = frame.getWidth();
+    for (int y = 0; y < frame.getHeight(); ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = frame.getData() + (static_cast<size_t>(y) * width + x) * 4;
+            const int px = x - left;
+            const int py = y - top;
+            if (px < 0 || py < 0 || px >= picture.getWidth() || py >= picture.getHeight()) {
+                result.barPixelsNotBlack += p[0] != 0 || p[1] != 0 || p[2] != 0 || p[3] != 255 ? 1 : 0;
+                continue;
+            }
+            const unsigned char* q = picture.getData() + (static_cast<size_t>(py) * picture.getWidth() + px) * 4;
+            result.pixelsUnlikeThePicture += std::abs(p[0] - q[0]) > tolerance || std::abs(p[1] - q[1]) > tolerance ||
+                                             std::abs(p[2] - q[2]) > tolerance || std::abs(p[3] - q[3]) > tolerance;
+        }
+    }
+    return result;
+}
+
 class ProgramRunTest : public ::testing::Test {
 protected:
     // Each run keeps its saves and settings in the test's directory, never the user's.
@@ -740,21 +769,10 @@ TEST_F(ProgramResizeRunTest, ARunUnderItsCornerMenuKeepsItsPictureUntilTheMenuCl
     ASSERT_EQ(picture.getDataLen(), 350 * 700 * 4);
     // 200 x 700 / 400 = 350 columns of picture, centred: 25 columns of bar at either side.
     // The picture's edges fall on other sub-pixels there: a level or two of rounding is allowed.
-    int barPixelsNotBlack = 0;
-    int pixelsUnlikeThePicture = 0;
-    for (int y = 0; y < 700; ++y) {
-        for (int x = 0; x < 400; ++x) {
-            const unsigned char* p = shot.getData() + (static_cast<size_t>(y) * 400 + x) * 4;
-            if (x < 25 || x >= 375) {
-                barPixelsNotBlack += p[0] != 0 || p[1] != 0 || p[2] != 0 || p[3] != 255 ? 1 : 0;
-                continue;
-            }
-            const unsigned char* q = picture.getData() + (static_cast<size_t>(y) * 350 + x - 25) * 4;
-            pixelsUnlikeThePicture += std::abs(p[0] - q[0]) > 2 || std::abs(p[1] - q[1]) > 2 || std::abs(p[2] - q[2]) > 2;
-        }
-    }
-    EXPECT_EQ(barPixelsNotBlack, 0);
-    EXPECT_EQ(pixelsUnlikeThePicture, 0) << "the picture between the bars differs from the one a window of its size shows";
+    const BarredFrame barred = compareBarredFrame(shot, picture, 25, 0, 2);
+    EXPECT_EQ(barred.barPixelsNotBlack, 0);
+    EXPECT_EQ(barred.pixelsUnlikeThePicture, 0)
+        << "the picture between the bars differs from the one a window of its size shows";
 
     int width = 0, height = 0;
     const Difference difference = compareShots(dir / "closed.png", dir / "fresh.png", width, height);
@@ -796,15 +814,9 @@ TEST_F(ProgramRunTest, ATutorialKeptThroughAResizeShowsItsPictureBetweenBlackBar
     ASSERT_EQ(picture.getDataLen(), 375 * 500 * 4);
     // 1024 x 375 / 768 = 500 rows of picture, centred: 83.5 rows of bar at either end, the half
     // row going to the top one.
-    const unsigned char* pixels = shot.getData();
-    int barPixelsNotBlack = 0;
-    for (int y = 0; y < 667; y = y == 83 ? 584 : y + 1)
-        for (int x = 0; x < 375; ++x) {
-            const unsigned char* p = pixels + (static_cast<size_t>(y) * 375 + x) * 4;
-            barPixelsNotBlack += p[0] != 0 || p[1] != 0 || p[2] != 0 || p[3] != 255 ? 1 : 0;
-        }
-    EXPECT_EQ(barPixelsNotBlack, 0);
-    EXPECT_TRUE(std::equal(picture.getData(), picture.getData() + picture.getDataLen(), pixels + 84 * 375 * 4))
+    const BarredFrame frame = compareBarredFrame(shot, picture, 0, 84, 0);
+    EXPECT_EQ(frame.barPixelsNotBlack, 0);
+    EXPECT_EQ(frame.pixelsUnlikeThePicture, 0)
         << "the picture between the bars differs from the one a window of its size shows";
 }
 
