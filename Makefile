@@ -32,15 +32,20 @@ run: build
 # every file), with sudo when PREFIX is not yours. `make uninstall PREFIX=...` removes what the
 # install there put in place, from the record it keeps in PREFIX/share/doc/tilvan, so it works
 # after `make clean` too.
-SUDO_FOR_PREFIX = $(if $(shell test -w $(PREFIX) && echo yes),,sudo)
+# Whether sudo is needed is read from the prefix or, when it does not exist yet (a new account's
+# ~/.local), from the nearest folder above it: the install makes the prefix there. Make expands
+# the whole recipe before running any of it, so a folder the recipe makes would come too late.
+# A ~ that the shell left alone (PREFIX=~/.local under sh) is the home folder, as the player means.
+PREFIX_DIR = $(abspath $(patsubst ~%,$(HOME)%,$(PREFIX)))
+SUDO_FOR_PREFIX = $(if $(shell p='$(PREFIX_DIR)'; while [ ! -e "$$p" ]; do p=$$(dirname "$$p"); done; \
+                    test -w "$$p" && echo yes),,sudo)
 .PHONY: install uninstall package
 install: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target installed_docs desktop_icons
-	@mkdir -p $(PREFIX) 2>/dev/null || true
-	$(SUDO_FOR_PREFIX) sh tools/install-game.sh $(BUILD_DIR) $(abspath $(PREFIX)) --strip
+	$(SUDO_FOR_PREFIX) sh tools/install-game.sh $(BUILD_DIR) $(PREFIX_DIR) --strip
 
 uninstall:
-	$(SUDO_FOR_PREFIX) sh tools/uninstall-game.sh $(abspath $(PREFIX)) $(abspath $(BUILD_DIR))
+	$(SUDO_FOR_PREFIX) sh tools/uninstall-game.sh $(PREFIX_DIR) $(abspath $(BUILD_DIR))
 
 # The Debian package of the optimised build, with Debian's hardening flags: tilvan_<version>_amd64.deb
 # here (docs/packaging.md).

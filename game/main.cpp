@@ -184,7 +184,7 @@ int main(int argc, char** argv)
     static AppController controller(options);
     setUpPacing(options);
     if (!controller.didFinishLaunching()) {
-        std::fprintf(stderr, "tilvan: could not start (no window or GL ES 3 context)\n");
+        std::fprintf(stderr, "tilvan: could not start (no window or GL ES 3 context); --headless runs without a window\n");
         return 1;
     }
     if (options.frames > 0 || !options.scriptPath.empty() || !options.screenshotPath.empty()) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "engine/content/Image.h"
 #include "engine/platform/GLView.h"
@@ -41,6 +43,28 @@ void unpremultiply(unsigned char* pixels, std::size_t count)
         for (int channel = 0; channel < 3; ++channel)
             pixels[channel] = static_cast<unsigned char>(std::min(255u, (pixels[channel] * 255u + alpha / 2) / alpha));
     }
+}
+
+// With no display to reach, SDL settles on a driver whose windows nobody sees: the game would
+// run on with no picture and no word. Those drivers never make a window for a player.
+bool drawsNowhere(const char* driver)
+{
+    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "evdev") == 0;
+}
+
+std::string environmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0' ? std::string(name) + "=" + value : std::string(name) + " unset";
+}
+
+// What was tried, so that a player on a text console or over SSH knows what is missing.
+std::string noDisplayMessage(const char* driver)
+{
+    return std::string("SDL: no display to open a window on (") + environmentValue("DISPLAY") + ", " +
+           environmentValue("WAYLAND_DISPLAY") + ", " + environmentValue("SDL_VIDEODRIVER") + "): SDL's \"" +
+           (driver != nullptr ? driver : "") + "\" video driver shows no window";
 }
 
 }  // namespace
@@ -121,6 +145,10 @@ bool SDLWindowView::init(const Identity& identity, int width, int height)
         return false;
     }
     _videoStarted = true;
+    if (drawsNowhere(SDL_GetCurrentVideoDriver())) {
+        printLog("%s", noDisplayMessage(SDL_GetCurrentVideoDriver()).c_str());
+        return false;
+    }
     requestContextAttributes();
     _window = SDL_CreateWindow(identity.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width, height,

@@ -23,6 +23,7 @@
 #include "tests/support/DamagedInstall.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/XvfbDisplay.h"
 
 namespace {
 
@@ -260,6 +261,48 @@ TEST_F(ProgramRunTest, BadOptionsAndScriptsSayWhyAndExitWithTwo)
     EXPECT_EQ(version.output, std::string("tilvan ") + TILVAN_VERSION + "\n");
 }
 
+// Started for a window where no display can show one (a text console, a shell over SSH), the
+// game says what it tried and ends with 1, rather than running on unseen; a driver the player
+// names that shows no window is refused the same way, and a display it can reach it uses. A run
+// that did start ends after its frames, so a wrong outcome fails rather than hangs.
+TEST_F(ProgramRunTest, AWindowWithNoDisplayToShowItEndsTheRunWithOne)
+{
+    const std::string run = "--data-dir " + (dir / "data") + " --cloud-store " + (dir / "cloud.sqlite") +
+                            " --size 195x422 --scale 1 --frames 30";
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+    const std::pair<std::string, std::string> cases[] = {
+        {noDisplay + "-u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy",
+         "DISPLAY unset, WAYLAND_DISPLAY unset, SDL_VIDEODRIVER unset"},
+        {noDisplay + "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen", "SDL_VIDEODRIVER=offscreen"},
+    };
+    for (const auto& [environment, said] : cases) {
+        SCOPED_TRACE(environment);
+        const ProgramRun unseen = runProgram(run, environment + " " + TILVAN_EXECUTABLE);
+        EXPECT_EQ(unseen.status, 1) << unseen.output;
+        EXPECT_NE(unseen.output.find("no display to open a window on"), std::string::npos) << unseen.output;
+        EXPECT_NE(unseen.output.find(said), std::string::npos) << unseen.output;
+        EXPECT_NE(unseen.output.find("--headless runs without a window"), std::string::npos) << unseen.output;
+        EXPECT_FALSE(sanitizerSpoke(unseen.output)) << unseen.output;
+    }
+
+    const engine::test::XvfbDisplay::Server server = engine::test::XvfbDisplay::launch();
+    if (server.pid < 0)
+        GTEST_SKIP() << server.why;
+    // SDL unloads the X libraries it opened before the leak check, which then cannot name what
+    // they kept; the leak check has no part in this run.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string noLeakCheck = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+    const ProgramRun seen = runProgram(run, "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy DISPLAY=" +
+                                                server.display + " ASAN_OPTIONS=" + noLeakCheck + " " +
+                                                TILVAN_EXECUTABLE);
+    ::kill(server.pid, SIGTERM);
+    ::waitpid(server.pid, nullptr, 0);
+    if (seen.output.find("could not start") != std::string::npos &&
+        seen.output.find("no display") == std::string::npos)
+        GTEST_SKIP() << "no GL ES 3 window on Xvfb: " << seen.output;
+    EXPECT_EQ(seen.status, 0) << seen.output;
+}
+
 // A copy of the program away from its build finds no resources unless told where they are,
 // and says where it looked.
 TEST_F(ProgramRunTest, ResourcesAreFoundAtRunTimeOrTheRunEndsWithThree)
@@ -416,14 +459,16 @@ TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
 {
     // The prefix as the player typed it is reached through a link, two folders shallower than
     // where it really is: links counted from the typed path would miss.
+    // It is the home folder's ~/.local, as a player without root installs it, where
+    // share/tilvan is also the folder the game keeps its saves in.
     std::filesystem::create_directories(dir / "real/x/y");
     std::filesystem::create_directory_symlink(dir / "real/x/y", dir / "linked");
-    const std::string prefix = dir / "linked/prefix";
+    const std::string home = dir / "linked/home";
+    const std::string prefix = home + "/.local";
     const std::string tools = std::string(TILVAN_SOURCE_DIR) + "/tools/";
     const KeptInstallManifest manifest;
-    const ProgramRun install = runProgram(std::string(TILVAN_BUILD_DIR) + " " + prefix,
-                                          "env CMAKE=" + std::string(TILVAN_CMAKE_COMMAND) + " sh " + tools +
-                                              "install-game.sh");
+    const std::string installer = "env CMAKE=" + std::string(TILVAN_CMAKE_COMMAND) + " sh " + tools + "install-game.sh";
+    const ProgramRun install = runProgram(std::string(TILVAN_BUILD_DIR) + " " + prefix, installer);
     ASSERT_EQ(install.status, 0) << install.output;
 
     const std::string id = TILVAN_APP_ID;
@@ -520,14 +565,49 @@ TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
     EXPECT_NE(manual.find("\\-\\-mode"), std::string::npos);
     EXPECT_NE(manual.find(".SH \"EXIT STATUS\""), std::string::npos) << manual;
 
-    // Undone from the record the install keeps in the prefix, with no build folder named: no
-    // file is left, and of the folders the install made only bin/ and share/ themselves.
+    // The player runs it as a desktop does, with the saves where the game keeps them by
+    // itself: the home folder's ~/.local/share/tilvan, the installed resources' own folder.
+    const ProgramRun played = runProgram("--headless --size 195x422 --scale 1 --frames 60",
+                                         "env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME=" + home + " " + prefix +
+                                             "/bin/tilvan");
+    ASSERT_EQ(played.status, 0) << played.output;
+    const std::string saves = prefix + "/share/tilvan/";
+    std::map<std::string, std::string> kept;
+    for (const char* name : {"local_save.json", "cloud-store.sqlite"}) {
+        ASSERT_TRUE(std::filesystem::exists(saves + name)) << name << " was not saved in " << saves;
+        kept[name] = readFileBytes(saves + name);
+    }
+    // An upgrade drops what the earlier version installed and this one does not, found in the
+    // earlier record, and nothing it did not install.
+    const std::string dropped = saves + "dropped-by-this-version.png";
+    std::ofstream(dropped) << "an earlier version's picture";
+    std::ofstream(prefix + "/share/doc/tilvan/install_manifest.txt", std::ios::app) << "\n" << dropped << "\n";
+    const ProgramRun upgrade = runProgram(std::string(TILVAN_BUILD_DIR) + " " + prefix, installer);
+    ASSERT_EQ(upgrade.status, 0) << upgrade.output;
+    EXPECT_FALSE(std::filesystem::exists(dropped));
+    for (const std::string& file : files)
+        EXPECT_TRUE(std::filesystem::exists(prefix + "/" + file)) << file;
+
+    // Undone from the record the install keeps in the prefix, with no build folder named: every
+    // installed file is gone, the saves are as they were, and of the folders the install made
+    // only bin/ and share/ themselves are left, and share/tilvan, which holds the saves.
+    std::set<std::string> installed;
+    std::ifstream record(prefix + "/share/doc/tilvan/install_manifest.txt");
+    for (std::string line; std::getline(record, line);)
+        installed.insert(line);
+    ASSERT_GT(installed.size(), files.size());
     const ProgramRun uninstall = runProgram(prefix, "sh " + tools + "uninstall-game.sh");
     EXPECT_EQ(uninstall.status, 0) << uninstall.output;
-    std::set<std::string> left;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(prefix))
-        left.insert(std::filesystem::relative(entry.path(), prefix).string());
-    EXPECT_EQ(left, (std::set<std::string>{"bin", "share"}));
+    for (const std::string& file : installed)
+        EXPECT_FALSE(std::filesystem::is_symlink(file) || std::filesystem::exists(file)) << file;
+    for (const auto& [name, bytes] : kept)
+        EXPECT_EQ(readFileBytes(saves + name), bytes) << name;
+    std::set<std::string> folders;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(prefix)) {
+        if (entry.is_directory())
+            folders.insert(std::filesystem::relative(entry.path(), prefix).string());
+    }
+    EXPECT_EQ(folders, (std::set<std::string>{"bin", "share", "share/tilvan"}));
 }
 
 // A returning player whose install lost the one white pixel every plain rectangle is drawn

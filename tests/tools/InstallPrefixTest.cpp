@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// The line of `make -n TARGET` that runs the given script, as make would run it.
+std::string plannedLine(const std::string& target, const std::string& variables, const std::string& script)
+{
+    const std::string command = "make -s -n -C " + std::string(TILVAN_SOURCE_DIR) + " " + target + " " + variables +
+                                " 2>&1";
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t got = 0; (got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+            output.append(buffer, got);
+        ::pclose(pipe);
+    }
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(script) != std::string::npos)
+            return line;
+    }
+    return "no line runs " + script + " in:\n" + output;
+}
+
+// A new account has no ~/.local: the install makes it, so whether it needs sudo is read from
+// the nearest folder above that exists. A ~ the shell left alone is the home folder.
+TEST(InstallPrefix, SudoOnlyWhereTheNearestExistingFolderIsNotTheInstallersToWrite)
+{
+    tilvan::test::TempDir dir;
+    const std::filesystem::path home = dir / "home";
+    std::filesystem::create_directories(home);
+    struct Case {
+        std::string variables;
+        std::string prefix;
+        bool sudo;
+    };
+    std::vector<Case> cases = {
+        {"PREFIX=" + (home / ".local").string(), (home / ".local").string(), false},
+        {"PREFIX=" + (home / "new/deeper/.local").string(), (home / "new/deeper/.local").string(), false},
+        {"HOME=" + home.string() + " PREFIX='~/.local'", (home / ".local").string(), false},
+    };
+    // Root writes anywhere, so a folder only root may write shows nothing when root runs this.
+    if (::geteuid() != 0) {
+        const std::filesystem::path locked = dir / "locked";
+        std::filesystem::create_directories(locked);
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        cases.push_back({"PREFIX=" + (locked / "new").string(), (locked / "new").string(), true});
+    }
+    for (const Case& c : cases) {
+        for (const auto& [target, script] : {std::pair{"install", "tools/install-game.sh"},
+                                             std::pair{"uninstall", "tools/uninstall-game.sh"}}) {
+            SCOPED_TRACE(std::string(target) + " " + c.variables);
+            const std::string line = plannedLine(target, c.variables, script);
+            EXPECT_EQ(line.rfind("sudo ", 0) == 0, c.sudo) << line;
+            EXPECT_NE(line.find(std::string(script) + " ") , std::string::npos) << line;
+            EXPECT_NE(line.find(" " + c.prefix + " "), std::string::npos) << line;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(home / ".local")) << "make -n made the prefix";
+}
+
+}  // namespace
