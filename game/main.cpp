@@ -12,6 +12,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FrameHeap.h"
 #include "engine/platform/FramePacer.h"
+#include "engine/ui/UIVideoViewWrapper.h"
 #include "game/app/AppController.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/CloudSyncManager.h"
@@ -120,6 +121,10 @@ void setUpPacing(const LaunchOptions& options)
     // Headless frames come one after another at a fixed step: a run is the same at any speed.
     pacer->setMode(options.headless ? engine::FramePacer::Mode::FIXED_STEP : engine::FramePacer::Mode::VSYNC);
     pacer->setFixedStep(options.dt);
+    // On a fixed step a film keeps to it too, waiting for a picture that decodes late, or a film's
+    // end would fall on a frame that depends on the machine's load.
+    const bool fixedStep = pacer->getMode() == engine::FramePacer::Mode::FIXED_STEP || pacer->getFixedStep() > 0.0;
+    engine::ui::UIVideoViewWrapper::setLockstep(fixedStep);
 }
 
 } // namespace

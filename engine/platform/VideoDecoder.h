@@ -35,6 +35,12 @@ public:
     virtual Event advance(float seconds) = 0;
     // The newest frame that is due, when one came since the last call.
     virtual bool takeFrame(Frame& frame) = 0;
+    // In lockstep advance() first waits until every picture up to the clock is decoded (or the
+    // film has ended or broken down), so the pictures and the end fall on the same frames on any
+    // machine: for runs on a fixed step, which must repeat exactly. Out of it (the default, for a
+    // frame loop on the wall clock) advance() never waits and a picture that comes late is
+    // skipped. A decoder that decodes inside advance() is always in step and keeps this default.
+    virtual void setLockstep(bool lockstep) { (void)lockstep; }
 };
 
 }  // namespace engine

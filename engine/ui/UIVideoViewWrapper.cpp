@@ -20,11 +20,19 @@ UIVideoViewWrapper::DecoderFactory& decoderFactory()
     return factory;
 }
 
+bool& lockstep()
+{
+    static bool lockstep = false;
+    return lockstep;
+}
+
 std::unique_ptr<VideoDecoder> makeDecoder()
 {
-    if (decoderFactory())
-        return decoderFactory()();
-    return std::make_unique<FFmpegVideoDecoder>();
+    std::unique_ptr<VideoDecoder> decoder =
+        decoderFactory() ? decoderFactory()() : std::make_unique<FFmpegVideoDecoder>();
+    if (decoder != nullptr)
+        decoder->setLockstep(lockstep());
+    return decoder;
 }
 
 }  // namespace
@@ -32,6 +40,11 @@ std::unique_ptr<VideoDecoder> makeDecoder()
 void UIVideoViewWrapper::setDecoderFactory(DecoderFactory factory)
 {
     decoderFactory() = std::move(factory);
+}
+
+void UIVideoViewWrapper::setLockstep(bool on)
+{
+    lockstep() = on;
 }
 
 UIVideoViewWrapper::UIVideoViewWrapper(EventSink sink) : _sink(std::move(sink)) {}

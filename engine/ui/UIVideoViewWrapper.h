@@ -32,6 +32,9 @@ public:
     // Every film from now on is decoded by what the factory makes; an empty factory brings
     // back the ffmpeg decoder.
     static void setDecoderFactory(DecoderFactory factory);
+    // Films set from now on keep in lockstep with the frames (VideoDecoder::setLockstep): on
+    // for a run on a fixed step, so that it repeats exactly on any machine.
+    static void setLockstep(bool lockstep);
 
     explicit UIVideoViewWrapper(EventSink sink);
     ~UIVideoViewWrapper();

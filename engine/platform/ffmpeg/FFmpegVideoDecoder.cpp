@@ -13,6 +13,8 @@ namespace {
 
 // Pictures decoded ahead of the clock.
 constexpr std::size_t kFramesAhead = 3;
+// A picture whose time is within this of the clock is due: sums of float steps are not exact.
+constexpr double kClockSlack = 1e-6;
 
 }  // namespace
 
@@ -20,6 +22,7 @@ constexpr std::size_t kFramesAhead = 3;
 // under the mutex. A seek bumps the generation so a picture decoded before it is dropped.
 class FFmpegVideoDecoder::Impl {
 public:
+    explicit Impl(WorkerPause beforeEachPicture) : _beforeEachPicture(std::move(beforeEachPicture)) {}
     ~Impl() { stopWorker(); }
 
     bool open(Source source, const std::string& location);
@@ -28,8 +31,11 @@ public:
     bool takeFrame(Frame& frame);
 
     bool playing = false;
+    bool lockstep = false;
 
 private:
+    bool takeDue();
+    bool decodedUpToClock() const;
     void run();
     bool waitForWork(std::unique_lock<std::mutex>& lock);
     void decodeOne(std::unique_lock<std::mutex>& lock);
@@ -37,9 +43,12 @@ private:
     void stopWorker();
 
     FFmpegFilm _film;
+    WorkerPause _beforeEachPicture;
     std::thread _worker;
     std::mutex _mutex;
+    // The worker waits on _wake for room or a seek; advance() in lockstep waits on _decoded.
     std::condition_variable _wake;
+    std::condition_variable _decoded;
     std::deque<Frame> _queue;
     unsigned _generation = 0;
     int _seekRequest = -1;
@@ -108,11 +117,15 @@ void FFmpegVideoDecoder::Impl::decodeOne(std::unique_lock<std::mutex>& lock)
 {
     const unsigned generation = _generation;
     lock.unlock();
+    if (_beforeEachPicture)
+        _beforeEachPicture();
     Frame frame;
     const FFmpegFilm::Result result = _film.next(frame);
     lock.lock();
-    if (generation == _generation)
-        store(result, std::move(frame));
+    if (generation != _generation)
+        return;
+    store(result, std::move(frame));
+    _decoded.notify_all();
 }
 
 void FFmpegVideoDecoder::Impl::store(FFmpegFilm::Result result, Frame&& frame)
@@ -148,22 +161,41 @@ FFmpegVideoDecoder::Event FFmpegVideoDecoder::Impl::advance(float seconds)
     if (playing && seconds > 0.0f)
         _clock += seconds;
     std::unique_lock<std::mutex> lock(_mutex);
+    bool taken = takeDue();
+    // Taking the due pictures makes room, so the worker always gets on to the next one.
+    while (lockstep && !decodedUpToClock()) {
+        _decoded.wait(lock);
+        taken = takeDue() || taken;
+    }
+    if (taken)
+        _hasDue = true;
+    if (!playing || _endReported || !_finished || !_queue.empty() ||
+        (!_broken && _clock < _endSeconds - kClockSlack))
+        return Event::NONE;
+    _endReported = true;
+    return _broken ? Event::FAILED : Event::ENDED;
+}
+
+// Under the mutex: the newest picture whose time has come becomes the one to show, and the
+// worker hears of the room made.
+bool FFmpegVideoDecoder::Impl::takeDue()
+{
     bool taken = false;
-    while (!_queue.empty() && _queue.front().seconds <= _clock + 1e-6) {
+    while (!_queue.empty() && _queue.front().seconds <= _clock + kClockSlack) {
         _due = std::move(_queue.front());
         _queue.pop_front();
-        _hasDue = taken = true;
+        taken = true;
     }
-    Event event = Event::NONE;
-    if (playing && !_endReported && _finished && _queue.empty() &&
-        (_broken || _clock >= _endSeconds - 1e-6)) {
-        _endReported = true;
-        event = _broken ? Event::FAILED : Event::ENDED;
-    }
-    lock.unlock();
     if (taken)
         _wake.notify_all();
-    return event;
+    return taken;
+}
+
+// Under the mutex, after takeDue(): a picture later than the clock is waiting, so every one
+// before it has been seen; or no more will come. Pictures come in time order.
+bool FFmpegVideoDecoder::Impl::decodedUpToClock() const
+{
+    return !_queue.empty() || _finished || _quit;
 }
 
 bool FFmpegVideoDecoder::Impl::takeFrame(Frame& frame)
@@ -175,7 +207,10 @@ bool FFmpegVideoDecoder::Impl::takeFrame(Frame& frame)
     return true;
 }
 
-FFmpegVideoDecoder::FFmpegVideoDecoder() : _impl(std::make_unique<Impl>()) {}
+FFmpegVideoDecoder::FFmpegVideoDecoder(WorkerPause beforeEachPicture)
+    : _impl(std::make_unique<Impl>(std::move(beforeEachPicture)))
+{
+}
 
 FFmpegVideoDecoder::~FFmpegVideoDecoder() = default;
 
@@ -207,6 +242,11 @@ FFmpegVideoDecoder::Event FFmpegVideoDecoder::advance(float seconds)
 bool FFmpegVideoDecoder::takeFrame(Frame& frame)
 {
     return _impl->takeFrame(frame);
+}
+
+void FFmpegVideoDecoder::setLockstep(bool lockstep)
+{
+    _impl->lockstep = lockstep;
 }
 
 }  // namespace engine

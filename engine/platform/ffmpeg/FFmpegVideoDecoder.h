@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/platform/VideoDecoder.h"
@@ -11,7 +12,11 @@ namespace engine {
 // files and only http and https for URLs, so a name cannot reach other protocols.
 class FFmpegVideoDecoder : public VideoDecoder {
 public:
-    FFmpegVideoDecoder();
+    // Runs on the worker before each picture it decodes: a test slows the worker down with it,
+    // as a loaded machine does.
+    using WorkerPause = std::function<void()>;
+
+    explicit FFmpegVideoDecoder(WorkerPause beforeEachPicture = {});
     ~FFmpegVideoDecoder() override;
     FFmpegVideoDecoder(const FFmpegVideoDecoder&) = delete;
     FFmpegVideoDecoder& operator=(const FFmpegVideoDecoder&) = delete;
@@ -22,6 +27,7 @@ public:
     void seek(int seconds) override;
     Event advance(float seconds) override;
     bool takeFrame(Frame& frame) override;
+    void setLockstep(bool lockstep) override;
 
 private:
     class Impl;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +13,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -408,6 +412,80 @@ TEST_F(LaunchModeRunTest, OpensItsChooserAndBackLeadsToTheMenu)
         EXPECT_EQ(scenes.at(229), c.chooser);
         EXPECT_EQ(scenes.rbegin()->second, "MenuScene");
     }
+}
+
+// A child that keeps one CPU busy for as long as it lives; it dies with the test process.
+class CpuBurner {
+public:
+    explicit CpuBurner(int cpu)
+    {
+        _pid = ::fork();
+        if (_pid != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        ::sched_setaffinity(0, sizeof(one), &one);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (volatile unsigned long spin = 0;; spin = spin + 1) {
+        }
+    }
+    ~CpuBurner()
+    {
+        if (_pid <= 0)
+            return;
+        ::kill(_pid, SIGKILL);
+        ::waitpid(_pid, nullptr, 0);
+    }
+    CpuBurner(const CpuBurner&) = delete;
+    CpuBurner& operator=(const CpuBurner&) = delete;
+    bool running() const { return _pid > 0; }
+
+private:
+    pid_t _pid = -1;
+};
+
+// The last CPU this process may run on.
+int lastAllowedCpu()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return 0;
+    for (int cpu = CPU_SETSIZE - 1; cpu > 0; --cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            return cpu;
+    return 0;
+}
+
+// A first start's film cannot be skipped. The film keeps to the fixed step, so a first start
+// on a quiet machine and one sharing a single CPU with a busy child show the same scene on every
+// frame, the splash after the film included; the film used to run as fast as it decoded, and the
+// loaded run did not leave it at all in as many frames.
+TEST_F(ProgramRunTest, AFirstStartsFilmEndsOnTheSameFrameOnALoadedMachine)
+{
+    const auto firstStart = [this](const std::string& name, const std::string& program) {
+        const std::string log = dir / (name + ".tsv");
+        const ProgramRun run = runProgram("--headless --data-dir " + (dir / name) + " --cloud-store " +
+                                              (dir / (name + ".sqlite")) +
+                                              " --size 195x422 --scale 1 --frames 200 --seed 7 --frame-times " + log,
+                                          program);
+        return std::make_pair(run, readFrameScenes(log));
+    };
+    const auto [quiet, quietScenes] = firstStart("quiet", TILVAN_EXECUTABLE);
+    if (quiet.output.find("could not start") != std::string::npos)
+        GTEST_SKIP() << "no surfaceless EGL";
+    ASSERT_EQ(quiet.status, 0) << quiet.output;
+    const int cpu = lastAllowedCpu();
+    CpuBurner burner(cpu);
+    ASSERT_TRUE(burner.running());
+    const auto [loaded, loadedScenes] =
+        firstStart("loaded", "taskset -c " + std::to_string(cpu) + " " + TILVAN_EXECUTABLE);
+    ASSERT_EQ(loaded.status, 0) << loaded.output;
+    ASSERT_GE(quietScenes.size(), 199u);
+    EXPECT_EQ(quietScenes.begin()->second, "IntroScene");
+    EXPECT_EQ(quietScenes.rbegin()->second, "KelvorSplashScene") << "the film never ended";
+    EXPECT_EQ(loadedScenes, quietScenes);
 }
 
 // The game as a player installs it: `cmake --install` into a prefix of the test's own, the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -147,4 +148,106 @@ TEST_F(FFmpegVideoDecoderTest, RefusesWhatItCannotShow)
         FFmpegVideoDecoder refused;
         EXPECT_FALSE(refused.open(c.source, c.location)) << c.name;
     }
+}
+
+namespace {
+
+// A film played in lockstep with back-to-back advance() calls, as a fixed-step run makes them:
+// the call each picture came on and the call the end came on.
+struct Lockstep {
+    struct Shown {
+        int call;
+        double seconds;
+        bool operator==(const Shown&) const = default;
+    };
+    std::vector<Shown> shown;
+    int endedOn = -1;
+};
+
+Lockstep playInLockstep(const std::string& path, float step, FFmpegVideoDecoder::WorkerPause pause)
+{
+    Lockstep played;
+    FFmpegVideoDecoder decoder(std::move(pause));
+    decoder.setLockstep(true);
+    if (!decoder.open(VideoDecoder::Source::FILE, path))
+        return played;
+    decoder.play();
+    const int limit = static_cast<int>(2.0f / step);
+    for (int call = 1; call <= limit && played.endedOn < 0; ++call) {
+        const Event event = decoder.advance(step);
+        VideoDecoder::Frame frame;
+        if (decoder.takeFrame(frame))
+            played.shown.push_back({call, frame.seconds});
+        if (event == Event::ENDED)
+            played.endedOn = call;
+    }
+    return played;
+}
+
+// The worker as a loaded machine runs it: every picture takes a while longer.
+void slowPicture()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+}
+
+}  // namespace
+
+// A fixed-step run repeats exactly: every picture and the end fall on the same frame whether
+// the worker is quick or slow, steps shorter than a picture, as long, or spanning several (more
+// than the worker keeps ahead).
+TEST_F(FFmpegVideoDecoderTest, InLockstepPicturesAndTheEndFallOnTheSameFramesAtAnySpeed)
+{
+    struct Case {
+        float step;
+        int endedOn;
+    };
+    const Case cases[] = {{1.0f / 60.0f, 90}, {0.1f, 15}, {0.35f, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        const Lockstep quick = playInLockstep(path, c.step, {});
+        const Lockstep slow = playInLockstep(path, c.step, slowPicture);
+        EXPECT_EQ(quick.endedOn, c.endedOn);
+        EXPECT_EQ(slow.endedOn, c.endedOn);
+        EXPECT_EQ(slow.shown, quick.shown);
+        if (c.step < 0.1f)
+            EXPECT_EQ(slow.shown.size(), 15u) << "no picture is skipped";
+        for (const Lockstep::Shown& shown : slow.shown) {
+            // The newest picture whose time has come: the next one, 0.1 s on, is not yet due,
+            // unless it is the last.
+            const double clock = shown.call * double(c.step);
+            EXPECT_LE(shown.seconds, clock + 1e-6) << "call " << shown.call;
+            EXPECT_GT(shown.seconds + 0.1, std::min(clock, 1.4) + 1e-6) << "call " << shown.call;
+        }
+    }
+}
+
+// A seek, a stop and letting the decoder go while the slow worker is behind: the first picture
+// from the sought second is there on the next frame, and nothing waits for ever.
+TEST_F(FFmpegVideoDecoderTest, InLockstepASeekShowsItsPictureOnTheNextFrame)
+{
+    FFmpegVideoDecoder slowed(slowPicture);
+    slowed.setLockstep(true);
+    ASSERT_TRUE(slowed.open(VideoDecoder::Source::FILE, path));
+    slowed.play();
+    VideoDecoder::Frame frame;
+    for (int second : {1, 0, 1}) {
+        SCOPED_TRACE(second);
+        slowed.seek(second);
+        EXPECT_EQ(slowed.advance(0.0f), Event::NONE);
+        ASSERT_TRUE(slowed.takeFrame(frame));
+        EXPECT_NEAR(frame.seconds, second, 1e-3);
+        EXPECT_TRUE(near(centreOf(frame), second == 0 ? kRed : kBlue));
+    }
+    // Stopped, as a player stops: back to the start and paused; the clock stays.
+    slowed.seek(0);
+    slowed.pause();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(slowed.advance(0.1f), Event::NONE);
+    ASSERT_TRUE(slowed.takeFrame(frame));
+    EXPECT_NEAR(frame.seconds, 0.0, 1e-3);
+    slowed.play();
+    EXPECT_EQ(slowed.advance(0.1f), Event::NONE);
+    ASSERT_TRUE(slowed.takeFrame(frame));
+    EXPECT_NEAR(frame.seconds, 0.1, 1e-3);
+    // The decoder goes with its worker still decoding ahead.
 }
