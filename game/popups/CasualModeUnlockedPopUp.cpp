@@ -1,6 +1,7 @@
 #include "game/popups/CasualModeUnlockedPopUp.h"
 #include "game/popups/PopUpShared.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -51,8 +52,13 @@ bool CasualModeUnlockedPopUp::init(std::function<void()> onPlayNow, std::functio
     const float headerHeight = CardArt::heightOf(header);
     const float offerHeight = CardArt::heightOf(offer);
     const float bulletsHeight = CardArt::heightOf(bullets);
-    setBackground(engine::Size(width, heightBeforeButtons + h + f + bulletsHeight + offerHeight + 0.5f * f),
-                  backgroundColor);
+    // A script whose name stands taller than the type size grows the panel by as much as keeps
+    // the cover clear of the texts.
+    // Each line's middle stands the line above's height under that line's middle.
+    const float textDepth = 1.5f * headerHeight + 1.5f * offerHeight + bulletsHeight;
+    const float height = std::max(heightBeforeButtons + h + f + bulletsHeight + offerHeight + 0.5f * f,
+                                  heightForCover(coverHeight, textDepth));
+    setBackground(engine::Size(width, height), backgroundColor);
     const engine::Vec2 headerAt = headerPosition(header);
     const engine::Vec2 offerAt(headerAt.x, headerAt.y - headerHeight - offerHeight / 2.0f);
     const engine::Vec2 bulletsAt(offerAt.x, offerAt.y - offerHeight - bulletsHeight / 2.0f);

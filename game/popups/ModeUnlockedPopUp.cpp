@@ -48,10 +48,26 @@ engine::Label* ModeUnlockedPopUp::addLeftLabel(const std::string& text, int styl
     return label;
 }
 
+namespace {
+
+// The least panel left showing above and below the cover, in grid units.
+constexpr float kCoverClearance = 3.0f;
+// How far under the panel's top the header's top stands, in grid units.
+constexpr float kHeaderDrop = 9.0f;
+
+} // namespace
+
 engine::Vec2 ModeUnlockedPopUp::headerPosition(const engine::Label* header) const
 {
     const float g = LayoutMetrics::getInstance()->gridUnit;
-    return {margin, getContentSize().height - 9.0f * g - CardArt::heightOf(header) / 2.0f};
+    return {margin, getContentSize().height - kHeaderDrop * g - CardArt::heightOf(header) / 2.0f};
+}
+
+float ModeUnlockedPopUp::heightForCover(float coverHeight, float textDepth) const
+{
+    const float g = LayoutMetrics::getInstance()->gridUnit;
+    const float tryLaterTop = tryLaterButton->getPositionY() + buttonSize.height / 2.0f;
+    return tryLaterTop + coverHeight + 2.0f * kCoverClearance * g + textDepth + kHeaderDrop * g;
 }
 
 void ModeUnlockedPopUp::placeCover(engine::Sprite* cover, float textBottom) const

@@ -35,6 +35,9 @@ protected:
                                 const std::string& name);
     // The mode's name, its top 9 grid units under the panel's top, at the margin.
     engine::Vec2 headerPosition(const engine::Label* header) const;
+    // The panel height that fits the cover between try later and texts reaching textDepth under
+    // the header's top, with a clearance above and below the cover.
+    float heightForCover(float coverHeight, float textDepth) const;
     // Centred between try later's top and the lowest text's bottom.
     void placeCover(engine::Sprite* cover, float textBottom) const;
 

@@ -1,6 +1,7 @@
 #include "game/popups/TempoModeUnlockedPopUp.h"
 #include "game/popups/PopUpShared.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/content/Label.h"
@@ -39,11 +40,15 @@ bool TempoModeUnlockedPopUp::init(TempoTrackType track, std::function<void()> on
         secondNote->setName("note1");
     engine::Label* subtitle = addLeftLabel(loc->getText(TextKeys::mode_tempoSubtitle), kBold, 0.75f * f, 0.0f, "subtitle");
 
-    // The final height replaces what the two buttons added.
-    setBackground(engine::Size(width, heightBeforeButtons + h + f + 0.75f * f), backgroundColor);
+    // The final height replaces what the two buttons added. It is counted from the type size;
+    // a script whose lines stand taller grows it by as much as keeps the cover clear of them.
+    const float headerHeight = CardArt::heightOf(header);
+    // The subtitle's middle stands a header's height under the header's middle.
+    const float textDepth = 1.5f * headerHeight + CardArt::heightOf(subtitle) / 2.0f;
+    const float height = std::max(heightBeforeButtons + h + f + 0.75f * f, heightForCover(coverSide, textDepth));
+    setBackground(engine::Size(width, height), backgroundColor);
     const engine::Vec2 headerAt = headerPosition(header);
     CardArt::placeAt(header, headerAt);
-    const float headerHeight = CardArt::heightOf(header);
     const engine::Vec2 firstNoteAt(headerAt.x + n / 2.0f, headerAt.y - headerHeight - 0.05f * h);
     const engine::Vec2 subtitleAt(headerAt.x + 1.25f * n, headerAt.y - headerHeight);
     const float subtitleWidth = subtitle != nullptr ? subtitle->getContentSize().width : 0.0f;

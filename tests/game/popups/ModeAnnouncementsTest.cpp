@@ -1,7 +1,8 @@
 // The announcements of a newly opened mode: their texts and fallbacks, the tempo panel's
-// height, the arrival sound, the pushes and where the tempo cover is drawn.
+// height, the arrival sound, the pushes and where the offers' covers are drawn.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -248,38 +249,63 @@ TEST_F(ModeAnnouncementsTest, TheMusicNoteIsTintedScaledAndAddedAboveTheParentsB
     EXPECT_EQ(note->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
 }
 
-TEST_F(ModeAnnouncementsTest, TheTempoCoverIsDrawnBetweenTheSubtitleAndTryLater)
+// Arabic's, Japanese's and Korean's lines stand taller than the type size the panels are
+// counted from; the panel grows rather than letting the cover run under try later.
+TEST_F(ModeAnnouncementsTest, EachOffersCoverIsDrawnBetweenItsTextsAndTryLater)
 {
-    auto* popUp = new TempoModeUnlockedPopUp();
-    built(popUp, popUp->init(TempoTrackType::vesk1, nullptr, nullptr));
-    engine::Vec2 offset;
-    const engine::test::Frame frame = drawCentred(popUp, &offset);
-    ASSERT_GT(frame.width, 0);
+    struct Card {
+        const char* name;
+        const char* lowestText;
+        std::function<ModeUnlockedPopUp*()> build;
+    };
+    const std::vector<Card> cards{
+        {"tempo", "subtitle",
+         [] {
+             auto* popUp = new TempoModeUnlockedPopUp();
+             return built(popUp, popUp->init(TempoTrackType::vesk1, nullptr, nullptr));
+         }},
+        {"casual", "bullets",
+         [] {
+             auto* popUp = new CasualModeUnlockedPopUp();
+             return built(popUp, popUp->init(nullptr, nullptr));
+         }},
+    };
+    for (const char* language : {"en", "ar", "ja", "zh-Hans", "ko", "ru", "de"}) {
+        LocManager::getInstance()->setLanguage(language);
+        for (const Card& card : cards) {
+            SCOPED_TRACE(std::string(card.name) + " in " + language);
+            ModeUnlockedPopUp* popUp = card.build();
+            engine::Vec2 offset;
+            const engine::test::Frame frame = drawCentred(popUp, &offset);
+            ASSERT_GT(frame.width, 0);
 
-    const engine::Node* subtitle = popUp->getChildByName("subtitle");
-    ASSERT_NE(subtitle, nullptr);
-    const float tryLaterTop = popUp->getTryLaterButton()->getPositionY() + popUp->getButtonSize().height / 2.0f;
-    const int x = static_cast<int>(offset.x + popUp->getContentSize().width / 2.0f);
-    const int from = static_cast<int>(offset.y + tryLaterTop) + 2;
-    const int to = static_cast<int>(offset.y + bottomOf(subtitle)) - 2;
-    ASSERT_LT(from, to);
-    // Up the middle column: panel, then the cover in one run, then panel again.
-    int coverStart = -1;
-    int coverEnd = -1;
-    for (int y = from; y <= to; ++y) {
-        const bool panel = showsColour(frame.fromBottom(x, y), popUp->getBackgroundColor(), 3);
-        if (!panel && coverStart < 0)
-            coverStart = y;
-        if (!panel)
-            coverEnd = y;
+            const engine::Node* text = popUp->getChildByName(card.lowestText);
+            const auto* cover = child<engine::Sprite>(popUp, "cover");
+            ASSERT_NE(text, nullptr);
+            ASSERT_NE(cover, nullptr);
+            const float tryLaterTop = popUp->getTryLaterButton()->getPositionY() + popUp->getButtonSize().height / 2.0f;
+            const int x = static_cast<int>(offset.x + popUp->getContentSize().width / 2.0f);
+            const int from = static_cast<int>(offset.y + tryLaterTop) + 2;
+            const int to = static_cast<int>(offset.y + bottomOf(text)) - 2;
+            ASSERT_LT(from, to);
+            // Up the middle column: panel, then the cover in one run, then panel again.
+            int coverStart = -1;
+            int coverEnd = -1;
+            for (int y = from; y <= to; ++y) {
+                const bool panel = showsColour(frame.fromBottom(x, y), popUp->getBackgroundColor(), 3);
+                if (!panel && coverStart < 0)
+                    coverStart = y;
+                if (!panel)
+                    coverEnd = y;
+            }
+            ASSERT_GE(coverStart, 0) << "the cover is drawn";
+            EXPECT_GT(coverStart, from) << "panel shows above try later";
+            EXPECT_LT(coverEnd, to) << "panel shows under the texts";
+            EXPECT_NEAR(static_cast<float>(coverEnd - coverStart + 1), cover->getContentSize().height * cover->getScale(),
+                        3.0f);
+            EXPECT_NEAR((coverStart + coverEnd) / 2.0f, offset.y + cover->getPositionY(), 2.0f);
+        }
     }
-    ASSERT_GE(coverStart, 0) << "the cover is drawn";
-    EXPECT_GT(coverStart, from) << "panel shows above try later";
-    EXPECT_LT(coverEnd, to) << "panel shows under the subtitle";
-    const float c = popUp->getContentSize().width - 2.0f * popUp->getMargin();
-    EXPECT_NEAR(static_cast<float>(coverEnd - coverStart + 1), c, 3.0f);
-    const float middle = offset.y + child<engine::Sprite>(popUp, "cover")->getPositionY();
-    EXPECT_NEAR((coverStart + coverEnd) / 2.0f, middle, 2.0f);
 }
 
 }  // namespace

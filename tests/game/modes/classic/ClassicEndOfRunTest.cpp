@@ -202,11 +202,11 @@ TEST_F(EndOfRunTest, AnUndoAfterTheEndTakesTheOverlayAwayAndBringsTheHudBack)
     EXPECT_TRUE(board->isPowerUpFrameShown());
 }
 
-// A casual run on a phone and on a tablet: the level label stands clear under the whole rank
+// A casual run on two phones and on a tablet: the level label stands clear under the whole rank
 // badge for the run, and the run's end shows the badge inside the window beside the rank title.
 TEST_F(EndOfRunTest, TheCasualBadgeStandsWholeAndClearOfTheLevelLabel)
 {
-    for (const auto& [width, height] : {std::pair{390, 844}, std::pair{768, 1024}}) {
+    for (const auto& [width, height] : {std::pair{390, 844}, std::pair{375, 667}, std::pair{768, 1024}}) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         useFrameSize(width, height);
         LayoutMetrics::destroyInstance();
