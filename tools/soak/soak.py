@@ -651,8 +651,8 @@ TOURS = {
                   [rank_up, next_mode, see_menu_panel, next_mode_ended]],
     "first": [[see_lesson_options]],
 }
-# No errand comes before this frame, so the short soak's seeds (all shorter) play the scripts
-# they played before errands were run.
+# No errand comes before this frame, so the short soak's seeds (all shorter) play random play
+# alone, and what the tour does changes none of their scripts.
 FIRST_ERRAND = 2400
 # A returning player's longer run walks its tour first, from the frame the menu is up (it comes
 # some 100 frames after the film is skipped), and plays at random after it. The tour goes blind:
