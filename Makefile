@@ -129,10 +129,11 @@ bench: deps
 
 # Random play through the whole game in the sanitizer build, one seed after another on JOBS runs
 # side by side until SECONDS have passed (tools/soak, docs/soak.md); FIRST_SEED repeats a soak.
-# Reports the frames played, the scenes and pop-ups visited and every failed seed with its replay.
-# It ends close to SECONDS: a run started late plays only the frames that fit by then.
-# A returning player's run walks a tour of the game of some 5,500 frames first, then plays at
-# random: FRAMES leaves room for both.
+# Reports the frames played, the scenes and pop-ups visited, the random inputs by kind and by where
+# they landed, and every failed seed with its replay; a run that stops drawing for two minutes has
+# hung and fails. It ends close to SECONDS: a run started late plays only the frames that fit by
+# then. A returning player's run walks a tour of the game of some 7,000 frames first, with spells
+# of random input at its stops, then plays at random in the tutorial: FRAMES leaves room for both.
 SECONDS    ?= 600
 FRAMES     ?= 8000
 FIRST_SEED ?= $(shell date +%s)

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <sstream>
 
+#include <SDL.h>
+
 #include "engine/core/Controller.h"
 
 namespace {
@@ -116,6 +118,20 @@ std::string parseCommand(const std::vector<std::string>& words, Command& command
         if (words[3] != "down" && words[3] != "up")
             return "pad " + words[2] + " takes down or up";
         command.kind = Command::Kind::BUTTON;
+        command.pressed = words[3] == "down";
+        return "";
+    }
+    if (name == "keyboard") {
+        if (std::string why = expect(2, "a key name and down or up"); !why.empty())
+            return why;
+        // SDL's own names, so a script says what a window would report.
+        const SDL_Keycode key = SDL_GetKeyFromName(words[2].c_str());
+        if (key == SDLK_UNKNOWN)
+            return "unknown key " + words[2];
+        if (words[3] != "down" && words[3] != "up")
+            return "keyboard " + words[2] + " takes down or up";
+        command.kind = Command::Kind::KEYBOARD;
+        command.keyCode = static_cast<int>(key);
         command.pressed = words[3] == "down";
         return "";
     }

@@ -11,6 +11,8 @@
 //   @11 down 120 300 / move x y / up x y
 //   @20 key back|menu        the back key (the pad's B) or the menu key (pause)
 //   @21 pad a down           a pad button (a b x y up down left right lb rb lt rt pause) down or up
+//   @22 keyboard Up down     a keyboard key by its SDL name (Up, Return, Escape, Space, P ...) down
+//                            or up, taken as a window's key events are
 //   @30 focus-lost / focus-gained
 //   @40 resize 844x390       the window, in points
 //   @50 shot out.png         writes the frame drawn at 50
@@ -18,7 +20,7 @@
 class InputScript {
 public:
     struct Command {
-        enum class Kind { DOWN, MOVE, UP, TAP, BUTTON_PRESS, BUTTON, FOCUS_LOST, FOCUS_GAINED, RESIZE, SHOT, QUIT };
+        enum class Kind { DOWN, MOVE, UP, TAP, BUTTON_PRESS, BUTTON, KEYBOARD, FOCUS_LOST, FOCUS_GAINED, RESIZE, SHOT, QUIT };
 
         long frame = 0;
         Kind kind = Kind::QUIT;
@@ -26,8 +28,10 @@ public:
         float y = 0.0f;
         int width = 0;
         int height = 0;
-        // Controller key code of BUTTON_PRESS (down then up at once) and BUTTON.
+        // Controller key code of BUTTON_PRESS (down then up at once) and BUTTON; the SDL key
+        // code of KEYBOARD.
         int keyCode = 0;
+        // BUTTON and KEYBOARD: down, not up.
         bool pressed = false;
         std::string path;
     };

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <SDL.h>
+
 #include "engine/content/PngWriter.h"
 #include "engine/core/Controller.h"
 #include "engine/core/Director.h"
@@ -70,6 +72,9 @@ void ScriptedRun::apply(const InputScript::Command& command)
     case Kind::BUTTON:
         engine::Controller::onKeyboardButton(command.keyCode, command.pressed);
         break;
+    case Kind::KEYBOARD:
+        keyboard(command.keyCode, command.pressed);
+        break;
     case Kind::FOCUS_LOST:
     case Kind::FOCUS_GAINED:
         if (_view != nullptr)
@@ -103,6 +108,19 @@ void ScriptedRun::touch(InputScript::Command::Kind kind, float x, float y)
         _view->handleTouchesMove(1, &id, &px, &py);
     if (kind == Kind::UP || kind == Kind::TAP)
         _view->handleTouchesEnd(1, &id, &px, &py);
+}
+
+void ScriptedRun::keyboard(int sdlKey, bool pressed)
+{
+    if (_view == nullptr)
+        return;
+    SDL_Event event{};
+    event.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.type = event.type;
+    event.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = static_cast<SDL_Keycode>(sdlKey);
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
+    _keys.handle(event, *_view);
 }
 
 void ScriptedRun::finish()

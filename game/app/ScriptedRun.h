@@ -6,6 +6,7 @@
 
 #include "game/app/InputScript.h"
 #include "game/app/LaunchOptions.h"
+#include "engine/platform/sdl/SDLEventHandler.h"
 
 namespace engine {
 class CaptureScreenCallbackCommand;
@@ -31,6 +32,7 @@ public:
 private:
     void apply(const InputScript::Command& command);
     void touch(InputScript::Command::Kind kind, float x, float y);
+    void keyboard(int sdlKey, bool pressed);
     void queueCapture();
     void writeShots(const unsigned char* pixels, int width, int height);
     void finish();
@@ -41,6 +43,8 @@ private:
     long _frame = 0;
     bool _finishing = false;
     engine::GLViewImpl* _view = nullptr;
+    // A window's key events go through this, so scripted keys meet the same mapping.
+    engine::SDLEventHandler _keys;
     // The capture command is in the renderer's queue until the next frame is drawn.
     bool _captureQueued = false;
     std::unique_ptr<engine::CaptureScreenCallbackCommand> _capture;

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "SaveFolderCheck.h"
 #include "engine/platform/FileUtils.h"
+#include "game/app/GameCenterDatabase.h"
 #include "game/app/SettingsStore.h"
 #include "game/app/SqliteCloudRecordStore.h"
 #include "game/app/iCloudManagerObjC.h"
@@ -90,6 +92,12 @@ TEST_F(SaveFolderCheckTest, APlayerWrittenByTheGamesCodeReadsClean)
     const std::string data = seeded("data");
     const nlohmann::json slot = nlohmann::json::parse(savedText(data + "/slot0_save.json"));
     EXPECT_TRUE(slot.contains("saveID")) << "the slot is signed";
+    // The scores' database as the game makes and fills it.
+    GameCenterDatabase scores(data + "/gamecenter.sqlite");
+    double previous = 0;
+    ASSERT_TRUE(scores.open());
+    ASSERT_TRUE(scores.addScore("classic", "me", 120, 5));
+    ASSERT_TRUE(scores.reportAchievement("firstRankUp", 100, 5, previous));
     EXPECT_TRUE(SaveFolderCheck::check(data, dir / "no-cloud.sqlite").empty());
 }
 
@@ -124,6 +132,18 @@ TEST_F(SaveFolderCheckTest, EachFaultIsNamedWithItsFile)
          "slot2_save.json.unreadable-20261215T120000Z: the game set a file aside as unreadable"},
         {"a temporary left", [](const std::string& data) { std::ofstream(data + "/local_save.json.tmp-12-0") << "{"; },
          "local_save.json.tmp-12-0: a temporary file of an unfinished write was left"},
+        {"scores that are no database",
+         [](const std::string& data) { std::ofstream(data + "/gamecenter.sqlite") << std::string(4096, 's'); },
+         "gamecenter.sqlite: not a database that passes its integrity check"},
+        {"scores without their achievements",
+         [](const std::string& data) {
+             sqlite3* db = nullptr;
+             sqlite3_open((data + "/gamecenter.sqlite").c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE scores (leaderboard TEXT, player TEXT, value INTEGER, time INTEGER)",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "gamecenter.sqlite: SELECT identifier, percent, time FROM achievements fails"},
     };
     int folder = 0;
     for (const Case& c : cases) {

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The soak tool end to end on a stand-in game: what a fixed seed must reach, the end of a timed
-soak, and what a failure says.
+soak, a hang, and every check of a run, each with what its failure says.
 
     tests/tools/soak_tool_test.py --check build-test/tools/soak/tilvan_soak_check
 
 The stand-in takes the game's command line, draws the frames the soak asks (none in the
-background), names in its frame-time log the scenes and pop-ups of FAKE_ROAD spread over the run,
-notes the frames it was asked in FAKE_NOTES and sleeps FAKE_SLEEP seconds before it ends.
+background), FAKE_SHORT fewer, FAKE_PACE seconds apart, and names in its frame-time log the scenes
+and pop-ups of FAKE_ROAD spread over the run. It notes the frames it was asked in FAKE_NOTES;
+after FAKE_HANG_AFTER frames it stops drawing and sleeps. It leaves in the data folder what
+FAKE_LEAVE names (a file name, "=", its text or "sql:" and the statements that make it), prints FAKE_SAY and ends with FAKE_STATUS after sleeping FAKE_SLEEP seconds.
 """
 import argparse
 import os
@@ -18,7 +20,7 @@ import tempfile
 SOAK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "soak", "soak.py")
 
 FAKE_GAME = r'''#!/usr/bin/env python3
-import os, sys, time
+import os, sqlite3, sys, time
 args = sys.argv[1:]
 def value(name):
     return args[args.index(name) + 1]
@@ -38,13 +40,38 @@ if lost is not None:
     background.update(range(lost, frames))
 drawn = frames - len(background)
 road = [entry.split("|") for entry in os.environ["FAKE_ROAD"].split(";")]
+pace = float(os.environ.get("FAKE_PACE", "0"))
+hang_after = int(os.environ.get("FAKE_HANG_AFTER", "-1"))
 with open(value("--frame-times"), "w") as log:
     log.write("frame\tstart_ms\tframe_ms\tcpu_ms\trss_mb\tscene\tpopups\n")
-    for number in range(1, drawn + 1):
+    for number in range(1, drawn - int(os.environ.get("FAKE_SHORT", "0")) + 1):
+        if number == hang_after:
+            log.flush()
+            time.sleep(600)
         scene, popups = road[(number - 1) * len(road) // drawn]
         log.write(f"{number}\t0\t1\t1\t10\t{scene}\t{popups}\n")
+        if pace:
+            log.flush()
+            time.sleep(pace)
+data = value("--data-dir")
+if os.environ.get("FAKE_LEAVE"):
+    name, content = os.environ["FAKE_LEAVE"].split("=", 1)
+    path = os.path.join(data, name)
+    if content.startswith("sql:"):
+        with sqlite3.connect(path) as db:
+            db.executescript(content[4:])
+    else:
+        with open(path, "w") as out:
+            out.write(content)
+print(os.environ.get("FAKE_SAY", ""), file=sys.stderr)
 time.sleep(float(os.environ.get("FAKE_SLEEP", "0")))
+sys.exit(int(os.environ.get("FAKE_STATUS", "0")))
 '''
+
+# The scores' database as the game makes it.
+SCORES = ("sql:CREATE TABLE scores (leaderboard TEXT NOT NULL, player TEXT NOT NULL, value INTEGER NOT NULL, "
+          "time INTEGER NOT NULL); CREATE TABLE achievements (identifier TEXT PRIMARY KEY, percent REAL NOT NULL, "
+          "time INTEGER NOT NULL); INSERT INTO scores VALUES ('classic', 'me', 12, 1);")
 
 # Seed 3 starts the game for the first time: its data folder starts empty.
 SEED = ["--seeds", "3", "--frames", "600"]
@@ -74,13 +101,50 @@ CASES = [
      "args": TIMED + ["--first-pace", "0.01"],
      "road": "IntroScene|-", "status": 0, "says": ["0 runs, 0 frames drawn"],
      "asked": lambda asked: asked == []},
-    {"what": "a run still going at the deadline",
+    {"what": "a run still drawing at the deadline",
      "args": TIMED + ["--first-pace", "0.0001", "--stop-grace", "0"],
-     "road": "IntroScene|-", "sleep": "600", "status": 0,
+     "road": "IntroScene|-", "env": {"FAKE_PACE": "0.05"}, "status": 0,
      "says": ["seed 3 (first, ", "8000 frames asked): stopped at the deadline, not checked and not counted",
               "0 runs, 0 frames drawn", "0 failed", "1 stopped at the deadline, not counted (seeds 3)"],
      "never": ["FAILED", "problem"]},
+    # A hang is a failure, before the deadline or after it: the run draws nothing more from its
+    # 50th frame, the soak's stop comes at 5 s, the hang is called at 8.
+    {"what": "a run that hangs across the deadline",
+     "args": TIMED + ["--first-pace", "0.0001", "--stop-grace", "0", "--hang-seconds", "8"],
+     "road": "IntroScene|-;TutorialSceneP|-", "env": {"FAKE_HANG_AFTER": "50"}, "status": 1,
+     "says": ["seed 3 (first, ", "FAILED", "problem: hung: no new frame for", "(after frame 49)",
+              "scenes: IntroScene", "replay: ", "--seeds 3 --frames 8000", "1 failed (seeds 3)"],
+     "never": ["stopped"]},
+    {"what": "a good scores' database",
+     "args": SEED, "road": "IntroScene|-", "env": {"FAKE_LEAVE": "gamecenter.sqlite=" + SCORES}, "status": 0,
+     "says": [": ok"], "never": ["FAILED"]},
 ]
+
+# Every check of a run fails it, and the failure names the seed, what the run visited and how to
+# replay it.
+RUN_CHECKS = [
+    ("an exit status", {"FAKE_STATUS": "3", "FAKE_SAY": "going down"}, ["problem: exit status 3:", "going down"]),
+    ("a sanitizer report", {"FAKE_SAY": "==7==ERROR: AddressSanitizer: heap-use-after-free on address"},
+     ["problem: sanitizer report:", "heap-use-after-free"]),
+    ("a damaged settings file", {"FAKE_LEAVE": "settings.json={\"sound\": tr"},
+     ["problem: saved files:", "settings.json: does not read as a JSON object"]),
+    ("a slot whose signature does not hold", {"FAKE_LEAVE": "slot0_save.json={\"tutorialComplete\": true}"},
+     ["problem: saved files:", "slot0_save.json: its signature does not hold"]),
+    ("a scores' database that is not one", {"FAKE_LEAVE": "gamecenter.sqlite=" + "scores " * 1000},
+     ["problem: saved files:", "gamecenter.sqlite: not a database that passes its integrity check"]),
+    ("a scores' database without its tables",
+     {"FAKE_LEAVE": "gamecenter.sqlite=sql:CREATE TABLE scores (leaderboard TEXT, value INTEGER);"},
+     ["problem: saved files:", "gamecenter.sqlite: SELECT leaderboard, player, value, time FROM scores fails",
+      "gamecenter.sqlite: SELECT identifier, percent, time FROM achievements fails"]),
+    ("a short frame-time log", {"FAKE_SHORT": "10"}, ["problem: frame-time log: 549 frames drawn where 559 were asked in the foreground"]),
+    ("a hang", {"FAKE_HANG_AFTER": "300"}, ["problem: hung: no new frame for", "(after frame 299)"]),
+]
+for what, env, says in RUN_CHECKS:
+    CASES.append({"what": "a run failed by " + what, "args": SEED + ["--hang-seconds", "4"],
+                  "road": "IntroScene|-;TutorialSceneP|MainMenuPopUp", "env": env, "status": 1,
+                  "says": says + ["seed 3 (first, ", "FAILED", "scenes: IntroScene, TutorialSceneP",
+                                  "pop-ups: MainMenuPopUp", "replay: ", "--seeds 3 --frames 600 --player first",
+                                  "1 failed (seeds 3)"]})
 
 
 def run_case(case, check, folder):
@@ -90,7 +154,8 @@ def run_case(case, check, folder):
     os.chmod(fake, 0o755)
     notes = os.path.join(folder, "asked.txt")
     open(notes, "w", encoding="utf-8").close()
-    env = dict(os.environ, FAKE_ROAD=case["road"], FAKE_SLEEP=case.get("sleep", "0"), FAKE_NOTES=notes)
+    env = dict(os.environ, FAKE_ROAD=case["road"], FAKE_SLEEP=case.get("sleep", "0"), FAKE_NOTES=notes,
+               **case.get("env", {}))
     done = subprocess.run([sys.executable, SOAK, "--game", fake, "--check", check, *case["args"]],
                           env=env, capture_output=True, text=True, timeout=300)
     output = done.stdout + done.stderr

@@ -5,11 +5,13 @@
 #include <iterator>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "engine/platform/FileUtils.h"
 #include "game/app/CloudSyncManager.h"
 #include "game/app/SettingsStore.h"
 #include "game/app/SqliteCloudRecordStore.h"
+#include "game/app/SqliteStatement.h"
 #include "game/app/iCloudManagerObjC.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonFile.h"
@@ -21,6 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char settingsFileName[] = "settings.json";
+constexpr char gameCenterFileName[] = "gamecenter.sqlite";
 // The marks of a file set aside as unreadable and of an atomic write's temporary file.
 constexpr char unreadableMark[] = ".unreadable-";
 constexpr char temporaryMark[] = ".tmp-";
@@ -102,6 +105,42 @@ void checkCloudStore(const std::string& path, std::vector<std::string>& problems
     }
 }
 
+// Every row of every table the game keeps its scores and achievements in, read as the game reads
+// them: a database the game cannot open again, or one missing a table or a column, fails.
+void checkGameCenter(const fs::path& path, std::vector<std::string>& problems)
+{
+    std::error_code error;
+    if (!fs::exists(path, error))
+        return;
+    const std::string name = path.filename().string();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        problems.push_back(name + ": does not open as a SQLite database");
+        sqlite3_close(db);
+        return;
+    }
+    bool whole = false;
+    {
+        SqliteStatement integrity(db, "PRAGMA quick_check");
+        whole = integrity.step() && integrity.text(0) == "ok";
+    }
+    if (!whole) {
+        problems.push_back(name + ": not a database that passes its integrity check");
+        sqlite3_close(db);
+        return;
+    }
+    const char* const readings[] = {"SELECT leaderboard, player, value, time FROM scores",
+                                    "SELECT identifier, percent, time FROM achievements"};
+    for (const char* sql : readings) {
+        SqliteStatement rows(db, sql);
+        while (rows.step()) {
+        }
+        if (rows.failed())
+            problems.push_back(name + ": " + sql + " fails (" + sqlite3_errstr(rows.result()) + ")");
+    }
+    sqlite3_close(db);
+}
+
 } // namespace
 
 std::vector<std::string> SaveFolderCheck::check(const std::string& dataDir, const std::string& cloudStorePath)
@@ -126,6 +165,7 @@ std::vector<std::string> SaveFolderCheck::check(const std::string& dataDir, cons
     }
     if (error)
         problems.push_back(dataDir + ": " + error.message());
+    checkGameCenter(folder / gameCenterFileName, problems);
     checkCloudStore(cloudStorePath.empty() ? cloudStorePath : fs::absolute(cloudStorePath, error).string(),
                     problems);
     return problems;

@@ -6,7 +6,8 @@
 // What the game left in a data folder after a run, read back with the game's own code: every
 // JSON file (settings, the local save, the slot files) parses to an object, every slot file's
 // signature holds and no slot was ever marked as edited, no file was set aside as unreadable,
-// no temporary file of an atomic write is left, and the slot copies in the cloud store (when
+// no temporary file of an atomic write is left, the scores' database (when there is one) opens
+// and reads with the tables the game made, and the slot copies in the cloud store (when
 // one is given and exists) parse and verify as the slot files do.
 class SaveFolderCheck {
 public:

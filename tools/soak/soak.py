@@ -6,16 +6,18 @@
                        [--expect NAME,...]
 
 For each seed it writes a random input script (taps, drags along the board's rows and columns
-and anywhere else, pad buttons with held directions, back and menu keys, focus lost and
-regained, window resizes between phone, tablet and landscape sizes; in a run of more than 2,400
-frames, errands that walk a tour through every scene and pop-up the player can reach: a returning
-player's first, a first start's from frame 2,400), runs the game headless on
+and anywhere else, pad buttons and keyboard keys with directions held until they repeat, back
+and menu keys, focus lost and regained, window resizes between phone, tablet and landscape
+sizes; in a run of more than 2,400 frames, errands that walk a tour through every scene and
+pop-up the player can reach, with spells of random input at its stops: a returning player's
+first, a first start's from frame 2,400), runs the game headless on
 a fresh data folder and cloud store with that seed, and checks the run: exit status 0, no
 sanitizer report, every file the game left reads and its slots verify (the checker reads them
 with the game's own code), the frame-time log has a line for every frame drawn, and no chooser
-is twice on one pop-up stack. Each run
-prints the scenes and pop-ups it visited; a failure prints its seed, what it visited and the
-command that replays it. The seed picks the player too: a first start, or a returning player
+is twice on one pop-up stack; a game whose frame-time log stops growing for --hang-seconds has
+hung, and fails. Each run prints the scenes and pop-ups it visited and its random inputs by kind
+and by where they landed; a failure prints its seed, what it visited and the command that
+replays it. The seed picks the player too: a first start, or a returning player
 (tools/soak/players/) whose save opens every mode and whose classic run is close to a rank-up.
 
 --expect names what every run must reach, as the frame-time log names it: a fixed seed is kept for
@@ -23,7 +25,8 @@ its road, and a run that no longer takes it fails, saying so.
 
 With --seconds it goes on with new seeds until the time is up, then reports the frames played,
 everything visited and the failures. A run started late gets the frames it can play by then; one
-still going well after it is stopped, reported as stopped and not counted. The exit status is 1
+still drawing well after it is stopped, reported as stopped and not counted (one that hangs
+fails, deadline or not). The exit status is 1
 when a run failed, or when --require was given and a scene or pop-up of the game's list was never
 visited.
 """
@@ -109,10 +112,18 @@ class Script:
         self.device = size[2]
         self.lines = []
         self.background = []
+        # The random inputs, (frame, kind), apart from the tour's own.
+        self.random = []
+        # The tour's legs as they end: (name, frame).
+        self.legs = []
 
     def add(self, frame, command):
         if 1 <= frame < self.frames:
             self.lines.append(f"@{frame} {command}")
+
+    def note(self, frame, kind):
+        if 1 <= frame < self.frames:
+            self.random.append((frame, kind))
 
     def point(self, x, y):
         """Window points from the top left, kept inside the window."""
@@ -241,13 +252,29 @@ def press(script, frame, button, hold=1):
     return frame + hold + 1
 
 
+# A direction held this long repeats: the game steps again after some 20 frames, then faster.
+HELD_FRAMES = (20, 90)
+
+
+def direction_hold(rng, held_share=0.3):
+    """Most presses of a direction are taps; some are held long enough to repeat."""
+    return rng.randint(*HELD_FRAMES) if rng.random() < held_share else 1
+
+
+def held_direction(script, frame):
+    """A direction of the pad held until it repeats: the focus runs along a menu, a carousel
+    turns, a board's focus crosses the grid."""
+    rng = script.rng
+    return press(script, frame, rng.choice(PAD_DIRECTIONS), rng.randint(*HELD_FRAMES))
+
+
 def pad(script, frame):
     """Focus moves and presses: mostly directions and A, at times B or the other buttons."""
     rng = script.rng
     kind = rng.random()
     if kind < 0.5:
         for _ in range(rng.randint(1, 4)):
-            frame = press(script, frame, rng.choice(PAD_DIRECTIONS)) + rng.randint(2, 10)
+            frame = press(script, frame, rng.choice(PAD_DIRECTIONS), direction_hold(rng)) + rng.randint(2, 10)
         return frame
     if kind < 0.8:
         return press(script, frame, "a", rng.randint(1, 4))
@@ -263,7 +290,8 @@ def pad_move(script, frame):
         frame = press(script, frame, rng.choice(PAD_DIRECTIONS)) + rng.randint(2, 6)
     script.add(frame, "pad a down")
     frame += rng.randint(2, 8)
-    frame = press(script, frame, rng.choice(PAD_DIRECTIONS)) + rng.randint(1, 6)
+    # Held, the line goes on sliding as the direction repeats.
+    frame = press(script, frame, rng.choice(PAD_DIRECTIONS), direction_hold(rng)) + rng.randint(1, 6)
     script.add(frame, "pad a up")
     return frame + 1
 
@@ -275,7 +303,8 @@ def menu_walk(script, frame):
     script.add(frame, "key " + rng.choice(["menu", "menu", "back"]))
     frame += rng.randint(30, 60)
     for _ in range(rng.randint(0, 4)):
-        frame = press(script, frame, rng.choice(["up", "down", "down", "left", "right"])) + rng.randint(4, 12)
+        direction = rng.choice(["up", "down", "down", "left", "right"])
+        frame = press(script, frame, direction, direction_hold(rng, 0.15)) + rng.randint(4, 12)
     frame = press(script, frame, "a") + rng.randint(30, 70)
     if rng.random() < 0.6:
         for _ in range(rng.randint(0, 2)):
@@ -287,6 +316,32 @@ def menu_walk(script, frame):
 def key(script, frame):
     script.add(frame, "key " + script.rng.choice(["back", "back", "menu"]))
     return frame + 1
+
+
+# The keyboard's keys by SDL's names, taken through the window's key mapping: the arrows, the
+# keys that press (Return, Space), go back (Escape, Backspace) and open the menu (P, F1).
+KEYBOARD_ARROWS = ["Up", "Down", "Left", "Right"]
+KEYBOARD_OTHERS = ["Return", "Space", "Escape", "Backspace", "P", "F1"]
+
+
+def keyboard_press(script, frame, name, hold=1):
+    script.add(frame, f"keyboard {name} down")
+    script.add(frame + hold, f"keyboard {name} up")
+    return frame + hold + 1
+
+
+def keyboard(script, frame):
+    """A player at the keyboard: mostly arrows, some held until they repeat, and the others."""
+    rng = script.rng
+    if rng.random() < 0.7:
+        return keyboard_press(script, frame, rng.choice(KEYBOARD_ARROWS), direction_hold(rng, 0.4))
+    return keyboard_press(script, frame, rng.choice(KEYBOARD_OTHERS), rng.randint(1, 4))
+
+
+def keyboard_arrows(script, frame):
+    """Arrows alone, as often held as not: they move a focus and never press it."""
+    rng = script.rng
+    return keyboard_press(script, frame, rng.choice(KEYBOARD_ARROWS), direction_hold(rng, 0.5))
 
 
 def focus(script, frame):
@@ -302,6 +357,57 @@ def resize(script, frame):
     script.size = script.rng.choice(others)
     script.add(frame, f"resize {script.size[0]}x{script.size[1]}")
     return frame + 1
+
+
+def sideways(script, frame):
+    """Left or right by the pad or the arrows, often held: a carousel turns to another card."""
+    rng = script.rng
+    if rng.random() < 0.5:
+        return press(script, frame, rng.choice(["left", "right"]), direction_hold(rng, 0.4))
+    return keyboard_press(script, frame, rng.choice(["Left", "Right"]), direction_hold(rng, 0.4))
+
+
+def upright(script, frame):
+    """Up or down by the pad or the arrows, often held: the focus runs along a panel's rows."""
+    rng = script.rng
+    if rng.random() < 0.5:
+        return press(script, frame, rng.choice(["up", "down"]), direction_hold(rng, 0.4))
+    return keyboard_press(script, frame, rng.choice(["Up", "Down"]), direction_hold(rng, 0.4))
+
+
+# Random spells inside the tour, by where the tour stands: only inputs that keep the game where
+# it is, so the tour goes on from there. A board takes play (the lines slid, held directions, the
+# arrows), a chooser turns its carousel by the pad or the arrows (another track or skin is chosen;
+# a swipe that moves little is a tap, which may open a card), a panel moves its focus; everywhere
+# the focus may go and come back. A resize closes the menu's pop-ups as it lays
+# the menu out afresh, so the window changes its size only over a board or the bare menu, and is
+# put back to the tour's size when the spell ends.
+SPELLS = {
+    "board": [(board_drag, 40), (pad_move, 15), (board_tap, 4), (held_direction, 8), (keyboard_arrows, 8),
+              (focus, 2), (resize, 3)],
+    # The classic run's next level: a slide could end it, and its end plays for hundreds of frames
+    # in which the way home does not answer, so only the focus moves there.
+    "focus on a board": [(held_direction, 8), (keyboard_arrows, 8), (focus, 2), (resize, 3)],
+    "chooser": [(sideways, 10), (focus, 2)],
+    "panel": [(upright, 8), (focus, 2)],
+    "menu": [(focus, 1), (resize, 1)],
+    "still": [(focus, 1)],
+}
+SPELL_FRAMES = (40, 150)
+SPELL_GAPS = [2, 4, 8, 15, 25]
+
+
+def spell(script, frame, place, length=SPELL_FRAMES):
+    """A spell of random input fit for the place; the window is put back to the size it had."""
+    rng = script.rng
+    kinds, weights = zip(*SPELLS[place])
+    size = script.size
+    end = frame + rng.randint(*length)
+    while frame < end:
+        kind = rng.choices(kinds, weights)[0]
+        script.note(frame, kind.__name__)
+        frame = kind(script, frame) + rng.choice(SPELL_GAPS)
+    return to_size(script, frame + 20, size) + 10
 
 
 # --- the tour: errands through every scene ---------------------------------------------------------
@@ -455,19 +561,28 @@ def rank_up(script, frame):
     frame = presses(script, to_tour_size(script, frame), ["b"], (50, 55))
     frame = lesson_to_menu(script, board_to_menu(script, frame, 2))
     frame = rank_up_slides(script, find_classic(script, frame))
-    return presses(script, frame, ["a"] * 26, (38, 42))
+    frame = presses(script, frame, ["a"] * 26, (38, 42))
+    return spell(script, frame, "focus on a board")
 
 
-def next_mode(script, frame):
+def next_mode(script, frame, turn=True):
     """Home from the run the last errand went into, the pager's next card and through its
     choosers into a run: A on the card; down and A on the button under what shows, twice (casual:
     its explanation the first time, a rank; tempo: a track, a mode); A (a skin, tempo's
     explanation the first time, or a tile once the run has begun). A alone on a casual rank
     would open its information instead. The pager goes classic, tempo, casual, so after the
     classic run this is tempo's."""
-    frame = board_to_menu(script, frame, 1)
+    frame = spell(script, board_to_menu(script, frame, 1), "menu")
     frame = presses(script, frame, ["right"], (40, 50))
-    return presses(script, frame, ["a", "down", "a", "down", "a", "a"], (60, 70))
+    # Tempo's track chooser turns at random; its modes and casual's ranks are left as they open,
+    # as a mode or a rank the player has not reached opens its explanation, not a run.
+    if not turn:
+        return presses(script, frame, ["a", "down", "a", "down", "a", "a"], (60, 70))
+    frame = spell(script, presses(script, frame, ["a"], (60, 70)), "chooser")
+    frame = spell(script, presses(script, frame, ["down", "a"], (60, 70)), "still")
+    frame = presses(script, frame, ["down", "a", "a"], (60, 70))
+    # The board once the run's fade is over.
+    return spell(script, frame + 120, "board")
 
 
 def next_mode_ended(script, frame):
@@ -476,7 +591,8 @@ def next_mode_ended(script, frame):
     home from them (B closes the scores shown over them; their home row sits a row above their
     last: an ended board has no corner button to go home by), and last the tutorial from the
     menu's panel."""
-    frame = presses(script, end_run(script, next_mode(script, frame) + 40), ["b"], (55, 60))
+    frame = spell(script, end_run(script, next_mode(script, frame, turn=False) + 40), "panel")
+    frame = presses(script, frame, ["b"], (55, 60))
     _, pitch, middle = tour_layout(script)
     frame = touch(script, frame, (script.size[0] / 2, middle + 1.08 * pitch), 90)
     frame = touch(script, frame, menu_corner(script), 60)
@@ -486,7 +602,10 @@ def next_mode_ended(script, frame):
 def see_options(script, frame):
     """In the options: the language, the credits and the save slots in turn, each sent away with
     the back button."""
-    for row in (2, 1, 0):
+    rows = [2, 1, 0]
+    script.finisher.shuffle(rows)
+    frame = spell(script, frame, "panel")
+    for row in rows:
         frame = touch(script, frame, panel_row(script, 3, row), 60)
         frame = pop(script, frame, 1)
     return frame
@@ -496,9 +615,9 @@ def see_menu_panel(script, frame):
     """Home, the menu's panel: the skins, and the options (see_options); both sent away."""
     frame = touch(script, board_to_menu(script, frame, 1), menu_corner(script), 60)
     skins = panel_row(script, panel_rows(script), panel_rows(script) - 1)
-    frame = pop(script, touch(script, frame, skins, 60), 1)
+    frame = pop(script, spell(script, touch(script, frame, skins, 60), "chooser"), 1)
     frame = see_options(script, touch(script, frame, menu_options(script), 60))
-    return pop(script, frame, 1)
+    return spell(script, pop(script, frame, 1), "menu")
 
 
 def panel_rows(script):
@@ -525,12 +644,15 @@ def see_lesson_options(script, frame):
 # last into the tutorial: one after the other, so that each starts where the last ended and a
 # run of 8,000 frames holds them all. A first start's lessons have no way home, so its errands go
 # through the lesson's options.
+# The seed varies the road: the menu's panel before or after tempo's run, the order of the
+# options' rows, and the spells of random input at each stop (what the choosers choose).
 TOURS = {
-    "returning": [rank_up, see_menu_panel, next_mode, next_mode_ended],
-    "first": [see_lesson_options],
+    "returning": [[rank_up, see_menu_panel, next_mode, next_mode_ended],
+                  [rank_up, next_mode, see_menu_panel, next_mode_ended]],
+    "first": [[see_lesson_options]],
 }
-# No errand comes before this frame, so the short soak's seeds (all shorter) play the scripts
-# they played before errands were run.
+# No errand comes before this frame, so the short soak's seeds (all shorter) play random play
+# alone, and what the tour does changes none of their scripts.
 FIRST_ERRAND = 2400
 # A returning player's longer run walks its tour first, from the frame the menu is up (it comes
 # some 100 frames after the film is skipped), and plays at random after it. The tour goes blind:
@@ -547,11 +669,11 @@ TOURS_APART = (300, 600)
 # of every kind of input and the gaps between inputs in frames. The rare inputs that shake the
 # game from outside (focus, resizes) come in both.
 PHASES = {
-    "about": ([(pad, 35), (tap, 35), (menu_walk, 8), (free_drag, 8), (key, 6), (board_drag, 4), (focus, 1),
-               (resize, 1)],
+    "about": ([(pad, 30), (tap, 35), (keyboard, 8), (menu_walk, 8), (free_drag, 8), (key, 6), (board_drag, 4),
+               (held_direction, 3), (focus, 1), (resize, 1)],
               [2, 5, 10, 20, 40], (100, 800)),
-    "play": ([(board_drag, 60), (pad_move, 15), (board_tap, 6), (tap, 3), (pad, 4), (free_drag, 3), (menu_walk, 2),
-              (key, 1), (focus, 1), (resize, 1)],
+    "play": ([(board_drag, 60), (pad_move, 15), (keyboard_arrows, 5), (board_tap, 6), (tap, 3), (pad, 4),
+              (held_direction, 3), (free_drag, 3), (menu_walk, 2), (key, 1), (focus, 1), (resize, 1)],
              [2, 5, 8, 12, 20, 30], (300, 2000)),
 }
 
@@ -565,7 +687,7 @@ def write_script(seed, frames, size, player):
     if player != "first":
         script.add(2, "tap " + script.point(size[0] / 2, size[1] / 2))
     frame = rng.randint(3, 30)
-    tour = TOURS["first" if player == "first" else "returning"]
+    tour = finisher.choice(TOURS["first" if player == "first" else "returning"])
     legs = 0
     next_errand = FIRST_ERRAND
     if player != "first" and frames > FIRST_ERRAND:
@@ -577,10 +699,13 @@ def write_script(seed, frames, size, player):
         while frame < min(phase_end, frames):
             if frame >= next_errand:
                 frame = tour[legs % len(tour)](script, frame) + finisher.randint(5, 10)
+                script.legs.append((tour[legs % len(tour)].__name__, frame))
                 legs += 1
                 next_errand = frame + (finisher.randint(*TOURS_APART) if legs % len(tour) == 0 else 0)
                 continue
-            frame = rng.choices(kinds, weights)[0](script, frame) + rng.choice(gaps)
+            kind = rng.choices(kinds, weights)[0]
+            script.note(frame, kind.__name__)
+            frame = kind(script, frame) + rng.choice(gaps)
     return script
 
 
@@ -607,6 +732,10 @@ class Run:
         self.problems = []
         self.folder = None
         self.stopped = False
+        # Per drawn frame, where the game stood; random inputs by place and by kind.
+        self.places = []
+        self.landed = {}
+        self.kinds = {}
 
     def visited(self):
         return self.scenes + self.popups
@@ -703,6 +832,7 @@ def read_frame_log(path, run, whole):
                 scene = fields[5].split(">")[-1]
                 scenes.setdefault(scene, None)
                 stack = [] if fields[6] == "-" else fields[6].split(",")
+                run.places.append(place_name(scene, stack))
                 for name in stack:
                     popups.setdefault(name.removesuffix(LEAVING), None)
                 doubled = stacked_twice(stack)
@@ -714,6 +844,35 @@ def read_frame_log(path, run, whole):
     run.scenes, run.popups = list(scenes), list(popups)
     run.drawn = len(numbers)
     return numbers
+
+
+LABELS = dict(REACHABLE_SCENES + REACHABLE_POPUPS)
+
+
+def place_name(scene, stack):
+    """Where a frame stands, for the count of random inputs: the scene and the pop-up on top."""
+    showing = [name for name in stack if not name.endswith(LEAVING)]
+    name = LABELS.get(scene, scene)
+    return name + (" > " + LABELS.get(showing[-1], showing[-1]) if showing else "")
+
+
+def count_landings(script, run):
+    """The random inputs of the script by where the frame-time log has the game when each came:
+    a log's line number trails the script's frame by the frames spent in the background before
+    it. Inputs past the log's end (a run cut short) or in the background count by their kind."""
+    background = sorted(frame for lost, gained in script.background for frame in range(lost, gained))
+    landed, behind = {}, 0
+    for frame, kind in script.random:
+        while behind < len(background) and background[behind] < frame:
+            behind += 1
+        number = frame - behind
+        in_front = not (behind < len(background) and background[behind] == frame)
+        where = run.places[number - 1] if in_front and 1 <= number <= len(run.places) else "(not drawn)"
+        landed[where] = landed.get(where, 0) + 1
+    run.landed = landed
+    run.kinds = {}
+    for _, kind in script.random:
+        run.kinds[kind] = run.kinds.get(kind, 0) + 1
 
 
 def check_expected(expected, run):
@@ -746,21 +905,13 @@ def play(options, run):
     if not seed_player(options, run, folder):
         return run
     arguments = game_arguments(options, run, folder)
-    timeout = 120 + run.frames * options.seconds_per_frame
-    stop = None if options.stop_at is None else max(options.stop_at - time.monotonic(), 0)
-    try:
-        with open(os.path.join(folder, "output.txt"), "w", encoding="utf-8") as output:
-            # The game ends with the soak however the soak ends (a ctest timeout kills it).
-            done = subprocess.run(["setpriv", "--pdeathsig", "KILL", *arguments], env=environment(),
-                                  stdout=output, stderr=subprocess.STDOUT,
-                                  timeout=timeout if stop is None else min(timeout, stop))
-        status = done.returncode
-    except subprocess.TimeoutExpired:
-        if stop is not None and stop < timeout:
-            run.stopped = True
-            return run
-        status = None
-        run.problems.append(f"the game did not finish within {timeout:.0f} s")
+    with open(os.path.join(folder, "output.txt"), "w", encoding="utf-8") as output:
+        # The game ends with the soak however the soak ends (a ctest timeout kills it).
+        game = subprocess.Popen(["setpriv", "--pdeathsig", "KILL", *arguments], env=environment(),
+                                stdout=output, stderr=subprocess.STDOUT)
+        status = watch(options, run, game, os.path.join(folder, "frames.tsv"))
+    if run.stopped:
+        return run
     with open(os.path.join(folder, "output.txt"), encoding="utf-8", errors="replace") as output:
         text = output.read()
     report = SANITIZER_REPORT.search(text)
@@ -770,6 +921,7 @@ def play(options, run):
     if status not in (0, None):
         run.problems.append(f"exit status {status}" + ("" if report else ":\n" + indent(text[-2000:])))
     numbers = read_frame_log(os.path.join(folder, "frames.tsv"), run, status == 0)
+    count_landings(script, run)
     if status == 0:
         check_frame_log(numbers, script, run)
     check_expected(options.expect, run)
@@ -778,6 +930,51 @@ def play(options, run):
     if checked.returncode != 0:
         run.problems.append("saved files:\n" + indent((checked.stdout + checked.stderr).strip()))
     return run
+
+
+def watch(options, run, game, log):
+    """Waits for the game, watching its frame-time log grow. A game whose log has not grown for
+    --hang-seconds hangs, and fails, whenever that is; one past the whole run's time limit
+    crawls, and fails too. Only a run still drawing when a timed soak's stop comes is stopped
+    without a verdict. The exit status, or None when the game was stopped."""
+    began = last_growth = time.monotonic()
+    limit = options.hang_seconds + run.frames * options.seconds_per_frame
+    size = -1
+    poll = min(2.0, options.hang_seconds / 4)
+    while True:
+        try:
+            return game.wait(timeout=poll)
+        except subprocess.TimeoutExpired:
+            pass
+        now = time.monotonic()
+        grown = os.path.getsize(log) if os.path.exists(log) else -1
+        if grown != size:
+            size, last_growth = grown, now
+        drawing = now - last_growth <= 2 * poll
+        if now - last_growth > options.hang_seconds:
+            run.problems.append(f"hung: no new frame for {now - last_growth:.0f} s "
+                                f"(after frame {last_logged_frame(log) or 'none'})")
+        elif now - began > limit:
+            run.problems.append(f"the game did not finish within {limit:.0f} s")
+        elif options.stop_at is not None and now >= options.stop_at and drawing:
+            run.stopped = True
+        else:
+            continue
+        game.kill()
+        game.wait()
+        return None
+
+
+def last_logged_frame(log):
+    try:
+        with open(log, encoding="utf-8", errors="replace") as lines:
+            last = None
+            for line in lines:
+                if line[:1].isdigit():
+                    last = line.split("\t", 1)[0]
+            return last
+    except OSError:
+        return None
 
 
 def indent(text):
@@ -796,11 +993,17 @@ def report_run(options, run):
     print(f"  scenes: {', '.join(run.scenes) or '-'}")
     print(f"  pop-ups: {', '.join(run.popups) or '-'}")
     print(f"  missed: {', '.join(run.missed()) or 'nothing its player can reach'}")
+    print(f"  random inputs: {sum(run.kinds.values())}; by kind: {tally(run.kinds)}")
+    print(f"  random inputs by place: {tally(run.landed)}")
     if run.problems:
         for problem in run.problems:
             print(f"  problem: {problem}")
         print(f"  replay: {replay_command(options, run)}")
     sys.stdout.flush()
+
+
+def tally(counts):
+    return ", ".join(f"{name} {count}" for name, count in sorted(counts.items(), key=lambda item: -item[1])) or "-"
 
 
 def report_stopped(run):
@@ -839,6 +1042,14 @@ def summary(runs, stopped, elapsed):
         others = sorted(visited - {name for name, _ in reachable})
         print(f"{kind} visited: {', '.join(reached)}" + (f"; also {', '.join(others)}" if others else ""))
     print("never visited: " + (", ".join(missing) if missing else "nothing"))
+    kinds, places = {}, {}
+    for run in runs:
+        for name, count in run.kinds.items():
+            kinds[name] = kinds.get(name, 0) + count
+        for name, count in run.landed.items():
+            places[name] = places.get(name, 0) + count
+    print(f"random inputs: {sum(kinds.values())}; by kind: {tally(kinds)}")
+    print(f"random inputs by place: {tally(places)}")
     for player in sorted({run.player for run in runs}):
         theirs = [run for run in runs if run.player == player]
         whole = sum(1 for run in theirs if not run.missed())
@@ -848,8 +1059,9 @@ def summary(runs, stopped, elapsed):
 
 # A timed soak ends close to its time with every run it reports checked: a run started late gets
 # the frames it can play by the deadline at the middle pace of the runs so far (for the first runs
-# the estimate), none when that is under the floor; a run still going --stop-grace seconds after
-# the deadline (a pace that fell, a hang) is stopped and reported as stopped, not as a failure.
+# the estimate), none when that is under the floor; a run still drawing --stop-grace seconds after
+# the deadline (a pace that fell) is stopped and reported as stopped, not as a failure. One that
+# has stopped drawing is watched on until it draws again or is called hung.
 FLOOR_FRAMES = 600
 
 
@@ -884,7 +1096,12 @@ def main():
     parser.add_argument("--require", action="store_true",
                         help="fail when a scene or pop-up of the game's list was never visited")
     parser.add_argument("--seconds-per-frame", type=float, default=0.25,
-                        help="how long a frame may take before a run counts as hung")
+                        help="how long a frame may take on average before a run counts as too slow")
+    # The log is written through stdio's buffer, a line a frame: it grows every hundred frames or
+    # so, seconds apart in a loaded sanitizer build; frames in the background are ticks that draw
+    # nothing and take no time.
+    parser.add_argument("--hang-seconds", type=float, default=120,
+                        help="seconds without a new frame in the log after which a run counts as hung")
     parser.add_argument("--first-pace", type=float, default=0.06,
                         help="seconds a frame is taken to last until a timed soak's first runs have ended")
     parser.add_argument("--stop-grace", type=float, default=90,

@@ -199,15 +199,17 @@ TEST_F(ProgramRunTest, FrameTimeLogHasALineForEveryFrameWithItsScene)
     EXPECT_NE(unwritable.output.find("--frame-times"), std::string::npos) << unwritable.output;
 }
 
-// A returning player skips the film with a tap and opens the menu's panel with the back key: the
-// log names the pop-up over the menu on the frames it is up, and nothing before. The scores'
+// A returning player skips the film with a tap and opens the menu's panel with the back key, and
+// closes it with the keyboard's Escape, as a window's key event brings it: the log names the
+// pop-up over the menu on the frames it is up, and nothing before. The scores'
 // overview, opened from the top right corner and closed with B, is named while it is up.
 TEST_F(ProgramRunTest, FrameTimeLogNamesThePopUpsOverTheScene)
 {
     std::filesystem::create_directories(dir / "data");
     std::ofstream(dir / "data/local_save.json") << R"({"saveSlot":0,"seenArcadeSplash":1})";
     std::ofstream(dir / "data/slot0_save.json") << R"({"tutorialComplete":true})";
-    std::ofstream(dir / "script.txt") << "@2 tap 97 211\n@260 key back\n@320 key back\n"
+    std::ofstream(dir / "script.txt") << "@2 tap 97 211\n@260 key back\n@320 keyboard Escape down\n"
+                                         "@321 keyboard Escape up\n"
                                          "@380 tap 183 14\n@430 pad b down\n@431 pad b up\n";
     const std::string log = dir / "frames.tsv";
     ProgramRun run = runProgram(headless("--size 195x422 --scale 1 --frames 460 --script " + (dir / "script.txt") +
@@ -244,6 +246,8 @@ TEST_F(ProgramRunTest, FrameTimeLogNamesThePopUpsOverTheScene)
 TEST_F(ProgramRunTest, BadOptionsAndScriptsSayWhyAndExitWithTwo)
 {
     std::ofstream(dir / "bad.txt") << "@1 tap 1 2\n# fine\n@2 jump 3\n";
+    std::ofstream(dir / "badkey.txt") << "@1 keyboard Return down\n@2 keyboard Nokey down\n";
+    std::ofstream(dir / "badpress.txt") << "@1 keyboard Up sideways\n";
     const std::pair<std::string, std::string> cases[] = {
         {"--frames", "--frames needs a value"},
         {"--size 10", "--size 10"},
@@ -251,6 +255,8 @@ TEST_F(ProgramRunTest, BadOptionsAndScriptsSayWhyAndExitWithTwo)
         {"--mode menu", "--mode menu: expected explore or puzzle"},
         {"--headless --script " + (dir / "bad.txt"), "line 3: unknown command jump"},
         {"--headless --script " + (dir / "missing.txt"), "cannot read"},
+        {"--headless --script " + (dir / "badkey.txt"), "line 2: unknown key Nokey"},
+        {"--headless --script " + (dir / "badpress.txt"), "line 1: keyboard Up takes down or up"},
     };
     for (const auto& [arguments, message] : cases) {
         ProgramRun run = runProgram(arguments);
