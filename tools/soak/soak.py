@@ -682,8 +682,7 @@ def write_script(seed, frames, size, player):
     rng = random.Random(seed)
     finisher = random.Random(seed * 7919 + 3)
     script = Script(rng, frames, size, finisher)
-    # A returning player may skip the film with a tap, as players do: a film runs as fast as it
-    # decodes, so the frames after it would otherwise move with the machine's load.
+    # A returning player may skip the film with a tap, as players do; a first viewing plays whole.
     if player != "first":
         script.add(2, "tap " + script.point(size[0] / 2, size[1] / 2))
     frame = rng.randint(3, 30)
