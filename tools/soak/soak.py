@@ -359,14 +359,6 @@ def resize(script, frame):
     return frame + 1
 
 
-def sideways(script, frame):
-    """Left or right by the pad or the arrows, often held: a carousel turns to another card."""
-    rng = script.rng
-    if rng.random() < 0.5:
-        return press(script, frame, rng.choice(["left", "right"]), direction_hold(rng, 0.4))
-    return keyboard_press(script, frame, rng.choice(["Left", "Right"]), direction_hold(rng, 0.4))
-
-
 def upright(script, frame):
     """Up or down by the pad or the arrows, often held: the focus runs along a panel's rows."""
     rng = script.rng
@@ -377,18 +369,18 @@ def upright(script, frame):
 
 # Random spells inside the tour, by where the tour stands: only inputs that keep the game where
 # it is, so the tour goes on from there. A board takes play (the lines slid, held directions, the
-# arrows), a chooser turns its carousel by the pad or the arrows (another track or skin is chosen;
-# a swipe that moves little is a tap, which may open a card), a panel moves its focus; everywhere
-# the focus may go and come back. A resize closes the menu's pop-ups as it lays
-# the menu out afresh, so the window changes its size only over a board or the bare menu, and is
-# put back to the tour's size when the spell ends.
+# arrows), a panel moves its focus; everywhere the focus may go and come back. A chooser's
+# carousel is left on its card: turned at random it stopped on a track not yet won, whose A
+# opens no run, and the rest of the tour went astray (a third of the whole returning runs of a
+# 30-minute soak missed a leg); random play turns carousels outside the tour. A resize closes the menu's
+# pop-ups as it lays the menu out afresh, so the window changes its size only over a board or the
+# bare menu, and is put back to the tour's size when the spell ends.
 SPELLS = {
     "board": [(board_drag, 40), (pad_move, 15), (board_tap, 4), (held_direction, 8), (keyboard_arrows, 8),
               (focus, 2), (resize, 3)],
     # The classic run's next level: a slide could end it, and its end plays for hundreds of frames
     # in which the way home does not answer, so only the focus moves there.
     "focus on a board": [(held_direction, 8), (keyboard_arrows, 8), (focus, 2), (resize, 3)],
-    "chooser": [(sideways, 10), (focus, 2)],
     "panel": [(upright, 8), (focus, 2)],
     "menu": [(focus, 1), (resize, 1)],
     "still": [(focus, 1)],
@@ -565,7 +557,7 @@ def rank_up(script, frame):
     return spell(script, frame, "focus on a board")
 
 
-def next_mode(script, frame, turn=True):
+def next_mode(script, frame, spells=True):
     """Home from the run the last errand went into, the pager's next card and through its
     choosers into a run: A on the card; down and A on the button under what shows, twice (casual:
     its explanation the first time, a rank; tempo: a track, a mode); A (a skin, tempo's
@@ -574,11 +566,11 @@ def next_mode(script, frame, turn=True):
     classic run this is tempo's."""
     frame = spell(script, board_to_menu(script, frame, 1), "menu")
     frame = presses(script, frame, ["right"], (40, 50))
-    # Tempo's track chooser turns at random; its modes and casual's ranks are left as they open,
-    # as a mode or a rank the player has not reached opens its explanation, not a run.
-    if not turn:
+    # The choosers are left as they open: a track, a mode or a rank the player has not reached
+    # opens its explanation, not a run. Tempo's chooser and board take spells of random input.
+    if not spells:
         return presses(script, frame, ["a", "down", "a", "down", "a", "a"], (60, 70))
-    frame = spell(script, presses(script, frame, ["a"], (60, 70)), "chooser")
+    frame = spell(script, presses(script, frame, ["a"], (60, 70)), "still")
     frame = spell(script, presses(script, frame, ["down", "a"], (60, 70)), "still")
     frame = presses(script, frame, ["down", "a", "a"], (60, 70))
     # The board once the run's fade is over.
@@ -591,7 +583,7 @@ def next_mode_ended(script, frame):
     home from them (B closes the scores shown over them; their home row sits a row above their
     last: an ended board has no corner button to go home by), and last the tutorial from the
     menu's panel."""
-    frame = spell(script, end_run(script, next_mode(script, frame, turn=False) + 40), "panel")
+    frame = spell(script, end_run(script, next_mode(script, frame, spells=False) + 40), "panel")
     frame = presses(script, frame, ["b"], (55, 60))
     _, pitch, middle = tour_layout(script)
     frame = touch(script, frame, (script.size[0] / 2, middle + 1.08 * pitch), 90)
@@ -615,7 +607,7 @@ def see_menu_panel(script, frame):
     """Home, the menu's panel: the skins, and the options (see_options); both sent away."""
     frame = touch(script, board_to_menu(script, frame, 1), menu_corner(script), 60)
     skins = panel_row(script, panel_rows(script), panel_rows(script) - 1)
-    frame = pop(script, spell(script, touch(script, frame, skins, 60), "chooser"), 1)
+    frame = pop(script, spell(script, touch(script, frame, skins, 60), "still"), 1)
     frame = see_options(script, touch(script, frame, menu_options(script), 60))
     return spell(script, pop(script, frame, 1), "menu")
 
