@@ -80,6 +80,19 @@ struct BarredFrame {
     int barPixelsNotBlack = 0;
     int pixelsUnlikeThePicture = 0;
 };
+// The barred frame and the picture a window of the picture's size shows, read from their
+// screenshots, each of the size it must have.
+void readBarredFrame(const std::string& framePng, std::pair<int, int> frameSize, const std::string& picturePng,
+                     std::pair<int, int> pictureSize, engine::Image& frame, engine::Image& picture)
+{
+    ASSERT_TRUE(frame.initWithImageFile(framePng));
+    ASSERT_TRUE(picture.initWithImageFile(picturePng));
+    ASSERT_EQ(std::make_pair(frame.getWidth(), frame.getHeight()), frameSize);
+    ASSERT_EQ(std::make_pair(picture.getWidth(), picture.getHeight()), pictureSize);
+    ASSERT_EQ(frame.getDataLen(), static_cast<int64_t>(frameSize.first) * frameSize.second * 4);
+    ASSERT_EQ(picture.getDataLen(), static_cast<int64_t>(pictureSize.first) * pictureSize.second * 4);
+}
+
 BarredFrame compareBarredFrame(const engine::Image& frame, const engine::Image& picture, int left, int top,
                                int tolerance)
 {
@@ -925,12 +938,7 @@ TEST_F(ProgramResizeRunTest, ARunUnderItsCornerMenuKeepsItsPictureUntilTheMenuCl
     ASSERT_EQ(fresh.status, 0) << fresh.output;
 
     engine::Image shot, picture;
-    ASSERT_TRUE(shot.initWithImageFile(dir / "barred.png"));
-    ASSERT_TRUE(picture.initWithImageFile(dir / "fitted.png"));
-    ASSERT_EQ(std::make_pair(shot.getWidth(), shot.getHeight()), std::make_pair(400, 700));
-    ASSERT_EQ(std::make_pair(picture.getWidth(), picture.getHeight()), std::make_pair(350, 700));
-    ASSERT_EQ(shot.getDataLen(), 400 * 700 * 4);
-    ASSERT_EQ(picture.getDataLen(), 350 * 700 * 4);
+    ASSERT_NO_FATAL_FAILURE(readBarredFrame(dir / "barred.png", {400, 700}, dir / "fitted.png", {350, 700}, shot, picture));
     // 200 x 700 / 400 = 350 columns of picture, centred: 25 columns of bar at either side.
     // The picture's edges fall on other sub-pixels there: a level or two of rounding is allowed.
     const BarredFrame barred = compareBarredFrame(shot, picture, 25, 0, 2);
@@ -970,12 +978,7 @@ TEST_F(ProgramRunTest, ATutorialKeptThroughAResizeShowsItsPictureBetweenBlackBar
     ASSERT_EQ(fitted.status, 0) << fitted.output;
 
     engine::Image shot, picture;
-    ASSERT_TRUE(shot.initWithImageFile(dir / "barred.png"));
-    ASSERT_TRUE(picture.initWithImageFile(dir / "fitted.png"));
-    ASSERT_EQ(std::make_pair(shot.getWidth(), shot.getHeight()), std::make_pair(375, 667));
-    ASSERT_EQ(std::make_pair(picture.getWidth(), picture.getHeight()), std::make_pair(375, 500));
-    ASSERT_EQ(shot.getDataLen(), 375 * 667 * 4);
-    ASSERT_EQ(picture.getDataLen(), 375 * 500 * 4);
+    ASSERT_NO_FATAL_FAILURE(readBarredFrame(dir / "barred.png", {375, 667}, dir / "fitted.png", {375, 500}, shot, picture));
     // 1024 x 375 / 768 = 500 rows of picture, centred: 83.5 rows of bar at either end, the half
     // row going to the top one.
     const BarredFrame frame = compareBarredFrame(shot, picture, 0, 84, 0);
