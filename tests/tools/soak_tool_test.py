@@ -8,7 +8,8 @@ The stand-in takes the game's command line, draws the frames the soak asks (none
 background), FAKE_SHORT fewer, FAKE_PACE seconds apart, and names in its frame-time log the scenes
 and pop-ups of FAKE_ROAD spread over the run. It notes the frames it was asked in FAKE_NOTES;
 after FAKE_HANG_AFTER frames it stops drawing and sleeps. It leaves in the data folder what
-FAKE_LEAVE names (a file name, "=", its text or "sql:" and the statements that make it), prints FAKE_SAY and ends with FAKE_STATUS after sleeping FAKE_SLEEP seconds.
+FAKE_LEAVE names (a file name, "=", its text or "sql:" and the statements that make it), prints FAKE_SAY and ends with FAKE_STATUS after sleeping FAKE_SLEEP seconds;
+the first time it is started FAKE_FIRST_SAY and FAKE_FIRST_STATUS stand for those two, when given.
 """
 import argparse
 import os
@@ -25,6 +26,8 @@ args = sys.argv[1:]
 def value(name):
     return args[args.index(name) + 1]
 frames = int(value("--frames"))
+with open(os.environ["FAKE_NOTES"]) as notes:
+    first = not notes.read()
 with open(os.environ["FAKE_NOTES"], "a") as notes:
     notes.write(f"{frames}\n")
 background, lost = set(), None
@@ -63,9 +66,12 @@ if os.environ.get("FAKE_LEAVE"):
     else:
         with open(path, "w") as out:
             out.write(content)
-print(os.environ.get("FAKE_SAY", ""), file=sys.stderr)
+def told(name, default):
+    return os.environ.get("FAKE_FIRST_" + name, os.environ.get("FAKE_" + name, default)) if first \
+        else os.environ.get("FAKE_" + name, default)
+print(told("SAY", ""), file=sys.stderr)
 time.sleep(float(os.environ.get("FAKE_SLEEP", "0")))
-sys.exit(int(os.environ.get("FAKE_STATUS", "0")))
+sys.exit(int(told("STATUS", "0")))
 '''
 
 # The scores' database as the game makes it.
@@ -118,6 +124,29 @@ CASES = [
     {"what": "a good scores' database",
      "args": SEED, "road": "IntroScene|-", "env": {"FAKE_LEAVE": "gamecenter.sqlite=" + SCORES}, "status": 0,
      "says": [": ok"], "never": ["FAILED"]},
+]
+
+# The leak checker's runtime failing at exit on a loaded machine says nothing of the game: the run
+# is played once more. A second failure, or a leak found beside it, fails the run.
+LEAK_CHECKER_FAILED = ("Tracer caught signal 11: addr=0x0 pc=0x55d0 sp=0x7f10\n==8==LeakSanitizer has encountered "
+                       "a fatal error.\n==8==HINT: For debugging purposes you can add 'detect_leaks=0' to "
+                       "ASAN_OPTIONS\n==8==HINT: LeakSanitizer does not work under ptrace (strace, gdb, etc)")
+LEAK = "==8==ERROR: LeakSanitizer: detected memory leaks\n\nDirect leak of 64 byte(s) in 1 object(s)"
+CASES += [
+    {"what": "a leak checker that failed once in its own runtime",
+     "args": SEED, "road": "IntroScene|-", "env": {"FAKE_FIRST_SAY": LEAK_CHECKER_FAILED, "FAKE_FIRST_STATUS": "1"},
+     "status": 0, "says": ["seed 3: the leak checker failed in its own runtime, not on a leak; playing the seed again",
+                           "seed 3 (first, 390x844, 559 frames drawn): ok", "0 failed"],
+     "never": ["FAILED"], "asked": lambda asked: asked == [600, 600]},
+    {"what": "a leak checker that fails in its own runtime every time",
+     "args": SEED, "road": "IntroScene|-", "env": {"FAKE_SAY": LEAK_CHECKER_FAILED, "FAKE_STATUS": "1"},
+     "status": 1, "says": ["playing the seed again", "FAILED", "problem: sanitizer report:",
+                           "LeakSanitizer has encountered a fatal error", "1 failed (seeds 3)"],
+     "asked": lambda asked: asked == [600, 600]},
+    {"what": "a leak found beside the leak checker's own failure",
+     "args": SEED, "road": "IntroScene|-", "env": {"FAKE_SAY": LEAK + "\n" + LEAK_CHECKER_FAILED, "FAKE_STATUS": "1"},
+     "status": 1, "says": ["FAILED", "detected memory leaks", "1 failed (seeds 3)"],
+     "never": ["playing the seed again"], "asked": lambda asked: asked == [600]},
 ]
 
 # Every check of a run fails it, and the failure names the seed, what the run visited and how to

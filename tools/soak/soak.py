@@ -96,6 +96,13 @@ FIRST_START_REACHES = {"IntroScene", "KelvorSplashScene", "TutorialSceneP", "Opt
 
 SANITIZER_REPORT = re.compile(r"(Address|Leak|UndefinedBehavior|Memory|Thread)Sanitizer|runtime error:")
 
+# At exit LeakSanitizer stops the process's threads from a tracer of its own. On a loaded machine
+# that tracer can itself fail before it has looked at a single block: the runtime then prints
+# these lines and nothing of the game. A leak it finds prints a report of its own, so a run
+# whose only finding is this failure is played once more.
+LEAK_CHECKER_FAILED = re.compile(r"^==\d+==(LeakSanitizer has encountered a fatal error\.?|HINT: .*)$",
+                                 re.MULTILINE)
+
 
 # --- the input script -------------------------------------------------------------------------
 
@@ -723,6 +730,7 @@ class Run:
         self.problems = []
         self.folder = None
         self.stopped = False
+        self.leak_checker_failed = False
         # Per drawn frame, where the game stood; random inputs by place and by kind.
         self.places = []
         self.landed = {}
@@ -730,6 +738,10 @@ class Run:
 
     def visited(self):
         return self.scenes + self.popups
+
+    def only_the_leak_checker_failed(self):
+        return (self.leak_checker_failed and not self.stopped
+                and all(problem.startswith(("sanitizer report", "exit status")) for problem in self.problems))
 
     def missed(self):
         """What of the list the run's player can reach it did not visit."""
@@ -909,6 +921,8 @@ def play(options, run):
     if report:
         start = text.rfind("\n", 0, report.start()) + 1
         run.problems.append("sanitizer report:\n" + indent(text[start:start + 4000]))
+        run.leak_checker_failed = (LEAK_CHECKER_FAILED.search(text) is not None
+                                   and not SANITIZER_REPORT.search(LEAK_CHECKER_FAILED.sub("", text)))
     if status not in (0, None):
         run.problems.append(f"exit status {status}" + ("" if report else ":\n" + indent(text[-2000:])))
     numbers = read_frame_log(os.path.join(folder, "frames.tsv"), run, status == 0)
@@ -921,6 +935,17 @@ def play(options, run):
     if checked.returncode != 0:
         run.problems.append("saved files:\n" + indent((checked.stdout + checked.stderr).strip()))
     return run
+
+
+def play_again(options, run):
+    """The run played once more, for a leak checker that failed in its own runtime: a second
+    failure of any kind, that one included, fails the run."""
+    print(f"seed {run.seed}: the leak checker failed in its own runtime, not on a leak; "
+          "playing the seed again", flush=True)
+    shutil.rmtree(run.folder, ignore_errors=True)
+    again = Run(run.seed, run.frames, run.player, run.size)
+    play(options, again)
+    return again
 
 
 def watch(options, run, game, log):
@@ -1138,6 +1163,8 @@ def main():
                 return
             began = time.monotonic()
             play(options, run)
+            if run.only_the_leak_checker_failed():
+                run = play_again(options, run)
             with lock:
                 if run.stopped:
                     stopped.append(run)
