@@ -18,8 +18,27 @@ set(TILVAN_MAINTAINER "Kelvor <tilvan@kelvor.com>" CACHE STRING "Maintainer of t
 set(TILVAN_COPYRIGHT_HOLDER "Kelvor")
 set(TILVAN_LICENCE_NOTE "No licence has been published with the game yet; until one is, its authors reserve all rights.")
 
-configure_file(${PROJECT_SOURCE_DIR}/packaging/tilvan.metainfo.xml.in
-               ${packaging_out}/${TILVAN_APP_ID}.metainfo.xml @ONLY)
+# The desktop entry's and the AppStream data's texts in every language the game speaks come from
+# packaging/translations.txt, written into their templates here; a fault in it stops the
+# configuration with the file and line.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(packaging_texts_tool ${PROJECT_SOURCE_DIR}/tools/packaging/packaging_texts.py)
+set(packaging_texts ${PROJECT_SOURCE_DIR}/packaging/translations.txt)
+set(templates ${PROJECT_SOURCE_DIR}/packaging/tilvan.desktop.in ${PROJECT_SOURCE_DIR}/packaging/tilvan.metainfo.xml.in)
+# The languages are the game's text files: adding or removing one configures again.
+file(GLOB game_languages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources-src/loc/*.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging_texts_tool} ${packaging_texts} ${templates})
+execute_process(
+  COMMAND ${Python3_EXECUTABLE} ${packaging_texts_tool} --texts ${packaging_texts}
+          --loc ${PROJECT_SOURCE_DIR}/resources-src/loc
+          ${PROJECT_SOURCE_DIR}/packaging/tilvan.desktop.in ${packaging_out}/tilvan.desktop.in
+          ${PROJECT_SOURCE_DIR}/packaging/tilvan.metainfo.xml.in ${packaging_out}/tilvan.metainfo.xml.in
+  RESULT_VARIABLE packaging_texts_status
+  ERROR_VARIABLE packaging_texts_problem)
+if(NOT packaging_texts_status EQUAL 0)
+  message(FATAL_ERROR "The desktop entry's translations: ${packaging_texts_problem}")
+endif()
+configure_file(${packaging_out}/tilvan.metainfo.xml.in ${packaging_out}/${TILVAN_APP_ID}.metainfo.xml @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${packaging_out}/copyright @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${packaging_out}/changelog @ONLY)
 
@@ -112,7 +131,7 @@ install(CODE "
     endif()
   endif()
   set(TILVAN_APP_ID ${TILVAN_APP_ID})
-  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/tilvan.desktop.in\"
+  configure_file(\"${packaging_out}/tilvan.desktop.in\"
                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/applications/${TILVAN_APP_ID}.desktop\" @ONLY)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES
        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/applications/${TILVAN_APP_ID}.desktop\")

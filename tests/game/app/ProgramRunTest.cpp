@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -629,13 +630,9 @@ TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
     }
     EXPECT_GE(fadeShots, 2);
 
-    // What the desktop and the software centres read, checked by their own tools.
-    const std::string desktop = prefix + "/share/applications/" + id + ".desktop";
-    const ProgramRun entry = runProgram(desktop, "desktop-file-validate");
-    EXPECT_EQ(entry.status, 0) << entry.output;
-    EXPECT_EQ(entry.output, "");
     // The entry and its actions start the installed program by its path: a desktop leaves out
     // an entry whose program is not on its PATH, and the prefix's bin/ seldom is.
+    const std::string desktop = prefix + "/share/applications/" + id + ".desktop";
     std::ifstream entryLines(desktop);
     int execs = 0;
     for (std::string line; std::getline(entryLines, line);) {
@@ -651,8 +648,6 @@ TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
     }
     EXPECT_EQ(execs, 3);
     const std::string metainfo = prefix + "/share/metainfo/" + id + ".metainfo.xml";
-    const ProgramRun appstream = runProgram("validate --no-net " + metainfo, "appstreamcli");
-    EXPECT_EQ(appstream.status, 0) << appstream.output;
 
     // The newest release the metadata and the package's changelog name is the program's version.
     const std::string version = TILVAN_VERSION;
@@ -705,6 +700,185 @@ TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
             folders.insert(std::filesystem::relative(entry.path(), prefix).string());
     }
     EXPECT_EQ(folders, (std::set<std::string>{"bin", "share", "share/tilvan"}));
+}
+
+// The locale a desktop and a software centre look a language of the game up by: a POSIX
+// locale, which has no place for a script, so Chinese goes by the region that writes it.
+std::string posixLocale(const std::string& code)
+{
+    if (code == "zh-Hans")
+        return "zh_CN";
+    if (code == "zh-Hant")
+        return "zh_TW";
+    std::string locale = code;
+    std::replace(locale.begin(), locale.end(), '-', '_');
+    return locale;
+}
+
+// A desktop entry's values by group and key ("Comment[de]").
+using DesktopEntry = std::map<std::string, std::map<std::string, std::string>>;
+
+DesktopEntry readDesktopEntry(const std::string& path)
+{
+    DesktopEntry entry;
+    std::ifstream in(path);
+    std::string group;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line[0] == '[' && line.back() == ']')
+            group = line.substr(1, line.size() - 2);
+        else if (const size_t equals = line.find('='); equals != std::string::npos)
+            entry[group][line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return entry;
+}
+
+// How many of the AppStream data's elements each locale has, by element ("" for the untranslated
+// ones): `<summary>` and the paragraphs and items of the component's own description.
+std::map<std::string, std::map<std::string, int>> countLocalisedElements(const std::string& xml)
+{
+    const size_t releases = xml.find("<releases>");
+    const std::string component = xml.substr(0, releases);
+    std::map<std::string, std::map<std::string, int>> counts;
+    static const std::regex element(R"re(<(summary|p|li)( xml:lang="([^"]*)")?>)re");
+    for (auto it = std::sregex_iterator(component.begin(), component.end(), element); it != std::sregex_iterator(); ++it)
+        ++counts[(*it)[3].str()][(*it)[1].str()];
+    return counts;
+}
+
+// A text without its first letter, UTF-8 aware: a menu item capitalises the game's lower-case
+// mode name.
+std::string afterFirstLetter(const std::string& text)
+{
+    size_t length = 1;
+    while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        ++length;
+    return text.substr(std::min(length, text.size()));
+}
+
+// Every language the game ships finds its own texts in the application menu and the software
+// centre: the entry's tooltip, kind, keywords and action names, and the AppStream summary and
+// whole description, in its locale or in the language its locale falls back to; English alone
+// may use the untranslated texts. The action names are the game's own names of the two modes,
+// and no text names a locale that is none of the game's languages.
+TEST_F(InstalledGameTest, TheMenuEntryAndTheSoftwareCentreSpeakEveryLanguageOfTheGame)
+{
+    const std::string prefix = dir / "prefix";
+    const KeptInstallManifest manifest;
+    const ProgramRun install = runProgram(std::string(TILVAN_BUILD_DIR) + " " + prefix,
+                                          "env CMAKE=" + std::string(TILVAN_CMAKE_COMMAND) + " sh " +
+                                              TILVAN_SOURCE_DIR + "/tools/install-game.sh");
+    ASSERT_EQ(install.status, 0) << install.output;
+    const std::string id = TILVAN_APP_ID;
+    const std::string desktop = prefix + "/share/applications/" + id + ".desktop";
+    const std::string metainfo = prefix + "/share/metainfo/" + id + ".metainfo.xml";
+
+    // What the desktop and the software centres read, checked by their own tools.
+    const ProgramRun entryCheck = runProgram(desktop, "desktop-file-validate");
+    EXPECT_EQ(entryCheck.status, 0) << entryCheck.output;
+    EXPECT_EQ(entryCheck.output, "");
+    const ProgramRun appstream = runProgram("validate --no-net --pedantic " + metainfo, "appstreamcli");
+    EXPECT_EQ(appstream.status, 0) << appstream.output;
+    EXPECT_NE(appstream.output.find("Validation was successful.\n"), std::string::npos) << appstream.output;
+
+    std::map<std::string, nlohmann::json> languages;
+    for (const auto& folder : std::filesystem::directory_iterator(prefix + "/share/tilvan")) {
+        if (folder.path().extension() == ".lproj")
+            languages[folder.path().stem().string()] =
+                nlohmann::json::parse(readFileBytes(folder.path().string() + "/localization.json"));
+    }
+    ASSERT_EQ(languages.count("en"), 1u);
+    std::set<std::string> ownLocales;
+    for (const auto& [code, texts] : languages)
+        ownLocales.insert(posixLocale(code));
+
+    DesktopEntry entry = readDesktopEntry(desktop);
+    auto& menu = entry["Desktop Entry"];
+    auto& explore = entry["Desktop Action explore"];
+    auto& puzzles = entry["Desktop Action puzzles"];
+    const auto elements = countLocalisedElements(readFileBytes(metainfo));
+    ASSERT_EQ(elements.count(""), 1u);
+    const std::map<std::string, int>& untranslated = elements.at("");
+    for (const auto& [code, texts] : languages) {
+        SCOPED_TRACE(code);
+        const std::string locale = posixLocale(code);
+        std::string found = locale;
+        if (menu.count("Comment[" + found + "]") == 0)
+            found = locale.substr(0, locale.find('_'));
+        if (menu.count("Comment[" + found + "]") == 0) {
+            EXPECT_EQ(found, "en") << "no Comment for " << locale;
+            continue;
+        }
+        const std::string tag = "[" + found + "]";
+        EXPECT_EQ(menu.count("GenericName" + tag), 1u);
+        const std::string keywords = menu["Keywords" + tag];
+        EXPECT_TRUE(!keywords.empty() && keywords.back() == ';') << keywords;
+        EXPECT_EQ(afterFirstLetter(explore["Name" + tag]), afterFirstLetter(texts.at("mode_explore").get<std::string>()));
+        EXPECT_EQ(afterFirstLetter(puzzles["Name" + tag]), afterFirstLetter(texts.at("mode_puzzle").get<std::string>()));
+        ASSERT_EQ(elements.count(found), 1u) << "no summary for " << found;
+        EXPECT_EQ(elements.at(found), untranslated);
+    }
+
+    std::set<std::string> usedLocales;
+    for (const auto& [group, values] : entry) {
+        for (const auto& [key, value] : values) {
+            if (const size_t open = key.find('['); open != std::string::npos)
+                usedLocales.insert(key.substr(open + 1, key.size() - open - 2));
+        }
+    }
+    for (const auto& [locale, counts] : elements) {
+        if (!locale.empty())
+            usedLocales.insert(locale);
+    }
+    for (const std::string& locale : usedLocales)
+        EXPECT_EQ(ownLocales.count(locale), 1u) << locale << " is none of the game's languages";
+}
+
+// The translations of the entry and the AppStream data are checked against the game's languages
+// when the build is configured: a section for a language the game lacks, one of its languages
+// without a section, or a language short of a text stops it with the file and line.
+TEST_F(ProgramRunTest, TranslationsThatMissOrAddALanguageStopTheBuild)
+{
+    const std::string source = std::string(TILVAN_SOURCE_DIR);
+    const std::string translations = readFileBytes(source + "/packaging/translations.txt");
+    const size_t korean = translations.find("\n## ko\n");
+    const size_t afterKorean = translations.find("\n## ", korean + 1);
+    const size_t germanComment = translations.find("comment = ", translations.find("\n## de\n"));
+    ASSERT_NE(korean, std::string::npos);
+    ASSERT_NE(afterKorean, std::string::npos);
+    ASSERT_NE(germanComment, std::string::npos);
+    struct Case {
+        std::string name;
+        std::string texts;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {"a language the game lacks", translations + "\n## xx\n@base en\n", "xx is not a language the game has"},
+        {"a language without its section", translations.substr(0, korean) + translations.substr(afterKorean),
+         "the game speaks ko but it has no section"},
+        {"a language without a comment",
+         translations.substr(0, germanComment) + translations.substr(translations.find('\n', germanComment) + 1),
+         ": no comment"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::ofstream(dir / "translations.txt", std::ios::trunc) << each.texts;
+        const ProgramRun run = runProgram("--texts " + (dir / "translations.txt") + " --loc " + source +
+                                              "/resources-src/loc " + source + "/packaging/tilvan.desktop.in " +
+                                              (dir / "entry.desktop.in"),
+                                          "python3 " + source + "/tools/packaging/packaging_texts.py");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(dir / "translations.txt:"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(each.problem), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(dir / "entry.desktop.in"));
+    }
+    // The real translations pass.
+    const ProgramRun real = runProgram("--texts " + source + "/packaging/translations.txt --loc " + source +
+                                           "/resources-src/loc " + source + "/packaging/tilvan.desktop.in " +
+                                           (dir / "entry.desktop.in"),
+                                       "python3 " + source + "/tools/packaging/packaging_texts.py");
+    EXPECT_EQ(real.status, 0) << real.output;
 }
 
 // A returning player whose install lost the one white pixel every plain rectangle is drawn

@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""Writes the translated texts of packaging/translations.txt into the desktop entry's and the
+AppStream data's templates.
+
+    packaging_texts.py --texts TRANSLATIONS --loc LOC_FOLDER TEMPLATE OUTPUT [TEMPLATE OUTPUT ...]
+
+A template line holding `@key@` (a key of the translations) is written once with the English
+text and once more for every language that gives its own text for the key, marked with the
+language's locale: `Comment[de]=...` in a desktop entry (a template named *.desktop.in),
+`<summary xml:lang="de">...</summary>` in XML. Other `@NAME@` markers are left for CMake's
+configure_file. An output whose bytes would not change is not rewritten.
+
+A fault in the translations stops with "file:line: problem" and status 1: a section for a
+language the game does not have, a language the game has without one, an unknown or repeated
+key, a text missing once the base is filled in, or a text the templates cannot carry.
+"""
+
+import argparse
+import os
+import re
+import sys
+import tempfile
+from pathlib import Path
+
+KEYS = ("generic_name", "comment", "keywords", "explore", "puzzles",
+        "about", "modes", "classic", "tempo", "casual", "more")
+ENGLISH = "en"
+# The files of the game's text folder that hold no language.
+NOT_LANGUAGES = {"keys.txt", "glossary.txt"}
+# Desktops and software centres look texts up by POSIX locale: a script subtag has no place in
+# one, so Chinese goes by the region that writes it.
+SCRIPT_LOCALES = {"zh-Hans": "zh_CN", "zh-Hant": "zh_TW"}
+
+
+class Fault(Exception):
+    pass
+
+
+def locale_of(code):
+    return SCRIPT_LOCALES.get(code, code.replace("-", "_"))
+
+
+def game_languages(loc_folder):
+    return {path.stem for path in Path(loc_folder).glob("*.txt") if path.name not in NOT_LANGUAGES}
+
+
+class Section:
+    def __init__(self, code, line):
+        self.code = code
+        self.line = line
+        self.base = None
+        self.texts = {}
+
+
+def check_text(where, key, text):
+    if not text:
+        raise Fault(f"{where}: {key} is empty")
+    if "@" in text or any(ord(ch) < 0x20 for ch in text):
+        raise Fault(f"{where}: {key} holds '@' or a control character, which the templates cannot carry")
+    if key == "keywords" and not text.endswith(";"):
+        raise Fault(f"{where}: keywords must end with ';'")
+
+
+def read_sections(path):
+    sections = {}
+    current = None
+    for number, raw in enumerate(Path(path).read_text(encoding="utf-8").splitlines(), start=1):
+        where = f"{path}:{number}"
+        line = raw.strip()
+        if not line or (line.startswith("#") and not line.startswith("## ")):
+            continue
+        if line.startswith("## "):
+            code = line[3:].strip()
+            if code in sections:
+                raise Fault(f"{where}: a second section for {code}")
+            current = sections[code] = Section(code, where)
+        elif current is None:
+            raise Fault(f"{where}: a text before the first '## <language>' heading")
+        elif line.startswith("@base "):
+            if current.base is not None:
+                raise Fault(f"{where}: a second @base")
+            current.base = line[len("@base "):].strip()
+        else:
+            key, sign, text = (part.strip() for part in line.partition("="))
+            if not sign:
+                raise Fault(f"{where}: not a 'key = text' line")
+            if key not in KEYS:
+                raise Fault(f"{where}: unknown key {key}")
+            if key in current.texts:
+                raise Fault(f"{where}: {key} is given twice")
+            check_text(where, key, text)
+            current.texts[key] = text
+    return sections
+
+
+def check_sections(path, sections, languages):
+    for code, section in sections.items():
+        if code not in languages:
+            raise Fault(f"{section.line}: {code} is not a language the game has")
+        if section.base is not None and section.base not in sections:
+            raise Fault(f"{section.line}: its base {section.base} has no section")
+    missing = sorted(languages - sections.keys())
+    if missing:
+        raise Fault(f"{path}:0: the game speaks {', '.join(missing)} but it has no section")
+    if ENGLISH not in sections:
+        raise Fault(f"{path}:0: no section for {ENGLISH}")
+    for section in sections.values():
+        for key in KEYS:
+            seen = set()
+            each = section
+            while each is not None and key not in each.texts:
+                seen.add(each.code)
+                each = sections.get(each.base)
+                if each is not None and each.code in seen:
+                    raise Fault(f"{section.line}: its bases go round in a circle")
+            if each is None:
+                raise Fault(f"{section.line}: no {key}")
+
+
+def escaped(text, desktop):
+    if desktop:
+        return text.replace("\\", "\\\\")
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def localised(line, locale, desktop):
+    if desktop:
+        return re.sub(r"^([A-Za-z0-9-]+)=", lambda m: f"{m.group(1)}[{locale}]=", line, count=1)
+    return re.sub(r"<([A-Za-z_][\w.-]*)", lambda m: f'<{m.group(1)} xml:lang="{locale}"', line, count=1)
+
+
+def expand(template, sections, desktop):
+    english = sections[ENGLISH]
+    others = sorted((section for code, section in sections.items() if code != ENGLISH),
+                    key=lambda section: locale_of(section.code))
+    out = []
+    for line in template.splitlines(keepends=True):
+        keys = [key for key in KEYS if f"@{key}@" in line]
+        if not keys:
+            out.append(line)
+            continue
+        if len(keys) > 1:
+            raise Fault(f"a template line holds more than one text: {line.strip()}")
+        key = keys[0]
+        marker = f"@{key}@"
+        out.append(line.replace(marker, escaped(english.texts[key], desktop)))
+        for section in others:
+            if key in section.texts:
+                text = escaped(section.texts[key], desktop)
+                out.append(localised(line, locale_of(section.code), desktop).replace(marker, text))
+    return "".join(out)
+
+
+def write_if_changed(path, text):
+    path = Path(path)
+    if path.exists() and path.read_text(encoding="utf-8") == text:
+        return
+    path.parent.mkdir(parents=True, exist_ok=True)
+    fd, scratch = tempfile.mkstemp(dir=path.parent, prefix=path.name + ".")
+    try:
+        with os.fdopen(fd, "w", encoding="utf-8") as out:
+            out.write(text)
+        os.replace(scratch, path)
+    except BaseException:
+        os.unlink(scratch)
+        raise
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--texts", required=True)
+    parser.add_argument("--loc", required=True)
+    parser.add_argument("files", nargs="+", metavar="TEMPLATE OUTPUT")
+    args = parser.parse_args()
+    if len(args.files) % 2:
+        parser.error("templates and outputs go in pairs")
+    try:
+        sections = read_sections(args.texts)
+        check_sections(args.texts, sections, game_languages(args.loc))
+        pairs = list(zip(args.files[::2], args.files[1::2]))
+        written = [(output, expand(Path(template).read_text(encoding="utf-8"), sections,
+                                   template.endswith(".desktop.in"))) for template, output in pairs]
+    except (Fault, OSError, UnicodeDecodeError) as fault:
+        print(fault, file=sys.stderr)
+        return 1
+    for output, text in written:
+        write_if_changed(output, text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
