@@ -5,8 +5,8 @@ AppStream data's templates.
     packaging_texts.py --texts TRANSLATIONS --loc LOC_FOLDER TEMPLATE OUTPUT [TEMPLATE OUTPUT ...]
 
 A template line holding `@key@` (a key of the translations) is written once with the English
-text and once more for every language that gives its own text for the key, marked with the
-language's locale: `Comment[de]=...` in a desktop entry (a template named *.desktop.in),
+text and once more for every language whose locale would not find its text by falling back (from
+fr_CA to fr, then to the English line), marked with the language's locale: `Comment[de]=...` in a desktop entry (a template named *.desktop.in),
 `<summary xml:lang="de">...</summary>` in XML. Other `@NAME@` markers are left for CMake's
 configure_file. An output whose bytes would not change is not rewritten.
 
@@ -129,6 +129,22 @@ def localised(line, locale, desktop):
     return re.sub(r"<([A-Za-z_][\w.-]*)", lambda m: f'<{m.group(1)} xml:lang="{locale}"', line, count=1)
 
 
+def text_of(sections, section, key):
+    while key not in section.texts:
+        section = sections[section.base]
+    return section.texts[key]
+
+
+def fallback_text(sections, section, key):
+    """The text a desktop in the section's locale finds when that locale names none: the one of
+    its language without the region ("fr" for "fr_CA"), else the untranslated English one."""
+    language = locale_of(section.code).split("_")[0]
+    for other in sections.values():
+        if other is not section and locale_of(other.code) == language:
+            return text_of(sections, other, key)
+    return sections[ENGLISH].texts[key]
+
+
 def expand(template, sections, desktop):
     english = sections[ENGLISH]
     others = sorted((section for code, section in sections.items() if code != ENGLISH),
@@ -145,9 +161,10 @@ def expand(template, sections, desktop):
         marker = f"@{key}@"
         out.append(line.replace(marker, escaped(english.texts[key], desktop)))
         for section in others:
-            if key in section.texts:
-                text = escaped(section.texts[key], desktop)
-                out.append(localised(line, locale_of(section.code), desktop).replace(marker, text))
+            # A text the locale would find by falling back is not written again.
+            text = text_of(sections, section, key)
+            if key in section.texts or text != fallback_text(sections, section, key):
+                out.append(localised(line, locale_of(section.code), desktop).replace(marker, escaped(text, desktop)))
     return "".join(out)
 
 
@@ -158,6 +175,11 @@ def write_if_changed(path, text):
     path.parent.mkdir(parents=True, exist_ok=True)
     fd, scratch = tempfile.mkstemp(dir=path.parent, prefix=path.name + ".")
     try:
+        # mkstemp makes a file only its owner may read, and configure_file passes a template's
+        # permissions on to what it writes: the installed entry must be readable by everyone.
+        umask = os.umask(0)
+        os.umask(umask)
+        os.fchmod(fd, 0o666 & ~umask)
         with os.fdopen(fd, "w", encoding="utf-8") as out:
             out.write(text)
         os.replace(scratch, path)

@@ -774,7 +774,13 @@ TEST_F(InstalledGameTest, TheMenuEntryAndTheSoftwareCentreSpeakEveryLanguageOfTh
     const std::string desktop = prefix + "/share/applications/" + id + ".desktop";
     const std::string metainfo = prefix + "/share/metainfo/" + id + ".metainfo.xml";
 
-    // What the desktop and the software centres read, checked by their own tools.
+    // What the desktop and the software centres read, readable by every user and checked by
+    // their own tools.
+    for (const std::string& file : {desktop, metainfo}) {
+        const auto permissions = std::filesystem::status(file).permissions();
+        EXPECT_TRUE((permissions & std::filesystem::perms::others_read) != std::filesystem::perms::none)
+            << file << " is not readable by other users";
+    }
     const ProgramRun entryCheck = runProgram(desktop, "desktop-file-validate");
     EXPECT_EQ(entryCheck.status, 0) << entryCheck.output;
     EXPECT_EQ(entryCheck.output, "");
