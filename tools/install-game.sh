@@ -20,13 +20,19 @@ under_prefix() {
     [ ! -f "$1" ] || PREFIX_SLASH="$prefix/" awk 'index($0, ENVIRON["PREFIX_SLASH"]) == 1' "$1" | LC_ALL=C sort -u
 }
 
-mkdir -p "$prefix"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# A prefix the install makes is one of its folders too (a new account's ~/.local, /opt/tilvan).
+[ -d "$prefix" ] || printf '%s\n' "$prefix" > "$scratch/new-prefix"
+mkdir -p "$prefix"
 folders > "$scratch/before"
 under_prefix "$record/install_manifest.txt" > "$scratch/earlier"
 # An install over an earlier one keeps the folders that one made.
 cat "$record/install_folders.txt" 2>/dev/null > "$scratch/made" || true
+# CMake writes the list of what it installed into the build folder. One left there by an install
+# run through sudo (to /usr/local) belongs to root, and a later install as the player would stop
+# half-way on it, before the record is kept: the list is remade by every install.
+rm -f "$build/install_manifest.txt"
 "${CMAKE:-cmake}" --install "$build" --prefix "$prefix" "$@"
 under_prefix "$build/install_manifest.txt" > "$scratch/installed"
 
@@ -34,14 +40,11 @@ under_prefix "$build/install_manifest.txt" > "$scratch/installed"
 # earlier install made that this leaves empty, deepest first.
 LC_ALL=C comm -23 "$scratch/earlier" "$scratch/installed" | xargs -r -d '\n' rm -f
 LC_ALL=C sort -r "$scratch/made" | while IFS= read -r folder; do
-    case "$folder" in
-        "" | "$prefix" | "$prefix/bin" | "$prefix/games" | "$prefix/share") ;;
-        *) rmdir "$folder" 2>/dev/null || true ;;
-    esac
+    [ -z "$folder" ] || rmdir "$folder" 2>/dev/null || true
 done
 
 mkdir -p "$record"
-{ cat "$scratch/made"; folders | LC_ALL=C comm -13 "$scratch/before" -; } | grep -v '^$' | LC_ALL=C sort -u |
+{ cat "$scratch/made" "$scratch/new-prefix" 2>/dev/null; folders | LC_ALL=C comm -13 "$scratch/before" -; } | grep -v '^$' | LC_ALL=C sort -u |
     while IFS= read -r folder; do [ -d "$folder" ] && printf '%s\n' "$folder"; done > "$scratch/folders"
 cp "$scratch/folders" "$record/install_folders.txt"
 cp "$build/install_manifest.txt" "$record/install_manifest.txt"

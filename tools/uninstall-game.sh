@@ -1,7 +1,7 @@
 #!/bin/sh
 # Removes what tools/install-game.sh installed under PREFIX (`make uninstall`): exactly the files
 # its record lists, the record itself, and then the folders the install made that are left
-# empty, never bin/, games/ or share/ themselves. No folder is removed with what it holds: under
+# empty (the prefix too, when the install made it). No folder is removed with what it holds: under
 # ~/.local, share/tilvan is also where the game keeps the player's saves, and they stay.
 # An install made without the record is undone from the build folder's manifest, BUILD, when
 # that is still there.
@@ -30,8 +30,5 @@ xargs -r -d '\n' rm -f < "$manifest"
 rm -f "$record/install_manifest.txt" "$record/install_folders.txt"
 # Deepest first, so a folder emptied by removing its own empty folders goes too.
 printf '%s\n' "$made" | LC_ALL=C sort -r | while IFS= read -r folder; do
-    case "$folder" in
-        "" | "$prefix" | "$prefix/bin" | "$prefix/games" | "$prefix/share") ;;
-        *) rmdir "$folder" 2>/dev/null || true ;;
-    esac
+    [ -z "$folder" ] || rmdir "$folder" 2>/dev/null || true
 done

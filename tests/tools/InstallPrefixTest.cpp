@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 
+#include "tests/support/ScratchRoot.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -65,6 +68,45 @@ TEST(InstallPrefix, SudoOnlyWhereTheNearestExistingFolderIsNotTheInstallersToWri
         }
     }
     EXPECT_FALSE(std::filesystem::exists(home / ".local")) << "make -n made the prefix";
+}
+
+// An install through sudo (to /usr/local) leaves CMake's list of what it installed in the build
+// folder, owned by root. A later install as the player into ~/.local must still go through and
+// keep its record, so that the player's uninstall removes it all, and the folders it made with it.
+TEST(InstallPrefix, AnInstallAsThePlayerAfterOneThroughSudoCanBeUndone)
+{
+    tilvan::test::TempDir dir;
+    const std::string build = dir / "build";
+    const std::string home = dir / "home";
+    std::filesystem::create_directories(build);
+    std::filesystem::create_directories(home);
+    // Stands in for `cmake --install BUILD --prefix PREFIX`: one file, and the list naming it,
+    // which it cannot write when the list there is not the player's.
+    const std::string cmake = dir / "cmake";
+    std::ofstream(cmake) << "#!/bin/sh\nmkdir -p \"$4/bin\" && echo game > \"$4/bin/tilvan\" &&\n"
+                            "printf '%s\\n' \"$4/bin/tilvan\" > \"$2/install_manifest.txt\"\n";
+    const std::string rootsList = build + "/install_manifest.txt";
+    std::ofstream(rootsList) << "/usr/local/bin/tilvan\n";
+    std::filesystem::permissions(cmake, std::filesystem::perms::all);
+    std::filesystem::permissions(rootsList, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                std::filesystem::perms::others_read);
+    std::string player;
+    if (::geteuid() == 0) {
+        // Root writes anywhere: the player is another account, which owns its build and home.
+        const auto enter = std::filesystem::perms::group_exec | std::filesystem::perms::others_exec;
+        std::filesystem::permissions(tilvan::test::scratchRoot(), enter, std::filesystem::perm_options::add);
+        std::filesystem::permissions(dir.str(), enter, std::filesystem::perm_options::add);
+        ASSERT_EQ(std::system(("chown 65534:65534 " + build + " " + home).c_str()), 0);
+        player = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const std::string tools = std::string(TILVAN_SOURCE_DIR) + "/tools/";
+    const std::string prefix = home + "/.local";
+    ASSERT_EQ(std::system((player + "env CMAKE=" + cmake + " sh " + tools + "install-game.sh " + build + " " + prefix +
+                           " >/dev/null").c_str()),
+              0);
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/share/doc/tilvan/install_manifest.txt"));
+    ASSERT_EQ(std::system((player + "sh " + tools + "uninstall-game.sh " + prefix + " >/dev/null").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(prefix)) << "the install made it, and it is left empty";
 }
 
 }  // namespace

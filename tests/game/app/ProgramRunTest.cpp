@@ -682,7 +682,7 @@ TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
 
     // Undone from the record the install keeps in the prefix, with no build folder named: every
     // installed file is gone, the saves are as they were, and of the folders the install made
-    // only bin/ and share/ themselves are left, and share/tilvan, which holds the saves.
+    // only share/tilvan, which holds the saves, is left, and the share/ it is in.
     std::set<std::string> installed;
     std::ifstream record(prefix + "/share/doc/tilvan/install_manifest.txt");
     for (std::string line; std::getline(record, line);)
@@ -699,7 +699,7 @@ TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
         if (entry.is_directory())
             folders.insert(std::filesystem::relative(entry.path(), prefix).string());
     }
-    EXPECT_EQ(folders, (std::set<std::string>{"bin", "share", "share/tilvan"}));
+    EXPECT_EQ(folders, (std::set<std::string>{"share", "share/tilvan"}));
 }
 
 // The locale a desktop and a software centre look a language of the game up by: a POSIX
