@@ -9,7 +9,8 @@ background), FAKE_SHORT fewer, FAKE_PACE seconds apart, and names in its frame-t
 and pop-ups of FAKE_ROAD spread over the run. It notes the frames it was asked in FAKE_NOTES;
 after FAKE_HANG_AFTER frames it stops drawing and sleeps. It leaves in the data folder what
 FAKE_LEAVE names (a file name, "=", its text or "sql:" and the statements that make it), prints FAKE_SAY and ends with FAKE_STATUS after sleeping FAKE_SLEEP seconds;
-the first time it is started FAKE_FIRST_SAY and FAKE_FIRST_STATUS stand for those two, when given.
+the first time it is started FAKE_FIRST_SAY, FAKE_FIRST_STATUS and FAKE_FIRST_PACE stand for
+those, when given.
 """
 import argparse
 import os
@@ -43,7 +44,10 @@ if lost is not None:
     background.update(range(lost, frames))
 drawn = frames - len(background)
 road = [entry.split("|") for entry in os.environ["FAKE_ROAD"].split(";")]
-pace = float(os.environ.get("FAKE_PACE", "0"))
+def told(name, default):
+    return os.environ.get("FAKE_FIRST_" + name, os.environ.get("FAKE_" + name, default)) if first \
+        else os.environ.get("FAKE_" + name, default)
+pace = float(told("PACE", "0"))
 hang_after = int(os.environ.get("FAKE_HANG_AFTER", "-1"))
 with open(value("--frame-times"), "w") as log:
     log.write("frame\tstart_ms\tframe_ms\tcpu_ms\trss_mb\tscene\tpopups\n")
@@ -66,9 +70,6 @@ if os.environ.get("FAKE_LEAVE"):
     else:
         with open(path, "w") as out:
             out.write(content)
-def told(name, default):
-    return os.environ.get("FAKE_FIRST_" + name, os.environ.get("FAKE_" + name, default)) if first \
-        else os.environ.get("FAKE_" + name, default)
 print(told("SAY", ""), file=sys.stderr)
 time.sleep(float(os.environ.get("FAKE_SLEEP", "0")))
 sys.exit(int(told("STATUS", "0")))
@@ -94,7 +95,8 @@ CASES = [
      "status": 1,
      "says": ["FAILED", "seed 3's road moved: its run no longer reaches TrackSelectPopUp, TempoModeSelectPopUp "
               "(it visited TutorialSceneP, MainMenuPopUp, OptionsSelectPopUp",
-              "replay: ", "--seeds 3 --frames 600"],
+              "replay: ", "--seeds 3 --frames 600 --player first --expect TutorialSceneP,TrackSelectPopUp,"
+              "TempoModeSelectPopUp --keep DIR"],
      "never": ["game alone"]},
     # The first run of a timed soak plays what fits in the time at the first estimate; the runs
     # after it what fits at the pace measured, never fewer than the floor.
@@ -136,7 +138,10 @@ CASES += [
     {"what": "a leak checker that failed once in its own runtime",
      "args": SEED, "road": "IntroScene|-", "env": {"FAKE_FIRST_SAY": LEAK_CHECKER_FAILED, "FAKE_FIRST_STATUS": "1"},
      "status": 0, "says": ["seed 3: the leak checker failed in its own runtime, not on a leak; playing the seed again",
-                           "seed 3 (first, 390x844, 559 frames drawn): ok", "0 failed"],
+                           "seed 3 (first, 390x844, 559 frames drawn): ok", "0 failed",
+                           "played twice: the first try's only finding was the leak checker",
+                           "1 played twice, the first try's only finding the leak checker failing in its own "
+                           "runtime (seeds 3)"],
      "never": ["FAILED"], "asked": lambda asked: asked == [600, 600]},
     {"what": "a leak checker that fails in its own runtime every time",
      "args": SEED, "road": "IntroScene|-", "env": {"FAKE_SAY": LEAK_CHECKER_FAILED, "FAKE_STATUS": "1"},
@@ -147,6 +152,14 @@ CASES += [
      "args": SEED, "road": "IntroScene|-", "env": {"FAKE_SAY": LEAK + "\n" + LEAK_CHECKER_FAILED, "FAKE_STATUS": "1"},
      "status": 1, "says": ["FAILED", "detected memory leaks", "1 failed (seeds 3)"],
      "never": ["playing the seed again"], "asked": lambda asked: asked == [600]},
+    # A second try the deadline stops tells nothing: the first try's failure stands.
+    {"what": "a leak checker's failure whose second try the deadline stopped",
+     "args": TIMED + ["--first-pace", "0.001", "--stop-grace", "0"], "road": "IntroScene|-",
+     "env": {"FAKE_FIRST_SAY": LEAK_CHECKER_FAILED, "FAKE_FIRST_STATUS": "1", "FAKE_FIRST_PACE": "0",
+             "FAKE_PACE": "0.05"},
+     "status": 1, "says": ["playing the seed again", "FAILED", "LeakSanitizer has encountered a fatal error",
+                           "the deadline stopped the second try", "1 failed (seeds 3)"],
+     "never": ["not checked and not counted"]},
 ]
 
 # Every check of a run fails it, and the failure names the seed, what the run visited and how to

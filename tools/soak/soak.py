@@ -731,6 +731,10 @@ class Run:
         self.folder = None
         self.stopped = False
         self.leak_checker_failed = False
+        # The run before this one of the same seed, when its only finding was the leak checker's
+        # own failure; and the name the run's folder is kept under.
+        self.first_try = None
+        self.kept_as = f"seed-{seed}"
         # Per drawn frame, where the game stood; random inputs by place and by kind.
         self.places = []
         self.landed = {}
@@ -939,11 +943,13 @@ def play(options, run):
 
 def play_again(options, run):
     """The run played once more, for a leak checker that failed in its own runtime: a second
-    failure of any kind, that one included, fails the run."""
+    failure of any kind, that one included, fails the run. The first try's folder is kept
+    beside the second's."""
     print(f"seed {run.seed}: the leak checker failed in its own runtime, not on a leak; "
           "playing the seed again", flush=True)
-    shutil.rmtree(run.folder, ignore_errors=True)
+    run.kept_as += "-first-try"
     again = Run(run.seed, run.frames, run.player, run.size)
+    again.first_try = run
     play(options, again)
     return again
 
@@ -998,8 +1004,9 @@ def indent(text):
 
 
 def replay_command(options, run):
+    expect = f" --expect {','.join(options.expect)}" if options.expect else ""
     return (f"{sys.argv[0]} --game {options.game} --check {options.check} --seeds {run.seed} "
-            f"--frames {run.frames} --player {run.player} --keep DIR")
+            f"--frames {run.frames} --player {run.player}{expect} --keep DIR")
 
 
 def report_run(options, run):
@@ -1011,6 +1018,8 @@ def report_run(options, run):
     print(f"  missed: {', '.join(run.missed()) or 'nothing its player can reach'}")
     print(f"  random inputs: {sum(run.kinds.values())}; by kind: {tally(run.kinds)}")
     print(f"  random inputs by place: {tally(run.landed)}")
+    if run.first_try is not None:
+        print("  played twice: the first try's only finding was the leak checker failing in its own runtime")
     if run.problems:
         for problem in run.problems:
             print(f"  problem: {problem}")
@@ -1032,8 +1041,10 @@ def report_stopped(run):
 def keep_or_remove(options, run):
     if run.folder is None:
         return
+    if run.first_try is not None:
+        keep_or_remove(options, run.first_try)
     if options.keep:
-        target = os.path.join(options.keep, f"seed-{run.seed}")
+        target = os.path.join(options.keep, run.kept_as)
         shutil.rmtree(target, ignore_errors=True)
         shutil.move(run.folder, target)
         print(f"  kept in {target}")
@@ -1046,6 +1057,10 @@ def summary(runs, stopped, elapsed):
     frames = sum(run.drawn for run in runs)
     print(f"\n{len(runs)} runs, {frames} frames drawn in {elapsed / 60:.1f} min, {len(failed)} failed"
           + (f" (seeds {', '.join(str(run.seed) for run in failed)})" if failed else ""))
+    twice = [run for run in runs if run.first_try is not None]
+    if twice:
+        print(f"{len(twice)} played twice, the first try's only finding the leak checker failing in its own "
+              f"runtime (seeds {', '.join(str(run.seed) for run in twice)})")
     if stopped:
         print(f"{len(stopped)} stopped at the deadline, not counted (seeds "
               f"{', '.join(str(run.seed) for run in stopped)})")
@@ -1164,14 +1179,22 @@ def main():
             began = time.monotonic()
             play(options, run)
             if run.only_the_leak_checker_failed():
+                began = time.monotonic()
                 run = play_again(options, run)
             with lock:
-                if run.stopped:
+                if run.stopped and run.first_try is not None:
+                    # Nothing tells the first try's failure from the game's own: it stands.
+                    shutil.rmtree(run.folder, ignore_errors=True)
+                    run = run.first_try
+                    run.problems.append("played again for the leak checker's failure above, but the "
+                                        "deadline stopped the second try")
+                elif run.stopped:
                     stopped.append(run)
                     report_stopped(run)
                     shutil.rmtree(run.folder, ignore_errors=True)
                     continue
-                paces.append((time.monotonic() - began) / run.frames)
+                else:
+                    paces.append((time.monotonic() - began) / run.frames)
                 runs.append(run)
                 report_run(options, run)
                 keep_or_remove(options, run)
