@@ -123,6 +123,9 @@ class Script:
         self.random = []
         # The tour's legs as they end: (name, frame).
         self.legs = []
+        # Whether a spell has played on the board the tour stands on since it last went home: a
+        # slide there may have started a clearing that leaves the board deaf for a while.
+        self.board_played = False
 
     def add(self, frame, command):
         if 1 <= frame < self.frames:
@@ -402,6 +405,7 @@ def spell(script, frame, place, length=SPELL_FRAMES):
     kinds, weights = zip(*SPELLS[place])
     size = script.size
     end = frame + rng.randint(*length)
+    script.board_played = script.board_played or place == "board"
     while frame < end:
         kind = rng.choices(kinds, weights)[0]
         script.note(frame, kind.__name__)
@@ -494,10 +498,16 @@ def to_tour_size(script, frame):
 def board_to_menu(script, frame, pops):
     """Every pop-up sent away with the back button (not B: on the menu B opens its panel, whose
     first row is the tutorial), then a board's corner button and its corner menu's home row. On
-    the menu both points are bare; a chooser goes home when its last pop-up goes."""
+    the menu both points are bare; a chooser goes home when its last pop-up goes. A slide of a
+    spell on the board can set off a clearing (tempo's board dims and deals afresh) that ignores
+    the corner button for some 150 frames, so after such a spell the two taps come again: on
+    the menu they fall on nothing, and a board that was deaf the first time goes home then."""
     frame = pop(script, to_tour_size(script, frame), pops)
-    frame = touch(script, frame, board_corner(script), 60)
-    return touch(script, frame, board_home(script), 90)
+    for _ in range(2 if script.board_played else 1):
+        frame = touch(script, frame, board_corner(script), 60)
+        frame = touch(script, frame, board_home(script), 90)
+    script.board_played = False
+    return frame
 
 
 def lesson_to_menu(script, frame):
