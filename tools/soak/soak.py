@@ -123,9 +123,9 @@ class Script:
         self.random = []
         # The tour's legs as they end: (name, frame).
         self.legs = []
-        # Whether a spell has played on the board the tour stands on since it last went home: a
-        # slide there may have started a clearing that leaves the board deaf for a while.
-        self.board_played = False
+        # Whether the tour left a run whose board goes on by itself (tempo's, on its clock), so
+        # that its way home may meet the board deaf to a tap.
+        self.live_board = False
 
     def add(self, frame, command):
         if 1 <= frame < self.frames:
@@ -405,7 +405,6 @@ def spell(script, frame, place, length=SPELL_FRAMES):
     kinds, weights = zip(*SPELLS[place])
     size = script.size
     end = frame + rng.randint(*length)
-    script.board_played = script.board_played or place == "board"
     while frame < end:
         kind = rng.choices(kinds, weights)[0]
         script.note(frame, kind.__name__)
@@ -498,15 +497,16 @@ def to_tour_size(script, frame):
 def board_to_menu(script, frame, pops):
     """Every pop-up sent away with the back button (not B: on the menu B opens its panel, whose
     first row is the tutorial), then a board's corner button and its corner menu's home row. On
-    the menu both points are bare; a chooser goes home when its last pop-up goes. A slide of a
-    spell on the board can set off a clearing (tempo's board dims and deals afresh) that ignores
-    the corner button for some 150 frames, so after such a spell the two taps come again: on
-    the menu they fall on nothing, and a board that was deaf the first time goes home then."""
+    the menu both points are bare; a chooser goes home when its last pop-up goes. Tempo's board
+    goes on by itself: left to its clock its tiles lock, and then it clears and is dealt afresh,
+    and meanwhile its corner button takes no tap (some 150 frames). From such a board the two
+    taps come again 150 frames later: where the first took the run home they fall on the bare
+    menu."""
     frame = pop(script, to_tour_size(script, frame), pops)
-    for _ in range(2 if script.board_played else 1):
+    for _ in range(2 if script.live_board else 1):
         frame = touch(script, frame, board_corner(script), 60)
         frame = touch(script, frame, board_home(script), 90)
-    script.board_played = False
+    script.live_board = False
     return frame
 
 
@@ -590,6 +590,7 @@ def next_mode(script, frame, spells=True):
     frame = spell(script, presses(script, frame, ["a"], (60, 70)), "still")
     frame = spell(script, presses(script, frame, ["down", "a"], (60, 70)), "still")
     frame = presses(script, frame, ["down", "a", "a"], (60, 70))
+    script.live_board = True
     # The board once the run's fade is over.
     return spell(script, frame + 120, "board")
 
