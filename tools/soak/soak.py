@@ -499,7 +499,7 @@ def board_to_menu(script, frame, pops):
     first row is the tutorial), then a board's corner button and its corner menu's home row. On
     the menu both points are bare; a chooser goes home when its last pop-up goes. Tempo's board
     goes on by itself: left to its clock its tiles lock, and then it clears and is dealt afresh,
-    and meanwhile its corner button takes no tap (some 150 frames). From such a board the two
+    and meanwhile its corner button takes no tap (some 100 frames). From such a board the two
     taps come again 150 frames later: where the first took the run home they fall on the bare
     menu."""
     frame = pop(script, to_tour_size(script, frame), pops)
