@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The soak tool end to end on a stand-in game: what a fixed seed must reach, the end of a timed
-soak, a hang, and every check of a run, each with what its failure says.
+soak, a hang, and every check of a run, each with what its failure says; and that a returning
+player's tour fits the run it is written for.
 
     tests/tools/soak_tool_test.py --check build-test/tools/soak/tilvan_soak_check
 
@@ -213,11 +214,32 @@ def run_case(case, check, folder):
     return problems, output
 
 
+def tour_problems():
+    """A returning player's run of 8,000 frames walks its whole tour: every leg, the last ending in
+    the tutorial, is over before the run is, whatever the seed's spells and road."""
+    sys.path.insert(0, os.path.dirname(SOAK))
+    sys.dont_write_bytecode = True  # nothing written into the source tree
+    import soak
+    problems = []
+    for seed in range(1797900000, 1797900300):
+        script = soak.write_script(seed, 8000, soak.pick_size(seed), "returning")
+        legs = script.legs[:len(soak.TOURS["returning"][0])]
+        late = [f"{name} at {frame}" for name, frame in legs if frame > script.frames]
+        if late:
+            problems.append(f"seed {seed}: its tour ends after the run: {', '.join(late)}")
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--check", required=True, help="the built tilvan_soak_check")
     options = parser.parse_args()
     failures = 0
+    problems = tour_problems()
+    print(f"{'ok' if not problems else 'FAILED'}: a returning player's tour within a run of 8,000 frames")
+    if problems:
+        failures += 1
+        print("\n".join("  " + problem for problem in problems[:10]))
     for case in CASES:
         folder = tempfile.mkdtemp(prefix="soak-tool-test-")
         try:

@@ -123,6 +123,9 @@ class Script:
         self.random = []
         # The tour's legs as they end: (name, frame).
         self.legs = []
+        # Whether the tour left a run whose board goes on by itself (tempo's, on its clock), so
+        # that its way home may meet the board deaf to a tap.
+        self.live_board = False
 
     def add(self, frame, command):
         if 1 <= frame < self.frames:
@@ -494,10 +497,17 @@ def to_tour_size(script, frame):
 def board_to_menu(script, frame, pops):
     """Every pop-up sent away with the back button (not B: on the menu B opens its panel, whose
     first row is the tutorial), then a board's corner button and its corner menu's home row. On
-    the menu both points are bare; a chooser goes home when its last pop-up goes."""
+    the menu both points are bare; a chooser goes home when its last pop-up goes. Tempo's board
+    goes on by itself: left to its clock its tiles lock, and then it clears and is dealt afresh,
+    and meanwhile its corner button takes no tap (some 100 frames). From such a board the two
+    taps come again 150 frames later: where the first took the run home they fall on the bare
+    menu."""
     frame = pop(script, to_tour_size(script, frame), pops)
-    frame = touch(script, frame, board_corner(script), 60)
-    return touch(script, frame, board_home(script), 90)
+    for _ in range(2 if script.live_board else 1):
+        frame = touch(script, frame, board_corner(script), 60)
+        frame = touch(script, frame, board_home(script), 90)
+    script.live_board = False
+    return frame
 
 
 def lesson_to_menu(script, frame):
@@ -580,6 +590,7 @@ def next_mode(script, frame, spells=True):
     frame = spell(script, presses(script, frame, ["a"], (60, 70)), "still")
     frame = spell(script, presses(script, frame, ["down", "a"], (60, 70)), "still")
     frame = presses(script, frame, ["down", "a", "a"], (60, 70))
+    script.live_board = True
     # The board once the run's fade is over.
     return spell(script, frame + 120, "board")
 
