@@ -230,16 +230,39 @@ def tour_problems():
     return problems
 
 
+def wandering_problems():
+    """A wandering returning player's long run plays at random from the menu before its tour, with
+    the kinds of input a touring player's tour leaves out, which the touring player's first leg,
+    begun at once, does not play."""
+    import soak
+    problems = []
+    for seed in range(1797900000, 1797900030):
+        size = soak.pick_size(seed)
+        wandering = soak.write_script(seed, 8000, size, soak.WANDERING)
+        touring = soak.write_script(seed, 8000, size, "returning")
+        first_leg = wandering.legs[0][1] if wandering.legs else None
+        before = {kind for frame, kind in wandering.random if first_leg is None or frame < first_leg}
+        if first_leg is None or first_leg < soak.FIRST_ERRAND:
+            problems.append(f"seed {seed}: the wanderer's first errand ends at {first_leg}")
+        if not before & {"tap", "pad", "menu_walk", "key"}:
+            problems.append(f"seed {seed}: before its tour the wanderer played only {sorted(before)}")
+        toured = {kind for frame, kind in touring.random if frame < touring.legs[0][1]}
+        if toured & {"tap", "pad"}:
+            problems.append(f"seed {seed}: the touring player played {sorted(toured)} before its first leg ended")
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--check", required=True, help="the built tilvan_soak_check")
     options = parser.parse_args()
     failures = 0
-    problems = tour_problems()
-    print(f"{'ok' if not problems else 'FAILED'}: a returning player's tour within a run of 8,000 frames")
-    if problems:
-        failures += 1
-        print("\n".join("  " + problem for problem in problems[:10]))
+    for what, problems in (("a returning player's tour within a run of 8,000 frames", tour_problems()),
+                           ("a wandering player's random play before its tour", wandering_problems())):
+        print(f"{'ok' if not problems else 'FAILED'}: {what}")
+        if problems:
+            failures += 1
+            print("\n".join("  " + problem for problem in problems[:10]))
     for case in CASES:
         folder = tempfile.mkdtemp(prefix="soak-tool-test-")
         try:

@@ -10,7 +10,7 @@ and anywhere else, pad buttons and keyboard keys with directions held until they
 and menu keys, focus lost and regained, window resizes between phone, tablet and landscape
 sizes; in a run of more than 2,400 frames, errands that walk a tour through every scene and
 pop-up the player can reach, with spells of random input at its stops: a returning player's
-first, a first start's from frame 2,400), runs the game headless on
+first, a first start's and a wandering returning player's from frame 2,400), runs the game headless on
 a fresh data folder and cloud store with that seed, and checks the run: exit status 0, no
 sanitizer report, every file the game left reads and its slots verify (the checker reads them
 with the game's own code), the frame-time log has a line for every frame drawn, and no chooser
@@ -18,7 +18,8 @@ is twice on one pop-up stack; a game whose frame-time log stops growing for --ha
 hung, and fails. Each run prints the scenes and pop-ups it visited and its random inputs by kind
 and by where they landed; a failure prints its seed, what it visited and the command that
 replays it. The seed picks the player too: a first start, or a returning player
-(tools/soak/players/) whose save opens every mode and whose classic run is close to a rank-up.
+(tools/soak/players/) whose save opens every mode and whose classic run is close to a rank-up,
+touring first or wandering.
 
 --expect names what every run must reach, as the frame-time log names it: a fixed seed is kept for
 its road, and a run that no longer takes it fails, saying so.
@@ -51,6 +52,13 @@ PLAYERS_DIR = os.path.join(HERE, "players")
 # written by the checker from their description in players/ (slot files signed as the game does).
 # A seed picks one by its remainder, so a name listed twice is twice as likely.
 PLAYERS = ["first", "returning", "returning"]
+# A returning player's tour takes nearly all of a long run, so its random play lands almost only
+# where the tour stops. One returning player in three wanders instead: random play from the menu
+# on, with the tour's errands from frame 2,400, as a first start's. It is the returning player's
+# save; runs too short for a tour play the same either way.
+WANDERING = "wandering"
+WANDERING_SHARE = 1 / 3
+PLAYER_FILES = {"returning": "returning", WANDERING: "returning"}
 
 # Window sizes in points: (width, height, device). A run starts in a portrait one (the game
 # opens in its stored orientation, portrait at first) and resizes between all of them.
@@ -699,7 +707,7 @@ def write_script(seed, frames, size, player):
     tour = finisher.choice(TOURS["first" if player == "first" else "returning"])
     legs = 0
     next_errand = FIRST_ERRAND
-    if player != "first" and frames > FIRST_ERRAND:
+    if player == "returning" and frames > FIRST_ERRAND:
         frame = next_errand = MENU_UP
     while frame < frames:
         actions, gaps, length = PHASES[rng.choice(["about", "play"])]
@@ -766,7 +774,10 @@ class Run:
 
 
 def pick_player(seed):
-    return PLAYERS[seed % len(PLAYERS)]
+    player = PLAYERS[seed % len(PLAYERS)]
+    if player == "returning" and random.Random(seed * 7919 + 5).random() < WANDERING_SHARE:
+        return WANDERING
+    return player
 
 
 def pick_size(seed):
@@ -802,7 +813,7 @@ def seed_player(options, run, folder):
     if run.player == "first":
         os.makedirs(data)
         return True
-    with open(os.path.join(PLAYERS_DIR, run.player + ".json"), encoding="utf-8") as template:
+    with open(os.path.join(PLAYERS_DIR, PLAYER_FILES[run.player] + ".json"), encoding="utf-8") as template:
         player = json.load(template)
     for name, document in player.items():
         if name.startswith("slot"):
@@ -1131,9 +1142,10 @@ def main():
     parser.add_argument("--seeds", help="comma-separated seeds to play (default: new seeds until --seconds)")
     parser.add_argument("--first-seed", type=int, default=1)
     parser.add_argument("--seconds", type=float, default=0, help="go on with new seeds for this long")
-    parser.add_argument("--frames", type=int, default=4000, help="frames per run")
+    parser.add_argument("--frames", type=int, default=8000,
+                        help="frames per run (a returning player's tour takes nearly 8,000)")
     parser.add_argument("--jobs", type=int, default=1, help="runs side by side")
-    parser.add_argument("--player", choices=sorted(set(PLAYERS)), help="every run as this player (default: by seed)")
+    parser.add_argument("--player", choices=sorted(set(PLAYERS) | {WANDERING}), help="every run as this player (default: by seed)")
     parser.add_argument("--keep", help="keep each run's folder (script, data, log, output) under this folder")
     parser.add_argument("--require", action="store_true",
                         help="fail when a scene or pop-up of the game's list was never visited")
