@@ -194,7 +194,7 @@ protected:
 
 // German's long words make the tallest prompts of the phone's band; the smallest phone leaves
 // the mascot, the closing logo and the words least room, and Arabic's are drawn by the system
-// font; a phone turned on its side has the shortest band.
+// font; a phone turned on its side has the shortest band, a tablet on its side the widest.
 TEST_F(TutorialMascotRoomTest, NoLetterLiesUnderTheMascotOrOverTheBarAndItStaysOffTheTiles)
 {
     struct Case {
@@ -203,7 +203,7 @@ TEST_F(TutorialMascotRoomTest, NoLetterLiesUnderTheMascotOrOverTheBarAndItStaysO
         const char* language;
     };
     for (const Case& c : {Case{390, 844, "en"}, Case{768, 1024, "en"}, Case{390, 844, "de"}, Case{375, 667, "de"},
-             Case{375, 667, "ar"}, Case{844, 390, "de"}}) {
+             Case{375, 667, "ar"}, Case{844, 390, "de"}, Case{1024, 768, "en"}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + c.language);
         useWindow(c.width, c.height);
         room.clear();
