@@ -28,6 +28,7 @@
 #include "game/ui/CursorManager.h"
 #include "game/ui/GCTouchManager.h"
 #include "game/ui/PopUpManager.h"
+#include "game/ui/SceneLayer.h"
 #include "game/ui/SimpleButton.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinCatalogue.h"
@@ -221,19 +222,9 @@ void MenuScene::rebuildForNewSize()
 {
     const MenuPageTrail trail = MenuPageTrail::record(*popUpManager);
     engine::Scene* next = SceneRoutes::menu(false, false);
-    if (MenuScene* rebuilt = layerOf(next))
+    if (MenuScene* rebuilt = sceneLayer<MenuScene>(next))
         trail.reopen(*rebuilt);
     SceneRoutes::replaceWith(next);
-}
-
-MenuScene* MenuScene::layerOf(engine::Scene* scene)
-{
-    if (scene == nullptr)
-        return nullptr;
-    for (engine::Node* child : scene->getChildren())
-        if (auto* layer = dynamic_cast<MenuScene*>(child))
-            return layer;
-    return nullptr;
 }
 
 void MenuScene::createNewMenu()

@@ -48,8 +48,6 @@ public:
 
     // A card chosen on the pager: continue the mode's saved run or open its selection scene.
     void onModeSelected(GameMode mode);
-    // The menu a scene is built around; null for a scene without one.
-    static MenuScene* layerOf(engine::Scene* scene);
 
     // Where the menu plays and loads sounds; null for the game's own manager. Tests hand in
     // an offline one.
