@@ -20,6 +20,7 @@
 #include "game/ui/GCGridTouchManager.h"
 #include "game/ui/GCTouchManager.h"
 #include "game/ui/PopUpManager.h"
+#include "game/ui/SceneLayer.h"
 #include "game/visual/AttentionLineEffect.h"
 #include "game/visual/RankBadge.h"
 #include "game/visual/RectangleSprite.h"
@@ -126,13 +127,7 @@ engine::Node* BaseGameScene::createRankBadge(Rank rank, const engine::Color3B& c
 
 BaseGameScene* BaseGameScene::getRunningGameScene()
 {
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    if (running == nullptr)
-        return nullptr;
-    for (engine::Node* child : running->getChildren())
-        if (auto* board = dynamic_cast<BaseGameScene*>(child))
-            return board;
-    return nullptr;
+    return sceneLayer<BaseGameScene>(engine::Director::getInstance()->getRunningScene());
 }
 
 void BaseGameScene::pushCornerMenu()

@@ -21,12 +21,14 @@
 #include "game/data/JsonMembers.h"
 #include "game/data/SaveKeys.h"
 #include "game/popups/MainMenuModeSelectPopUp.h"
+#include "game/scenes/MenuPageTrail.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/scenes/SpriteSheets.h"
 #include "game/scenes/TilvanLogo.h"
 #include "game/ui/CursorManager.h"
 #include "game/ui/GCTouchManager.h"
 #include "game/ui/PopUpManager.h"
+#include "game/ui/SceneLayer.h"
 #include "game/ui/SimpleButton.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinCatalogue.h"
@@ -207,13 +209,22 @@ bool MenuScene::init(bool fromLaunchIn, bool showLogosIn)
     audio()->reloadBanks(getSkinInfo(currentSkin()).family);
     scheduleUpdate();
 
-    // A turned screen needs the whole menu laid out again; the menu holds no run to keep.
-    engine::EventListenerCustom* turned = engine::EventListenerCustom::create("changedOrientation", [](engine::EventCustom*) {
-        SceneRoutes::replaceWith(SceneRoutes::menu(false, false));
-    });
+    engine::EventListenerCustom* turned = engine::EventListenerCustom::create(
+        SaveKeys::changedOrientation, [this](engine::EventCustom*) { rebuildForNewSize(); });
     engine::Director::getInstance()->addListenerToBothDispatchers(turned, 1);
     listeners.push_back(turned);
     return true;
+}
+
+// A new window size needs the whole menu laid out again; the menu holds no run to keep, but
+// the pages the player has open over it open again on the new menu.
+void MenuScene::rebuildForNewSize()
+{
+    const MenuPageTrail trail = MenuPageTrail::record(*popUpManager);
+    engine::Scene* next = SceneRoutes::menu(false, false);
+    if (MenuScene* rebuilt = sceneLayer<MenuScene>(next))
+        trail.reopen(*rebuilt);
+    SceneRoutes::replaceWith(next);
 }
 
 void MenuScene::createNewMenu()

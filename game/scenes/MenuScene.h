@@ -85,6 +85,7 @@ private:
     void createVersionLabel();
     void createMenuButton();
     void createRankingButton();
+    void rebuildForNewSize();
     void onStackChanged(bool shown);
     void onPagerFocus(bool pagerActive);
     void startTutorial();

@@ -244,6 +244,17 @@ void HorizontalSelectPopUp::showPreviousPage()
     stepToPrevious(-spacing);
 }
 
+void HorizontalSelectPopUp::showPage(int index)
+{
+    if (index < 0 || index >= pipCount)
+        return;
+    for (int steps = 0; currentIndex != index && steps < pipCount; ++steps) {
+        const bool stepped = index > currentIndex ? stepToNext(0.0f) : stepToPrevious(0.0f);
+        if (!stepped)
+            break;
+    }
+}
+
 void HorizontalSelectPopUp::updatePages(bool pageChanged)
 {
     currentIndex = wrapped(currentIndex, pipCount);

@@ -57,6 +57,9 @@ public:
 
     void showNextPage();
     void showPreviousPage();
+    // Straight to the page at index, counted as the pips count, without a slide; an index past
+    // the pips is ignored.
+    void showPage(int index);
     // With screenAnchored the pips sit at the bottom of the screen wherever the carousel is.
     void rebuildPips(bool screenAnchored);
 

@@ -395,6 +395,18 @@ void PopUpManager::finishPushAnimation()
         backButton->setEnabled(backButtonShown);
 }
 
+void PopUpManager::finishTransitions()
+{
+    if (popUps.empty())
+        return;
+    // A slide's phases end one per update; the fades and the shown delay end in one long one.
+    constexpr float kLongerThanAnyTransition = 10.0f;
+    slideTimer.finish();
+    container->setPosition(0.0f, slideTo);
+    revealLeftScreen();
+    update(kLongerThanAnyTransition);
+}
+
 void PopUpManager::refreshBackButton()
 {
     if (!popUps.empty())

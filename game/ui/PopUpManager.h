@@ -96,6 +96,8 @@ public:
     engine::Color3B getColorBelowTop() const;
     void startPopInAnimation(float speed);
     void finishPushAnimation();
+    // The stack at rest at once, as if its slides and fades had run their course.
+    void finishTransitions();
     void onBackButton();
     void setHomeCallback(std::function<void()> callback);
     // Flips the sound effects and notes the choice in the active slot's document.

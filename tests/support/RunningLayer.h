@@ -3,6 +3,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
+#include "game/ui/SceneLayer.h"
 
 namespace tilvan::test {
 
@@ -10,13 +11,7 @@ namespace tilvan::test {
 template <typename Layer>
 Layer* runningLayer()
 {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    if (scene == nullptr)
-        return nullptr;
-    for (engine::Node* child : scene->getChildren())
-        if (auto* layer = dynamic_cast<Layer*>(child))
-            return layer;
-    return nullptr;
+    return sceneLayer<Layer>(engine::Director::getInstance()->getRunningScene());
 }
 
 } // namespace tilvan::test

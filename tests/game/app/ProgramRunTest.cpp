@@ -376,21 +376,28 @@ TEST_F(ProgramRunTest, ResourcesAreFoundAtRunTimeOrTheRunEndsWithThree)
     EXPECT_EQ(pngSize(readFileBytes(png)), std::make_pair(195, 422));
 }
 
-// The scene on screen at each frame of a frame-time log.
-std::map<int, std::string> readFrameScenes(const std::string& log)
+// One column of a frame-time log (5 the scene, 6 the pop-ups) at each frame.
+std::map<int, std::string> readFrameColumn(const std::string& log, int column)
 {
-    std::map<int, std::string> scenes;
+    std::map<int, std::string> values;
     std::ifstream in(log);
     std::string line;
     std::getline(in, line);
     while (std::getline(in, line)) {
         std::istringstream fields(line);
-        int frame = 0;
-        std::string start, took, cpu, resident, scene;
-        if (fields >> frame >> start >> took >> cpu >> resident >> scene)
-            scenes[frame] = scene;
+        std::vector<std::string> columns;
+        for (std::string field; std::getline(fields, field, '\t');)
+            columns.push_back(field);
+        if (static_cast<int>(columns.size()) > column)
+            values[std::stoi(columns.front())] = columns[static_cast<std::size_t>(column)];
     }
-    return scenes;
+    return values;
+}
+
+// The scene on screen at each frame of a frame-time log.
+std::map<int, std::string> readFrameScenes(const std::string& log)
+{
+    return readFrameColumn(log, 5);
 }
 
 // Launched by the desktop entry's actions, a returning player's start-up road ends in the
@@ -1000,7 +1007,8 @@ TEST_F(ProgramRandomRunTest, RandomInputRunEndsCleanly)
 class ProgramResizeRunTest : public ProgramRunTest {
 protected:
     // The program's run in a data folder of its own; "could not start" without EGL.
-    ProgramRun runAsReturningPlayer(const std::string& name, const std::string& size, const std::string& script)
+    ProgramRun runAsReturningPlayer(const std::string& name, const std::string& size, const std::string& script,
+                                    const std::string& more = "")
     {
         const std::string data = dir / name;
         std::filesystem::create_directories(data);
@@ -1013,7 +1021,7 @@ protected:
         files->setWritablePath(writable);
         std::ofstream(dir / (name + ".txt")) << script;
         return runProgram("--headless --data-dir " + data + " --cloud-store " + data + "/cloud.sqlite --size " + size +
-                          " --scale 1 --seed 7 --script " + (dir / (name + ".txt")));
+                          " --scale 1 --seed 7 --script " + (dir / (name + ".txt")) + more);
     }
 
     // Where two screenshots of one size differ by more than a few levels in any colour channel.
@@ -1059,16 +1067,17 @@ TEST_F(ProgramResizeRunTest, AResizedWindowEndsOnTheFramesOfAFreshStartAtItsLast
 {
     // Started on a small phone: the classic card's board, turned, narrowed and widened (the last
     // step keeps the portrait shape, which once only scaled the old picture into bars); home; the
-    // main menu opened and the window turned and resized under it, which rebuilds the menu
-    // without it; the menu, then the main menu again. Window points throughout.
+    // main menu opened and the window turned and resized under it, which rebuilds the menu with
+    // the panel open again; the panel closed by the back key, the menu, then the main menu
+    // again. Window points throughout.
     const std::string resized = "@2 tap 97 211\n@210 tap 97 347\n"
                                 "@260 resize 500x350\n@290 resize 300x450\n@320 resize 384x512\n"
                                 "@440 shot " + (dir / "resized-board.png") + "\n"
                                 "@450 tap 114 479\n@510 tap 192 220\n@600 tap 19 16\n"
-                                "@620 resize 422x195\n@640 resize 300x450\n@660 resize 384x512\n"
+                                "@620 resize 422x195\n@640 resize 300x450\n@660 resize 384x512\n@700 key back\n"
                                 "@760 shot " + (dir / "resized-menu.png") + "\n@770 tap 19 16\n"
                                 "@830 shot " + (dir / "resized-popup.png") + "\n@831 quit\n";
-    // The same road started at the last size; the main menu is closed by the back key.
+    // The same road started at the last size.
     const std::string fresh = "@2 tap 192 256\n@210 tap 192 350\n"
                               "@440 shot " + (dir / "fresh-board.png") + "\n"
                               "@450 tap 114 479\n@510 tap 192 220\n@600 tap 19 16\n@700 key back\n"
@@ -1093,6 +1102,59 @@ TEST_F(ProgramResizeRunTest, AResizedWindowEndsOnTheFramesOfAFreshStartAtItsLast
     const Difference menu = compareShots(dir / "resized-menu.png", dir / "fresh-menu.png", width, height);
     EXPECT_LE(menu.width(), width / 3) << menu.minX << ".." << menu.maxX;
     EXPECT_LE(menu.height(), height / 5) << menu.minY << ".." << menu.maxY;
+}
+
+// A returning player opens the menu's panel and pages behind it by taps (the options carousel
+// swiped on to its gameplay page; the save slots), and the window is turned to landscape and
+// then made a larger portrait one. The menu is laid out again with the same pages open, on the
+// same page and at rest a few frames later: the frame is the one a start at the last size shows
+// after the same taps, and the frame-time log names the same pop-ups.
+TEST_F(ProgramResizeRunTest, PagesOpenOverTheMenuStayOpenThroughAResize)
+{
+    struct Road {
+        std::string name, small, large, popUps;
+    };
+    const Road roads[] = {
+        {"options", "@390 down 250 300\n@391 move 150 300\n@392 move 60 300\n@393 up 60 300\n",
+         "@390 down 320 340\n@391 move 192 340\n@392 move 77 340\n@393 up 77 340\n",
+         "MainMenuPopUp,OptionsSelectPopUp"},
+        {"slots", "@390 tap 150 212\n", "@390 tap 192 241\n", "MainMenuPopUp,OptionsSelectPopUp,SaveSlotSelectPopUp"},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const std::string resizedShot = dir / (road.name + "-resized.png");
+        const std::string freshShot = dir / (road.name + "-fresh.png");
+        // Corner button, then the panel's options row; the road's own steps after.
+        ProgramRun resized = runAsReturningPlayer(
+            road.name + "-resized", "300x450",
+            "@2 tap 150 225\n@210 tap 16 15\n@300 tap 150 248\n" + road.small +
+                "@480 resize 512x384\n@540 resize 384x512\n@546 shot " + resizedShot + "\n@547 quit\n",
+            " --frame-times " + (dir / (road.name + "-resized.tsv")));
+        if (resized.output.find("could not start") != std::string::npos)
+            GTEST_SKIP() << "no surfaceless EGL";
+        ASSERT_EQ(resized.status, 0) << resized.output;
+        ProgramRun fresh = runAsReturningPlayer(
+            road.name + "-fresh", "384x512",
+            "@2 tap 192 256\n@210 tap 19 16\n@300 tap 192 283\n" + road.large + "@640 shot " + freshShot +
+                "\n@641 quit\n",
+            " --frame-times " + (dir / (road.name + "-fresh.tsv")));
+        ASSERT_EQ(fresh.status, 0) << fresh.output;
+
+        int width = 0, height = 0;
+        const Difference difference = compareShots(resizedShot, freshShot, width, height);
+        EXPECT_EQ(std::make_pair(width, height), std::make_pair(384, 512));
+        EXPECT_LE(difference.pixels, width * height / 500)
+            << difference.minX << ".." << difference.maxX << " x " << difference.minY << ".." << difference.maxY;
+        const std::map<int, std::string> resizedPopUps = readFrameColumn(dir / (road.name + "-resized.tsv"), 6);
+        const std::map<int, std::string> freshPopUps = readFrameColumn(dir / (road.name + "-fresh.tsv"), 6);
+        ASSERT_FALSE(resizedPopUps.empty());
+        ASSERT_FALSE(freshPopUps.empty());
+        EXPECT_EQ(resizedPopUps.rbegin()->second, road.popUps);
+        EXPECT_EQ(freshPopUps.rbegin()->second, road.popUps);
+        for (const auto& [frame, popUps] : resizedPopUps)
+            EXPECT_TRUE(frame < 390 || popUps.rfind("MainMenuPopUp,OptionsSelectPopUp", 0) == 0)
+                << "frame " << frame << ": " << popUps;
+    }
 }
 
 // A returning player opens the corner menu over a classic run and resizes the window twice

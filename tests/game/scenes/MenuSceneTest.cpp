@@ -873,5 +873,88 @@ TEST_F(MenuSceneLanguageTest, ChoosingDeutschShowsTheNextMenuInGerman)
     EXPECT_EQ(labelOf(panel->getButtons()[1]), "Optionen");
 }
 
+
+// A menu rebuilt for a new window size, as the game runs it.
+class MenuSceneRebuildTest : public MenuSceneLanguageTest {
+protected:
+    MenuScene* resized(MenuScene* before)
+    {
+        director->getEventDispatcher()->dispatchCustomEvent(SaveKeys::changedOrientation);
+        run(1);
+        MenuScene* after = runningLayer<MenuScene>();
+        EXPECT_NE(after, before) << "a new menu";
+        return after;
+    }
+
+    // Resting: the top's centre at its place, opaque, the back button shown; nothing left to slide.
+    static void expectAtRest(PopUpManager* popUps)
+    {
+        const float h = popUps->getSize().height;
+        const float n = static_cast<float>(popUps->getPopUps().size());
+        EXPECT_FLOAT_EQ(popUps->getContainer()->getPositionY(), -n * h);
+        EXPECT_FLOAT_EQ(popUps->getTopPopUp()->getAlpha(), 1.0f);
+        EXPECT_TRUE(popUps->isBackButtonShown());
+        for (const PopUp* each : popUps->getPopUps())
+            EXPECT_TRUE(each->isVisible());
+    }
+};
+
+// On a tablet the panel's skins row opens the chooser, turned on a card; a new size brings both
+// back, the chooser on that card. The orientation row's question, half-way through turning
+// the screen, does not come back: the panel under it does, and takes the player's input again.
+TEST_F(MenuSceneRebuildTest, ANewSizeOpensThePagesAgainUpToAQuestion)
+{
+    SceneRoutes::Table table;
+    table.menu = [](bool fromLaunch, bool showLogos) { return MenuScene::createScene(fromLaunch, showLogos); };
+    SceneRoutes::Substitution realMenu(std::move(table));
+    engine::DeviceProfile tablet;
+    tablet.idiom = engine::DeviceProfile::Idiom::PAD;
+    engine::DeviceProfile::setCurrent(tablet);
+    auto application = std::make_unique<TurningApplication>();
+    director->runWithScene(MenuScene::createScene(false, false));
+    run(2);
+    MenuScene* first = runningLayer<MenuScene>();
+    ASSERT_NE(first, nullptr);
+    first->cornerPressed(nullptr);
+    run(60);
+    auto* panel = top<MainMenuPopUp>(first);
+    ASSERT_NE(panel, nullptr);
+    tapButton(panel->getButtons()[0]);
+    run(60);
+    auto* chooser = top<SkinSelectPopUp>(first);
+    ASSERT_NE(chooser, nullptr);
+    chooser->showNextPage();
+    run(60);
+    const int card = chooser->getCurrentIndex();
+
+    MenuScene* second = resized(first);
+    ASSERT_NE(second, nullptr);
+    PopUpManager* popUps = second->getPopUpManager();
+    ASSERT_EQ(popUps->getPopUps().size(), 2u);
+    EXPECT_NE(dynamic_cast<MainMenuPopUp*>(popUps->getPopUps()[0]), nullptr);
+    chooser = top<SkinSelectPopUp>(second);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->getCurrentIndex(), card);
+    expectAtRest(popUps);
+
+    popUps->popPopUp();
+    run(60);
+    panel = top<MainMenuPopUp>(second);
+    ASSERT_NE(panel, nullptr);
+    tapButton(panel->getButtons()[2]);
+    run(60);
+    ASSERT_NE(top<ABPopUp>(second), nullptr);
+    MenuScene* third = resized(second);
+    ASSERT_NE(third, nullptr);
+    popUps = third->getPopUpManager();
+    ASSERT_EQ(popUps->getPopUps().size(), 1u) << "the question closes";
+    panel = top<MainMenuPopUp>(third);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isActive());
+    expectAtRest(popUps);
+    tapButton(panel->getButtons()[0]);
+    EXPECT_NE(top<SkinSelectPopUp>(third), nullptr) << "the panel's rows answer";
+}
+
 } // namespace
 } // namespace tilvan::test

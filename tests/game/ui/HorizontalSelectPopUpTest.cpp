@@ -249,6 +249,28 @@ TEST_F(HorizontalSelectPopUpTest, WithoutWrapAroundTheEndsHold)
     EXPECT_EQ(names(carousel), (Lines{"2", "0", "1"}));
 }
 
+// A carousel opened again on the page it showed turns straight there, either way, with or
+// without wrap-around, without a slide; a page past the pips is ignored.
+TEST_F(HorizontalSelectPopUpTest, ShowPageTurnsStraightToThePageWithoutASlide)
+{
+    struct Case {
+        bool wrap;
+        int start, wanted, reached;
+    };
+    const Case cases[] = {{true, 0, 3, 3}, {true, 3, 1, 1}, {false, 0, 3, 3},
+                          {false, 3, 0, 0}, {true, 2, 4, 2}, {false, 1, -1, 1}};
+    for (const Case c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " to " + std::to_string(c.wanted));
+        Carousel* carousel = make(4, c.start);
+        carousel->setWrapAround(c.wrap);
+        carousel->showPage(c.wanted);
+        EXPECT_EQ(carousel->getCurrentIndex(), c.reached);
+        EXPECT_EQ(carousel->getCurrentPage()->getName(), std::to_string(c.reached));
+        EXPECT_TRUE(carousel->getSlideTimer().isDone());
+        EXPECT_EQ(carousel->getContainer()->getPositionX(), 0.0f);
+    }
+}
+
 TEST_F(HorizontalSelectPopUpTest, PipsFadeWithTheAlphaAndTakeTheCurrentPagesSkin)
 {
     std::vector<engine::Node*> pages;

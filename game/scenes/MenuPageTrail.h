@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+class MenuScene;
+class PopUpManager;
+
+// The pages a player has open over the menu, bottom first, each with the card its carousel
+// shows. A menu built anew for another window size opens them again through the calls their
+// rows make, so a resize leaves the player where they were instead of on the bare menu.
+class MenuPageTrail {
+public:
+    enum class Page { mainMenu, options, skins, credits, languages, saveSlots };
+    struct Step {
+        Page page;
+        // The carousel's current page; 0 for a page that is no carousel.
+        int card = 0;
+    };
+
+    // Ends below the first pop-up that is leaving or that no row of the page under it opens (a
+    // notice, a question half-way through an action): that one and all above it close.
+    static MenuPageTrail record(const PopUpManager& manager);
+    // On a menu with no pop-up open: the pages open in order, each on its card, and rest at
+    // once, without their slides and sounds. A page that cannot be built ends the trail.
+    void reopen(MenuScene& menu) const;
+
+    const std::vector<Step>& getSteps() const { return steps; }
+
+private:
+    std::vector<Step> steps;
+};
