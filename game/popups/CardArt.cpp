@@ -94,6 +94,25 @@ engine::Vec2 positionOf(const engine::Node* node)
     return node != nullptr ? node->getPosition() : engine::Vec2::ZERO;
 }
 
+float ownLineHeight(int fontStyle, float size)
+{
+    const engine::Label* line = LocManager::createLabelForLanguage("A", fontStyle, "en", size);
+    return line != nullptr ? line->getContentSize().height : size;
+}
+
+void centreInBand(engine::Label* label, float x, float bandMiddle, float bandHeight)
+{
+    if (label == nullptr)
+        return;
+    const float box = label->getContentSize().height;
+    if (box <= bandHeight) {
+        label->setPosition(x, bandMiddle);
+        return;
+    }
+    const engine::Rect drawn = label->getDrawnBox();
+    label->setPosition(x, bandMiddle + box / 2.0f - (drawn.getMinY() + drawn.getMaxY()) / 2.0f);
+}
+
 void addLockedContent(BasicPopUp* card, const std::string& reason)
 {
     addLockedContent(card, reason, 1.5f * card->getButtonSize().height, card->getTileColor(0));
