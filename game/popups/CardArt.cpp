@@ -9,6 +9,7 @@
 #include "game/board/TileType.h"
 #include "game/scenes/SpriteSheetHold.h"
 #include "game/ui/BasicPopUp.h"
+#include "game/ui/LabelFit.h"
 #include "game/visual/CanvasScale.h"
 #include "game/visual/SkinPalette.h"
 
@@ -109,8 +110,7 @@ void centreInBand(engine::Label* label, float x, float bandMiddle, float bandHei
         label->setPosition(x, bandMiddle);
         return;
     }
-    const engine::Rect drawn = label->getDrawnBox();
-    label->setPosition(x, bandMiddle + box / 2.0f - (drawn.getMinY() + drawn.getMaxY()) / 2.0f);
+    LabelFit::centreLetters(label, x, bandMiddle);
 }
 
 void addLockedContent(BasicPopUp* card, const std::string& reason)

@@ -266,6 +266,12 @@ bool LabelFit::fitCloserSet(engine::Label* label, float start, float maxWidth, f
     return false;
 }
 
+void LabelFit::centreLetters(engine::Label* label, float x, float middle)
+{
+    const engine::Rect drawn = label->getDrawnBox();
+    label->setPosition(x, middle + label->getContentSize().height / 2.0f - (drawn.getMinY() + drawn.getMaxY()) / 2.0f);
+}
+
 std::string LabelFit::hyphenated(const engine::Label* label, const std::string& text, float maxWidth)
 {
     std::u32string letters;

@@ -39,6 +39,11 @@ public:
     // false, leaving the label as it was, when none does.
     static bool fitCloserSet(engine::Label* label, float start, float maxWidth, float maxHeight, float leading);
 
+    // Moves the label, anchored at its middle in height, so that its drawn letters' middle is
+    // at that height: lines set closer than the face's own, or a face whose line box reaches
+    // far above or below its letters, leave the letters off the middle of the box.
+    static void centreLetters(engine::Label* label, float x, float middle);
+
     // The pieces a line never breaks inside: the words between spaces, with each CJK letter
     // (Chinese, Japanese, Korean) a piece of its own, since lines break between those.
     static std::vector<std::string> unbreakablePieces(const std::string& text);

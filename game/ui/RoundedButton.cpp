@@ -148,9 +148,13 @@ void RoundedButton::createContent()
 void RoundedButton::fitOnCloserLines(float maxWidth, float maxHeight)
 {
     const float start = buttonSize.height * 0.5f;
-    if (label->getRenderingFontSize() >= kReadableShare * start)
+    // A row that shares its width with a switch keeps its one line: its short English words
+    // would take two where the Arabic and CJK faces, whose lines cannot be set closer, could
+    // not follow, and the same switch would read far larger in one language than in another.
+    if (getLabelSpace() < labelSpace || label->getRenderingFontSize() >= kReadableShare * start)
         return;
-    LabelFit::fitCloserSet(label, start, maxWidth, maxHeight, kCloserLeading);
+    if (LabelFit::fitCloserSet(label, start, maxWidth, maxHeight, kCloserLeading))
+        LabelFit::centreLetters(label, label->getPositionX(), buttonSize.height * 0.5f);
 }
 
 void RoundedButton::layOutRightToLeft()
