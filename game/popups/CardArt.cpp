@@ -9,6 +9,7 @@
 #include "game/board/TileType.h"
 #include "game/scenes/SpriteSheetHold.h"
 #include "game/ui/BasicPopUp.h"
+#include "game/ui/LabelFit.h"
 #include "game/visual/CanvasScale.h"
 #include "game/visual/SkinPalette.h"
 
@@ -92,6 +93,24 @@ float heightOf(const engine::Node* node)
 engine::Vec2 positionOf(const engine::Node* node)
 {
     return node != nullptr ? node->getPosition() : engine::Vec2::ZERO;
+}
+
+float ownLineHeight(int fontStyle, float size)
+{
+    const engine::Label* line = LocManager::createLabelForLanguage("A", fontStyle, "en", size);
+    return line != nullptr ? line->getContentSize().height : size;
+}
+
+void centreInBand(engine::Label* label, float x, float bandMiddle, float bandHeight)
+{
+    if (label == nullptr)
+        return;
+    const float box = label->getContentSize().height;
+    if (box <= bandHeight) {
+        label->setPosition(x, bandMiddle);
+        return;
+    }
+    LabelFit::centreLetters(label, x, bandMiddle);
 }
 
 void addLockedContent(BasicPopUp* card, const std::string& reason)

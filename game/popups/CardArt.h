@@ -8,6 +8,7 @@
 #include "game/visual/SkinType.h"
 
 namespace engine {
+class Label;
 class Node;
 class Sprite;
 }
@@ -44,6 +45,16 @@ std::array<engine::Sprite*, 6> addCrown(engine::Node* parent, SkinType skin, con
 // A label's or rich text's unscaled height; 0 for a null node, so a missing font leaves room.
 float heightOf(const engine::Node* node);
 engine::Vec2 positionOf(const engine::Node* node);
+
+// The line box of one line of the game's own face of that style at that size: the room a text
+// set at that size is laid out in. The system faces that draw Arabic, Chinese, Japanese and
+// Korean reach far further above and below their letters, which would push whatever is placed
+// from the box away from the text.
+float ownLineHeight(int fontStyle, float size);
+
+// Centres a label (anchored at its middle) on (x, bandMiddle), or, when its line box is taller
+// than the band, centres its letters there.
+void centreInBand(engine::Label* label, float x, float bandMiddle, float bandHeight);
 
 // The face of a locked card, on a panel already grown for it: "content_locked" at the top, the
 // reason as rich text wrapped across the panel low down, half transparent, and the lock icon

@@ -18,6 +18,7 @@
 #include "game/app/TextKeys.h"
 #include "game/board/TileType.h"
 #include "game/data/GameDataManager.h"
+#include "game/popups/CardArt.h"
 #include "game/popups/MusicNote.h"
 #include "game/ui/LabelFit.h"
 #include "game/ui/UISound.h"
@@ -32,6 +33,8 @@ namespace {
 constexpr int kBlockedMoveSound = 58;
 constexpr float kLockedBumpSeconds = 0.125f;
 constexpr int kTouchPriority = 11;
+// Light italic.
+constexpr int kCaptionStyle = 3;
 // The tile is the central 5/17 of the cell art's canvas.
 constexpr float kTileShareOfCanvas = 0.29411766f;
 // The casual card's badges stand on a strip this many units below the centre, two tiles high.
@@ -55,20 +58,6 @@ bool isLevelCell(const LevelCell (&cells)[N], int col, int row)
 engine::Sprite* frameSprite(const char* frame)
 {
     return engine::Sprite::createWithSpriteFrameName(frame);
-}
-
-// Centres a label (anchored at its middle) in a band of the card, or, when its line box is
-// taller than the band, its letters: some faces (Arabic ones above all) reach far above and
-// below their letters, and the label is fitted to the band by its letters.
-void centreInBand(engine::Label* label, float bandMiddle, float bandHeight)
-{
-    const float box = label->getContentSize().height;
-    if (box <= bandHeight) {
-        label->setPosition(0.0f, bandMiddle);
-        return;
-    }
-    const engine::Rect drawn = label->getDrawnBox();
-    label->setPosition(0.0f, bandMiddle + box / 2.0f - (drawn.getMinY() + drawn.getMaxY()) / 2.0f);
 }
 
 } // namespace
@@ -224,7 +213,7 @@ void GameModePopUp::addTexts(int accent)
         label->shrinkFontToFit(0.5f * t);
         titleHeight = std::min(label->getContentSize().height, 0.5f * t);
         titleY = h / 2.0f - titleHeight;
-        centreInBand(label, titleY, titleHeight);
+        CardArt::centreInBand(label, 0.0f, titleY, titleHeight);
         label->setName("title");
         addChild(label);
     }
@@ -248,20 +237,24 @@ void GameModePopUp::addTexts(int accent)
         const float room = std::min(0.8f * t, top - 4.0f * u - pictureTop());
         LabelFit::fit(label, w - 18.0f * u, room);
         const float band = std::min(label->getContentSize().height, room);
-        centreInBand(label, top - band / 2.0f, band);
+        CardArt::centreInBand(label, 0.0f, top - band / 2.0f, band);
         label->setName("subtitle");
         addChild(label);
         if (mode == GameMode::tempo)
             addMusicNotes(label);
     }
 
-    caption = loc->createLabelWithText(loc->getText(TextKeys::button_play), 3, 0.3f * t);
+    const float captionSize = 0.3f * t;
+    caption = loc->createLabelWithText(loc->getText(TextKeys::button_play), kCaptionStyle, captionSize);
     engine::Vec2 captionPosition(0.0f, -h / 2.0f + 7.0f * u);
     if (caption != nullptr) {
         caption->setColor(bg);
         caption->setAnchorPoint({0.5f, 0.5f});
-        captionPosition.y += caption->getContentSize().height;
-        caption->setPosition(captionPosition);
+        // Raised by a line of the game's own face: a taller box of another face would lift
+        // the word up against the board. Its letters stand where that line's would.
+        const float band = std::min(caption->getContentSize().height, CardArt::ownLineHeight(kCaptionStyle, captionSize));
+        captionPosition.y += band;
+        CardArt::centreInBand(caption, captionPosition.x, captionPosition.y, band);
         caption->setName("caption");
         addChild(caption);
     }
@@ -433,8 +426,7 @@ void GameModePopUp::addBanner(const std::string& text, const engine::Color3B& ba
     }
     const float band = std::max(labelHeight + 2.0f * u, 0.42f * t);
     if (bannerLabel != nullptr) {
-        centreInBand(bannerLabel, centre.y, band);
-        bannerLabel->setPositionX(centre.x);
+        CardArt::centreInBand(bannerLabel, centre.x, centre.y, band);
     }
     if (RectangleSprite* strip = RectangleSprite::create(engine::Size(w, band + 4.0f * u))) {
         strip->setColor(getSkinDarkerColor(skinType));

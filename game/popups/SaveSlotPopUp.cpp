@@ -27,6 +27,9 @@
 
 namespace {
 
+// Bold.
+constexpr int kRankTitleStyle = 0;
+
 float gridUnit()
 {
     return LayoutMetrics::getInstance()->gridUnit;
@@ -166,16 +169,19 @@ void SaveSlotPopUp::addRankAndProgress(bool rightToLeft)
     const float emblemHeight = 0.75f * LayoutMetrics::getInstance()->getTileSize(4);
     const auto rank = static_cast<Rank>(summary.rank);
 
-    engine::Label* title = loc->createLabelWithText(getRankTitle(rank), 0, f);
+    engine::Label* title = loc->createLabelWithText(getRankTitle(rank), kRankTitleStyle, f);
     if (title != nullptr) {
         title->setColor(foregroundColor);
         title->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
     }
     cursor.y += 0.5f * u + 0.5f * f;
     const engine::Vec2 titleAt(margin, cursor.y);
-    CardArt::placeAt(title, titleAt);
+    // The emblem and the bar hang from a line of the game's own face: the taller box of the
+    // Arabic and CJK faces would drop them onto the statistics below. Such a title's letters
+    // stand in that line.
+    const float titleHeight = std::min(CardArt::heightOf(title), CardArt::ownLineHeight(kRankTitleStyle, f));
+    CardArt::centreInBand(title, titleAt.x, titleAt.y, titleHeight);
     CardArt::addTo(this, title, 1, "rankTitle");
-    const float titleHeight = CardArt::heightOf(title);
 
     const engine::Vec2 emblemAt(panelWidth - 0.5f * u - margin, titleAt.y - 0.5f * titleHeight);
     // resource: rankBackground.png
@@ -193,7 +199,7 @@ void SaveSlotPopUp::addRankAndProgress(bool rightToLeft)
     CardArt::addTo(this, bar, 1, "bar");
     if (rightToLeft && title != nullptr) {
         title->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
-        title->setPosition(titleAt.x + barLength, titleAt.y);
+        title->setPositionX(titleAt.x + barLength);
     }
 
     const float p = summary.slotFill();

@@ -247,6 +247,31 @@ int LabelFit::fit(engine::Label* label, float maxWidth, float maxHeight)
     return tried;
 }
 
+bool LabelFit::fitCloserSet(engine::Label* label, float start, float maxWidth, float maxHeight, float leading)
+{
+    if (label == nullptr || (label->getLabelType() != engine::LabelType::SYSTEM_FONT &&
+                             label->getLabelType() != engine::LabelType::TTF))
+        return false;
+    const float before = fontSizeOf(label);
+    const std::vector<std::string> pieces = unbreakablePieces(label->getString());
+    for (int step = 0; step <= kLastStep && sizeAtStep(start, step) > before + kSlack; ++step) {
+        // A new size gives the face's own line height back.
+        if (!setFontSize(label, sizeAtStep(start, step)))
+            break;
+        label->setLineHeight(leading * label->getLineHeight());
+        if (piecesWhole(label, pieces, maxWidth) && fitsBox(label, maxWidth, maxHeight))
+            return true;
+    }
+    setFontSize(label, before);
+    return false;
+}
+
+void LabelFit::centreLetters(engine::Label* label, float x, float middle)
+{
+    const engine::Rect drawn = label->getDrawnBox();
+    label->setPosition(x, middle + label->getContentSize().height / 2.0f - (drawn.getMinY() + drawn.getMaxY()) / 2.0f);
+}
+
 std::string LabelFit::hyphenated(const engine::Label* label, const std::string& text, float maxWidth)
 {
     std::u32string letters;

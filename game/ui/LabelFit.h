@@ -33,6 +33,17 @@ public:
     // are too tall. Returns the number of sizes tried; 0 when the label fits as it is.
     static int fit(engine::Label* label, float maxWidth, float maxHeight);
 
+    // Sets the label to the largest size on the grid of `start` above its present size at which
+    // its lines, broken only between words and set `leading` times the face's own line height
+    // apart, are no wider than maxWidth and its drawn letters no taller than maxHeight. Returns
+    // false, leaving the label as it was, when none does.
+    static bool fitCloserSet(engine::Label* label, float start, float maxWidth, float maxHeight, float leading);
+
+    // Moves the label, anchored at its middle in height, so that its drawn letters' middle is
+    // at that height: lines set closer than the face's own, or a face whose line box reaches
+    // far above or below its letters, leave the letters off the middle of the box.
+    static void centreLetters(engine::Label* label, float x, float middle);
+
     // The pieces a line never breaks inside: the words between spaces, with each CJK letter
     // (Chinese, Japanese, Korean) a piece of its own, since lines break between those.
     static std::vector<std::string> unbreakablePieces(const std::string& text);

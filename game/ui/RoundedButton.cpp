@@ -21,6 +21,11 @@ namespace {
 // Above anything a pop-up adds to its rows.
 constexpr int kContentZ = 99999;
 constexpr std::uint8_t kHeldOpacity = 127;
+// Below this share of its size a label is small beside the rows around it.
+constexpr float kReadableShare = 0.8f;
+// The share of the face's own line height two lines of a row are set apart: close enough for
+// the pair to fit the face at a size near its neighbours', with no letters touching.
+constexpr float kCloserLeading = 0.85f;
 
 }  // namespace
 
@@ -135,6 +140,21 @@ void RoundedButton::createContent()
     if (isRightToLeft())
         layOutRightToLeft();
     fitLabel(getLabelSpace() - 4.0f * unit, (h - sizeUnit) - 4.0f * unit);
+    fitOnCloserLines(getLabelSpace() - 4.0f * unit, (h - sizeUnit) - 2.0f * unit);
+}
+
+// A label the shrink left well below its neighbours' size (a long row beside short ones) reads
+// better on two lines set closer, within the face, than on one line at half the size.
+void RoundedButton::fitOnCloserLines(float maxWidth, float maxHeight)
+{
+    const float start = buttonSize.height * 0.5f;
+    // A row that shares its width with a switch keeps its one line: its short English words
+    // would take two where the Arabic and CJK faces, whose lines cannot be set closer, could
+    // not follow, and the same switch would read far larger in one language than in another.
+    if (getLabelSpace() < labelSpace || label->getRenderingFontSize() >= kReadableShare * start)
+        return;
+    if (LabelFit::fitCloserSet(label, start, maxWidth, maxHeight, kCloserLeading))
+        LabelFit::centreLetters(label, label->getPositionX(), buttonSize.height * 0.5f);
 }
 
 void RoundedButton::layOutRightToLeft()

@@ -55,6 +55,7 @@ protected:
     // The largest size that fits keeps the words whole; a word that cannot fit even so is
     // broken with a hyphen.
     void fitLabel(float maxWidth, float maxHeight);
+    void fitOnCloserLines(float maxWidth, float maxHeight);
     void showLook(bool held);
     static bool isRightToLeft();
 

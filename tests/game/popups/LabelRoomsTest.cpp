@@ -8,7 +8,9 @@
 // texts are as tall as in English; the rank progress card's lines, in every language, at no
 // less than 0.8 of the size they are set at. The save cards: an empty slot's note between its
 // button and the heading strip, and each statistic's words and number on one line, not one
-// under the other.
+// under the other. The save card's rank bar and the mode card's play caption stand against the
+// texts around them in the tall-lined faces as in English, and the corner menus' long rows keep
+// 0.8 of their English size, on two lines where one would not hold them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -673,6 +675,82 @@ protected:
         }
     }
 
+    // Where the rank bar and the play caption stand against the texts around them, in one
+    // language: the played save card's bar above its first statistic's letters and under its
+    // rank title's, and the classic mode card's caption letters under its board.
+    struct TallLinePlaces {
+        float barOverStatistic = 0.0f;
+        float titleOverBar = 0.0f;
+        float boardOverCaption = 0.0f;
+    };
+
+    static TallLinePlaces tallLinePlaces(const std::string& code)
+    {
+        LocManager::getInstance()->setLanguage(code);
+        TallLinePlaces places;
+        PopUpManager* popUps = PopUpManager::create(engine::Size(W, H));
+        popUps->retain();
+        popUps->pushSaveSlotSelect();
+        int cards = 0;
+        for (engine::Node* node : everyNode(popUps)) {
+            auto* card = dynamic_cast<SaveSlotPopUp*>(node);
+            if (card == nullptr || card->getChildByName("bar") == nullptr)
+                continue;
+            ++cards;
+            auto* statistic = dynamic_cast<engine::ui::RichText*>(card->getChildByName("currentClassic"));
+            auto* title = dynamic_cast<engine::Label*>(card->getChildByName("rankTitle"));
+            if (statistic == nullptr || title == nullptr) {
+                ADD_FAILURE() << "no statistic or rank title";
+                break;
+            }
+            const engine::Rect bar = card->getChildByName("bar")->getBoundingBox();
+            const engine::Rect statisticLetters =
+                engine::transformRect(statistic->getDrawnBox(), statistic->getAffineTransformToParent());
+            places.barOverStatistic = bar.getMinY() - statisticLetters.getMaxY();
+            places.titleOverBar = drawnInParent(title).getMinY() - bar.getMaxY();
+        }
+        EXPECT_EQ(cards, 1) << "the played slot's card";
+        popUps->release();
+        MainMenuModeSelectPopUp* modes = modeCarousel();
+        for (engine::Node* page : modes->getPages()) {
+            auto* card = dynamic_cast<GameModePopUp*>(page);
+            if (card == nullptr || card->getMode() != GameMode::classic || card->getCaption() == nullptr)
+                continue;
+            float boardBottom = std::numeric_limits<float>::max();
+            for (const engine::Sprite* fill : card->getCellFills())
+                boardBottom = std::min(boardBottom, fill->getPositionY() -
+                                                        fill->getBoundingBox().size.height * 5.0f / 17.0f / 2.0f);
+            places.boardOverCaption = boardBottom - drawnInParent(card->getCaption()).getMaxY();
+            break;
+        }
+        modes->release();
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        engine::FontAtlasCache::purgeCachedData();
+        return places;
+    }
+
+    // The font size of each row's label of the classic and casual corner menus, with the end
+    // of the run as their first row, top row first.
+    static std::vector<SizedText> cornerMenuRowSizes(const std::string& code)
+    {
+        LocManager::getInstance()->setLanguage(code);
+        const std::string endRun = LocManager::getInstance()->getText("menu_endRun");
+        PopUpManager* popUps = PopUpManager::create(engine::Size(W, H));
+        popUps->retain();
+        popUps->pushClassicMenu(endRun, nullptr, nullptr);
+        popUps->pushCasualMenu(endRun, nullptr, nullptr, nullptr);
+        std::vector<SizedText> sizes;
+        for (PopUp* popUp : popUps->getPopUps())
+            if (auto* menu = dynamic_cast<BasicPopUp*>(popUp))
+                for (auto row = menu->getButtons().rbegin(); row != menu->getButtons().rend(); ++row)
+                    sizes.push_back({(*row)->getLabel()->getString(), (*row)->getLabel()->getRenderingFontSize(),
+                                     nullptr});
+        popUps->release();
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        engine::FontAtlasCache::purgeCachedData();
+        return sizes;
+    }
+
     TempDir temp;
     LaunchOptions previousOptions;
     bool ready = false;
@@ -710,6 +788,40 @@ TEST_F(PhoneModeCardsAtTwice, EveryModeCardSubtitleFitsItsRoom)
 TEST_F(SmallPhoneModeCardsAtTwice, EveryModeCardSubtitleFitsItsRoom)
 {
     checkModeCards();
+}
+
+// The Arabic and CJK faces' tall line boxes move neither the save card's rank bar nor the mode
+// card's play caption: each stands against the texts around it as in English.
+TEST_F(PhoneLabelRooms1, RankBarAndPlayCaptionStandAsInEnglish)
+{
+    constexpr float kFewPixels = 3.0f;
+    const TallLinePlaces english = tallLinePlaces("en");
+    EXPECT_GT(english.barOverStatistic, 10.0f);
+    EXPECT_GT(english.titleOverBar, 10.0f);
+    EXPECT_GT(english.boardOverCaption, 20.0f);
+    for (const std::string code : {"ar", "ja", "ko", "zh-Hans"}) {
+        SCOPED_TRACE(code);
+        const TallLinePlaces places = tallLinePlaces(code);
+        EXPECT_NEAR(places.barOverStatistic, english.barOverStatistic, kFewPixels) << "bar over the first statistic";
+        EXPECT_NEAR(places.titleOverBar, english.titleOverBar, kFewPixels) << "rank title over the bar";
+        EXPECT_NEAR(places.boardOverCaption, english.boardOverCaption, kFewPixels) << "board over the play caption";
+    }
+}
+
+// A corner menu's long row ("end run" in these languages) takes two lines rather than shrinking
+// to half its neighbours' size: every row is drawn at 0.8 of its English size or more.
+TEST_F(PhoneLabelRooms1, LongCornerMenuRowsKeepNearTheirEnglishSize)
+{
+    const std::vector<SizedText> english = cornerMenuRowSizes("en");
+    ASSERT_EQ(english.size(), 9u) << "the classic menu's four rows and the casual menu's five";
+    for (const std::string code : {"ru", "pt-BR", "de"}) {
+        SCOPED_TRACE(code);
+        const std::vector<SizedText> rows = cornerMenuRowSizes(code);
+        ASSERT_EQ(rows.size(), english.size());
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            EXPECT_GE(rows[row].size, 0.8f * english[row].size - 0.01f)
+                << "\"" << rows[row].text << "\" beside \"" << english[row].text << "\"";
+    }
 }
 
 TEST_F(PhoneLabelRooms1, EveryButtonLabelFitsItsRoom)

@@ -179,5 +179,32 @@ TEST_F(LabelFitTest, TextShrinksOnlyAsFarAsItsLettersNeed)
     EXPECT_GT(arabic->getContentSize().height, 1.4f * arabic->getDrawnBox().size.height);
 }
 
+// A text the fit left small on one line takes two lines set closer when they fit its room at a
+// larger size; when they do not, the label stays as the fit left it.
+TEST_F(LabelFitTest, ASmallOneLineTextTakesTwoCloserLinesWhereTheyFit)
+{
+    const float lineWidth = wrapped("closer lines", 10000.0f)->getContentSize().width;
+    const float width = 0.6f * lineWidth;
+    const float oneLineHeight = wrapped("closer lines", 10000.0f)->getDrawnBox().size.height;
+    engine::Label* label = wrapped("closer lines", width);
+    LabelFit::fit(label, width, oneLineHeight);
+    const float shrunk = sizeOf(label);
+    ASSERT_LE(shrunk, 0.65f * 20.0f) << "one line, as narrow as the width asks";
+    ASSERT_EQ(label->getStringNumLines(), 1);
+
+    EXPECT_FALSE(LabelFit::fitCloserSet(label, 20.0f, width, label->getDrawnBox().size.height, 0.85f));
+    EXPECT_FLOAT_EQ(sizeOf(label), shrunk);
+    EXPECT_EQ(label->getStringNumLines(), 1);
+
+    const float ownLineHeight = label->getLineHeight();
+    const float room = 2.0f * oneLineHeight;
+    ASSERT_TRUE(LabelFit::fitCloserSet(label, 20.0f, width, room, 0.85f));
+    EXPECT_GT(sizeOf(label), shrunk);
+    EXPECT_EQ(label->getStringNumLines(), 2);
+    EXPECT_LE(label->getDrawnBox().size.height, room + 0.01f);
+    EXPECT_LE(label->getContentSize().width, width + 0.01f);
+    EXPECT_LT(label->getLineHeight(), 0.86f * ownLineHeight * sizeOf(label) / shrunk) << "set closer than the face's own";
+}
+
 } // namespace
 } // namespace tilvan::test
