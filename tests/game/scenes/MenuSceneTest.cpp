@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -800,6 +801,7 @@ class MenuSceneLanguageTest : public MenuSceneTest {
 protected:
     void TearDown() override
     {
+        realMenuRoute.reset();
         if (!IsSkipped()) {
             director->restartDirector();
             LocManager::getInstance()->setLanguage("en");
@@ -818,23 +820,34 @@ protected:
     {
         return dynamic_cast<Top*>(on->getPopUpManager()->getTopPopUp());
     }
+
+    // The real menu, which the menu's route builds again as in the game, with its corner panel
+    // opened: the panel, or null when the menu or the panel did not come.
+    MainMenuPopUp* openPanelOnTheRealMenu(MenuScene*& menu)
+    {
+        SceneRoutes::Table table;
+        table.menu = [](bool fromLaunch, bool showLogos) { return MenuScene::createScene(fromLaunch, showLogos); };
+        realMenuRoute.emplace(std::move(table));
+        director->runWithScene(MenuScene::createScene(false, false));
+        run(2);
+        menu = runningLayer<MenuScene>();
+        if (menu == nullptr)
+            return nullptr;
+        menu->cornerPressed(nullptr);
+        run(60);
+        return top<MainMenuPopUp>(menu);
+    }
+
+private:
+    std::optional<SceneRoutes::Substitution> realMenuRoute;
 };
 
 TEST_F(MenuSceneLanguageTest, ChoosingDeutschShowsTheNextMenuInGerman)
 {
-    SceneRoutes::Table table;
-    table.menu = [](bool fromLaunch, bool showLogos) { return MenuScene::createScene(fromLaunch, showLogos); };
-    SceneRoutes::Substitution realMenu(std::move(table));
     const LocManager* texts = LocManager::getInstance();
     const std::string englishOptions = texts->getText("menu_options");
-    director->runWithScene(MenuScene::createScene(false, false));
-    run(2);
-    MenuScene* first = runningLayer<MenuScene>();
-    ASSERT_NE(first, nullptr);
-
-    first->cornerPressed(nullptr);
-    run(60);
-    auto* panel = top<MainMenuPopUp>(first);
+    MenuScene* first = nullptr;
+    auto* panel = openPanelOnTheRealMenu(first);
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(labelOf(panel->getButtons()[1]), englishOptions);
     tapButton(panel->getButtons()[1]);
@@ -904,20 +917,12 @@ protected:
 // the screen, does not come back: the panel under it does, and takes the player's input again.
 TEST_F(MenuSceneRebuildTest, ANewSizeOpensThePagesAgainUpToAQuestion)
 {
-    SceneRoutes::Table table;
-    table.menu = [](bool fromLaunch, bool showLogos) { return MenuScene::createScene(fromLaunch, showLogos); };
-    SceneRoutes::Substitution realMenu(std::move(table));
     engine::DeviceProfile tablet;
     tablet.idiom = engine::DeviceProfile::Idiom::PAD;
     engine::DeviceProfile::setCurrent(tablet);
     auto application = std::make_unique<TurningApplication>();
-    director->runWithScene(MenuScene::createScene(false, false));
-    run(2);
-    MenuScene* first = runningLayer<MenuScene>();
-    ASSERT_NE(first, nullptr);
-    first->cornerPressed(nullptr);
-    run(60);
-    auto* panel = top<MainMenuPopUp>(first);
+    MenuScene* first = nullptr;
+    auto* panel = openPanelOnTheRealMenu(first);
     ASSERT_NE(panel, nullptr);
     tapButton(panel->getButtons()[0]);
     run(60);
