@@ -254,12 +254,10 @@ void SaveSlotPopUp::placeNote(engine::Label* label)
     const float growth = std::max(u, buttonTop + height + 2.0f * pad - roomTopAfterGrowing);
     grow(growth);
     const float roomTop = roomTopAfterGrowing + growth;
-    // From the middle of the letters to the label's anchor.
-    const float anchorOffset = 0.5f * label->getContentSize().height - (drawn.getMinY() + 0.5f * height);
     float middle = cursor.y;
     if (middle - 0.5f * height < buttonTop + pad || middle + 0.5f * height > roomTop - pad)
         middle = 0.5f * (buttonTop + roomTop);
-    label->setPosition(cursor.x, middle + anchorOffset);
+    LabelFit::centreLetters(label, cursor.x, middle);
 }
 
 void SaveSlotPopUp::addHeading(bool active)

@@ -120,8 +120,7 @@ bool HorizontalSelectPopUp::init(float widthIn, float heightIn, PageCallback onP
     if (startIndex < static_cast<int>(pipFills.size()))
         pipFills[static_cast<std::size_t>(startIndex)]->setVisible(true);
     onPageChanged(pages.front());
-    for (int i = 0; i < startIndex; ++i)
-        stepToNext(0.0f);
+    showPage(startIndex);
     return true;
 }
 

@@ -390,9 +390,10 @@ def upright(script, frame):
 # arrows), a panel moves its focus; everywhere the focus may go and come back. A chooser's
 # carousel is left on its card: turned at random it stopped on a track not yet won, whose A
 # opens no run, and the rest of the tour went astray (a third of the whole returning runs of a
-# 30-minute soak missed a leg); random play turns carousels outside the tour. A resize closes the menu's
-# pop-ups as it lays the menu out afresh, so the window changes its size only over a board or the
-# bare menu, and is put back to the tour's size when the spell ends.
+# 30-minute soak missed a leg); random play turns carousels outside the tour. A resize lays the menu
+# out afresh, opening its pages again but closing a notice or a question over them, so the window
+# changes its size only over a board or the bare menu, where the tour knows what a resize leaves,
+# and is put back to the tour's size when the spell ends.
 SPELLS = {
     "board": [(board_drag, 40), (pad_move, 15), (board_tap, 4), (held_direction, 8), (keyboard_arrows, 8),
               (focus, 2), (resize, 3)],
