@@ -2,7 +2,8 @@
 #   bin/tilvan                                   the program (games/tilvan in the Debian package)
 #   share/tilvan/                                its resources, found from the program's place
 #   share/applications/<id>.desktop              the desktop entry, with Explore and Puzzles actions
-#   share/icons/hicolor/<size>/apps/<id>.png     the icon at 16 to 512 pixels, and scalable/<id>.svg
+#   share/icons/hicolor/<size>/apps/<id>.png     the icon at 16 to 512 pixels, and scalable/<id>.svg;
+#                                                symbolic/apps/<id>-symbolic.svg, the one-colour form
 #   share/metainfo/<id>.metainfo.xml             the AppStream data
 #   share/man/man6/tilvan.6.gz                   the manual page, made from `tilvan --help`
 #   share/doc/tilvan/                            copyright, the resources' LICENSES, the changelog
@@ -15,22 +16,26 @@ set(TILVAN_DOC_INSTALL_DIR share/doc/tilvan)
 # Who the package says made it, and what the game's own licence is; the copyright file and the
 # package's control data read these.
 set(TILVAN_MAINTAINER "Kelvor <tilvan@kelvor.com>" CACHE STRING "Maintainer of the package")
+# The address software centres write to about the AppStream data: the maintainer's.
+string(REGEX REPLACE "^.*<(.*)>.*$" "\\1" TILVAN_CONTACT "${TILVAN_MAINTAINER}")
 set(TILVAN_COPYRIGHT_HOLDER "Kelvor")
 set(TILVAN_LICENCE_NOTE "No licence has been published with the game yet; until one is, its authors reserve all rights.")
 
 # The desktop entry's and the AppStream data's texts in every language the game speaks come from
-# packaging/translations.txt, written into their templates here; a fault in it stops the
-# configuration with the file and line.
+# packaging/translations.txt, and the AppStream data's releases from the changelog, written into
+# their templates here; a fault in either stops the configuration with the file and line.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(packaging_texts_tool ${PROJECT_SOURCE_DIR}/tools/packaging/packaging_texts.py)
 set(packaging_texts ${PROJECT_SOURCE_DIR}/packaging/translations.txt)
+set(packaging_changelog ${PROJECT_SOURCE_DIR}/packaging/changelog.in)
 set(templates ${PROJECT_SOURCE_DIR}/packaging/tilvan.desktop.in ${PROJECT_SOURCE_DIR}/packaging/tilvan.metainfo.xml.in)
 # The languages are the game's text files: adding or removing one configures again.
 file(GLOB game_languages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources-src/loc/*.txt)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging_texts_tool} ${packaging_texts} ${templates})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging_texts_tool} ${packaging_texts}
+             ${packaging_changelog} ${templates})
 execute_process(
   COMMAND ${Python3_EXECUTABLE} ${packaging_texts_tool} --texts ${packaging_texts}
-          --loc ${PROJECT_SOURCE_DIR}/resources-src/loc
+          --loc ${PROJECT_SOURCE_DIR}/resources-src/loc --changelog ${packaging_changelog}
           ${PROJECT_SOURCE_DIR}/packaging/tilvan.desktop.in ${packaging_out}/tilvan.desktop.in
           ${PROJECT_SOURCE_DIR}/packaging/tilvan.metainfo.xml.in ${packaging_out}/tilvan.metainfo.xml.in
   RESULT_VARIABLE packaging_texts_status
@@ -40,9 +45,10 @@ if(NOT packaging_texts_status EQUAL 0)
 endif()
 configure_file(${packaging_out}/tilvan.metainfo.xml.in ${packaging_out}/${TILVAN_APP_ID}.metainfo.xml @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${packaging_out}/copyright @ONLY)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${packaging_out}/changelog @ONLY)
+configure_file(${packaging_changelog} ${packaging_out}/changelog @ONLY)
 
-# The manual page: help2man reads the program's --help and --version.
+# The manual page: help2man reads the program's --help and --version, and the sections the help
+# does not print from packaging/tilvan.h2m.
 find_program(HELP2MAN_PROGRAM help2man)
 find_program(GZIP_PROGRAM gzip REQUIRED)
 if(NOT HELP2MAN_PROGRAM)
@@ -50,16 +56,17 @@ if(NOT HELP2MAN_PROGRAM)
 endif()
 # help2man makes sections of the few headings it knows (Options, Environment, Files); any other
 # heading would sit inside the one before it. The program's help is read through this filter,
-# which marks "Exit status:" as a section of its own, EXIT STATUS.
+# which marks "Controls:" and "Exit status:" as sections of their own, CONTROLS and EXIT STATUS.
 file(GENERATE OUTPUT ${packaging_out}/help-for-manual
-     CONTENT "#!/bin/sh\n\"$<TARGET_FILE:tilvan>\" \"$@\" | sed 's/^Exit status:$/*Exit status*/'\n"
+     CONTENT "#!/bin/sh\n\"$<TARGET_FILE:tilvan>\" \"$@\" | sed 's/^\\(Controls\\|Exit status\\):$/*\\1*/'\n"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 add_custom_command(
   OUTPUT ${packaging_out}/tilvan.6.gz
   COMMAND ${HELP2MAN_PROGRAM} --no-info --section 6 --name "tile-sliding puzzle game"
+          --include ${PROJECT_SOURCE_DIR}/packaging/tilvan.h2m
           --output ${packaging_out}/tilvan.6 ${packaging_out}/help-for-manual
   COMMAND ${GZIP_PROGRAM} -9nf ${packaging_out}/tilvan.6
-  DEPENDS tilvan ${packaging_out}/help-for-manual
+  DEPENDS tilvan ${packaging_out}/help-for-manual ${PROJECT_SOURCE_DIR}/packaging/tilvan.h2m
   COMMENT "Writing the manual page from tilvan --help"
   VERBATIM)
 add_custom_command(

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <vector>
 
+#include "tools/HelpOption.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
@@ -52,6 +54,9 @@ bool replay(const std::filesystem::path& file)
 
 int main(int argc, char** argv)
 {
+    if (tools::printedHelp(argc, argv, "usage: replay_<target> <input file or folder>...\n"
+                                       "feeds each saved input to the fuzz target, in name order\n"))
+        return 0;
     std::size_t count = 0;
     bool ok = true;
     for (int i = 1; i < argc; ++i) {

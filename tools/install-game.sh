@@ -44,7 +44,14 @@ LC_ALL=C sort -r "$scratch/made" | while IFS= read -r folder; do
 done
 
 mkdir -p "$record"
-{ cat "$scratch/made" "$scratch/new-prefix" 2>/dev/null; folders | LC_ALL=C comm -13 "$scratch/before" -; } | grep -v '^$' | LC_ALL=C sort -u |
-    while IFS= read -r folder; do [ -d "$folder" ] && printf '%s\n' "$folder"; done > "$scratch/folders"
+# Under set -e a failed step of this list would end it there and keep an empty record, so that an
+# uninstall left every folder: the prefix that already existed has no new-prefix note to read.
+{
+    cat "$scratch/made"
+    [ ! -f "$scratch/new-prefix" ] || cat "$scratch/new-prefix"
+    folders | LC_ALL=C comm -13 "$scratch/before" -
+} | LC_ALL=C sort -u | while IFS= read -r folder; do
+    if [ -n "$folder" ] && [ -d "$folder" ]; then printf '%s\n' "$folder"; fi
+done > "$scratch/folders"
 cp "$scratch/folders" "$record/install_folders.txt"
 cp "$build/install_manifest.txt" "$record/install_manifest.txt"

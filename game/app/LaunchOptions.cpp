@@ -190,8 +190,9 @@ LaunchOptions::ParseResult LaunchOptions::parse(int argc, const char* const* arg
 }
 
 // The manual page is made from this text (help2man): the paragraph under the usage line is its
-// description, and the "Exit status", "Files" and "Environment" paragraphs its sections (the
-// first through the filter cmake/Install.cmake reads the text with).
+// description, and the "Controls", "Exit status", "Files" and "Environment" paragraphs its
+// sections (the first two through the filter cmake/Install.cmake reads the text with). A line
+// indented by two with its text two spaces on becomes an entry of a two-column list there.
 std::string LaunchOptions::helpText()
 {
     return "Usage: tilvan [options]\n"
@@ -218,15 +219,27 @@ std::string LaunchOptions::helpText()
            "  --version               the version\n"
            "  --help                  this text\n"
            "\n"
+           "Controls:\n"
+           "  mouse            drag a tile along its row or column to slide the line; click a button to\n"
+           "                   press it\n"
+           "  keyboard         the arrows move the focus, Enter or Space presses; hold Enter or Space and\n"
+           "                   press an arrow to slide the focused line. Escape, Backspace, P or F1: back,\n"
+           "                   or close a pop-up; the main menu's panel at the menu; in a run, undo the last\n"
+           "                   move, or else open the corner menu (pause)\n"
+           "  game controller  the d-pad moves the focus, A presses; hold A and press a direction to slide;\n"
+           "                   B or Start as Escape\n"
+           "\n"
            "Exit status:\n"
-           "  0 when the game ends normally, 1 when it cannot open a window (no display, or no GL ES 3\n"
-           "  context; --headless needs neither), 2 for a bad option, 3 when its resources are not found.\n"
+           "  0  the game ended normally\n"
+           "  1  it could not open a window: no display, or no GL ES 3 context (--headless needs neither)\n"
+           "  2  a bad option\n"
+           "  3  the game's resources were not found\n"
            "\n"
            "Files:\n"
            "  ~/.config/tilvan/settings.json  the settings\n"
            "  ~/.local/share/tilvan/          the save slots, the leaderboards and the cloud store\n"
-           "  <prefix>/share/tilvan/          the game's resources, for <prefix>/bin/tilvan (make install)\n"
-           "                                  or <prefix>/games/tilvan (the Debian package: /usr/games/tilvan)\n"
+           "  /usr/share/tilvan/              the game's resources, for /usr/games/tilvan; one installed\n"
+           "                                  under another prefix has them in <prefix>/share/tilvan/\n"
            "\n"
            "Environment:\n"
            "  XDG_CONFIG_HOME, XDG_DATA_HOME  where the settings and the saves go, in place of ~/.config and ~/.local/share\n";

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/support/ScratchRoot.h"
 #include "tests/support/TempDir.h"
@@ -107,6 +109,68 @@ TEST(InstallPrefix, AnInstallAsThePlayerAfterOneThroughSudoCanBeUndone)
     EXPECT_TRUE(std::filesystem::exists(prefix + "/share/doc/tilvan/install_manifest.txt"));
     ASSERT_EQ(std::system((player + "sh " + tools + "uninstall-game.sh " + prefix + " >/dev/null").c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(prefix)) << "the install made it, and it is left empty";
+}
+
+// Every folder and file under a folder, relative to it.
+std::set<std::string> treeOf(const std::string& root)
+{
+    std::set<std::string> tree;
+    if (!std::filesystem::exists(root))
+        return tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        tree.insert(std::filesystem::relative(entry.path(), root).string());
+    return tree;
+}
+
+// Most installs go into a prefix that is there already (/usr/local, a desktop account's ~/.local)
+// and holds the player's own things. The uninstall leaves the prefix exactly as it was before the
+// install: every folder the install made is gone, every folder and file it found stays.
+TEST(InstallPrefix, AnUninstallTakesAwayEveryFolderTheInstallMadeAndNothingItFound)
+{
+    struct Case {
+        std::string what;
+        std::vector<std::string> foundFiles;  // under the prefix before the install; none: no prefix
+    };
+    const std::vector<Case> cases = {
+        {"a new prefix", {}},
+        {"an empty prefix", {"."}},
+        {"a prefix with the player's things, some in the install's folders",
+         {"share/applications/other.desktop", "share/icons/hicolor/48x48/apps/other.png", "bin/other"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tilvan::test::TempDir dir;
+        const std::string build = dir / "build";
+        const std::string prefix = dir / "home/.local";
+        std::filesystem::create_directories(build);
+        for (const std::string& file : c.foundFiles) {
+            std::filesystem::create_directories(std::filesystem::path(prefix + "/" + file).parent_path());
+            if (file != ".")
+                std::ofstream(prefix + "/" + file) << "the player's";
+        }
+        const std::set<std::string> before = treeOf(prefix);
+        // Stands in for `cmake --install BUILD --prefix PREFIX`: files in folders five deep, as the
+        // icons are, and the list naming them.
+        const std::string cmake = dir / "cmake";
+        std::ofstream(cmake) << "#!/bin/sh\nset -e\n"
+                                "for f in bin/tilvan share/tilvan/a/b.png share/icons/hicolor/48x48/apps/t.png "
+                                "share/icons/hicolor/symbolic/apps/t.svg share/man/man6/tilvan.6.gz; do\n"
+                                "  mkdir -p \"$(dirname \"$4/$f\")\" && echo x > \"$4/$f\" && echo \"$4/$f\"\n"
+                                "done > \"$2/install_manifest.txt\"\n";
+        std::filesystem::permissions(cmake, std::filesystem::perms::owner_all);
+        const std::string tools = std::string(TILVAN_SOURCE_DIR) + "/tools/";
+        ASSERT_EQ(std::system(("env CMAKE=" + cmake + " sh " + tools + "install-game.sh " + build + " " + prefix +
+                               " >/dev/null").c_str()),
+                  0);
+        ASSERT_TRUE(std::filesystem::exists(prefix + "/share/icons/hicolor/symbolic/apps/t.svg"));
+        // Installed twice, as an upgrade does: the second install keeps the first one's folders.
+        ASSERT_EQ(std::system(("env CMAKE=" + cmake + " sh " + tools + "install-game.sh " + build + " " + prefix +
+                               " >/dev/null").c_str()),
+                  0);
+        ASSERT_EQ(std::system(("sh " + tools + "uninstall-game.sh " + prefix + " >/dev/null").c_str()), 0);
+        EXPECT_EQ(treeOf(prefix), before);
+        EXPECT_EQ(std::filesystem::exists(prefix), !c.foundFiles.empty());
+    }
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "tools/art/Manifest.h"
@@ -86,14 +89,14 @@ TEST(LogoArt, StrokesArriveOneByOneAndTheFullStopComesLast)
     EXPECT_GT(logoInk(drawLogo("dot", 70)), 0u);
 }
 
-art::FrameSpec appIconSpec(int side, const char* name)
+art::FrameSpec appIconSpec(int side, const char* name, const char* painter = "tilvan-icon")
 {
     art::FrameSpec spec;
     spec.name = name;
     spec.width = side;
     spec.height = side;
     spec.source.kind = art::Source::Kind::Draw;
-    spec.source.name = "tilvan-icon";
+    spec.source.name = painter;
     return spec;
 }
 
@@ -153,6 +156,37 @@ TEST(LogoArt, AppIconAndItsScalableFormDrawTheSamePicture)
                 difference += std::abs(static_cast<int>(pixelAt(icon, x, y) >> shift & 0xff) -
                                        static_cast<int>(pixelAt(scalable, x, y) >> shift & 0xff));
     EXPECT_LT(difference / (kSide * kSide * 4), 2) << "mean difference per channel";
+}
+
+// The symbolic icon as a desktop draws it: filled shapes only, since desktops recolour the fills
+// and would leave a stroke in the file's own colour; all of one colour, and a shape in each
+// quarter of the board.
+TEST(LogoArt, SymbolicIconIsFourFilledShapesOfOneColour)
+{
+    constexpr int kSide = 64;
+    std::string svg;
+    std::string error;
+    ASSERT_TRUE(art::drawVector(appIconSpec(16, "icon-symbolic.svg", "tilvan-symbolic"), 0, art::Sources{}, &svg,
+                                &error))
+        << error;
+    EXPECT_FALSE(std::regex_search(svg, std::regex("stroke:(?!none)"))) << svg;
+    EXPECT_EQ(svg.find("<image"), std::string::npos) << "a picture in place of vectors";
+    const art::Picture drawn = renderSvgDocument(svg, kSide);
+    std::set<std::uint32_t> solidColours;
+    std::array<int, 4> inkByQuarter{};
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const std::uint32_t pixel = pixelAt(drawn, x, y);
+            if (pixel >> 24 == 0xff)
+                solidColours.insert(pixel);
+            if (pixel >> 24 != 0)
+                ++inkByQuarter[(y < kSide / 2 ? 0 : 2) + (x < kSide / 2 ? 0 : 1)];
+        }
+    }
+    EXPECT_EQ(solidColours, std::set<std::uint32_t>{0xff2e3436u});
+    for (int quarter = 0; quarter < 4; ++quarter)
+        EXPECT_GT(inkByQuarter[quarter], kSide * kSide / 4 / 5) << "quarter " << quarter;
+    EXPECT_EQ(pixelAt(drawn, kSide / 2, kSide / 2) >> 24, 0u) << "the gap between the tiles";
 }
 
 } // namespace

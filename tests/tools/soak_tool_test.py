@@ -129,6 +129,44 @@ CASES = [
      "says": [": ok"], "never": ["FAILED"]},
 ]
 
+# What a soak with --require never visited fails it only when a run whose player reaches it had the
+# frames for its whole tour; a soak too short for one says so in its verdict, and passes.
+SCENES = "IntroScene|-;KelvorSplashScene|-;TutorialSceneP|-;VentureSelectScene|-;TimeAttackGameScene|-;"
+POPUPS = ("MenuScene|MainMenuPopUp,OptionsSelectPopUp,LanguageSelectPopUp,SaveSlotSelectPopUp,CreditsPopUp,"
+          "SkinSelectPopUp,RankSelectPopUp,TrackSelectPopUp,TempoModeSelectPopUp,GameOverPopUp2,"
+          "RankUpProgressPopUp,RankUpSequencePopUp")
+WHOLE_LIST = SCENES + "ClassicGameScene|-;ClassicGameScene(casual)|-;" + POPUPS
+BUT_CASUAL = SCENES + "ClassicGameScene|-;" + POPUPS
+CASES += [
+    {"what": "a soak too short for the tour",
+     "args": TIMED + ["--first-pace", "0.006", "--require"], "road": "IntroScene|-;MenuScene|MainMenuPopUp",
+     "env": {"FAKE_PACE": "0.003"},
+     "status": 0,
+     "says": ["never visited: ", "verdict: passed: ", "none failed; never visited ",
+              "which no run had the frames to reach by its tour", "give SECONDS at least that"],
+     "never": ["FAILED"]},
+    {"what": "a returning player's whole tour that misses casual",
+     "args": ["--seeds", "4", "--frames", "8000", "--player", "returning", "--require"], "road": BUT_CASUAL,
+     "status": 1, "says": ["seed 4 (returning, ", ": ok", "never visited: casual",
+                           "verdict: FAILED: never visited casual, though 1 of 1 runs had the frames to walk a "
+                           "whole tour that reaches it"]},
+    {"what": "a returning player's whole tour that visits everything",
+     "args": ["--seeds", "4", "--frames", "8000", "--player", "returning", "--require"], "road": WHOLE_LIST,
+     "status": 0, "says": ["never visited: nothing", "verdict: passed: 1 runs, none failed, everything on the list "
+                           "visited"]},
+    # Casual is out of a first start's reach: its whole tour judges only what it can reach.
+    {"what": "a first start's whole tour, which cannot reach casual",
+     "args": ["--seeds", "3", "--frames", "8000", "--require"], "road": BUT_CASUAL, "status": 0,
+     "says": ["seed 3 (first, ", "verdict: passed: 1 runs, none failed; never visited casual"]},
+    # A run that would play for a minute is stopped well before its end: the soak's grace after
+    # its 5 seconds is 10, not the minute and a half long soaks get.
+    {"what": "a short soak's run still drawing past the default grace",
+     "args": TIMED + ["--first-pace", "0.0001"], "road": "IntroScene|-", "env": {"FAKE_PACE": "0.0075"},
+     "status": 0, "says": ["stopped at the deadline, not checked and not counted",
+                           "verdict: nothing checked: no run ended within the time"],
+     "never": ["FAILED"]},
+]
+
 # The leak checker's runtime failing at exit on a loaded machine says nothing of the game: the run
 # is played once more. A second failure, or a leak found beside it, fails the run.
 LEAK_CHECKER_FAILED = ("Tracer caught signal 11: addr=0x0 pc=0x55d0 sp=0x7f10\n==8==LeakSanitizer has encountered "

@@ -11,6 +11,7 @@
 #include "Picture.h"
 #include "SheetPacker.h"
 #include "SheetWriter.h"
+#include "tools/HelpOption.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -184,6 +185,11 @@ void progress(const std::string& step, bool ok)
 
 int main(int argc, char** argv)
 {
+    static const char* const kUsage =
+        "usage: tilvan_art --manifest art.txt --sources <svg folder> --out <resources> --contact <folder>\n"
+        "                  --lettering F [--icon-font F --icon-codepoints F] [--ffmpeg F] [--stamp F]\n";
+    if (tools::printedHelp(argc, argv, kUsage))
+        return 0;
     Options options;
     if (!parseOptions(argc, argv, &options))
         return 2;

@@ -15,6 +15,7 @@
 #include "SnakeIntroPainters.h"
 #include "SnakePainters.h"
 #include "SplashPainters.h"
+#include "SymbolicIconPainter.h"
 #include "TilePainters.h"
 
 #include <cairo.h>
@@ -404,6 +405,7 @@ const std::map<std::string, Painter>& painters()
 
         {"tilvan-logo", paintTilvanLogo},
         {"tilvan-icon", paintTilvanIcon},
+        {"tilvan-symbolic", paintTilvanSymbolicIcon},
 
         {"kelvor-mark", paintMakerMark},
         {"audio-credit", paintAudioCredit},

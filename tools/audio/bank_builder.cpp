@@ -2,6 +2,7 @@
 //   audio_bank_builder --out <folder> <description.json>...
 // Each description gives <name>.bank and <name>.strings.bank in the output folder.
 #include "game/app/audio/BankBuilder.h"
+#include "tools/HelpOption.h"
 
 #include <cstdio>
 #include <string>
@@ -9,6 +10,9 @@
 
 int main(int argc, char** argv)
 {
+    static const char* const kUsage = "usage: audio_bank_builder --out <folder> <description.json>...\n";
+    if (tools::printedHelp(argc, argv, kUsage))
+        return 0;
     std::string out;
     std::vector<std::string> descriptions;
     for (int i = 1; i < argc; ++i) {
@@ -19,7 +23,7 @@ int main(int argc, char** argv)
             descriptions.push_back(arg);
     }
     if (out.empty() || descriptions.empty()) {
-        std::fprintf(stderr, "usage: audio_bank_builder --out <folder> <description.json>...\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     for (const std::string& description : descriptions) {

@@ -10,6 +10,7 @@
 
 #include "game/app/SoundIds.h"
 #include "game/app/audio/SampleWriter.h"
+#include "tools/HelpOption.h"
 
 #include <nlohmann/json.hpp>
 
@@ -354,8 +355,11 @@ bool describeTempoBank(const std::string& dir, const Song& song)
 
 int main(int argc, char** argv)
 {
+    static const char* const kUsage = "usage: audio_content_generator <folder>\n";
+    if (tools::printedHelp(argc, argv, kUsage))
+        return 0;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: audio_content_generator <folder>\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const std::string dir = argv[1];

@@ -5,6 +5,7 @@
 // "file:line: problem". An unchanged file is not rewritten.
 #include "TextDataCheck.h"
 #include "engine/platform/AtomicFileWriter.h"
+#include "tools/HelpOption.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,8 +42,11 @@ bool copyIfChanged(const fs::path& to, const std::string& text)
 
 int main(int argc, char** argv)
 {
+    static const char* const kUsage = "usage: tilvan_datacheck <source folder> <resources folder> <stamp>\n";
+    if (tools::printedHelp(argc, argv, kUsage))
+        return 0;
     if (argc != 4) {
-        std::fprintf(stderr, "usage: tilvan_datacheck <source folder> <resources folder> <stamp>\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const fs::path source = argv[1];

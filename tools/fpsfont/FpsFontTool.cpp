@@ -2,6 +2,8 @@
 // dark edge, on transparent black) as an RGBA PNG and writes it out as a C++ source.
 #include <zlib.h>
 
+#include "tools/HelpOption.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -161,8 +163,11 @@ bool writeSource(const std::string& png, const char* path)
 
 int main(int argc, char** argv)
 {
+    static const char* const kUsage = "usage: fpsfont <output.cpp>\n";
+    if (tools::printedHelp(argc, argv, kUsage))
+        return 0;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: fpsfont <output.cpp>\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     return writeSource(encodePng(draw()), argv[1]) ? 0 : 1;

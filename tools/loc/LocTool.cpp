@@ -5,6 +5,7 @@
 #include "LocSource.h"
 
 #include "engine/platform/AtomicFileWriter.h"
+#include "tools/HelpOption.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -35,8 +36,11 @@ bool writeIfChanged(const fs::path& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
+    static const char* const kUsage = "usage: tilvan_loc <source folder> <resources folder> <stamp>\n";
+    if (tools::printedHelp(argc, argv, kUsage))
+        return 0;
     if (argc != 4) {
-        std::fprintf(stderr, "usage: tilvan_loc <source folder> <resources folder> <stamp>\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     loc::SourceTable table;

@@ -1,30 +1,37 @@
 #!/usr/bin/env python3
 """Writes the translated texts of packaging/translations.txt into the desktop entry's and the
-AppStream data's templates.
+AppStream data's templates, and the changelog's entries into the AppStream data's releases.
 
-    packaging_texts.py --texts TRANSLATIONS --loc LOC_FOLDER TEMPLATE OUTPUT [TEMPLATE OUTPUT ...]
+    packaging_texts.py --texts TRANSLATIONS --loc LOC_FOLDER --changelog CHANGELOG
+                       TEMPLATE OUTPUT [TEMPLATE OUTPUT ...]
 
 A template line holding `@key@` (a key of the translations) is written once with the English
 text and once more for every language whose locale would not find its text by falling back (from
 fr_CA to fr, then to the English line), marked with the language's locale: `Comment[de]=...` in a desktop entry (a template named *.desktop.in),
 `<summary xml:lang="de">...</summary>` in XML. Other `@NAME@` markers are left for CMake's
-configure_file. An output whose bytes would not change is not rewritten.
+configure_file. A line `@releases@` becomes one `<release>` for each entry of the Debian
+changelog, newest first as the changelog has them: its version, the date of its sign-off line and
+its items as the release's description. An output whose bytes would not change is not rewritten.
 
 A fault in the translations stops with "file:line: problem" and status 1: a section for a
 language the game does not have, a language the game has without one, an unknown or repeated
-key, a text missing once the base is filled in, or a text the templates cannot carry.
+key, a text missing once the base is filled in, a text the templates cannot carry, or a summary of
+35 characters or more.
 """
 
 import argparse
+import email.utils
 import os
 import re
 import sys
 import tempfile
 from pathlib import Path
 
-KEYS = ("generic_name", "comment", "keywords", "explore", "puzzles",
+KEYS = ("generic_name", "comment", "summary", "keywords", "explore", "puzzles",
         "about", "modes", "classic", "tempo", "casual", "more")
 ENGLISH = "en"
+# Software centres cut a longer summary short; appstreamcli's pedantic check asks for less.
+SUMMARY_LIMIT = 35
 # The files of the game's text folder that hold no language.
 NOT_LANGUAGES = {"keys.txt", "glossary.txt"}
 # Desktops and software centres look texts up by POSIX locale: a script subtag has no place in
@@ -57,6 +64,8 @@ def check_text(where, key, text):
         raise Fault(f"{where}: {key} is empty")
     if "@" in text or any(ord(ch) < 0x20 for ch in text):
         raise Fault(f"{where}: {key} holds '@' or a control character, which the templates cannot carry")
+    if key == "summary" and len(text) >= SUMMARY_LIMIT:
+        raise Fault(f"{where}: the summary has {len(text)} characters; it must have fewer than {SUMMARY_LIMIT}")
     if key == "keywords" and not text.endswith(";"):
         raise Fault(f"{where}: keywords must end with ';'")
 
@@ -168,6 +177,65 @@ def expand(template, sections, desktop):
     return "".join(out)
 
 
+# A changelog entry: its heading, its "  * " items (a deeper indent goes on with the item above)
+# and its sign-off line.
+ENTRY_HEADING = re.compile(r"^\S+ \(([^()\s]+)\) [^;]+; .*$")
+SIGN_OFF = re.compile(r"^ -- .+?  (\S.*)$")
+
+
+def read_changelog(path):
+    """The entries, as (version, ISO date, [item]), in the changelog's order."""
+    entries = []
+    current = None
+    for number, line in enumerate(Path(path).read_text(encoding="utf-8").splitlines(), start=1):
+        where = f"{path}:{number}"
+        heading, sign_off = ENTRY_HEADING.match(line), SIGN_OFF.match(line)
+        if heading:
+            current = (heading.group(1), [])
+        elif current is None and line.strip():
+            raise Fault(f"{where}: text before the first entry's heading")
+        elif sign_off:
+            try:
+                date = email.utils.parsedate_to_datetime(sign_off.group(1)).date().isoformat()
+            except (TypeError, ValueError):
+                raise Fault(f"{where}: the sign-off's date does not read: {sign_off.group(1)}")
+            if not current[1]:
+                raise Fault(f"{where}: the entry for {current[0]} has no item")
+            entries.append((current[0], date, current[1]))
+            current = None
+        elif line.startswith("  * "):
+            current[1].append(line[4:].strip())
+        elif line.startswith("    ") and current[1]:
+            current[1][-1] += " " + line.strip()
+        elif line.strip():
+            raise Fault(f"{where}: neither an item nor its continuation")
+    if current is not None:
+        raise Fault(f"{path}: the entry for {current[0]} has no sign-off line")
+    if not entries:
+        raise Fault(f"{path}: no entry")
+    return entries
+
+
+def releases_xml(entries, indent):
+    out = []
+    for version, date, items in entries:
+        out.append(f'{indent}<release version="{escaped(version, False)}" date="{date}">')
+        out.append(f"{indent}  <description>")
+        if len(items) == 1:
+            out.append(f"{indent}    <p>{escaped(items[0], False)}</p>")
+        else:
+            out.append(f"{indent}    <ul>")
+            out += [f"{indent}      <li>{escaped(item, False)}</li>" for item in items]
+            out.append(f"{indent}    </ul>")
+        out.append(f"{indent}  </description>")
+        out.append(f"{indent}</release>")
+    return "".join(line + "\n" for line in out)
+
+
+def with_releases(text, entries):
+    return re.sub(r"^( *)@releases@\n", lambda m: releases_xml(entries, m.group(1)), text, flags=re.MULTILINE)
+
+
 def write_if_changed(path, text):
     path = Path(path)
     if path.exists() and path.read_text(encoding="utf-8") == text:
@@ -192,6 +260,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--texts", required=True)
     parser.add_argument("--loc", required=True)
+    parser.add_argument("--changelog", required=True)
     parser.add_argument("files", nargs="+", metavar="TEMPLATE OUTPUT")
     args = parser.parse_args()
     if len(args.files) % 2:
@@ -199,9 +268,11 @@ def main():
     try:
         sections = read_sections(args.texts)
         check_sections(args.texts, sections, game_languages(args.loc))
+        entries = read_changelog(args.changelog)
         pairs = list(zip(args.files[::2], args.files[1::2]))
-        written = [(output, expand(Path(template).read_text(encoding="utf-8"), sections,
-                                   template.endswith(".desktop.in"))) for template, output in pairs]
+        written = [(output, with_releases(expand(Path(template).read_text(encoding="utf-8"), sections,
+                                                 template.endswith(".desktop.in")), entries))
+                   for template, output in pairs]
     except (Fault, OSError, UnicodeDecodeError) as fault:
         print(fault, file=sys.stderr)
         return 1

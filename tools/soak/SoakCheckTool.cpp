@@ -6,14 +6,16 @@
 #include <string>
 
 #include "SaveFolderCheck.h"
+#include "tools/HelpOption.h"
 
 namespace {
 
+constexpr const char* kUsage = "usage: tilvan_soak_check check DATA_DIR [CLOUD_STORE]\n"
+                               "       tilvan_soak_check seed DATA_DIR PLAYER.json\n";
+
 int usage()
 {
-    std::fputs("usage: tilvan_soak_check check DATA_DIR [CLOUD_STORE]\n"
-               "       tilvan_soak_check seed DATA_DIR PLAYER.json\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -21,6 +23,8 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    if (tools::printedHelp(argc, argv, kUsage))
+        return 0;
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "check" && (argc == 3 || argc == 4)) {
         const auto problems = SaveFolderCheck::check(argv[2], argc == 4 ? argv[3] : "");

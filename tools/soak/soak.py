@@ -27,9 +27,11 @@ its road, and a run that no longer takes it fails, saying so.
 With --seconds it goes on with new seeds until the time is up, then reports the frames played,
 everything visited and the failures. A run started late gets the frames it can play by then; one
 still drawing well after it is stopped, reported as stopped and not counted (one that hangs
-fails, deadline or not). The exit status is 1
-when a run failed, or when --require was given and a scene or pop-up of the game's list was never
-visited.
+fails, deadline or not); a run still going a tenth of --seconds after it (at least 10 s, at most
+90) is stopped. The exit status is 1 when a run failed, or when --require was given and a scene
+or pop-up of the game's list was never visited though a run whose player reaches it had the frames
+to walk its whole tour. The last line, the verdict, says which; a soak too short for a tour says
+so there, and what it would take.
 """
 import argparse
 import concurrent.futures
@@ -727,6 +729,12 @@ def write_script(seed, frames, size, player):
     return script
 
 
+def walks_whole_tour(script, player):
+    """Whether every leg of the player's tour ends within the script's frames."""
+    legs = len(TOURS["first" if player == "first" else "returning"][0])
+    return len(script.legs) >= legs and script.legs[legs - 1][1] <= script.frames
+
+
 def foreground_frames(script):
     """The frames of the run that draw: all but those from a focus loss to the frame before the
     focus comes back. The run's last frame is drawn even in the background, as it closes."""
@@ -759,6 +767,8 @@ class Run:
         self.places = []
         self.landed = {}
         self.kinds = {}
+        # Whether the run's script walks its player's whole tour within the run's frames.
+        self.whole_tour = False
 
     def visited(self):
         return self.scenes + self.popups
@@ -929,6 +939,7 @@ def play(options, run):
     folder = tempfile.mkdtemp(prefix=f"soak-{run.seed}-", dir=options.scratch)
     run.folder = folder
     script = write_script(run.seed, run.frames, run.size, run.player)
+    run.whole_tour = walks_whole_tour(script, run.player)
     with open(os.path.join(folder, "script.txt"), "w", encoding="utf-8") as out:
         out.write("\n".join(script.lines) + "\n")
     data = os.path.join(folder, "data")
@@ -1108,7 +1119,45 @@ def summary(runs, stopped, elapsed):
         theirs = [run for run in runs if run.player == player]
         whole = sum(1 for run in theirs if not run.missed())
         print(f"runs as the {player} player that visited all of the list it can reach: {whole} of {len(theirs)}")
-    return failed, missing
+    return failed
+
+
+# The frames a touring returning player's run needs for its whole tour, for the advice of a soak
+# too short for one.
+TOUR_FRAMES = 8000
+
+
+def verdict(options, runs, failed, paces):
+    """Prints the soak's last line, which says whether it passed and why not; the exit status.
+    What was never visited fails a soak with --require only when a run whose player reaches it had
+    the frames to walk its whole tour: shorter runs reach most of the list by chance alone."""
+    if failed:
+        print(f"verdict: FAILED: {len(failed)} of {len(runs)} runs failed")
+        return 1
+    if not runs:
+        print("verdict: nothing checked: no run ended within the time; give SECONDS more")
+        return 0
+    visited = {name for run in runs for name in run.visited()}
+    unvisited = [(name, label) for name, label in REACHABLE_SCENES + REACHABLE_POPUPS if name not in visited]
+    if not options.require or not unvisited:
+        print(f"verdict: passed: {len(runs)} runs, none failed"
+              + (", everything on the list visited" if options.require else ""))
+        return 0
+    toured = [run for run in runs if run.whole_tour]
+    judged = {name for run in toured for name, _ in REACHABLE_SCENES + REACHABLE_POPUPS
+              if run.player != "first" or name in FIRST_START_REACHES}
+    missed = [label for name, label in unvisited if name in judged]
+    if missed:
+        print(f"verdict: FAILED: never visited {', '.join(missed)}, though {len(toured)} of {len(runs)} runs "
+              f"had the frames to walk a whole tour that reaches it")
+        return 1
+    longest = max(run.frames for run in runs)
+    pace = sorted(paces)[len(paces) // 2] if paces else options.first_pace
+    print(f"verdict: passed: {len(runs)} runs, none failed; never visited "
+          f"{', '.join(label for _, label in unvisited)}, which no run had the frames to reach by its tour "
+          f"(the longest had {longest}; a returning player's tour takes some {TOUR_FRAMES} frames, about "
+          f"{TOUR_FRAMES * pace / 60:.0f} minutes at this soak's pace: give SECONDS at least that)")
+    return 0
 
 
 # A timed soak ends close to its time with every run it reports checked: a run started late gets
@@ -1159,8 +1208,9 @@ def main():
                         help="seconds without a new frame in the log after which a run counts as hung")
     parser.add_argument("--first-pace", type=float, default=0.06,
                         help="seconds a frame is taken to last until a timed soak's first runs have ended")
-    parser.add_argument("--stop-grace", type=float, default=90,
-                        help="seconds past a timed soak's end after which a run still going is stopped")
+    parser.add_argument("--stop-grace", type=float,
+                        help="seconds past a timed soak's end after which a run still going is stopped "
+                             "(default: a tenth of --seconds, from 10 to 90)")
     parser.add_argument("--expect",
                         help="comma-separated scenes and pop-ups (as the frame-time log names them) every run "
                              "must visit: the road a fixed seed is kept for")
@@ -1177,6 +1227,8 @@ def main():
 
     started = time.monotonic()
     deadline = started + options.seconds if options.seconds > 0 else None
+    if options.stop_grace is None:
+        options.stop_grace = min(90.0, max(10.0, options.seconds / 10))
     options.stop_at = None if deadline is None else deadline + options.stop_grace
     runs, stopped = [], []
     paces = []
@@ -1229,8 +1281,8 @@ def main():
                 future.result()
     finally:
         shutil.rmtree(options.scratch, ignore_errors=True)
-    failed, missing = summary(runs, stopped, time.monotonic() - started)
-    sys.exit(1 if failed or (options.require and missing) else 0)
+    failed = summary(runs, stopped, time.monotonic() - started)
+    sys.exit(verdict(options, runs, failed, paces))
 
 
 if __name__ == "__main__":

@@ -79,7 +79,7 @@ TEST(LaunchOptionsTest, HelpListsEveryOption)
                              "--resources", "--mode", "--version", "--help"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     // The manual page's sections come from these paragraphs.
-    for (const char* section : {"\n\nExit status:\n", "\n\nFiles:\n", "\n\nEnvironment:\n"})
+    for (const char* section : {"\n\nControls:\n", "\n\nExit status:\n", "\n\nFiles:\n", "\n\nEnvironment:\n"})
         EXPECT_NE(help.find(section), std::string::npos) << section;
 }
 

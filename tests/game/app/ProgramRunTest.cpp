@@ -584,6 +584,7 @@ TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
                                       "share/applications/" + id + ".desktop",
                                       "share/metainfo/" + id + ".metainfo.xml",
                                       "share/icons/hicolor/scalable/apps/" + id + ".svg",
+                                      "share/icons/hicolor/symbolic/apps/" + id + "-symbolic.svg",
                                       "share/man/man6/tilvan.6.gz",
                                       "share/doc/tilvan/copyright",
                                       "share/doc/tilvan/LICENSES",
@@ -659,10 +660,24 @@ TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
     // The newest release the metadata and the package's changelog name is the program's version.
     const std::string version = TILVAN_VERSION;
     EXPECT_NE(readFileBytes(metainfo).find("<release version=\"" + version + "\""), std::string::npos);
-    EXPECT_EQ(unzipped(prefix + "/share/doc/tilvan/changelog.gz").rfind("tilvan (" + version + ")", 0), 0u);
+    const std::string changelog = unzipped(prefix + "/share/doc/tilvan/changelog.gz");
+    EXPECT_EQ(changelog.rfind("tilvan (" + version + ")", 0), 0u);
+    // The metadata's releases are the changelog's entries, in its order.
+    const auto versionsOf = [](const std::string& text, const std::regex& pattern) {
+        std::vector<std::string> versions;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+            versions.push_back((*it)[1].str());
+        return versions;
+    };
+    const auto released = versionsOf(readFileBytes(metainfo), std::regex(R"re(<release version="([^"]+)")re"));
+    EXPECT_EQ(released, versionsOf(changelog, std::regex(R"re((?:^|\n)tilvan \(([^)]+)\))re")));
+    EXPECT_FALSE(released.empty());
     const std::string manual = unzipped(prefix + "/share/man/man6/tilvan.6.gz");
     EXPECT_NE(manual.find("\\-\\-mode"), std::string::npos);
-    EXPECT_NE(manual.find(".SH \"EXIT STATUS\""), std::string::npos) << manual;
+    for (const char* section : {".SH CONTROLS\n", ".SH \"EXIT STATUS\"\n.TP\n0\n", ".SH FILES\n", ".SH \"SEE ALSO\"\n"})
+        EXPECT_NE(manual.find(section), std::string::npos) << section << " in\n" << manual;
+    // The same page is the packaged game's, whose player has nothing to build.
+    EXPECT_EQ(manual.find("make install"), std::string::npos) << manual;
 
     // The player runs it as a desktop does, with the saves where the game keeps them by
     // itself: the home folder's ~/.local/share/tilvan, the installed resources' own folder.
@@ -794,6 +809,17 @@ TEST_F(InstalledGameTest, TheMenuEntryAndTheSoftwareCentreSpeakEveryLanguageOfTh
     const ProgramRun appstream = runProgram("validate --no-net --pedantic " + metainfo, "appstreamcli");
     EXPECT_EQ(appstream.status, 0) << appstream.output;
     EXPECT_NE(appstream.output.find("Validation was successful.\n"), std::string::npos) << appstream.output;
+    // Software centres cut a summary of 35 characters or more short, in any language.
+    const std::string metadata = readFileBytes(metainfo);
+    static const std::regex summaryElement(R"re(<summary[^>]*>([^<]*)</summary>)re");
+    int summaries = 0;
+    for (auto it = std::sregex_iterator(metadata.begin(), metadata.end(), summaryElement); it != std::sregex_iterator();
+         ++it, ++summaries) {
+        const std::string text = (*it)[1].str();
+        const auto characters = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+        EXPECT_LT(characters, 35) << (*it)[0].str();
+    }
+    EXPECT_GT(summaries, 1);
 
     std::map<std::string, nlohmann::json> languages;
     for (const auto& folder : std::filesystem::directory_iterator(prefix + "/share/tilvan")) {
