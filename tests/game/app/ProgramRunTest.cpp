@@ -876,7 +876,8 @@ TEST_F(InstalledGameTest, TheMenuEntryAndTheSoftwareCentreSpeakEveryLanguageOfTh
 
 // The translations of the entry and the AppStream data are checked against the game's languages
 // when the build is configured: a section for a language the game lacks, one of its languages
-// without a section, or a language short of a text stops it with the file and line.
+// without a section, a language short of a text, or a summary software centres would cut short
+// stops it with the file and line.
 TEST_F(ProgramRunTest, TranslationsThatMissOrAddALanguageStopTheBuild)
 {
     const std::string source = std::string(TILVAN_SOURCE_DIR);
@@ -884,6 +885,7 @@ TEST_F(ProgramRunTest, TranslationsThatMissOrAddALanguageStopTheBuild)
     const size_t korean = translations.find("\n## ko\n");
     const size_t afterKorean = translations.find("\n## ", korean + 1);
     const size_t germanComment = translations.find("comment = ", translations.find("\n## de\n"));
+    const size_t germanSummary = translations.find("summary = ", germanComment);
     ASSERT_NE(korean, std::string::npos);
     ASSERT_NE(afterKorean, std::string::npos);
     ASSERT_NE(germanComment, std::string::npos);
@@ -899,24 +901,27 @@ TEST_F(ProgramRunTest, TranslationsThatMissOrAddALanguageStopTheBuild)
         {"a language without a comment",
          translations.substr(0, germanComment) + translations.substr(translations.find('\n', germanComment) + 1),
          ": no comment"},
+        {"a summary of 35 characters",
+         translations.substr(0, germanSummary) + "summary = " + std::string(35, 'x') +
+             translations.substr(translations.find('\n', germanSummary)),
+         "the summary has 35 characters; it must have fewer than 35"},
+    };
+    const std::string tool = "python3 " + source + "/tools/packaging/packaging_texts.py";
+    const auto packagingTexts = [&](const std::string& texts) {
+        return "--texts " + texts + " --loc " + source + "/resources-src/loc --changelog " + source +
+               "/packaging/changelog.in " + source + "/packaging/tilvan.desktop.in " + (dir / "entry.desktop.in");
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         std::ofstream(dir / "translations.txt", std::ios::trunc) << each.texts;
-        const ProgramRun run = runProgram("--texts " + (dir / "translations.txt") + " --loc " + source +
-                                              "/resources-src/loc " + source + "/packaging/tilvan.desktop.in " +
-                                              (dir / "entry.desktop.in"),
-                                          "python3 " + source + "/tools/packaging/packaging_texts.py");
+        const ProgramRun run = runProgram(packagingTexts(dir / "translations.txt"), tool);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.output.find(dir / "translations.txt:"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(each.problem), std::string::npos) << run.output;
         EXPECT_FALSE(std::filesystem::exists(dir / "entry.desktop.in"));
     }
     // The real translations pass.
-    const ProgramRun real = runProgram("--texts " + source + "/packaging/translations.txt --loc " + source +
-                                           "/resources-src/loc " + source + "/packaging/tilvan.desktop.in " +
-                                           (dir / "entry.desktop.in"),
-                                       "python3 " + source + "/tools/packaging/packaging_texts.py");
+    const ProgramRun real = runProgram(packagingTexts(source + "/packaging/translations.txt"), tool);
     EXPECT_EQ(real.status, 0) << real.output;
 }
 
