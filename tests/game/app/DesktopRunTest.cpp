@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,12 +23,11 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/ReturningPlayer.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/WindowManager.h"
 #include "tests/support/XvfbDisplay.h"
 
 // Last: Xlib's macros (None, Success, Status) would rename words of the headers above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "tests/support/WindowManager.h"
+#include "tests/support/XWindowState.h"
 
 namespace {
 
@@ -113,11 +111,8 @@ public:
     XWindows(const XWindows&) = delete;
     XWindows& operator=(const XWindows&) = delete;
 
-    struct State {
+    struct State : tilvan::test::XWindowState {
         Window window = 0;
-        int width = 0;
-        int height = 0;
-        bool fullscreen = false;
     };
 
     State of(pid_t pid)
@@ -130,15 +125,8 @@ public:
             const std::vector<unsigned long> owner = property(window, "_NET_WM_PID", XA_CARDINAL);
             if (owner.size() != 1 || static_cast<pid_t>(owner[0]) != pid)
                 continue;
+            static_cast<tilvan::test::XWindowState&>(state) = tilvan::test::readXWindowState(_display, window);
             state.window = window;
-            XWindowAttributes attributes{};
-            if (XGetWindowAttributes(_display, window, &attributes) != 0) {
-                state.width = attributes.width;
-                state.height = attributes.height;
-            }
-            const Atom fullscreen = XInternAtom(_display, "_NET_WM_STATE_FULLSCREEN", False);
-            for (const unsigned long atom : property(window, "_NET_WM_STATE", XA_ATOM))
-                state.fullscreen = state.fullscreen || atom == fullscreen;
         }
         return state;
     }
@@ -159,6 +147,23 @@ public:
         return window;
     }
 
+    // What the desktop's maximise button does.
+    void maximize(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(_display, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1;  // add
+        event.xclient.data.l[1] = static_cast<long>(XInternAtom(_display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        event.xclient.data.l[2] = static_cast<long>(XInternAtom(_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        event.xclient.data.l[3] = 1;  // by the user
+        XSendEvent(_display, DefaultRootWindow(_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        XFlush(_display);
+    }
+
     // What the desktop's close button sends.
     void close(Window window)
     {
@@ -174,23 +179,9 @@ public:
     }
 
 private:
-    std::vector<unsigned long> property(Window window, const char* name, Atom wanted)
+    std::vector<unsigned long> property(Window window, const char* name, Atom type)
     {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        std::vector<unsigned long> values;
-        if (XGetWindowProperty(_display, window, XInternAtom(_display, name, False), 0, LONG_MAX, False, wanted, &type,
-                               &format, &count, &after, &data) == 0 &&
-            data != nullptr && format == 32) {
-            const auto* words = reinterpret_cast<const unsigned long*>(data);
-            values.assign(words, words + count);
-        }
-        if (data != nullptr)
-            XFree(data);
-        return values;
+        return tilvan::test::windowProperty(_display, window, name, type);
     }
 
     Display* _display;
@@ -226,7 +217,8 @@ protected:
         std::string output;
     };
     std::string shot() const { return dir / "shot.png"; }
-    Seen runUntilShot(const std::vector<std::string>& options, const std::string& script)
+    // `maximize`: the player maximises the window before closing it.
+    Seen runUntilShot(const std::vector<std::string>& options, const std::string& script, bool maximize = false)
     {
         std::filesystem::remove(shot());
         std::ofstream(dir / "script.txt") << script << "@150 shot " << shot() << "\n";
@@ -240,6 +232,11 @@ protected:
             // The picture is taken after the frame that followed the switch was drawn.
             waitFor(game, [&] { return windows.of(game.pid()).window != 0; });
             seen.window = windows.of(game.pid());
+            if (maximize) {
+                windows.maximize(seen.window.window);
+                // Closed once the game has heard of it: its window took the new size.
+                waitFor(game, [&] { return windows.of(game.pid()).maximized; });
+            }
             windows.close(seen.window.window);
         }
         seen.closed = game.wait();
@@ -278,7 +275,8 @@ private:
 // first thing a start shows, takes it to fullscreen and the frame follows (the film keeps its
 // picture whole), the choice is stored, and the next start, its menu laid out for the screen,
 // is fullscreen too; --window opens the window once, where a script's resize leaves it, and
-// the start after that reopens it at that size; a start with no option is fullscreen again.
+// the start after that reopens it at that size. F11 leaves fullscreen for good; a window the
+// desktop maximised reopens maximised, keeping the size it comes back to.
 TEST_F(DesktopWindowTest, FullscreenIsSwitchedByKeyOrOptionAndTheWindowIsRememberedAsClosed)
 {
     struct Run {
@@ -286,8 +284,10 @@ TEST_F(DesktopWindowTest, FullscreenIsSwitchedByKeyOrOptionAndTheWindowIsRemembe
         std::vector<std::string> options;
         std::string script;
         bool fullscreen;
+        // 0 x 0: maximised, at whatever size the desktop gives it.
         std::pair<int, int> window;
         bool storedFullscreen;
+        bool maximizeBeforeClosing = false;
     };
     const std::string keys = "@20 keyboard F11 down\n@21 keyboard F11 up\n";
     const Run runs[] = {
@@ -296,24 +296,29 @@ TEST_F(DesktopWindowTest, FullscreenIsSwitchedByKeyOrOptionAndTheWindowIsRemembe
         {"remembered fullscreen", {}, "", true, {1024, 768}, true},
         {"--window, resized", {"--window"}, "@20 resize 480x600\n", false, {480, 600}, true},
         {"--window, reopened", {"--window"}, "", false, {480, 600}, true},
-        {"F11 back to the window", {}, keys, false, {480, 600}, false},
+        {"F11 back to the window, then maximised", {}, keys, false, {480, 600}, false, true},
+        {"reopened maximised", {}, "", false, {0, 0}, false},
     };
     for (const Run& run : runs) {
         SCOPED_TRACE(run.what);
-        const Seen seen = runUntilShot(run.options, run.script);
+        const Seen seen = runUntilShot(run.options, run.script, run.maximizeBeforeClosing);
         if (seen.output.find("could not start") != std::string::npos)
             GTEST_SKIP() << "no GL ES 3 window on Xvfb: " << seen.output;
         EXPECT_EQ(seen.closed, 0) << seen.output;
         EXPECT_EQ(seen.window.fullscreen, run.fullscreen);
-        EXPECT_EQ(std::make_pair(seen.window.width, seen.window.height), run.window);
-        EXPECT_EQ(pictureSize(shot()), run.window);
+        const bool maximized = run.window == std::make_pair(0, 0);
+        EXPECT_EQ(seen.window.maximized, maximized);
+        const std::pair<int, int> window = maximized ? std::make_pair(seen.window.width, seen.window.height) : run.window;
+        EXPECT_EQ(std::make_pair(seen.window.width, seen.window.height), window);
+        EXPECT_EQ(pictureSize(shot()), window);
         const nlohmann::json stored = settings();
         EXPECT_EQ(stored.value("WindowFullscreen", false), run.storedFullscreen) << stored.dump();
+        EXPECT_EQ(stored.value("WindowMaximized", false), run.maximizeBeforeClosing || maximized) << stored.dump();
     }
+    // Out of fullscreen and unmaximised, the window is the size it was last given.
     const nlohmann::json stored = settings();
     EXPECT_EQ(stored.value("WindowWidth", 0.0), 480.0) << stored.dump();
     EXPECT_EQ(stored.value("WindowHeight", 0.0), 600.0) << stored.dump();
-    EXPECT_EQ(stored.value("WindowMaximized", true), false) << stored.dump();
 }
 
 // A second start on the same saves while the game runs in a window behind another program's:

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -15,14 +14,13 @@
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/sdl/SDLWindowView.h"
 #include "engine/renderer/gl/DeviceGL.h"
-#include "tests/support/WindowManager.h"
 #include "tests/support/XvfbDisplay.h"
 
 // Last: Xlib's macros (None, Success, Status) would rename words of the headers above.
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "tests/support/WindowManager.h"
+#include "tests/support/XWindowState.h"
 
 namespace engine {
 namespace {
@@ -71,44 +69,14 @@ private:
     std::optional<std::string> _previous;
 };
 
-// What the X server says of the game's window: its size and whether it is in the fullscreen
-// state the desktop keeps for it.
-struct XWindowState {
-    int width = 0;
-    int height = 0;
-    bool fullscreen = false;
-};
-
-XWindowState readXState(SDL_Window* window)
+// What the X server says of the window.
+tilvan::test::XWindowState readXState(SDL_Window* window)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    XWindowState state;
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return state;
-    Display* display = info.info.x11.display;
-    XSync(display, False);
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, info.info.x11.window, &attributes) != 0) {
-        state.width = attributes.width;
-        state.height = attributes.height;
-    }
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-    if (XGetWindowProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_STATE", False), 0, LONG_MAX,
-                           False, XA_ATOM, &type, &format, &count, &after, &data) == 0 &&
-        data != nullptr) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i)
-            state.fullscreen = state.fullscreen || atoms[i] == fullscreen;
-    }
-    if (data != nullptr)
-        XFree(data);
-    return state;
+        return {};
+    return tilvan::test::readXWindowState(info.info.x11.display, info.info.x11.window);
 }
 
 // A key as the keyboard gives it to SDL.
@@ -169,7 +137,7 @@ TEST(FullscreenWindow, F11AndAltEnterSwitchBetweenTheWindowAndTheScreen)
         return view->getFrameSize().equals(Size(static_cast<float>(width), static_cast<float>(height)));
     };
     const auto xStateIs = [window](int width, int height, bool fullscreen) {
-        const XWindowState state = readXState(window);
+        const tilvan::test::XWindowState state = readXState(window);
         return state.width == width && state.height == height && state.fullscreen == fullscreen;
     };
     ASSERT_TRUE(pollUntil(view, [&] { return xStateIs(300, 400, false); }));
