@@ -12,6 +12,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FrameHeap.h"
 #include "engine/platform/FramePacer.h"
+#include "engine/platform/GLViewImpl.h"
 #include "engine/ui/UIVideoViewWrapper.h"
 #include "game/app/AppController.h"
 #include "game/app/AppDelegate.h"
@@ -21,6 +22,7 @@
 #include "game/app/LaunchOptions.h"
 #include "game/app/LocManager.h"
 #include "game/app/ResourceLocator.h"
+#include "game/app/SaveFolderLock.h"
 #include "game/app/ScriptedRun.h"
 #include "game/app/SettingsStore.h"
 #include "game/data/GameDataManager.h"
@@ -44,6 +46,7 @@ namespace {
 
 constexpr int kBadOptions = 2;
 constexpr int kNoResources = 3;
+constexpr int kAlreadyRunning = 4;
 
 // Saves, settings and the databases of this copy go into the directory, made if needed.
 bool useDataDirectory(const std::string& directory)
@@ -115,6 +118,32 @@ bool findResources(const std::string& requested)
     return true;
 }
 
+// One game at a time plays on a folder of saves and settings: a second start asks the running
+// one to come to the front and ends, having written nothing. Static: the lock lasts as long as
+// the process.
+bool ownSaveFolders()
+{
+    static SaveFolderLock lock;
+    // Listening first: a second copy may ask as soon as the lock is seen.
+    SaveFolderLock::listenForFrontRequests(&engine::GLViewImpl::requestBringToFront);
+    const std::string settingsFolder = std::filesystem::path(SettingsStore::getInstance().getFilePath()).parent_path();
+    switch (lock.acquire({settingsFolder, engine::FileUtils::getInstance()->getWritablePath()})) {
+    case SaveFolderLock::Outcome::LOCKED:
+        return true;
+    case SaveFolderLock::Outcome::UNAVAILABLE:
+        std::fprintf(stderr, "tilvan: cannot lock %s; a second copy started on these saves would not be stopped\n",
+                     lock.why().c_str());
+        return true;
+    case SaveFolderLock::Outcome::HELD:
+        break;
+    }
+    const bool asked = lock.askHolderToComeToFront();
+    std::fprintf(stderr, "tilvan: the game is already running on the saves in %s (process %d)%s\n",
+                 lock.heldFolder().c_str(), static_cast<int>(lock.holder()),
+                 asked ? "; its window is brought to the front" : "");
+    return false;
+}
+
 void setUpPacing(const LaunchOptions& options)
 {
     engine::FramePacer* pacer = engine::FramePacer::getInstance();
@@ -162,6 +191,8 @@ int main(int argc, char** argv)
     std::srand(options.hasSeed ? options.seed : std::random_device{}());
     if (!options.dataDir.empty() && !useDataDirectory(options.dataDir))
         return kBadOptions;
+    if (!ownSaveFolders())
+        return kAlreadyRunning;
 
     if (!options.frameTimesPath.empty()) {
         std::string error;

@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build ccache mold pkg-config git clang libclang-rt-14-dev
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3
+  # a window manager for the tests of fullscreen and maximised windows under Xvfb
+  openbox
   # engine libraries
   zlib1g-dev libminizip-dev libpng-dev libjpeg-dev libwebp-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev libicu-dev

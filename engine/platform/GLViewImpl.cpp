@@ -10,6 +10,8 @@
 
 namespace engine {
 
+std::atomic<bool> GLViewImpl::s_bringToFront{false};
+
 GLViewImpl* GLViewImpl::createWithPlatformView(std::unique_ptr<PlatformView> platformView)
 {
     if (platformView == nullptr)
@@ -70,8 +72,25 @@ void GLViewImpl::swapBuffers()
 
 void GLViewImpl::pollEvents()
 {
-    if (_platformView != nullptr)
-        _platformView->pollEvents(*this);
+    if (_platformView == nullptr)
+        return;
+    if (s_bringToFront.exchange(false))
+        _platformView->bringToFront();
+    _platformView->pollEvents(*this);
+}
+
+void GLViewImpl::requestBringToFront()
+{
+    s_bringToFront.store(true);
+}
+
+void GLViewImpl::toggleFullscreen()
+{
+    if (_platformView == nullptr)
+        return;
+    const bool wanted = !_platformView->isFullscreen();
+    if (_platformView->setFullscreen(wanted) && _fullscreenHandler)
+        _fullscreenHandler(wanted);
 }
 
 std::optional<bool> GLViewImpl::takeActivityChange()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -37,6 +38,13 @@ public:
     bool isCloseRequested() const;
     // Closes as if the user had closed the window.
     void requestClose() { _closeRequested = true; }
+    // Between the window and the desktop's fullscreen; the new size comes as a resize does,
+    // and the fullscreen handler hears the state the window took.
+    void toggleFullscreen();
+    void setFullscreenHandler(std::function<void(bool)> handler) { _fullscreenHandler = std::move(handler); }
+    // The window comes to the front at the next poll. Safe in a signal handler: it only
+    // raises a flag.
+    static void requestBringToFront();
     // The window was minimised (false) or brought back (true); the application takes the
     // latest change once per tick.
     void onActivityChanged(bool active) { _pendingActivity = active; }
@@ -76,12 +84,16 @@ private:
     std::unique_ptr<PlatformView> _platformView;
     std::function<void()> _drawHook;
     std::function<void(int, int)> _resizeHandler;
+    std::function<void(bool)> _fullscreenHandler;
     float _screenScale = 0.0f;
     TextInputSink* _textInputSink = nullptr;
     std::string _markedText;
     bool _keyboardShown = false;
     bool _closeRequested = false;
     std::optional<bool> _pendingActivity;
+
+    static std::atomic<bool> s_bringToFront;
+    static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 };
 
 }  // namespace engine

@@ -29,6 +29,17 @@ public:
     // Asks for a window of this size in points. The new size arrives through pollEvents, as a
     // resize by the user would; a surface that cannot change size ignores it.
     virtual void requestWindowSize(int width, int height) {}
+    // Fills the screen, borderless, at its own resolution (true) or goes back to the window it
+    // was. The new size arrives through pollEvents as a resize does. False when the surface
+    // cannot, or the desktop refused.
+    virtual bool setFullscreen(bool fullscreen) { return false; }
+    virtual bool isFullscreen() const { return false; }
+    virtual bool isMaximized() const { return false; }
+    // The window's size in points as it stands in a window, neither fullscreen nor maximised:
+    // the size it comes back to. False for a surface that is not a window.
+    virtual bool getRestoredSize(int& width, int& height) const { return false; }
+    // Brings the window in front of the user, where the desktop allows it.
+    virtual void bringToFront() {}
 };
 
 }  // namespace engine

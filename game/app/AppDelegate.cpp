@@ -6,6 +6,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/scene/Scene.h"
+#include "game/app/AppController.h"
 #include "game/app/IOSUtilities.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/RootViewController.h"
@@ -139,6 +140,8 @@ void AppDelegate::setPortrait(bool portraitWanted)
 
 void AppDelegate::applicationWillClose()
 {
+    if (AppController* controller = AppController::getInstance(); controller && controller->getViewController())
+        controller->getViewController()->rememberWindow();
     if (!_steps.isCloudPushDone)
         return;
     const auto deadline = std::chrono::steady_clock::now() + closeWaitLimit;

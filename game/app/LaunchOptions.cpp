@@ -138,6 +138,18 @@ const std::map<std::string, ValueOption>& valueOptions()
     return options;
 }
 
+// Options that take no value. The last of --fullscreen and --window counts.
+const std::map<std::string, std::function<void(LaunchOptions&)>>& flags()
+{
+    static const std::map<std::string, std::function<void(LaunchOptions&)>> options = {
+        {"--developer", [](LaunchOptions& o) { o.developer = true; }},
+        {"--headless", [](LaunchOptions& o) { o.headless = true; }},
+        {"--fullscreen", [](LaunchOptions& o) { o.screen = LaunchOptions::Screen::FULLSCREEN; }},
+        {"--window", [](LaunchOptions& o) { o.screen = LaunchOptions::Screen::WINDOW; }},
+    };
+    return options;
+}
+
 } // namespace
 
 LaunchOptions::ParseResult LaunchOptions::parse(int argc, const char* const* argv)
@@ -161,12 +173,12 @@ LaunchOptions::ParseResult LaunchOptions::parse(int argc, const char* const* arg
             result.versionAsked = true;
             continue;
         }
-        if (name == "--developer" || name == "--headless") {
+        if (const auto flag = flags().find(name); flag != flags().end()) {
             if (valueInline) {
                 result.error = name + " takes no value";
                 return result;
             }
-            (name == "--developer" ? result.options.developer : result.options.headless) = true;
+            flag->second(result.options);
             continue;
         }
         auto option = valueOptions().find(name);
@@ -203,7 +215,11 @@ std::string LaunchOptions::helpText()
            "Options:\n"
            "  --mode explore|puzzle   opens the explore episodes or the puzzle packs in place of the main menu\n"
            "  --device phone|tablet   the device the game presents itself as (default phone)\n"
-           "  --size WxH              the window in points (default: phone-shaped portrait, fitting the screen)\n"
+           "  --size WxH              the window in points (default: as it was last closed; at first phone-shaped\n"
+           "                          portrait, fitting the screen)\n"
+           "  --fullscreen            starts fullscreen; F11 or Alt+Enter switches between fullscreen and the window\n"
+           "                          at any time, and the game starts the way it was left\n"
+           "  --window                starts in a window this once (so does --size)\n"
            "  --scale S               pixels per point (default: the display's scale)\n"
            "  --data-dir DIR          saves, settings and the leaderboard database in DIR\n"
            "  --developer             the developer tools\n"
@@ -225,7 +241,8 @@ std::string LaunchOptions::helpText()
            "  keyboard         the arrows move the focus, Enter or Space presses; hold Enter or Space and\n"
            "                   press an arrow to slide the focused line. Escape, Backspace, P or F1: back,\n"
            "                   or close a pop-up; the main menu's panel at the menu; in a run, undo the last\n"
-           "                   move, or else open the corner menu (pause)\n"
+           "                   move, or else open the corner menu (pause). F11 or Alt+Enter: fullscreen or\n"
+           "                   the window\n"
            "  game controller  the d-pad moves the focus, A presses; hold A and press a direction to slide;\n"
            "                   B or Start as Escape\n"
            "\n"
@@ -234,6 +251,7 @@ std::string LaunchOptions::helpText()
            "  1  it could not open a window: no display, or no GL ES 3 context (--headless needs neither)\n"
            "  2  a bad option\n"
            "  3  the game's resources were not found\n"
+           "  4  the game is already running on the same saves (its window is brought to the front)\n"
            "\n"
            "Files:\n"
            "  ~/.config/tilvan/settings.json  the settings\n"

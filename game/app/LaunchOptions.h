@@ -10,10 +10,16 @@ struct LaunchOptions {
     // the chooser of a mode the menu does not offer.
     enum class StartMode { MENU, EXPLORE, PUZZLE };
 
+    // Fullscreen or a window for this run; REMEMBERED takes the player's last choice, unless a
+    // size was given, which asks for a window.
+    enum class Screen { REMEMBERED, FULLSCREEN, WINDOW };
+
     DeviceKind device = DeviceKind::PHONE;
-    // The window in points; 0 x 0 lets the shell pick a shape that fits the screen.
+    // The window in points; 0 x 0 opens it as it was last closed, or else lets the shell pick a
+    // shape that fits the screen.
     int width = 0;
     int height = 0;
+    Screen screen = Screen::REMEMBERED;
     // 0: the display's own scale.
     float scale = 0.0f;
     // Empty: the user's standard directories.

@@ -10,6 +10,7 @@
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/egl/EGLHeadlessView.h"
 #include "engine/platform/sdl/SDLWindowView.h"
+#include "game/app/SettingsStore.h"
 #include "game/data/SaveKeys.h"
 
 namespace {
@@ -20,6 +21,13 @@ constexpr int kTabletWidth = 820;
 constexpr int kTabletHeight = 1180;
 // The share of the screen a default window may take, leaving room for the desktop's bars.
 constexpr float kScreenShare = 0.9f;
+// The window as the player left it: its size in points out of fullscreen and unmaximised, the
+// display it was on and whether it was maximised; and whether the player last chose fullscreen.
+constexpr const char* kWindowWidthKey = "WindowWidth";
+constexpr const char* kWindowHeightKey = "WindowHeight";
+constexpr const char* kWindowDisplayKey = "WindowDisplay";
+constexpr const char* kWindowMaximizedKey = "WindowMaximized";
+constexpr const char* kFullscreenKey = "WindowFullscreen";
 
 int pixels(int points, float scale)
 {
@@ -94,7 +102,10 @@ bool RootViewController::loadView()
     int width = _options.width;
     int height = _options.height;
     if (width <= 0 || height <= 0) {
-        defaultWindowSize(_options.device, portrait, width, height);
+        // A remembered window keeps the shape the player gave it; only a first start's and an
+        // asked-for size follow the stored orientation.
+        if (!rememberedWindow(width, height))
+            defaultWindowSize(_options.device, portrait, width, height);
     } else if (isPortraitShape(static_cast<float>(width), static_cast<float>(height)) != portrait) {
         // The stored orientation decides; the size only gives the window's edges.
         std::swap(width, height);
@@ -106,6 +117,63 @@ bool RootViewController::loadView()
     return _platformView != nullptr;
 }
 
+bool RootViewController::rememberedWindow(int& width, int& height)
+{
+    if (_options.headless || (_options.width > 0 && _options.height > 0))
+        return false;
+    const SettingsStore& settings = SettingsStore::getInstance();
+    const float storedWidth = settings.getFloat(kWindowWidthKey, 0.0f);
+    const float storedHeight = settings.getFloat(kWindowHeightKey, 0.0f);
+    // A hand-edited file may hold anything: what is not a size in points is no size.
+    if (!(storedWidth >= 1.0f && storedWidth <= 16384.0f && storedHeight >= 1.0f && storedHeight <= 16384.0f))
+        return false;
+    width = static_cast<int>(std::lround(storedWidth));
+    height = static_cast<int>(std::lround(storedHeight));
+    const float storedDisplay = settings.getFloat(kWindowDisplayKey, 0.0f);
+    _display = storedDisplay >= 0.0f && storedDisplay < 64.0f ? static_cast<int>(storedDisplay) : 0;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    if (!engine::SDLWindowView::getUsableDisplaySize(_display, screenWidth, screenHeight)) {
+        // Gone since (a screen unplugged): the first display takes the window.
+        _display = 0;
+        engine::SDLWindowView::getUsableDisplaySize(_display, screenWidth, screenHeight);
+    }
+    if (screenWidth > 0 && screenHeight > 0) {
+        width = std::min(width, screenWidth);
+        height = std::min(height, screenHeight);
+    }
+    _maximized = settings.getBool(kWindowMaximizedKey, false);
+    return true;
+}
+
+bool RootViewController::startsFullscreen() const
+{
+    switch (_options.screen) {
+    case LaunchOptions::Screen::FULLSCREEN:
+        return true;
+    case LaunchOptions::Screen::WINDOW:
+        return false;
+    case LaunchOptions::Screen::REMEMBERED:
+        break;
+    }
+    const bool sizeAsked = _options.width > 0 && _options.height > 0;
+    return !sizeAsked && SettingsStore::getInstance().getBool(kFullscreenKey, false);
+}
+
+void RootViewController::rememberWindow() const
+{
+    const auto* window = dynamic_cast<const engine::SDLWindowView*>(_view);
+    int width = 0;
+    int height = 0;
+    if (window == nullptr || !window->getRestoredSize(width, height))
+        return;
+    SettingsStore& settings = SettingsStore::getInstance();
+    settings.setFloat(kWindowWidthKey, static_cast<float>(width));
+    settings.setFloat(kWindowHeightKey, static_cast<float>(height));
+    settings.setFloat(kWindowDisplayKey, static_cast<float>(window->getDisplayIndex()));
+    settings.setBool(kWindowMaximizedKey, window->isMaximized());
+}
+
 std::unique_ptr<engine::PlatformView> RootViewController::makePlatformView(int width, int height)
 {
     if (_options.headless) {
@@ -115,7 +183,11 @@ std::unique_ptr<engine::PlatformView> RootViewController::makePlatformView(int w
             view->setContentScaleFactor(_screenScale);
         return view;
     }
-    auto view = engine::SDLWindowView::create(windowIdentity(), width, height);
+    engine::SDLWindowView::Placement placement;
+    placement.display = _display;
+    placement.maximized = _maximized;
+    placement.fullscreen = startsFullscreen();
+    auto view = engine::SDLWindowView::create(windowIdentity(), width, height, placement);
     if (view == nullptr)
         return nullptr;
     _screenScale = _options.scale > 0.0f ? _options.scale : view->getDisplayScale();
@@ -151,6 +223,8 @@ void RootViewController::setGLView(engine::GLViewImpl* view)
         return;
     view->setScreenScale(_screenScale);
     view->setResizeHandler([this](int width, int height) { viewWillTransitionToSize(width, height); });
+    // The player's choice holds for the next start, as soon as it is made.
+    view->setFullscreenHandler([](bool fullscreen) { SettingsStore::getInstance().setBool(kFullscreenKey, fullscreen); });
     if (_sceneChange == nullptr) {
         // A held picture is let go for the next scene, or as soon as the running one may be laid
         // out again: checked after every update, so the same frame draws the new layout.

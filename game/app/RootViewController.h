@@ -52,11 +52,18 @@ public:
 
     // The window in points, phone- or tablet-shaped, fitting the screen: the default size.
     static void defaultWindowSize(LaunchOptions::DeviceKind device, bool portrait, int& width, int& height);
+    // Keeps the window's size, display and maximised state in the settings, for the next start
+    // to open it as it is now. Nothing for a headless surface.
+    void rememberWindow() const;
     // A view for a start-up that found none: a window, or a headless surface without a display.
     static engine::GLViewImpl* createFallbackView();
 
 private:
     std::unique_ptr<engine::PlatformView> makePlatformView(int width, int height);
+    // The window as it was last closed, fitted to its display; false on a first start or when
+    // a size was asked for.
+    bool rememberedWindow(int& width, int& height);
+    bool startsFullscreen() const;
     // The frame follows the window; the design, and so the running scene's layout, stays.
     void holdPicture(int width, int height);
     // A held change reaches the first scene that can be laid out for it, once it may be.
@@ -70,6 +77,8 @@ private:
     float _screenScale = 1.0f;
     int _pointWidth = 0;
     int _pointHeight = 0;
+    int _display = 0;
+    bool _maximized = false;
     engine::EventListenerCustom* _sceneChange = nullptr;
     engine::EventListenerCustom* _afterUpdate = nullptr;
     // A change waits: the frame the held picture was laid out for.

@@ -50,6 +50,13 @@ int SDLEventHandler::controllerKeyFor(std::int32_t sdlKeycode)
     }
 }
 
+bool SDLEventHandler::isFullscreenKey(std::int32_t sdlKeycode, std::uint16_t modifiers)
+{
+    if (sdlKeycode == SDLK_F11)
+        return true;
+    return (sdlKeycode == SDLK_RETURN || sdlKeycode == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0;
+}
+
 void SDLEventHandler::disableInputSynthesis()
 {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -108,6 +115,12 @@ bool SDLEventHandler::handle(const SDL_Event& event, GLViewImpl& view)
         return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        // Before anything else, so that no scene, pop-up or text field keeps the window as it is.
+        if (isFullscreenKey(event.key.keysym.sym, event.key.keysym.mod)) {
+            if (event.type == SDL_KEYDOWN && event.key.repeat == 0)
+                view.toggleFullscreen();
+            return true;
+        }
         // While text is typed the keys are the text's, not the pad's.
         if (view.isKeyboardShown())
             return event.type == SDL_KEYDOWN && handleEditingKey(event, view);

@@ -12,7 +12,8 @@ class GLViewImpl;
 // Turns SDL's input events into what the GL view understands: the left mouse button as one
 // finger, touch fingers by their ids, all in drawable pixels (origin top left); text input
 // with Backspace, Return and pasting while editing; otherwise keys as the keyboard's pad
-// buttons; window size changes, focus, minimising and restoring, and the request to quit.
+// buttons, but for F11 and Alt+Enter, which switch between the window and fullscreen in every
+// scene; window size changes, focus, minimising and restoring, and the request to quit.
 // Audio devices coming and going are handed to whoever listens for them.
 class SDLEventHandler {
 public:
@@ -29,6 +30,8 @@ public:
     static void setAudioDeviceListener(AudioDeviceListener listener);
     // The pad button a key stands for (Controller key code), or 0.
     static int controllerKeyFor(std::int32_t sdlKeycode);
+    // F11, and Enter with Alt held: the desktop's keys for fullscreen.
+    static bool isFullscreenKey(std::int32_t sdlKeycode, std::uint16_t modifiers);
 
     // Mouse coordinates are in window points; the drawable may have more pixels.
     void setWindowSize(int width, int height);

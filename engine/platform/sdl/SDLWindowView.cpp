@@ -69,12 +69,18 @@ std::string noDisplayMessage(const char* driver)
 
 }  // namespace
 
-std::unique_ptr<SDLWindowView> SDLWindowView::create(const Identity& identity, int width, int height)
+std::unique_ptr<SDLWindowView> SDLWindowView::create(const Identity& identity, int width, int height,
+                                                     const Placement& placement)
 {
     std::unique_ptr<SDLWindowView> view(new SDLWindowView());
-    if (!view->init(identity, width, height))
+    if (!view->init(identity, width, height, placement))
         return nullptr;
     return view;
+}
+
+std::unique_ptr<SDLWindowView> SDLWindowView::create(const Identity& identity, int width, int height)
+{
+    return create(identity, width, height, Placement{});
 }
 
 std::unique_ptr<SDLWindowView> SDLWindowView::create(const std::string& title, int width,
@@ -120,12 +126,13 @@ void SDLWindowView::showIcon(const std::string& iconFile)
     picture->release();
 }
 
-bool SDLWindowView::getUsableDisplaySize(int& width, int& height)
+bool SDLWindowView::getUsableDisplaySize(int display, int& width, int& height)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     SDL_Rect bounds{};
-    const bool found = SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
+    const bool found = display >= 0 && display < SDL_GetNumVideoDisplays() &&
+                       SDL_GetDisplayUsableBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
     if (found) {
         width = bounds.w;
         height = bounds.h;
@@ -134,7 +141,7 @@ bool SDLWindowView::getUsableDisplaySize(int& width, int& height)
     return found;
 }
 
-bool SDLWindowView::init(const Identity& identity, int width, int height)
+bool SDLWindowView::init(const Identity& identity, int width, int height, const Placement& placement)
 {
     SDLEventHandler::disableInputSynthesis();
     announceApplicationId(identity.applicationId);
@@ -150,14 +157,20 @@ bool SDLWindowView::init(const Identity& identity, int width, int height)
         return false;
     }
     requestContextAttributes();
-    _window = SDL_CreateWindow(identity.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width, height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
-                                   SDL_WINDOW_ALLOW_HIGHDPI);
+    const int display = placement.display >= 0 && placement.display < SDL_GetNumVideoDisplays() ? placement.display : 0;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (placement.maximized)
+        flags |= SDL_WINDOW_MAXIMIZED;
+    if (placement.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    _window = SDL_CreateWindow(identity.title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                               SDL_WINDOWPOS_CENTERED_DISPLAY(display), width, height, flags);
     if (_window == nullptr) {
         printLog("SDL: cannot open a window: %s", SDL_GetError());
         return false;
     }
+    _restoredWidth = width;
+    _restoredHeight = height;
     showIcon(identity.iconFile);
     _context = SDLGLContext::create(_window);
     if (_context == nullptr)
@@ -229,6 +242,56 @@ void SDLWindowView::setRenderScale(float scale)
 void SDLWindowView::requestWindowSize(int width, int height)
 {
     SDL_SetWindowSize(_window, width, height);
+    // Fullscreen or maximised, the window takes it on coming back.
+    if (isFullscreen() || isMaximized()) {
+        _restoredWidth = width;
+        _restoredHeight = height;
+    }
+}
+
+bool SDLWindowView::setFullscreen(bool fullscreen)
+{
+    if (SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        printLog("SDL: cannot %s fullscreen: %s", fullscreen ? "go" : "leave", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool SDLWindowView::isFullscreen() const
+{
+    return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool SDLWindowView::isMaximized() const
+{
+    return (SDL_GetWindowFlags(_window) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+bool SDLWindowView::getRestoredSize(int& width, int& height) const
+{
+    width = _restoredWidth;
+    height = _restoredHeight;
+    return width > 0 && height > 0;
+}
+
+void SDLWindowView::noteRestoredSize()
+{
+    if (isFullscreen() || isMaximized() || (SDL_GetWindowFlags(_window) & SDL_WINDOW_MINIMIZED) != 0)
+        return;
+    SDL_GetWindowSize(_window, &_restoredWidth, &_restoredHeight);
+}
+
+int SDLWindowView::getDisplayIndex() const
+{
+    return std::max(0, SDL_GetWindowDisplayIndex(_window));
+}
+
+void SDLWindowView::bringToFront()
+{
+    if ((SDL_GetWindowFlags(_window) & SDL_WINDOW_MINIMIZED) != 0)
+        SDL_RestoreWindow(_window);
+    SDL_RaiseWindow(_window);
 }
 
 GLContext* SDLWindowView::getGLContext()
@@ -249,6 +312,7 @@ void SDLWindowView::pollEvents(GLViewImpl& view)
         _events.handle(event, view);
         if (_events.takeResize()) {
             updateSizes();
+            noteRestoredSize();
             view.onDrawableResized(getWidth(), getHeight());
         }
     }

@@ -29,13 +29,26 @@ public:
         std::string iconFile;
     };
 
+    // How the window opens: on which display (centred on it), maximised, fullscreen. Left
+    // fullscreen, it comes back to its size in points, maximised if it was.
+    struct Placement {
+        // A display that is not there: the first.
+        int display = 0;
+        bool maximized = false;
+        bool fullscreen = false;
+    };
+
     // Starts SDL's video and hands the context to the backend. Null, with a log line, when
     // there is no display or no GL ES 3.
+    static std::unique_ptr<SDLWindowView> create(const Identity& identity, int width, int height,
+                                                 const Placement& placement);
     static std::unique_ptr<SDLWindowView> create(const Identity& identity, int width, int height);
     static std::unique_ptr<SDLWindowView> create(const std::string& title, int width,
                                                  int height);
-    // The part of the main display a window may take, in points; false without a display.
-    static bool getUsableDisplaySize(int& width, int& height);
+    // The part of a display a window may take, in points; false without a display or without
+    // that one.
+    static bool getUsableDisplaySize(int display, int& width, int& height);
+    static bool getUsableDisplaySize(int& width, int& height) { return getUsableDisplaySize(0, width, height); }
     ~SDLWindowView() override;
 
     int getWidth() const override;
@@ -48,6 +61,13 @@ public:
     void hideKeyboard() override;
     bool isCloseRequested() const override { return _events.isQuitRequested(); }
     void requestWindowSize(int width, int height) override;
+    bool setFullscreen(bool fullscreen) override;
+    bool isFullscreen() const override;
+    bool isMaximized() const override;
+    bool getRestoredSize(int& width, int& height) const override;
+    void bringToFront() override;
+    // The display the window is on (most of it).
+    int getDisplayIndex() const;
     // Drawable pixels per window point; 0 (the default) takes the window's own framebuffer.
     void setRenderScale(float scale);
     // The screen's own pixels per point.
@@ -57,17 +77,21 @@ public:
 
 private:
     SDLWindowView() = default;
-    bool init(const Identity& identity, int width, int height);
+    bool init(const Identity& identity, int width, int height, const Placement& placement);
     // Before SDL's video starts, which reads them.
     static void announceApplicationId(const std::string& applicationId);
     void showIcon(const std::string& iconFile);
     void updateSizes();
+    // Kept while the window is neither fullscreen nor maximised: SDL does not tell it.
+    void noteRestoredSize();
 
     SDL_Window* _window = nullptr;
     std::unique_ptr<SDLGLContext> _context;
     SDLEventHandler _events;
     bool _videoStarted = false;
     float _renderScale = 0.0f;
+    int _restoredWidth = 0;
+    int _restoredHeight = 0;
 };
 
 }  // namespace engine

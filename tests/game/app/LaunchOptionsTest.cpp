@@ -41,6 +41,11 @@ TEST(LaunchOptionsTest, EveryOptionIsRead)
     EXPECT_FALSE(result.versionAsked);
     EXPECT_EQ(parse({}).options.startMode, LaunchOptions::StartMode::MENU);
     EXPECT_EQ(parse({"--mode=explore"}).options.startMode, LaunchOptions::StartMode::EXPLORE);
+    // Fullscreen or a window: the stored choice unless asked, and the last asked counts.
+    EXPECT_EQ(o.screen, LaunchOptions::Screen::REMEMBERED);
+    EXPECT_EQ(parse({"--fullscreen"}).options.screen, LaunchOptions::Screen::FULLSCREEN);
+    EXPECT_EQ(parse({"--fullscreen", "--window"}).options.screen, LaunchOptions::Screen::WINDOW);
+    EXPECT_EQ(parse({"--window", "--fullscreen"}).options.screen, LaunchOptions::Screen::FULLSCREEN);
 }
 
 TEST(LaunchOptionsTest, BadOptionsSayWhy)
@@ -60,6 +65,7 @@ TEST(LaunchOptionsTest, BadOptionsSayWhy)
         {{"--dt", "-0.5"}, "--dt -0.5"},
         {{"--frames"}, "--frames needs a value"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--fullscreen=1"}, "--fullscreen takes no value"},
         {{"--resources="}, "--resources : expected a directory"},
         {{"--mode", "classic"}, "--mode classic: expected explore or puzzle"},
     };
@@ -76,7 +82,7 @@ TEST(LaunchOptionsTest, HelpListsEveryOption)
     const std::string help = LaunchOptions::helpText();
     for (const char* name : {"--device", "--size", "--scale", "--data-dir", "--developer", "--seed", "--headless",
                              "--frames", "--dt", "--script", "--screenshot", "--cloud-store", "--frame-times",
-                             "--resources", "--mode", "--version", "--help"})
+                             "--resources", "--mode", "--fullscreen", "--window", "F11", "--version", "--help"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     // The manual page's sections come from these paragraphs.
     for (const char* section : {"\n\nControls:\n", "\n\nExit status:\n", "\n\nFiles:\n", "\n\nEnvironment:\n"})

@@ -27,6 +27,7 @@
 #include "game/data/GameDataManager.h"
 #include "tests/support/DamagedInstall.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/ReturningPlayer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -124,20 +125,7 @@ protected:
         return "--headless --data-dir " + dir.str() + "/data " + more;
     }
 
-    // A player who has finished the tutorial, whose start-up road ends in the menu; signed as
-    // the game signs its saves.
-    void writeReturningPlayer(const std::string& data) const
-    {
-        std::filesystem::create_directories(data);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        const std::string previous = files->getWritablePath();
-        files->setWritablePath(data + "/");
-        nlohmann::json local = {{"saveSlot", 0}, {"seenArcadeSplash", 1}};
-        nlohmann::json slot = {{"tutorialComplete", true}, {"selectedSkin", "tilvan1"}};
-        EXPECT_TRUE(GameDataManager::writeJsonFile("local_save.json", local, false));
-        EXPECT_TRUE(GameDataManager::writeJsonFile(GameDataManager::getSlotFileName(0), slot, true));
-        files->setWritablePath(previous);
-    }
+    void writeReturningPlayer(const std::string& data) const { tilvan::test::writeReturningPlayer(data); }
 
     tilvan::test::TempDir dir;
 };
