@@ -138,6 +138,19 @@ const std::map<std::string, ValueOption>& valueOptions()
     return options;
 }
 
+// The options that stand alone, or null when the name is none of them.
+bool* flagOption(LaunchOptions& options, const std::string& name)
+{
+    const std::map<std::string, bool LaunchOptions::*> flags = {
+        {"--developer", &LaunchOptions::developer},
+        {"--headless", &LaunchOptions::headless},
+        {"--frame-checksums", &LaunchOptions::frameChecksums},
+        {"--draw-every-frame", &LaunchOptions::drawEveryFrame},
+    };
+    const auto found = flags.find(name);
+    return found == flags.end() ? nullptr : &(options.*(found->second));
+}
+
 } // namespace
 
 LaunchOptions::ParseResult LaunchOptions::parse(int argc, const char* const* argv)
@@ -161,12 +174,12 @@ LaunchOptions::ParseResult LaunchOptions::parse(int argc, const char* const* arg
             result.versionAsked = true;
             continue;
         }
-        if (name == "--developer" || name == "--headless") {
+        if (bool* flag = flagOption(result.options, name)) {
             if (valueInline) {
                 result.error = name + " takes no value";
                 return result;
             }
-            (name == "--developer" ? result.options.developer : result.options.headless) = true;
+            *flag = true;
             continue;
         }
         auto option = valueOptions().find(name);
@@ -214,6 +227,8 @@ std::string LaunchOptions::helpText()
            "  --screenshot PATH       writes the last frame as a PNG when the run ends\n"
            "  --cloud-store PATH      the cloud save store (default: shared by every copy)\n"
            "  --frame-times FILE      writes every frame's wall time, resident size and scene to FILE\n"
+           "  --frame-checksums       the frame-time log also gives a checksum of each frame's picture (headless)\n"
+           "  --draw-every-frame      draws every frame, also one that shows nothing new\n"
            "  --resources DIR         the game's resources in DIR (default: installed beside the program)\n"
            "  --version               the version\n"
            "  --help                  this text\n"
