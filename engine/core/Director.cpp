@@ -612,6 +612,9 @@ void Director::setGLView(GLView* view)
             if (!_invalid && _glView != nullptr) {
                 FrameChanges::getInstance().requestRedraw();
                 drawScene();
+                // This frame may come in the middle of another, whose picture is then drawn
+                // in full as well.
+                FrameChanges::getInstance().requestRedraw();
             }
         });
     }

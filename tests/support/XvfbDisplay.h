@@ -31,9 +31,10 @@ public:
         std::string why;      // why it did not start
     };
 
-    // A new X server as a child of this process, accepting clients when this returns. It is
-    // sent SIGTERM when the calling thread ends, so call it from the main thread.
-    static Server launch()
+    // A new X server as a child of this process, accepting clients when this returns, with one
+    // screen of the given size and depth. It is sent SIGTERM when the calling thread ends, so
+    // call it from the main thread.
+    static Server launch(const char* screen = "1024x768x24")
     {
         Server server;
         int ready[2];
@@ -55,7 +56,7 @@ public:
             // Xvfb picks a free display itself and writes its number once it accepts clients.
             fcntl(ready[1], F_SETFD, 0);
             const std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }

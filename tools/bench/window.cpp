@@ -10,7 +10,6 @@
 // Defaults: 30 s measured after 14 s settling, one round, the build's tilvan. The machine's
 // load counts: measure on a quiet machine, or repeat and take the lowest.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +29,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "game/data/GameDataManager.h"
+#include "tests/support/XvfbDisplay.h"
 
 namespace {
 
@@ -66,43 +66,6 @@ std::string boardWithMoves()
                    << " move 240 540\n@" << at + 9 << " move 240 470\n@" << at + 12 << " up 240 470\n";
     }
     return script.str();
-}
-
-struct XServer {
-    pid_t pid = -1;
-    std::string display;
-};
-
-// Xvfb picks a free display itself and writes its number once it accepts clients.
-XServer startXvfb()
-{
-    XServer server;
-    int ready[2];
-    if (pipe2(ready, O_CLOEXEC) != 0)
-        return server;
-    const pid_t child = fork();
-    if (child == 0) {
-        fcntl(ready[1], F_SETFD, 0);
-        const std::string fd = std::to_string(ready[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2048x2048x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(ready[1]);
-    std::string number;
-    pollfd wait{ready[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&wait, 1, 60000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(ready[0]);
-    if (number.empty()) {
-        kill(child, SIGTERM);
-        waitpid(child, nullptr, 0);
-        return server;
-    }
-    server.pid = child;
-    server.display = ":" + number;
-    return server;
 }
 
 // The returning player of the other benchmarks: tutorial finished, slot 0 chosen, splash seen.
@@ -249,9 +212,10 @@ int main(int argc, char** argv)
         else if (name == "--only")
             only = argv[i + 1];
     }
-    const XServer server = startXvfb();
+    // Room for the largest window, portrait or landscape.
+    const engine::test::XvfbDisplay::Server server = engine::test::XvfbDisplay::launch("2048x2048x24");
     if (server.pid < 0) {
-        std::fprintf(stderr, "bench_window: Xvfb did not start\n");
+        std::fprintf(stderr, "bench_window: %s\n", server.why.c_str());
         return 1;
     }
     char pattern[] = "/tmp/bench-window-XXXXXX";

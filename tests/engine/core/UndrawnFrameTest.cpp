@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "engine/base/Color4B.h"
@@ -80,19 +79,22 @@ TEST_F(UndrawnFrameTest, AFrameThatShowsNothingNewIsLeftUndrawnAndAChangeIsDrawn
     struct Change {
         const char* what;
         std::function<void()> apply;
+        bool showsOnItsOwn;
     };
     const Change changes[] = {
-        {"a sprite moved", [&] { sprite->setPosition(Vec2(14, 12)); }},
-        {"a layer's colour", [&] { layer->setColor(Color3B(255, 255, 0)); }},
+        {"a sprite moved", [&] { sprite->setPosition(Vec2(14, 12)); }, true},
+        {"a layer's colour", [&] { layer->setColor(Color3B(255, 255, 0)); }, true},
         {"a texture's pixels",
          [&] {
              std::vector<uint8_t> bytes;
              for (int i = 0; i < 8 * 8; ++i)
                  bytes.insert(bytes.end(), {0, 255, 255, 255});
              texture->updateWithData(bytes.data(), 0, 0, 8, 8);
-         }},
-        {"a clip rectangle", [&] { clip->setClippingRegion(Rect(0, 0, 8, 20)); }},
-        {"the window's picture asked for", [&] { FrameChanges::getInstance().requestRedraw(); }},
+         },
+         true},
+        // Only the code run while drawing sees it; the record must too.
+        {"a clip rectangle", [&] { clip->setClippingRegion(Rect(0, 0, 8, 20)); }, false},
+        {"the window's picture asked for", [&] { FrameChanges::getInstance().requestRedraw(); }, false},
     };
     Image before = first;
     for (const Change& change : changes) {
@@ -104,7 +106,7 @@ TEST_F(UndrawnFrameTest, AFrameThatShowsNothingNewIsLeftUndrawnAndAChangeIsDrawn
         EXPECT_FALSE(FrameChanges::getInstance().wasLastFrameDrawn()) << change.what << ": nothing changed since";
         EXPECT_EQ(readDrawable().bytes, shown.bytes) << change.what;
         EXPECT_EQ(shown.bytes, fullFrame().bytes) << change.what << ": not what drawing every frame shows";
-        if (std::string(change.what) != "the window's picture asked for")
+        if (change.showsOnItsOwn)
             EXPECT_NE(shown.bytes, before.bytes) << change.what << ": the change does not show";
         before = shown;
     }
