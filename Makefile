@@ -122,10 +122,13 @@ fuzz-save: fuzz-build
 	  $(FUZZ_ENV) $$f -merge=1 fuzz/inputs/$$name $(FUZZ_DIR)/corpus/$$name || exit 1; \
 	done
 
-# Builds the benchmark programs; run them from $(BUILD_DIR)/tools/bench/.
+# Builds the benchmark programs, then runs the window benchmark: the game on Xvfb at rest on the
+# menu and on a board and making moves, and a drawn frame's cost at three sizes (about 5 minutes;
+# BENCH_ARGS="--rounds 3" repeats it, docs/performance.md). Run the others from $(BUILD_DIR)/tools/bench/.
 bench: deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTILVAN_TESTS=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+	$(BUILD_DIR)/tools/bench/bench_window $(BENCH_ARGS)
 
 # Random play through the whole game in the sanitizer build, one seed after another on JOBS runs
 # side by side until SECONDS have passed (tools/soak, docs/soak.md); FIRST_SEED repeats a soak.

@@ -7,6 +7,7 @@
 #include <random>
 #include <utility>
 
+#include "engine/core/FrameChanges.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/FileUtils.h"
@@ -197,7 +198,8 @@ int main(int argc, char** argv)
     if (!options.frameTimesPath.empty()) {
         std::string error;
         // Static: the program ends inside the main loop, where the last lines are still written.
-        static std::unique_ptr<FrameTimeLog> frameTimes = FrameTimeLog::open(options.frameTimesPath, error);
+        static std::unique_ptr<FrameTimeLog> frameTimes = FrameTimeLog::open(options.frameTimesPath, error,
+                                                                                  options.frameChecksums);
         if (!frameTimes) {
             std::fprintf(stderr, "tilvan: --frame-times %s\n", error.c_str());
             return kBadOptions;
@@ -223,6 +225,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tilvan: could not start (no window or GL ES 3 context); --headless runs without a window\n");
         return 1;
     }
+    engine::FrameChanges::getInstance().setSkipsUnchangedFrames(!options.drawEveryFrame);
+    engine::FrameChanges::getInstance().setChecksUndrawnFrames(options.frameChecksums && options.headless);
     if (options.frames > 0 || !options.scriptPath.empty() || !options.screenshotPath.empty()) {
         // Lives as long as the process: the program ends inside the main loop, and nothing of
         // the run may be torn down while the director goes.

@@ -20,12 +20,13 @@ NEAR_FRAMES = 3
 
 
 def read_log(path):
-    """The frames of the log; logs of builds before the pop-up column read with no pop-ups."""
+    """The frames of the log; logs of builds before the pop-up column read with no pop-ups. The
+    columns after the pop-ups (whether the frame was drawn, its picture) are not read."""
     frames = []
     with open(path, encoding="utf-8") as log:
         header = log.readline().rstrip("\n").split("\t")
-        columns = ["frame", "start_ms", "frame_ms", "cpu_ms", "rss_mb", "scene", "popups"]
-        if header not in (columns, columns[:-1]):
+        columns = ["frame", "start_ms", "frame_ms", "cpu_ms", "rss_mb", "scene", "popups", "drawn", "picture"]
+        if header not in (columns[:n] for n in (6, 7, 8, 9)):
             sys.exit(f"{path}: not a frame-time log (header {header})")
         for number, line in enumerate(log, start=2):
             fields = line.rstrip("\n").split("\t")

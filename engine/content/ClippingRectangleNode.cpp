@@ -49,13 +49,8 @@ ClippingRectangleNode* ClippingRectangleNode::create()
     return node;
 }
 
-void ClippingRectangleNode::onBeforeVisitScissor()
+Rect ClippingRectangleNode::clipInWorld() const
 {
-    Renderer* renderer = _director->getRenderer();
-    _scissorOldState = renderer->getScissorTest();
-    _scissorOldRect = scissorRect(renderer);
-    renderer->setScissorTest(true);
-
     float scaleX = _scaleX;
     float scaleY = _scaleY;
     for (const Node* ancestor = getParent(); ancestor != nullptr; ancestor = ancestor->getParent()) {
@@ -63,9 +58,19 @@ void ClippingRectangleNode::onBeforeVisitScissor()
         scaleY *= ancestor->getScaleY();
     }
     const Vec2 origin = localToWorld(_clippingRegion.origin);
+    return Rect(origin.x, origin.y, _clippingRegion.size.width * scaleX, _clippingRegion.size.height * scaleY);
+}
+
+void ClippingRectangleNode::onBeforeVisitScissor()
+{
+    Renderer* renderer = _director->getRenderer();
+    _scissorOldState = renderer->getScissorTest();
+    _scissorOldRect = scissorRect(renderer);
+    renderer->setScissorTest(true);
+
+    const Rect clip = clipInWorld();
     if (GLView* view = _director->getOpenGLView())
-        view->setScissorInPoints(origin.x, origin.y, _clippingRegion.size.width * scaleX,
-                                 _clippingRegion.size.height * scaleY);
+        view->setScissorInPoints(clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
     if (_scissorOldState) {
         const Rect clipped = intersect(scissorRect(renderer), _scissorOldRect);
         renderer->setScissorRect(clipped.origin.x, clipped.origin.y, clipped.size.width,
@@ -90,10 +95,16 @@ void ClippingRectangleNode::visit(Renderer* renderer, const Mat4& parentTransfor
     }
     _beforeVisitCmdScissor.init(_globalZOrder);
     _beforeVisitCmdScissor.func = [this] { onBeforeVisitScissor(); };
+    const Rect clip = clipInWorld();
+    _beforeVisitCmdScissor.describeState({CallbackCommand::bits(clip.origin.x), CallbackCommand::bits(clip.origin.y),
+                                          CallbackCommand::bits(clip.size.width),
+                                          CallbackCommand::bits(clip.size.height)});
     renderer->addCommand(&_beforeVisitCmdScissor);
     Node::visit(renderer, parentTransform, parentFlags);
     _afterVisitCmdScissor.init(_globalZOrder);
     _afterVisitCmdScissor.func = [this] { onAfterVisitScissor(); };
+    // Puts back what the command before it found, which the commands before that decide.
+    _afterVisitCmdScissor.describeState({});
     renderer->addCommand(&_afterVisitCmdScissor);
 }
 

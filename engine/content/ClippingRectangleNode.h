@@ -27,6 +27,8 @@ protected:
     ClippingRectangleNode() = default;
 
 private:
+    // The clip in world points, as handed to the view.
+    Rect clipInWorld() const;
     void onBeforeVisitScissor();
     void onAfterVisitScissor();
 

@@ -26,6 +26,7 @@
 #include "engine/core/AnimationCache.h"
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/FrameChanges.h"
 #include "engine/core/Scheduler.h"
 #include "engine/content/Image.h"
 #include "engine/content/LabelAtlas.h"
@@ -468,6 +469,8 @@ void Director::drawScene()
         setNextScene();
     }
     pushMatrix(MatrixStackType::MODELVIEW);
+    FrameChanges& changes = FrameChanges::getInstance();
+    changes.beginFrame(*_renderer, _glView);
     if (_runningScene != nullptr) {
         renderRunningScene();
     }
@@ -480,13 +483,19 @@ void Director::drawScene()
         showStats();
     }
     _renderer->render();
+    const bool drawn = changes.finishFrame(*_renderer);
     dispatch(_eventAfterDraw);
     popMatrix(MatrixStackType::MODELVIEW);
     _totalFrames++;
-    if (_glView != nullptr) {
-        _glView->swapBuffers();
+    if (drawn) {
+        if (_glView != nullptr) {
+            _glView->swapBuffers();
+        }
+        _renderer->endFrame();
+        changes.notePresented(*_renderer);
+    } else {
+        changes.endUndrawnFrame(*_renderer);
     }
-    _renderer->endFrame();
     if (_displayStats) {
         calculateMPF();
     }
@@ -496,6 +505,7 @@ void Director::drawScene()
 
 void Director::reset()
 {
+    FrameChanges::getInstance().requestRedraw();
     if (_runningScene != nullptr) {
         Scene* scene = _runningScene;
         _runningScene = nullptr;
@@ -586,6 +596,7 @@ void Director::setGLView(GLView* view)
     }
     Configuration::getInstance()->gatherDeviceInfo();
     assignRetained(_glView, view);
+    FrameChanges::getInstance().requestRedraw();
     if (_glView == nullptr) {
         return;
     }
@@ -599,7 +610,11 @@ void Director::setGLView(GLView* view)
         // A resized drawable shows a fresh frame at once, unless the animation is stopped.
         impl->setDrawHook([this] {
             if (!_invalid && _glView != nullptr) {
+                FrameChanges::getInstance().requestRedraw();
                 drawScene();
+                // This frame may come in the middle of another, whose picture is then drawn
+                // in full as well.
+                FrameChanges::getInstance().requestRedraw();
             }
         });
     }

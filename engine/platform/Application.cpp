@@ -8,6 +8,7 @@
 #include "engine/base/PoolManager.h"
 #include "engine/base/Utils.h"
 #include "engine/core/Director.h"
+#include "engine/core/FrameChanges.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/SystemLocale.h"
@@ -126,6 +127,8 @@ void Application::didBecomeActive()
 {
     applicationWillEnterForeground();
     FramePacer::getInstance()->appDidBecomeActive();
+    // Away, the window may have lost its picture; the scene may not change to draw it again.
+    FrameChanges::getInstance().requestRedraw();
 }
 
 void Application::willResignActive()

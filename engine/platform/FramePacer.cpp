@@ -14,8 +14,6 @@ namespace {
 using Seconds = std::chrono::duration<double>;
 
 constexpr double kRefreshSeconds = 1.0 / 60.0;
-// How long before the expected refresh a windowed frame starts, so its swap catches it.
-constexpr std::chrono::milliseconds kVsyncLead(4);
 
 } // namespace
 
@@ -121,13 +119,15 @@ FramePacer::Clock::time_point FramePacer::nextTickTime(Clock::time_point last, C
     if (_mode == Mode::FIXED_STEP) {
         return now;
     }
-    if (_mode == Mode::VSYNC) {
-        return last + period - std::min<Clock::duration>(kVsyncLead, period / 4);
-    }
     const Clock::time_point next = last + period;
-    // Far behind (a long frame, a stop in a debugger): go on from now instead of catching up
-    // with a burst of frames.
-    return now - next > period ? now : next;
+    if (now <= next) {
+        return next;
+    }
+    // Late (a long frame, a stop in a debugger): the refreshes already past are missed, as a
+    // display link misses them, and the frame waits for the next one; catching up would put
+    // two frames into one refresh.
+    const auto missed = (now - next + period - Clock::duration(1)) / period;
+    return next + missed * period;
 }
 
 void FramePacer::waitAndTick()
@@ -137,7 +137,7 @@ void FramePacer::waitAndTick()
         std::this_thread::sleep_until(next);
     }
     const Clock::time_point now = Clock::now();
-    _lastTick = _mode == Mode::GRID ? next : now;
+    _lastTick = _mode == Mode::FIXED_STEP ? now : next;
     tick(now);
 }
 

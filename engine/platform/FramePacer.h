@@ -15,10 +15,12 @@ public:
     using Clock = std::chrono::steady_clock;
     using FrameCallback = std::function<void(float)>;
 
-    // How the wait for the next tick works. With a window the buffer swap waits for the
-    // display's refresh, so the pacer only holds back until shortly before it; headless
-    // there is nothing else to wait for and the pacer keeps an exact grid. FIXED_STEP does
-    // not wait at all and hands every frame the fixed step, so a run is the same at any speed.
+    // How the wait for the next tick works. GRID and VSYNC keep ticks on a grid of refreshes,
+    // so frames never come faster than the display refreshes, whether or not the window's
+    // buffer swap waits for it (many drivers, and every virtual display, return at once); a
+    // late tick takes the next refresh rather than catching up. VSYNC is the window's mode.
+    // FIXED_STEP does not wait at all and hands every frame the fixed step, so a run is the
+    // same at any speed.
     enum class Mode { GRID = 0, VSYNC = 1, FIXED_STEP = 2 };
 
     static FramePacer* getInstance();
@@ -66,7 +68,8 @@ public:
     // One tick at the given time: a frame with the time since the last tick, unless the
     // application is inactive.
     void tick(Clock::time_point now);
-    // When the tick after one at `last` is due, looking from `now`.
+    // When the tick after one at `last` is due, looking from `now`: the first refresh of the
+    // grid through `last` that is not yet past.
     Clock::time_point nextTickTime(Clock::time_point last, Clock::time_point now) const;
     // Sleeps until the next tick is due, then ticks.
     void waitAndTick();

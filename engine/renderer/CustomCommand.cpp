@@ -30,17 +30,22 @@ backend::Buffer* newBuffer(std::size_t size, backend::BufferType type,
     return device ? device->newBuffer(size, type, usage) : nullptr;
 }
 
-void updateWhole(backend::Buffer* buffer, void* data, std::size_t length)
-{
-    if (buffer && data)
-        buffer->updateData(data, std::min(length, buffer->getSize()));
-}
-
+// Every write is noted, so the buffer's stamp says when its bytes change. A dynamic buffer
+// moves to a fresh slot of its ring at its first write of a frame and must then be written
+// whole, so only writes to other buffers are left out when they change nothing.
 void updateRange(backend::Buffer* buffer, void* data, std::size_t offset, std::size_t length)
 {
     if (!buffer || !data || offset >= buffer->getSize())
         return;
-    buffer->updateSubData(data, offset, std::min(length, buffer->getSize() - offset));
+    length = std::min(length, buffer->getSize() - offset);
+    const bool changes = buffer->noteWrite(data, offset, length);
+    if (changes || buffer->getUsage() == backend::BufferUsage::DYNAMIC)
+        buffer->updateSubData(data, offset, length);
+}
+
+void updateWhole(backend::Buffer* buffer, void* data, std::size_t length)
+{
+    updateRange(buffer, data, 0, length);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/renderer/RenderQueue.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/renderer/RenderCommand.h"
 
@@ -50,6 +51,12 @@ void RenderQueue::replace(const RenderCommand* command, RenderCommand* replaceme
 {
     for (auto& list : _commands)
         std::replace(list.begin(), list.end(), const_cast<RenderCommand*>(command), replacement);
+}
+
+void RenderQueue::swap(RenderQueue& other)
+{
+    for (std::size_t i = 0; i < std::size(_commands); ++i)
+        _commands[i].swap(other._commands[i]);
 }
 
 std::size_t RenderQueue::size() const

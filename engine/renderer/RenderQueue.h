@@ -30,6 +30,8 @@ public:
     void replace(const RenderCommand* command, RenderCommand* replacement);
 
     std::size_t size() const;
+    // Trades every list with the other queue's (a pass held back keeps its commands so).
+    void swap(RenderQueue& other);
     const std::vector<RenderCommand*>& getSubQueue(QueueGroup group) const
     {
         return _commands[static_cast<int>(group)];

@@ -11,6 +11,7 @@
 #include "engine/renderer/CallbackCommand.h"
 #include "engine/renderer/CaptureScreenCallbackCommand.h"
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/FrameRecord.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/GroupCommandManager.h"
 #include "engine/renderer/QuadCommand.h"
@@ -22,6 +23,7 @@
 #include "engine/renderer/backend/DepthStencilState.h"
 #include "engine/renderer/backend/Device.h"
 #include "engine/renderer/backend/RenderPipeline.h"
+#include "engine/renderer/backend/TextureBackend.h"
 #include "engine/scene/Camera.h"
 
 namespace engine {
@@ -106,6 +108,9 @@ void Renderer::forgetCommand(const RenderCommand* command)
     static CallbackCommand nothing;
     for (auto& queue : _renderGroups)
         queue->replace(command, &nothing);
+    for (std::size_t i = 0; i < _heldPassCount; ++i)
+        for (RenderQueue& queue : _heldPasses[i].queues)
+            queue.replace(command, &nothing);
 }
 
 // --- frame ---
@@ -116,25 +121,146 @@ void Renderer::beginFrame()
         _commandBuffer->beginFrame();
 }
 
-void Renderer::render()
+void Renderer::sortQueues()
 {
     for (auto& queue : _renderGroups)
         queue->sort();
+}
+
+std::size_t Renderer::getRenderQueueCount() const
+{
+    return _renderGroups.size();
+}
+
+const RenderQueue& Renderer::getRenderQueue(std::size_t id) const
+{
+    return *_renderGroups[id];
+}
+
+void Renderer::render()
+{
+    sortQueues();
+    if (_record != nullptr) {
+        const bool seen = _record->addPass(*this);
+        holdQueued();
+        if (seen)
+            return;
+        _record = nullptr;
+        drawHeldPasses();
+        forgetQueued();
+        return;
+    }
     visitRenderQueue(*_renderGroups[0]);
+    forgetQueued();
+}
+
+void Renderer::clearQueues()
+{
     for (auto& queue : _renderGroups)
         queue->clear();
     _queuedTriangleCommands.clear();
     _queuedVertexCount = 0;
     _queuedIndexCount = 0;
+}
+
+void Renderer::forgetQueued()
+{
+    clearQueues();
     destroyClearCommands();
     // Nothing queued is left to point into an outgrown quad index array.
     QuadCommand::releaseRetiredIndexArrays();
+}
+
+// --- passes held back while a frame is recorded ---
+
+void Renderer::holdPasses(FrameRecord* record)
+{
+    _record = record;
+    _heldPassCount = 0;
+}
+
+void Renderer::releaseHeldPasses(bool draw)
+{
+    _record = nullptr;
+    if (draw)
+        drawHeldPasses();
+    _heldPassCount = 0;
+    forgetQueued();
+}
+
+Renderer::PassState Renderer::passState() const
+{
+    return {_viewport,          _cullMode,        _winding,         _scissorEnabled,
+            _scissorRect,       _renderPassDescriptor, _depthStencilDescriptor, _stencilRef,
+            _colorAttachment,   _depthAttachment, _stencilAttachment, _renderTargetFlag};
+}
+
+// Stored as the setters store it; a render target put back is not drawn into anew.
+void Renderer::applyPassState(const PassState& state)
+{
+    _viewport = state.viewport;
+    _cullMode = state.cullMode;
+    _winding = state.winding;
+    _scissorEnabled = state.scissorEnabled;
+    _scissorRect = state.scissorRect;
+    _renderPassDescriptor = state.renderPassDescriptor;
+    _depthStencilDescriptor = state.depthStencilDescriptor;
+    _stencilRef = state.stencilRef;
+    _colorAttachment = state.colorAttachment;
+    _depthAttachment = state.depthAttachment;
+    _stencilAttachment = state.stencilAttachment;
+    _renderTargetFlag = state.renderTargetFlag;
+}
+
+void Renderer::holdQueued()
+{
+    if (_heldPasses.size() <= _heldPassCount)
+        _heldPasses.resize(_heldPassCount + 1);
+    HeldPass& pass = _heldPasses[_heldPassCount++];
+    pass.state = passState();
+    if (pass.queues.size() < _renderGroups.size())
+        pass.queues.resize(_renderGroups.size());
+    for (std::size_t id = 0; id < pass.queues.size(); ++id) {
+        pass.queues[id].clear();
+        if (id < _renderGroups.size())
+            _renderGroups[id]->swap(pass.queues[id]);
+    }
+    _queuedTriangleCommands.clear();
+    _queuedVertexCount = 0;
+    _queuedIndexCount = 0;
+}
+
+// Each pass starts from the state its render() found; the code run in drawing order puts back
+// what it changes, so the state after the last pass is the one found now.
+void Renderer::drawHeldPasses()
+{
+    const PassState now = passState();
+    for (std::size_t i = 0; i < _heldPassCount; ++i) {
+        HeldPass& pass = _heldPasses[i];
+        applyPassState(pass.state);
+        for (std::size_t id = 0; id < pass.queues.size() && id < _renderGroups.size(); ++id)
+            _renderGroups[id]->swap(pass.queues[id]);
+        visitRenderQueue(*_renderGroups[0]);
+        clearQueues();
+    }
+    _heldPassCount = 0;
+    applyPassState(now);
 }
 
 void Renderer::endFrame()
 {
     if (_commandBuffer != nullptr)
         _commandBuffer->endFrame();
+    if (_triangleBufferPool.size() > 0)
+        selectBufferPair(0);
+    _queuedTotalVertexCount = 0;
+    _queuedTotalIndexCount = 0;
+}
+
+void Renderer::endUndrawnFrame()
+{
+    // Whatever was drawn into textures during the frame's updates leaves the batch buffers
+    // where the next frame starts again.
     if (_triangleBufferPool.size() > 0)
         selectBufferPair(0);
     _queuedTotalVertexCount = 0;
@@ -565,6 +691,9 @@ void Renderer::setRenderTarget(RenderTargetFlag flags, backend::TextureBackend* 
                                backend::TextureBackend* stencilAttachment)
 {
     _renderTargetFlag = flags;
+    // Drawn into from now on: a frame that samples it may show something new.
+    if (colorAttachment != nullptr && hasFlag(flags, RenderTargetFlag::COLOR))
+        colorAttachment->noteContentChanged();
     const bool color = hasFlag(flags, RenderTargetFlag::COLOR);
     const bool depth = hasFlag(flags, RenderTargetFlag::DEPTH);
     const bool stencil = hasFlag(flags, RenderTargetFlag::STENCIL);
@@ -587,6 +716,9 @@ void Renderer::clear(ClearFlag flags, const Color4F& color, float depth, unsigne
     command->func = [this, flags, color, depth, stencil] {
         runClear(flags, color, depth, stencil);
     };
+    command->describeState({static_cast<uint64_t>(flags), CallbackCommand::bits(color.r),
+                            CallbackCommand::bits(color.g), CallbackCommand::bits(color.b),
+                            CallbackCommand::bits(color.a), CallbackCommand::bits(depth), stencil});
     _clearCommands.push_back(command);
     addCommand(command);
 }

@@ -6,6 +6,7 @@
 
 #include "engine/base/Color4F.h"
 #include "engine/renderer/ClearFlag.h"
+#include "engine/renderer/RenderQueue.h"
 #include "engine/renderer/RenderTargetFlag.h"
 #include "engine/renderer/TriangleBufferPool.h"
 #include "engine/renderer/UntintedBatchProgram.h"
@@ -17,11 +18,11 @@ namespace engine {
 
 class CallbackCommand;
 class CustomCommand;
+class FrameRecord;
 class GroupCommand;
 class GroupCommandManager;
 class Mat4;
 class RenderCommand;
-class RenderQueue;
 class TrianglesCommand;
 struct Size;
 
@@ -76,9 +77,27 @@ public:
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
 
     void beginFrame();
-    // Draws and forgets everything queued so far.
+    // Draws and forgets everything queued so far; while passes are held, records and holds
+    // them instead.
     void render();
     void endFrame();
+    // In place of endFrame() for a frame that was not drawn (it would show what is on screen
+    // already): touches nothing on the GPU.
+    void endUndrawnFrame();
+
+    // From now on each render() adds its pass (the renderer's state and the queued commands)
+    // to the record and holds it back undrawn, until releaseHeldPasses(). A pass the record
+    // cannot see ends the holding: what was held and that pass are drawn at once, in order,
+    // as they would have been, and the record stays incomplete.
+    void holdPasses(FrameRecord* record);
+    bool isHoldingPasses() const { return _record != nullptr; }
+    // Draws the held passes in order, or drops them undrawn.
+    void releaseHeldPasses(bool draw);
+
+    // The queues as the next render() draws them, for a record of the frame.
+    void sortQueues();
+    std::size_t getRenderQueueCount() const;
+    const RenderQueue& getRenderQueue(std::size_t id) const;
 
     void setDepthTest(bool enabled);
     bool getDepthTest() const;
@@ -152,6 +171,26 @@ public:
     int getBatchCapacity() const { return _triBatchesToDrawCapacity; }
 
 private:
+    // What the renderer's setters have stored, as a pass starts.
+    struct PassState {
+        Viewport viewport;
+        backend::CullMode cullMode = backend::CullMode::NONE;
+        backend::Winding winding = backend::Winding::COUNTER_CLOCK_WISE;
+        bool scissorEnabled = false;
+        ScissorRect scissorRect;
+        backend::RenderPassDescriptor renderPassDescriptor;
+        backend::DepthStencilDescriptor depthStencilDescriptor;
+        unsigned int stencilRef = 0;
+        backend::TextureBackend* colorAttachment = nullptr;
+        backend::TextureBackend* depthAttachment = nullptr;
+        backend::TextureBackend* stencilAttachment = nullptr;
+        RenderTargetFlag renderTargetFlag = RenderTargetFlag::COLOR;
+    };
+    struct HeldPass {
+        PassState state;
+        std::vector<RenderQueue> queues;
+    };
+
     struct StateBlock {
         bool depthTest = false;
         bool depthWrite = false;
@@ -175,7 +214,13 @@ private:
     unsigned int fillBatches(unsigned int vertexFillOffset, unsigned int indexFillOffset);
     void growBatchTable();
     void runClear(ClearFlag flags, const Color4F& color, float depth, unsigned int stencil);
+    void clearQueues();
+    void forgetQueued();
     void destroyClearCommands();
+    PassState passState() const;
+    void applyPassState(const PassState& state);
+    void holdQueued();
+    void drawHeldPasses();
 
     backend::RenderPipeline* _renderPipeline = nullptr;
     Viewport _viewport;
@@ -220,6 +265,10 @@ private:
     // Clears queued by this renderer; it destroys them once the render they were queued
     // for is over, whether they ran or their queue was dropped.
     std::vector<CallbackCommand*> _clearCommands;
+    // Passes held back while a frame is recorded; their storage is kept for the next frame.
+    FrameRecord* _record = nullptr;
+    std::vector<HeldPass> _heldPasses;
+    std::size_t _heldPassCount = 0;
 };
 
 }  // namespace engine

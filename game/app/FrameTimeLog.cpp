@@ -4,12 +4,17 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <typeinfo>
 
 #include "engine/core/Director.h"
+#include "engine/core/FrameChanges.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/ProcessStats.h"
+#include "engine/renderer/gl/DeviceGL.h"
+#include "engine/renderer/gl/TextureGL.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
@@ -65,20 +70,25 @@ double millisBetween(std::chrono::steady_clock::time_point from, std::chrono::st
 
 } // namespace
 
-std::unique_ptr<FrameTimeLog> FrameTimeLog::open(const std::string& path, std::string& error)
+std::unique_ptr<FrameTimeLog> FrameTimeLog::open(const std::string& path, std::string& error, bool pictureChecksums)
 {
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) {
         error = path + ": " + std::strerror(errno);
         return nullptr;
     }
-    return std::unique_ptr<FrameTimeLog>(new FrameTimeLog(file));
+    return std::unique_ptr<FrameTimeLog>(new FrameTimeLog(file, pictureChecksums));
 }
 
-FrameTimeLog::FrameTimeLog(std::FILE* file)
-    : _file(file), _origin(std::chrono::steady_clock::now()), _originMs(engine::ProcessStats::millisSinceStart())
+FrameTimeLog::FrameTimeLog(std::FILE* file, bool pictureChecksums)
+    : _file(file),
+      _pictureChecksums(pictureChecksums),
+      _origin(std::chrono::steady_clock::now()),
+      _originMs(engine::ProcessStats::millisSinceStart())
 {
-    std::fputs("frame\tstart_ms\tframe_ms\tcpu_ms\trss_mb\tscene\tpopups\n", _file);
+    std::fputs(pictureChecksums ? "frame\tstart_ms\tframe_ms\tcpu_ms\trss_mb\tscene\tpopups\tdrawn\tpicture\n"
+                                : "frame\tstart_ms\tframe_ms\tcpu_ms\trss_mb\tscene\tpopups\tdrawn\n",
+               _file);
 }
 
 FrameTimeLog::~FrameTimeLog()
@@ -103,15 +113,43 @@ void FrameTimeLog::frameDrawn()
     const auto end = std::chrono::steady_clock::now();
     const engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     write(_originMs + millisBetween(_origin, _tickStart), millisBetween(_tickStart, end), cpuMs, sceneName(scene),
-          popUpNames(scene));
+          popUpNames(scene), engine::FrameChanges::getInstance().wasLastFrameDrawn(), picture());
 }
 
 void FrameTimeLog::write(double startMs, double frameMs, double cpuMs, const std::string& scene,
-                         const std::string& popUps)
+                         const std::string& popUps, bool drawn, const std::string& picture)
 {
     const double residentMb = static_cast<double>(engine::ProcessStats::residentBytes()) / (1024.0 * 1024.0);
-    std::fprintf(_file, "%ld\t%.2f\t%.3f\t%.3f\t%.1f\t%s\t%s\n", ++_frame, startMs, frameMs, cpuMs, residentMb,
-                 scene.empty() ? "-" : scene.c_str(), popUps.empty() ? "-" : popUps.c_str());
+    std::fprintf(_file, "%ld\t%.2f\t%.3f\t%.3f\t%.1f\t%s\t%s\t%d%s%s\n", ++_frame, startMs, frameMs, cpuMs,
+                 residentMb, scene.empty() ? "-" : scene.c_str(), popUps.empty() ? "-" : popUps.c_str(), drawn ? 1 : 0,
+                 _pictureChecksums ? "\t" : "", _pictureChecksums ? picture.c_str() : "");
+}
+
+std::string FrameTimeLog::picture() const
+{
+    if (!_pictureChecksums)
+        return {};
+    return engine::FrameChanges::getInstance().lastFrameMismatched() ? "mismatch" : pictureChecksum();
+}
+
+// FNV-1a over the pixels: the log only needs to tell pictures apart, not to be secure.
+std::string FrameTimeLog::pictureChecksum()
+{
+    auto* device = dynamic_cast<engine::backend::DeviceGL*>(engine::backend::Device::getInstance());
+    engine::backend::TextureGL* drawable = device != nullptr ? device->getDrawableTexture() : nullptr;
+    if (drawable == nullptr)
+        return "-";
+    std::uint64_t hash = 14695981039346656037ull;
+    drawable->getBytes(0, 0, drawable->getWidth(), drawable->getHeight(), true,
+                       [&hash](const unsigned char* pixels, std::size_t width, std::size_t height) {
+                           if (pixels == nullptr)
+                               return;
+                           for (std::size_t i = 0; i < width * height * 4; ++i)
+                               hash = (hash ^ pixels[i]) * 1099511628211ull;
+                       });
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
 }
 
 std::string FrameTimeLog::sceneName(const engine::Scene* scene)

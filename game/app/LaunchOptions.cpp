@@ -146,6 +146,8 @@ const std::map<std::string, std::function<void(LaunchOptions&)>>& flags()
         {"--headless", [](LaunchOptions& o) { o.headless = true; }},
         {"--fullscreen", [](LaunchOptions& o) { o.screen = LaunchOptions::Screen::FULLSCREEN; }},
         {"--window", [](LaunchOptions& o) { o.screen = LaunchOptions::Screen::WINDOW; }},
+        {"--frame-checksums", [](LaunchOptions& o) { o.frameChecksums = true; }},
+        {"--draw-every-frame", [](LaunchOptions& o) { o.drawEveryFrame = true; }},
     };
     return options;
 }
@@ -231,6 +233,8 @@ std::string LaunchOptions::helpText()
            "  --screenshot PATH       writes the last frame as a PNG when the run ends\n"
            "  --cloud-store PATH      the cloud save store (default: shared by every copy)\n"
            "  --frame-times FILE      writes every frame's wall time, resident size and scene to FILE\n"
+           "  --frame-checksums       the frame-time log also gives a checksum of each frame's picture (headless)\n"
+           "  --draw-every-frame      draws every frame, also one that shows nothing new\n"
            "  --resources DIR         the game's resources in DIR (default: installed beside the program)\n"
            "  --version               the version\n"
            "  --help                  this text\n"

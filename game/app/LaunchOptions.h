@@ -37,6 +37,10 @@ struct LaunchOptions {
     std::string cloudStorePath;
     // Empty: no frame-time log.
     std::string frameTimesPath;
+    // The frame-time log also gives a checksum of the picture each frame shows (headless).
+    bool frameChecksums = false;
+    // Draws and presents every frame, also one that would show what is shown already.
+    bool drawEveryFrame = false;
     // Empty: found beside the program (installed or built).
     std::string resourcesDir;
     StartMode startMode = StartMode::MENU;

@@ -861,10 +861,10 @@ def read_frame_log(path, run, whole):
     doubles = []
     try:
         with open(path, encoding="utf-8") as log:
-            log.readline()
+            columns = len(log.readline().rstrip("\n").split("\t"))
             for line in log:
                 fields = line.rstrip("\n").split("\t")
-                if len(fields) != 7:
+                if len(fields) != columns:
                     if whole:
                         run.problems.append(f"frame-time log: a line of {len(fields)} columns: {line.strip()}")
                     break

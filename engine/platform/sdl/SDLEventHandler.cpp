@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/Controller.h"
+#include "engine/core/FrameChanges.h"
 #include "engine/platform/GLViewImpl.h"
 
 namespace engine {
@@ -239,6 +240,12 @@ void SDLEventHandler::handleWindowEvent(const SDL_Event& event, GLViewImpl& view
     case SDL_WINDOWEVENT_CLOSE:
         _quitRequested = true;
         break;
+    // Without a compositor an uncovered window has lost its picture; nothing else redraws it
+    // while the game is at rest.
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+        FrameChanges::getInstance().requestRedraw();
+        break;
     // A minimised window is the desktop's way of sending the game to the background.
     case SDL_WINDOWEVENT_MINIMIZED:
         view.onActivityChanged(false);
@@ -246,6 +253,7 @@ void SDLEventHandler::handleWindowEvent(const SDL_Event& event, GLViewImpl& view
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         view.onActivityChanged(true);
+        FrameChanges::getInstance().requestRedraw();
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         view.onActivityChanged(false);

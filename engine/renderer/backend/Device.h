@@ -45,6 +45,8 @@ public:
     virtual Program* newProgram(const std::string& vertexShader,
                                 const std::string& fragmentShader) = 0;
     virtual ShaderModule* newShaderModule(ShaderStage stage, const std::string& source) = 0;
+    // The texture frames are drawn into, where the device keeps one: a new one holds no frame.
+    virtual const TextureBackend* getFrameTexture() const { return nullptr; }
 
     // Null when the device's information could not be gathered.
     DeviceInfo* getDeviceInfo() const { return _deviceInfo; }

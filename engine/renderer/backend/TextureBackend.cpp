@@ -1,5 +1,6 @@
 #include "engine/renderer/backend/TextureBackend.h"
 
+#include "engine/renderer/backend/ContentStamp.h"
 #include "engine/renderer/backend/TypeUtils.h"
 
 namespace engine::backend {
@@ -18,6 +19,12 @@ void TextureBackend::updateTextureDescriptor(const TextureDescriptor& descriptor
     _textureUsage = descriptor.textureUsage;
     _width = descriptor.width;
     _height = descriptor.height;
+    noteContentChanged();
+}
+
+void TextureBackend::noteContentChanged()
+{
+    _contentStamp = nextContentStamp();
 }
 
 }  // namespace engine::backend

@@ -29,6 +29,12 @@ public:
     PixelFormat getTextureFormat() const { return _textureFormat; }
     TextureUsage getTextureUsage() const { return _textureUsage; }
 
+    // Changes whenever the pixels or the way they are sampled may have changed: uploads,
+    // mipmaps, sampler and descriptor changes, and passes that draw into the texture. A frame
+    // whose commands and textures' stamps equal the last shown frame's shows the same picture.
+    uint64_t getContentStamp() const { return _contentStamp; }
+    void noteContentChanged();
+
 protected:
     explicit TextureBackend(const TextureDescriptor& descriptor);
 
@@ -39,6 +45,7 @@ protected:
     TextureType _textureType = TextureType::TEXTURE_2D;
     PixelFormat _textureFormat = PixelFormat::NONE;
     TextureUsage _textureUsage = TextureUsage::READ;
+    uint64_t _contentStamp = 0;
 };
 
 }  // namespace engine::backend

@@ -119,6 +119,11 @@ void DeviceGL::resizeDrawable(uint32_t width, uint32_t height)
     _defaultDepthStencil = makeAttachment(PixelFormat::D24S8, width, height);
 }
 
+const TextureBackend* DeviceGL::getFrameTexture() const
+{
+    return _drawable;
+}
+
 bool DeviceGL::canDrawIntoWindow()
 {
     if (!_context->hasWindow() ||

@@ -45,6 +45,7 @@ public:
     // Remakes the drawable and the default depth-stencil texture at this size in pixels.
     void resizeDrawable(uint32_t width, uint32_t height);
     TextureGL* getDrawableTexture() const { return _drawable; }
+    const TextureBackend* getFrameTexture() const override;
     TextureGL* getDefaultDepthStencilTexture() const { return _defaultDepthStencil; }
     FramebufferCacheGL& getFramebufferCache() { return _framebufferCache; }
     GLContext* getContext() const { return _context; }

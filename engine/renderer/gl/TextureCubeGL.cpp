@@ -28,6 +28,7 @@ void TextureCubeGL::updateTextureDescriptor(const TextureDescriptor& descriptor)
 void TextureCubeGL::updateSamplerDescriptor(const SamplerDescriptor& sampler)
 {
     _sampler.update(sampler, GL_TEXTURE_CUBE_MAP, _texture);
+    noteContentChanged();
 }
 
 void TextureCubeGL::getBytes(std::size_t x, std::size_t y, std::size_t width,
@@ -48,6 +49,7 @@ void TextureCubeGL::generateMipmaps()
     _hasMipmaps = true;
     glBindTexture(GL_TEXTURE_CUBE_MAP, _texture);
     glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+    noteContentChanged();
 }
 
 void TextureCubeGL::updateFaceData(TextureCubeFace side, void* data)
@@ -61,6 +63,7 @@ void TextureCubeGL::updateFaceData(TextureCubeFace side, void* data)
     UtilsGL::uploadRegion(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, 0, 0,
                           static_cast<GLsizei>(_width), static_cast<GLsizei>(_width), layout,
                           static_cast<const uint8_t*>(data));
+    noteContentChanged();
 }
 
 }  // namespace engine::backend

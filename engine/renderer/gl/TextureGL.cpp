@@ -51,6 +51,7 @@ void TextureGL::updateTextureDescriptor(const TextureDescriptor& descriptor)
 void TextureGL::updateSamplerDescriptor(const SamplerDescriptor& sampler)
 {
     _sampler.update(sampler, GL_TEXTURE_2D, _texture);
+    noteContentChanged();
 }
 
 void TextureGL::getBytes(std::size_t x, std::size_t y, std::size_t width, std::size_t height,
@@ -73,6 +74,7 @@ void TextureGL::generateMipmaps()
     _madeLevels = ~0u;
     glBindTexture(GL_TEXTURE_2D, _texture);
     glGenerateMipmap(GL_TEXTURE_2D);
+    noteContentChanged();
 }
 
 void TextureGL::updateData(uint8_t* data, std::size_t width, std::size_t height,
@@ -103,6 +105,7 @@ void TextureGL::updateSubData(std::size_t xoffset, std::size_t yoffset, std::siz
                           static_cast<GLsizei>(height), _textureFormat, data);
     if (level > 0)
         _hasMipmaps = true;
+    noteContentChanged();
 }
 
 void TextureGL::updateCompressedSubData(std::size_t xoffset, std::size_t yoffset,

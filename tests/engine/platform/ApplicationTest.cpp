@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Director.h"
+#include "engine/core/FrameChanges.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/GLViewImpl.h"
@@ -160,7 +161,9 @@ TEST(ApplicationTest, RunReturnsZeroAndStartsThePacerOnlyAfterALaunch)
     }
 }
 
-// A window that asks to be closed once it has shown a few frames.
+// A window that asks to be closed once it has shown a few frames. It asks for its picture at
+// every look for events (as a window being uncovered does), so each frame of its still scene is
+// drawn and shown.
 class ClosingWindow : public PlatformView {
 public:
     int getWidth() const override { return 320; }
@@ -168,7 +171,7 @@ public:
     float getContentScaleFactor() const override { return 1.0f; }
     GLContext* getGLContext() override { return nullptr; }
     void swapBuffers() override { ++_swaps; }
-    void pollEvents(GLViewImpl&) override {}
+    void pollEvents(GLViewImpl&) override { FrameChanges::getInstance().requestRedraw(); }
     void showKeyboard() override {}
     void hideKeyboard() override {}
     bool isCloseRequested() const override { return _swaps >= 3; }
@@ -209,6 +212,7 @@ public:
     }
     void pollEvents(GLViewImpl& view) override
     {
+        ClosingWindow::pollEvents(view);
         ++_polls;
         // The frame that saw the window go is still shown; none after it.
         _minimised = _polls > 2 && _polls <= 6;

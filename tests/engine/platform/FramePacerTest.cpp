@@ -92,7 +92,7 @@ TEST_F(FramePacerTest, TickTimerFramesTheObserverAndTheFrame)
     EXPECT_EQ(calls, (std::vector<std::string>{"begins", "observer", "frame", "drawn"}));
 }
 
-TEST_F(FramePacerTest, NextTickFollowsTheGridOrTheDisplay)
+TEST_F(FramePacerTest, NextTickFollowsTheGridOfRefreshes)
 {
     const Clock::time_point last = Clock::now();
     struct Row {
@@ -105,12 +105,16 @@ TEST_F(FramePacerTest, NextTickFollowsTheGridOrTheDisplay)
         {FramePacer::Mode::GRID, 1, last, last + seconds(kFrame)},
         {FramePacer::Mode::GRID, 15, last, last + seconds(0.25)},
         {FramePacer::Mode::GRID, 0, last, last + seconds(kFrame)},  // below a refresh: every refresh
-        // A little late: the grid holds, so the next tick comes at once and the rate stays.
-        {FramePacer::Mode::GRID, 1, last + seconds(1.5 * kFrame), last + seconds(kFrame)},
-        // Far behind: start again from now rather than catch up in a burst.
-        {FramePacer::Mode::GRID, 1, last + seconds(1.0), last + seconds(1.0)},
-        // With a window the swap waits for the refresh; the pacer lets go shortly before it.
-        {FramePacer::Mode::VSYNC, 1, last, last + seconds(kFrame) - milliseconds(4)},
+        // A little late: that refresh is missed and the frame takes the next one, never two
+        // frames inside one refresh.
+        {FramePacer::Mode::GRID, 1, last + seconds(1.5 * kFrame), last + seconds(2 * kFrame)},
+        // Far behind: on from the next refresh, without a burst to catch up.
+        {FramePacer::Mode::GRID, 1, last + seconds(10.5 * kFrame), last + seconds(11 * kFrame)},
+        {FramePacer::Mode::GRID, 2, last + seconds(2.5 * kFrame), last + seconds(4 * kFrame)},
+        // A window keeps the same grid, whether or not its swap waits for the display.
+        {FramePacer::Mode::VSYNC, 1, last, last + seconds(kFrame)},
+        {FramePacer::Mode::VSYNC, 1, last + seconds(0.5 * kFrame), last + seconds(kFrame)},
+        {FramePacer::Mode::VSYNC, 1, last + seconds(1.2 * kFrame), last + seconds(2 * kFrame)},
     };
     for (const Row& row : rows) {
         pacer->setMode(row.mode);
@@ -118,6 +122,28 @@ TEST_F(FramePacerTest, NextTickFollowsTheGridOrTheDisplay)
         const auto difference = pacer->nextTickTime(last, row.now) - row.expected;
         EXPECT_LE(std::chrono::abs(difference), std::chrono::microseconds(1))
             << "mode " << static_cast<int>(row.mode) << " interval " << row.interval;
+    }
+}
+
+// A swap that returns at once (a driver without vsync, a virtual display) leaves all the pacing
+// to the pacer: however fast the frames are, ticks keep at least a refresh apart.
+TEST_F(FramePacerTest, AWindowNeverTicksFasterThanTheDisplayRefreshes)
+{
+    std::vector<Clock::time_point> ticks;
+    pacer->setFrameCallback([&ticks](float) { ticks.push_back(Clock::now()); });
+    pacer->setMode(FramePacer::Mode::VSYNC);
+    const Clock::time_point start = Clock::now();
+    pacer->startMainLoop();
+    pacer->appDidBecomeActive();
+    for (int i = 0; i < 6; ++i) {
+        pacer->waitAndTick();
+    }
+    ASSERT_EQ(ticks.size(), 6u);
+    // Sleeping never ends early, so these lower bounds hold on any machine, loaded or not: the
+    // n-th tick comes no sooner than n refreshes after the start.
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        EXPECT_GE(ticks[i] - start, seconds(static_cast<double>(i + 1) * kFrame) - std::chrono::microseconds(2))
+            << "tick " << i;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/Mat4.h"
@@ -53,11 +54,36 @@ TEST_F(CustomCommandTest, UpdatesNeverRunPastTheBuffer)
     std::vector<char> bytes(64, 7);
     command.updateVertexBuffer(bytes.data(), bytes.size());
     EXPECT_EQ(buffer->lastSize, 16u);
-    command.updateVertexBufferRange(bytes.data(), 12, 8);
+    std::vector<char> other(64, 8);
+    command.updateVertexBufferRange(other.data(), 12, 8);
     EXPECT_EQ(buffer->lastOffset, 12u);
     EXPECT_EQ(buffer->lastSize, 4u);
-    command.updateVertexBufferRange(bytes.data(), 16, 8);
+    command.updateVertexBufferRange(other.data(), 16, 8);
     EXPECT_EQ(buffer->lastOffset, 12u);
+}
+
+// A frame is told apart from the last by its buffers' stamps: they change with the bytes and
+// only then. A write of the bytes a buffer already holds is left out, except in a dynamic
+// buffer, whose ring moves on to a slot that must be written whole.
+TEST_F(CustomCommandTest, AWriteThatChangesNothingKeepsTheStampAndIsLeftOutOfAStaticBuffer)
+{
+    for (BufferUsage usage : {BufferUsage::STATIC, BufferUsage::DYNAMIC}) {
+        CustomCommand command;
+        command.createVertexBuffer(4, 4, usage);
+        auto* buffer = static_cast<FakeBuffer*>(command.getVertexBuffer());
+        std::vector<char> bytes(16, 7);
+        command.updateVertexBuffer(bytes.data(), bytes.size());
+        const uint64_t stamp = buffer->getContentStamp();
+        EXPECT_NE(stamp, 0u);
+        buffer->lastSize = 0;
+        command.updateVertexBuffer(bytes.data(), bytes.size());
+        EXPECT_EQ(buffer->getContentStamp(), stamp);
+        EXPECT_EQ(buffer->lastSize, usage == BufferUsage::DYNAMIC ? 16u : 0u);
+        bytes[5] = 9;
+        command.updateVertexBufferRange(bytes.data() + 4, 4, 4);
+        EXPECT_NE(buffer->getContentStamp(), stamp);
+        EXPECT_EQ(buffer->bytes[5], 9);
+    }
 }
 
 TEST_F(CustomCommandTest, CopiesHoldTheirOwnReferences)

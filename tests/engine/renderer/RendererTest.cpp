@@ -240,7 +240,9 @@ TEST_F(RendererTest, ClearsOpenAPassWithWhatTheFlagsAsk)
 
 TEST_F(RendererTest, RenderTargetFlagsChooseTheAttachments)
 {
-    auto* texture = reinterpret_cast<backend::TextureBackend*>(0x1000);
+    backend::test::FakeTexture target;
+    backend::TextureBackend* texture = &target;
+    const uint64_t stamp = texture->getContentStamp();
     renderer.setRenderTarget(RenderTargetFlag::COLOR, nullptr, texture, texture);
     auto pass = renderer.getRenderPassDescriptor();
     EXPECT_TRUE(pass.needColorAttachment);
@@ -255,6 +257,8 @@ TEST_F(RendererTest, RenderTargetFlagsChooseTheAttachments)
     EXPECT_EQ(renderer.getStencilAttachment(), texture);
     // The depth-stencil descriptor is the render state's, not the target's.
     EXPECT_FALSE(renderer.getDepthStencilDescriptor().depthTestEnabled);
+    // Drawn into, its content may change: a frame that shows it is not the last one again.
+    EXPECT_NE(texture->getContentStamp(), stamp);
 }
 
 TEST_F(RendererTest, StencilSettingsReachBothFacesAndThePass)

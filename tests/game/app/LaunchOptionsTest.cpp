@@ -17,7 +17,8 @@ TEST(LaunchOptionsTest, EveryOptionIsRead)
     auto result = parse({"--device", "tablet", "--size", "390x844", "--scale=2", "--data-dir", "/tmp/d",
                          "--developer", "--seed", "42", "--headless", "--frames", "60", "--dt", "0.02",
                          "--script", "s.txt", "--screenshot", "a.png", "--cloud-store", "c.db",
-                         "--frame-times", "f.tsv", "--resources", "/opt/res", "--mode", "puzzle"});
+                         "--frame-times", "f.tsv", "--resources", "/opt/res", "--mode", "puzzle",
+                         "--frame-checksums", "--draw-every-frame"});
     ASSERT_EQ(result.error, "");
     const LaunchOptions& o = result.options;
     EXPECT_EQ(o.device, LaunchOptions::DeviceKind::TABLET);
@@ -37,6 +38,9 @@ TEST(LaunchOptionsTest, EveryOptionIsRead)
     EXPECT_EQ(o.frameTimesPath, "f.tsv");
     EXPECT_EQ(o.resourcesDir, "/opt/res");
     EXPECT_EQ(o.startMode, LaunchOptions::StartMode::PUZZLE);
+    EXPECT_TRUE(o.frameChecksums);
+    EXPECT_TRUE(o.drawEveryFrame);
+    EXPECT_FALSE(parse({}).options.drawEveryFrame);
     EXPECT_FALSE(result.helpAsked);
     EXPECT_FALSE(result.versionAsked);
     EXPECT_EQ(parse({}).options.startMode, LaunchOptions::StartMode::MENU);
@@ -66,6 +70,7 @@ TEST(LaunchOptionsTest, BadOptionsSayWhy)
         {{"--frames"}, "--frames needs a value"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--fullscreen=1"}, "--fullscreen takes no value"},
+        {{"--draw-every-frame=1"}, "--draw-every-frame takes no value"},
         {{"--resources="}, "--resources : expected a directory"},
         {{"--mode", "classic"}, "--mode classic: expected explore or puzzle"},
     };
@@ -82,7 +87,8 @@ TEST(LaunchOptionsTest, HelpListsEveryOption)
     const std::string help = LaunchOptions::helpText();
     for (const char* name : {"--device", "--size", "--scale", "--data-dir", "--developer", "--seed", "--headless",
                              "--frames", "--dt", "--script", "--screenshot", "--cloud-store", "--frame-times",
-                             "--resources", "--mode", "--fullscreen", "--window", "F11", "--version", "--help"})
+                             "--resources", "--mode", "--fullscreen", "--window", "F11", "--frame-checksums",
+                             "--draw-every-frame", "--version", "--help"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     // The manual page's sections come from these paragraphs.
     for (const char* section : {"\n\nControls:\n", "\n\nExit status:\n", "\n\nFiles:\n", "\n\nEnvironment:\n"})

@@ -157,7 +157,7 @@ TEST_F(ProgramRunTest, FrameTimeLogHasALineForEveryFrameWithItsScene)
     std::ifstream in(log);
     std::string line;
     ASSERT_TRUE(std::getline(in, line));
-    EXPECT_EQ(line, "frame\tstart_ms\tframe_ms\tcpu_ms\trss_mb\tscene\tpopups");
+    EXPECT_EQ(line, "frame\tstart_ms\tframe_ms\tcpu_ms\trss_mb\tscene\tpopups\tdrawn");
     long frame = 0;
     double lastStart = 0;
     std::set<std::string> scenes;
@@ -166,8 +166,10 @@ TEST_F(ProgramRunTest, FrameTimeLogHasALineForEveryFrameWithItsScene)
         long number = 0;
         double start = 0, took = -1, cpu = -1, resident = 0;
         std::string scene, popUps;
-        ASSERT_TRUE(fields >> number >> start >> took >> cpu >> resident >> scene >> popUps) << line;
+        int drawn = -1;
+        ASSERT_TRUE(fields >> number >> start >> took >> cpu >> resident >> scene >> popUps >> drawn) << line;
         EXPECT_EQ(popUps, "-") << line;
+        EXPECT_TRUE(drawn == 0 || drawn == 1) << line;
         EXPECT_EQ(number, ++frame);
         EXPECT_GT(start, lastStart);
         EXPECT_GE(took, 0.0);
@@ -386,6 +388,65 @@ std::map<int, std::string> readFrameColumn(const std::string& log, int column)
 std::map<int, std::string> readFrameScenes(const std::string& log)
 {
     return readFrameColumn(log, 5);
+}
+
+// A frame that would show what is on show is left undrawn, and every frame shows the very
+// picture the full renderer draws: with --frame-checksums each frame about to be left undrawn is
+// read back, drawn all the same and read back again, and the log says "mismatch" where the two
+// differ. Through a first start's film with the window resized twice during it, its splash and
+// the first lesson, and through a returning player's menu with its panel opened and closed and
+// the scores' overview over it; both roads leave frames undrawn and draw others. With
+// --draw-every-frame every frame is drawn.
+TEST_F(ProgramRunTest, UndrawnFramesShowWhatTheFullRendererDraws)
+{
+    struct Road {
+        const char* name;
+        bool returning;
+        const char* script;
+        int frames;
+        const char* extra;
+    };
+    const Road roads[] = {
+        {"first", false, "@40 resize 240x422\n@120 resize 195x422\n@330 tap 97 300\n@360 down 60 250\n"
+                         "@366 move 120 250\n@372 up 120 250\n", 420, ""},
+        {"returning", true, "@2 tap 97 211\n@260 key back\n@320 keyboard Escape down\n@321 keyboard Escape up\n"
+                            "@380 tap 183 14\n@430 pad b down\n@431 pad b up\n", 480, ""},
+        {"every", true, "@2 tap 97 211\n", 260, " --draw-every-frame"},
+    };
+    for (const Road& road : roads) {
+        const std::string script = dir / (std::string(road.name) + ".txt");
+        std::ofstream(script) << road.script;
+        const std::string data = dir / road.name;
+        if (road.returning)
+            writeReturningPlayer(data);
+        const std::string log = data + ".tsv";
+        const ProgramRun run = runProgram("--headless --data-dir " + data + " --cloud-store " + data +
+                                          ".sqlite --size 195x422 --scale 1 --seed 7 --frames " +
+                                          std::to_string(road.frames) + " --script " + script +
+                                          " --frame-checksums --frame-times " + log + road.extra);
+        if (run.output.find("could not start") != std::string::npos)
+            GTEST_SKIP() << "no surfaceless EGL";
+        ASSERT_EQ(run.status, 0) << run.output;
+
+        const std::map<int, std::string> pictures = readFrameColumn(log, 8);
+        const std::map<int, std::string> drawn = readFrameColumn(log, 7);
+        const std::map<int, std::string> scenes = readFrameScenes(log);
+        ASSERT_GE(pictures.size(), static_cast<std::size_t>(road.frames - 1)) << road.name;
+        for (const auto& [frame, picture] : pictures) {
+            EXPECT_NE(picture, "mismatch") << road.name << ": frame " << frame << " (" << scenes.at(frame)
+                                           << ") was left undrawn, yet drawing it gives another picture";
+            EXPECT_EQ(picture.size(), 16u) << road.name << ": frame " << frame << " read back nothing";
+        }
+        const auto count = [&drawn](const std::string& value) {
+            return std::count_if(drawn.begin(), drawn.end(), [&](const auto& entry) { return entry.second == value; });
+        };
+        if (std::string(road.extra).empty()) {
+            EXPECT_GT(count("0"), 0) << road.name << ": no frame was left undrawn";
+            EXPECT_GT(count("1"), 0) << road.name;
+        } else {
+            EXPECT_EQ(count("1"), static_cast<long>(drawn.size())) << road.name;
+        }
+    }
 }
 
 // Launched by the desktop entry's actions, a returning player's start-up road ends in the

@@ -1,0 +1,95 @@
+#include "engine/core/FrameChanges.h"
+
+#include <utility>
+#include <vector>
+
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/backend/Device.h"
+#include "engine/renderer/backend/TextureBackend.h"
+
+namespace engine {
+
+FrameChanges& FrameChanges::getInstance()
+{
+    static FrameChanges changes;
+    return changes;
+}
+
+void FrameChanges::setSkipsUnchangedFrames(bool skips)
+{
+    _skipsUnchangedFrames = skips;
+    _redrawRequested = true;
+}
+
+void FrameChanges::beginFrame(Renderer& renderer, const GLView* view)
+{
+    if (!_skipsUnchangedFrames)
+        return;
+    _frameRecord.begin(view);
+    renderer.holdPasses(&_frameRecord);
+}
+
+// A pass the record could not see was drawn as it came, and the held ones before it.
+bool FrameChanges::finishFrame(Renderer& renderer)
+{
+    if (!_skipsUnchangedFrames) {
+        _lastFrameDrawn = true;
+        return true;
+    }
+    const bool held = renderer.isHoldingPasses();
+    const bool unchanged = held && !_redrawRequested && _frameRecord.sameFrameAs(_shownRecord);
+    _lastFrameMismatched = false;
+    if (unchanged && _checksUndrawnFrames)
+        drawToCheck(renderer);
+    else if (held)
+        renderer.releaseHeldPasses(!unchanged);
+    _redrawRequested = false;
+    _lastFrameDrawn = !unchanged;
+    if (_lastFrameDrawn)
+        std::swap(_frameRecord, _shownRecord);
+    return _lastFrameDrawn;
+}
+
+namespace {
+
+std::vector<unsigned char> readFrame()
+{
+    std::vector<unsigned char> pixels;
+    backend::Device* device = backend::Device::getInstance();
+    // Reading back leaves the texture as it is.
+    auto* texture = const_cast<backend::TextureBackend*>(device != nullptr ? device->getFrameTexture() : nullptr);
+    if (texture == nullptr)
+        return pixels;
+    texture->getBytes(0, 0, texture->getWidth(), texture->getHeight(), true,
+                      [&pixels](const unsigned char* bytes, std::size_t width, std::size_t height) {
+                          if (bytes != nullptr)
+                              pixels.assign(bytes, bytes + width * height * 4);
+                      });
+    return pixels;
+}
+
+}  // namespace
+
+void FrameChanges::drawToCheck(Renderer& renderer)
+{
+    const std::vector<unsigned char> shown = readFrame();
+    renderer.releaseHeldPasses(true);
+    _lastFrameMismatched = readFrame() != shown;
+}
+
+void FrameChanges::notePresented(const Renderer& renderer)
+{
+    _batchesOnScreen = renderer.getDrawnBatches();
+    _verticesOnScreen = renderer.getDrawnVertices();
+}
+
+void FrameChanges::endUndrawnFrame(Renderer& renderer)
+{
+    renderer.endUndrawnFrame();
+    ++_undrawnFrames;
+    renderer.clearDrawStats();
+    renderer.addDrawnBatches(_batchesOnScreen);
+    renderer.addDrawnVertices(_verticesOnScreen);
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+
+class CallbackCommand;
+class CustomCommand;
+class GLView;
+class RenderCommand;
+class Renderer;
+class TrianglesCommand;
+
+namespace backend {
+class ProgramState;
+class TextureBackend;
+struct PipelineDescriptor;
+struct StencilDescriptor;
+}  // namespace backend
+
+// The bytes of everything a frame hands to the GPU: the renderer's queued commands in drawing
+// order with their vertices, uniforms, blending and textures (by content stamp), the
+// renderer's and the view's state. Two frames with equal records draw the same picture, so a
+// frame whose record equals the one on screen need not be drawn at all. Comparing bytes
+// rather than a hash of them leaves no chance of mistaking one picture for another.
+class FrameRecord {
+public:
+    // Starts the record of a frame shown in this view (none headless without a view).
+    void begin(const GLView* view);
+    // Adds a pass: the renderer's state and its queues, sorted as they are drawn. False, and
+    // the record incomplete from then on, when something queued draws what a record cannot
+    // see: a screen capture, code run in drawing order that does not describe its state,
+    // uniforms computed while drawing.
+    bool addPass(const Renderer& renderer);
+    bool isComplete() const { return _complete; }
+    // Only complete records are ever equal.
+    bool sameFrameAs(const FrameRecord& other) const;
+    void clear();
+    std::size_t size() const { return _bytes.size(); }
+
+private:
+    template <typename T>
+    void put(const T& value)
+    {
+        static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T>);
+        putBytes(&value, sizeof value);
+    }
+    void putBytes(const void* data, std::size_t size);
+
+    void putRendererState(const Renderer& renderer);
+    void putStencil(const backend::StencilDescriptor& stencil);
+    void putView(const GLView& view);
+    bool putQueue(const Renderer& renderer, int id);
+    bool putCommand(const Renderer& renderer, const RenderCommand& command);
+    bool putTriangles(const TrianglesCommand& command);
+    bool putCustom(const CustomCommand& command);
+    bool putCallback(const CallbackCommand& command);
+    bool putPipeline(const backend::PipelineDescriptor& pipeline);
+    bool putProgramState(backend::ProgramState* state);
+    void putTexture(const backend::TextureBackend* texture);
+
+    std::vector<unsigned char> _bytes;
+    std::vector<int> _queuesBeingRecorded;
+    bool _complete = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+namespace engine::backend {
+
+// A number no texture or buffer content has had before in this process: a new one for every
+// change, so (object, stamp) names one content even when a freed object's address comes back.
+inline uint64_t nextContentStamp()
+{
+    static uint64_t last = 0;
+    return ++last;
+}
+
+}  // namespace engine::backend
