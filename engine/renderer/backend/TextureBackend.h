@@ -28,6 +28,10 @@ public:
     TextureType getTextureType() const { return _textureType; }
     PixelFormat getTextureFormat() const { return _textureFormat; }
     TextureUsage getTextureUsage() const { return _textureUsage; }
+    // Every texel's alpha is one, as whoever filled the texture found it; false until told.
+    // Draws of it with an opaque colour need no blending.
+    bool isOpaque() const { return _opaque; }
+    void setOpaque(bool opaque) { _opaque = opaque; }
 
 protected:
     explicit TextureBackend(const TextureDescriptor& descriptor);
@@ -39,6 +43,7 @@ protected:
     TextureType _textureType = TextureType::TEXTURE_2D;
     PixelFormat _textureFormat = PixelFormat::NONE;
     TextureUsage _textureUsage = TextureUsage::READ;
+    bool _opaque = false;
 };
 
 }  // namespace engine::backend
