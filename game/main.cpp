@@ -7,16 +7,19 @@
 #include <random>
 #include <utility>
 
+#include "engine/core/Director.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FrameHeap.h"
 #include "engine/platform/FramePacer.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/ui/UIVideoViewWrapper.h"
 #include "game/app/AppController.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/CloudSyncManager.h"
 #include "game/app/FrameTimeLog.h"
+#include "game/app/OverdrawLog.h"
 #include "game/app/InputScript.h"
 #include "game/app/LaunchOptions.h"
 #include "game/app/LocManager.h"
@@ -191,6 +194,16 @@ int main(int argc, char** argv)
     if (!controller.didFinishLaunching()) {
         std::fprintf(stderr, "tilvan: could not start (no window or GL ES 3 context); --headless runs without a window\n");
         return 1;
+    }
+    engine::Director::getInstance()->getRenderer()->setOpaqueDrawsUnblended(!options.blendAll);
+    if (!options.overdrawPath.empty()) {
+        std::string error;
+        // Static, as the frame-time log: the last lines are written inside the main loop.
+        static std::unique_ptr<OverdrawLog> overdraw = OverdrawLog::open(options.overdrawPath, error);
+        if (!overdraw) {
+            std::fprintf(stderr, "tilvan: --overdraw %s\n", error.c_str());
+            return kBadOptions;
+        }
     }
     if (options.frames > 0 || !options.scriptPath.empty() || !options.screenshotPath.empty()) {
         // Lives as long as the process: the program ends inside the main loop, and nothing of

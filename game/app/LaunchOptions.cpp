@@ -53,6 +53,18 @@ bool parseWindowSize(const std::string& text, int& width, int& height)
     return true;
 }
 
+// The options that take no value; null for any other name.
+bool* flagNamed(LaunchOptions& options, const std::string& name)
+{
+    if (name == "--developer")
+        return &options.developer;
+    if (name == "--headless")
+        return &options.headless;
+    if (name == "--blend-all")
+        return &options.blendAll;
+    return nullptr;
+}
+
 using ValueHandler = std::function<bool(LaunchOptions&, const std::string&)>;
 
 // Each handler answers whether the value was acceptable; the message names what it must be.
@@ -127,6 +139,9 @@ const std::map<std::string, ValueOption>& valueOptions()
         {"--frame-times",
          {storesText(&LaunchOptions::frameTimesPath),
           "a file path for the log"}},
+        {"--overdraw",
+         {storesText(&LaunchOptions::overdrawPath),
+          "a file path for the log"}},
         {"--resources",
          {storesText(&LaunchOptions::resourcesDir),
           "a directory"}},
@@ -161,12 +176,12 @@ LaunchOptions::ParseResult LaunchOptions::parse(int argc, const char* const* arg
             result.versionAsked = true;
             continue;
         }
-        if (name == "--developer" || name == "--headless") {
+        if (bool* flag = flagNamed(result.options, name)) {
             if (valueInline) {
                 result.error = name + " takes no value";
                 return result;
             }
-            (name == "--developer" ? result.options.developer : result.options.headless) = true;
+            *flag = true;
             continue;
         }
         auto option = valueOptions().find(name);
@@ -214,6 +229,8 @@ std::string LaunchOptions::helpText()
            "  --screenshot PATH       writes the last frame as a PNG when the run ends\n"
            "  --cloud-store PATH      the cloud save store (default: shared by every copy)\n"
            "  --frame-times FILE      writes every frame's wall time, resident size and scene to FILE\n"
+           "  --overdraw FILE         writes every frame's pixels drawn over the window's pixels to FILE\n"
+           "  --blend-all             blends opaque sprites too (the same pixels, drawn slower)\n"
            "  --resources DIR         the game's resources in DIR (default: installed beside the program)\n"
            "  --version               the version\n"
            "  --help                  this text\n"

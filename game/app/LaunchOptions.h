@@ -31,6 +31,11 @@ struct LaunchOptions {
     std::string cloudStorePath;
     // Empty: no frame-time log.
     std::string frameTimesPath;
+    // Empty: no overdraw log.
+    std::string overdrawPath;
+    // Opaque sprites and layers blended like the rest, as a check that skipping it changes no
+    // pixel.
+    bool blendAll = false;
     // Empty: found beside the program (installed or built).
     std::string resourcesDir;
     StartMode startMode = StartMode::MENU;
