@@ -154,7 +154,7 @@ Texture2D* pictureTexture(const std::vector<Pixel>& colours, int side)
         for (int x = 0; x < width; ++x)
             for (int channel : colours[static_cast<std::size_t>(x / side)])
                 bytes.push_back(static_cast<uint8_t>(channel));
-    auto* image = new Image();
+    auto* image = new engine::Image();
     EXPECT_TRUE(image->initWithRawData(bytes.data(), static_cast<int64_t>(bytes.size()), width, side, 8, true));
     auto* texture = new Texture2D();
     EXPECT_TRUE(texture->initWithImage(image));
