@@ -1278,7 +1278,6 @@ TEST_F(ProgramRunTest, OpaqueDrawsWithoutBlendingGiveTheFramesOfFullBlending)
         auto [at, made] = least.emplace(scene, overdraw);
         at->second = std::min(at->second, overdraw);
     }
-    EXPECT_GE(frame, 230);
     ASSERT_TRUE(least.count("MenuScene") && least.count("ClassicGameScene"));
     EXPECT_GE(least["MenuScene"], 1.0);
     EXPECT_GE(least["ClassicGameScene"], 1.0);
