@@ -2,6 +2,7 @@
 
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/backend/ProgramState.h"
+#include "engine/renderer/backend/TextureBackend.h"
 
 namespace engine {
 
@@ -42,10 +43,19 @@ bool OpaqueDraws::keepsSourceAlpha(backend::ProgramState& state)
     return plain && state.getCallbackUniforms().empty() && fragmentSize == 0;
 }
 
+bool OpaqueDraws::texturesOpaque(const backend::ProgramState& state)
+{
+    for (const auto& [location, info] : state.getFragmentTextureInfos())
+        for (const backend::TextureBackend* texture : info.getTextures())
+            if (texture == nullptr || !texture->isOpaque())
+                return false;
+    return true;
+}
+
 const backend::PipelineDescriptor& OpaqueDraws::select(const backend::PipelineDescriptor& descriptor)
 {
     if (descriptor.programState == nullptr || !blendWritesOpaqueSource(descriptor.blendDescriptor) ||
-        !keepsSourceAlpha(*descriptor.programState))
+        !keepsSourceAlpha(*descriptor.programState) || !texturesOpaque(*descriptor.programState))
         return descriptor;
     _descriptor = descriptor;
     _descriptor.blendDescriptor.blendEnabled = false;

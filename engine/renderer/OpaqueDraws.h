@@ -19,9 +19,11 @@ public:
     // Whether the state's colour is its vertex colour times its texel (or one of the two) and
     // nothing else, so opaque colours and texels make an opaque source.
     static bool keepsSourceAlpha(backend::ProgramState& state);
+    // Whether every texture the state's fragment stage samples is opaque (true with none).
+    static bool texturesOpaque(const backend::ProgramState& state);
 
-    // What to draw a batch of opaque colours and texels with: a copy of `descriptor` without
-    // blending, or `descriptor` itself when its blend or program may not go without.
+    // What to draw a batch of opaque vertex colours with: a copy of `descriptor` without
+    // blending, or `descriptor` itself when its blend, program or textures may not go without.
     const backend::PipelineDescriptor& select(const backend::PipelineDescriptor& descriptor);
 
 private:

@@ -22,7 +22,6 @@
 #include "engine/renderer/backend/DepthStencilState.h"
 #include "engine/renderer/backend/Device.h"
 #include "engine/renderer/backend/RenderPipeline.h"
-#include "engine/renderer/backend/TextureBackend.h"
 #include "engine/scene/Camera.h"
 
 namespace engine {
@@ -390,8 +389,8 @@ unsigned int Renderer::fillBatches(unsigned int vertexFillOffset, unsigned int i
             untinted = untinted && target.colors == Color4B::WHITE;
             opaqueColours = opaqueColours && target.colors.a == 255;
         }
-        const bool opaque = opaqueColours && command->getTexture() != nullptr &&
-                            command->getTexture()->isOpaque();
+        // Whether the texture is opaque too is asked of the state when the batch is drawn.
+        const bool opaque = opaqueColours;
         const unsigned short* indices = command->getIndices();
         const unsigned int base = vertexFillOffset + _filledVertex;
         for (unsigned int k = 0; k < indexCount; ++k)

@@ -50,7 +50,7 @@ public:
         unsigned int indicesToDraw = 0;
         unsigned int offset = 0;  // first index of the batch, counted in indices
         bool untinted = false;    // every vertex opaque white
-        bool opaque = false;      // every vertex and texel opaque
+        bool opaque = false;      // every vertex colour opaque
     };
 
     struct ScissorRect {
