@@ -8,17 +8,20 @@
 #include <utility>
 
 #include "engine/core/FrameChanges.h"
+#include "engine/core/Director.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FrameHeap.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/GLViewImpl.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/ui/UIVideoViewWrapper.h"
 #include "game/app/AppController.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/CloudSyncManager.h"
 #include "game/app/FrameTimeLog.h"
+#include "game/app/OverdrawLog.h"
 #include "game/app/InputScript.h"
 #include "game/app/LaunchOptions.h"
 #include "game/app/LocManager.h"
@@ -227,6 +230,16 @@ int main(int argc, char** argv)
     }
     engine::FrameChanges::getInstance().setSkipsUnchangedFrames(!options.drawEveryFrame);
     engine::FrameChanges::getInstance().setChecksUndrawnFrames(options.frameChecksums && options.headless);
+    engine::Director::getInstance()->getRenderer()->setOpaqueDrawsUnblended(!options.blendAll);
+    if (!options.overdrawPath.empty()) {
+        std::string error;
+        // Static, as the frame-time log: the last lines are written inside the main loop.
+        static std::unique_ptr<OverdrawLog> overdraw = OverdrawLog::open(options.overdrawPath, error);
+        if (!overdraw) {
+            std::fprintf(stderr, "tilvan: --overdraw %s\n", error.c_str());
+            return kBadOptions;
+        }
+    }
     if (options.frames > 0 || !options.scriptPath.empty() || !options.screenshotPath.empty()) {
         // Lives as long as the process: the program ends inside the main loop, and nothing of
         // the run may be torn down while the director goes.

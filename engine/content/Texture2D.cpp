@@ -70,6 +70,28 @@ bool widensOnly(PixelFormat from, PixelFormat to)
     return from == PixelFormat::AI88 && to == PixelFormat::RGBA8888;
 }
 
+// Whether every pixel of the picture has full alpha. A picture with transparency usually shows
+// it in its first row, so only an opaque one is read to its end.
+bool isOpaquePicture(const Image& image)
+{
+    const PixelFormat format = image.getPixelFormat();
+    if (format == PixelFormat::RGB888 || format == PixelFormat::RGB565 || format == PixelFormat::I8)
+        return true;
+    std::size_t step = 0;
+    if (format == PixelFormat::RGBA8888)
+        step = 4;
+    else if (format == PixelFormat::AI88)
+        step = 2;
+    const unsigned char* data = image.getData();
+    if (step == 0 || data == nullptr || image.getDataLen() <= 0)
+        return false;
+    const auto length = static_cast<std::size_t>(image.getDataLen());
+    for (std::size_t alpha = step - 1; alpha < length; alpha += step)
+        if (data[alpha] != 0xff)
+            return false;
+    return true;
+}
+
 uint32_t halve(uint32_t side) { return side >> 1 > 0 ? side >> 1 : 1; }
 
 // Uncompressed levels are read as width x height pixels by the GPU upload, so a shorter level
@@ -157,6 +179,7 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
     _pixelsWide = image->getSourceWidth();
     _pixelsHigh = image->getSourceHeight();
     _contentSize = Size(float(_pixelsWide), float(_pixelsHigh));
+    _texture->setOpaque(!image->isCompressed() && isOpaquePicture(*image));
     return true;
 }
 
@@ -296,6 +319,8 @@ bool Texture2D::updateWithData(void* data, int offsetX, int offsetY, int width, 
     }
     _texture->updateSubData(std::size_t(offsetX), std::size_t(offsetY), std::size_t(width),
                             std::size_t(height), 0, static_cast<uint8_t*>(data));
+    // The new pixels are not looked at.
+    _texture->setOpaque(false);
     return true;
 }
 

@@ -119,6 +119,11 @@ void Renderer::beginFrame()
 {
     if (_commandBuffer != nullptr)
         _commandBuffer->beginFrame();
+    if (_countingOverdraw) {
+        Director* director = Director::getInstance();
+        _overdraw.beginFrame(Rect(director->getVisibleOrigin(), director->getVisibleSize()),
+                             director->getContentScaleFactor());
+    }
 }
 
 void Renderer::sortQueues()
@@ -271,6 +276,14 @@ void Renderer::clearDrawStats()
 {
     _drawnBatches = 0;
     _drawnVertices = 0;
+}
+
+void Renderer::countQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d)
+{
+    if (!_countingOverdraw)
+        return;
+    _overdraw.addTriangle(a, b, c);
+    _overdraw.addTriangle(a, c, d);
 }
 
 // --- visiting ---
@@ -494,16 +507,22 @@ unsigned int Renderer::fillBatches(unsigned int vertexFillOffset, unsigned int i
         const Mat4& modelView = command->getModelView();
         const V3F_C4B_T2F* source = command->getVertices();
         bool untinted = true;
+        bool opaqueColours = true;
         for (unsigned int v = 0; v < vertexCount; ++v) {
             V3F_C4B_T2F& target = _verts[_filledVertex + v];
             target = source[v];
             modelView.transformPoint(&target.vertices);
             untinted = untinted && target.colors == Color4B::WHITE;
+            opaqueColours = opaqueColours && target.colors.a == 255;
         }
+        // Whether the texture is opaque too is asked of the state when the batch is drawn.
+        const bool opaque = opaqueColours;
         const unsigned short* indices = command->getIndices();
         const unsigned int base = vertexFillOffset + _filledVertex;
         for (unsigned int k = 0; k < indexCount; ++k)
             _indices[_filledIndex + k] = static_cast<unsigned short>(indices[k] + base);
+        if (_countingOverdraw)
+            countTriangles(&_verts[_filledVertex], indices, indexCount);
         _filledVertex += vertexCount;
         _filledIndex += indexCount;
 
@@ -517,6 +536,7 @@ unsigned int Renderer::fillBatches(unsigned int vertexFillOffset, unsigned int i
             batch.indicesToDraw += indexCount;
             batch.cmd = command;
             batch.untinted = (first || batch.untinted) && untinted;
+            batch.opaque = (first || batch.opaque) && opaque;
         } else {
             if (!first) {
                 const TriangleBatch& before = _triBatchesToDraw[last];
@@ -526,6 +546,7 @@ unsigned int Renderer::fillBatches(unsigned int vertexFillOffset, unsigned int i
             _triBatchesToDraw[last].cmd = command;
             _triBatchesToDraw[last].indicesToDraw = indexCount;
             _triBatchesToDraw[last].untinted = untinted;
+            _triBatchesToDraw[last].opaque = opaque;
             if (!batchable)
                 material = -1;
         }
@@ -536,6 +557,14 @@ unsigned int Renderer::fillBatches(unsigned int vertexFillOffset, unsigned int i
         first = false;
     }
     return last;
+}
+
+void Renderer::countTriangles(const V3F_C4B_T2F* vertices, const unsigned short* indices,
+                              unsigned int indexCount)
+{
+    for (unsigned int k = 0; k + 2 < indexCount; k += 3)
+        _overdraw.addTriangle(vertices[indices[k]].vertices, vertices[indices[k + 1]].vertices,
+                              vertices[indices[k + 2]].vertices);
 }
 
 void Renderer::drawBatchedTriangles()
@@ -553,9 +582,11 @@ void Renderer::drawBatchedTriangles()
                                     _filledIndex * sizeof(unsigned short));
         for (unsigned int i = 0; i <= last; ++i) {
             const TriangleBatch& batch = _triBatchesToDraw[i];
-            const backend::PipelineDescriptor& pipeline =
+            const backend::PipelineDescriptor& own =
                 batch.untinted ? _untintedProgram.select(batch.cmd->getPipelineDescriptor())
                                : batch.cmd->getPipelineDescriptor();
+            const backend::PipelineDescriptor& pipeline =
+                batch.opaque && _opaqueUnblended ? _opaqueDraws.select(own) : own;
             beginRenderPass(pipeline);
             _commandBuffer->setVertexBuffer(_vertexBuffer);
             _commandBuffer->setIndexBuffer(_indexBuffer);

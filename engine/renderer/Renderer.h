@@ -7,6 +7,8 @@
 #include "engine/base/Color4F.h"
 #include "engine/renderer/ClearFlag.h"
 #include "engine/renderer/RenderQueue.h"
+#include "engine/renderer/OpaqueDraws.h"
+#include "engine/renderer/OverdrawCounter.h"
 #include "engine/renderer/RenderTargetFlag.h"
 #include "engine/renderer/TriangleBufferPool.h"
 #include "engine/renderer/UntintedBatchProgram.h"
@@ -25,6 +27,7 @@ class Mat4;
 class RenderCommand;
 class TrianglesCommand;
 struct Size;
+struct Vec3;
 
 namespace backend {
 class Buffer;
@@ -48,6 +51,7 @@ public:
         unsigned int indicesToDraw = 0;
         unsigned int offset = 0;  // first index of the batch, counted in indices
         bool untinted = false;    // every vertex opaque white
+        bool opaque = false;      // every vertex colour opaque
     };
 
     struct ScissorRect {
@@ -165,6 +169,21 @@ public:
     void addDrawnVertices(unsigned int number) { _drawnVertices += number; }
     void clearDrawStats();
 
+    // Batches whose every vertex and texel is opaque, and layers of an opaque colour, drawn
+    // "over" the target go without blending (on by default): the same pixels for less work.
+    // Off, everything is drawn with its own blending, as a check of that.
+    void setOpaqueDrawsUnblended(bool unblended) { _opaqueUnblended = unblended; }
+    bool drawsOpaqueUnblended() const { return _opaqueUnblended; }
+
+    // The developer's overdraw counter (off by default): the pixels covered by the frame being
+    // drawn, counted from the triangles batched and the quads that nodes drawing on their own
+    // report; whole once the frame is rendered.
+    void setCountingOverdraw(bool counting) { _countingOverdraw = counting; }
+    bool isCountingOverdraw() const { return _countingOverdraw; }
+    const OverdrawCounter& getOverdrawCounter() const { return _overdraw; }
+    // A quad in world points, corners in order around it.
+    void countQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
+
     backend::CommandBuffer* getCommandBuffer() const { return _commandBuffer; }
     std::size_t getBufferPairCount() const { return _triangleBufferPool.size(); }
     int getCurrentBufferPair() const { return _triangleBufferPool.currentIndex; }
@@ -210,6 +229,8 @@ private:
     void moveToNextBufferPair();
     void selectBufferPair(int index);
     void drawBatchedTriangles();
+    void countTriangles(const V3F_C4B_T2F* vertices, const unsigned short* indices,
+                        unsigned int indexCount);
     void makeRoomForQueuedTriangles();
     unsigned int fillBatches(unsigned int vertexFillOffset, unsigned int indexFillOffset);
     void growBatchTable();
@@ -239,6 +260,10 @@ private:
     TriangleBufferPool _triangleBufferPool;
     std::vector<TriangleBatch> _triBatchesToDraw;
     UntintedBatchProgram _untintedProgram;
+    OpaqueDraws _opaqueDraws;
+    bool _opaqueUnblended = true;
+    OverdrawCounter _overdraw;
+    bool _countingOverdraw = false;
     int _triBatchesToDrawCapacity = BATCH_TRIAGCOMMAND_RESERVED_SIZE;
     unsigned int _queuedTotalVertexCount = 0;
     unsigned int _queuedTotalIndexCount = 0;

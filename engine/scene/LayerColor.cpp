@@ -6,6 +6,7 @@
 #include "engine/base/Color4B.h"
 #include "engine/base/Vec4.h"
 #include "engine/core/Director.h"
+#include "engine/renderer/OpaqueDraws.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/backend/ProgramState.h"
@@ -14,6 +15,21 @@
 namespace engine {
 
 static_assert(sizeof(LayerColor::Vertex) == 28, "the vertex layout expects tightly packed vertices");
+
+namespace {
+
+// Every corner's colour at full alpha.
+bool allOpaque(const LayerColor::Vertex (&vertices)[4])
+{
+    for (const LayerColor::Vertex& vertex : vertices) {
+        if (vertex.color.a < 1.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 LayerColor* LayerColor::create()
 {
@@ -124,6 +140,10 @@ void LayerColor::draw(Renderer* renderer, const Mat4&, uint32_t)
         return;
     }
     _customCommand.init(_globalZOrder, _blendFunc);
+    backend::BlendDescriptor& blend = _customCommand.getPipelineDescriptor().blendDescriptor;
+    if (renderer->drawsOpaqueUnblended() && allOpaque(_vertices) && OpaqueDraws::blendWritesOpaqueSource(blend)) {
+        blend.blendEnabled = false;
+    }
     renderer->addCommand(&_customCommand);
     if (_programState != nullptr) {
         const Mat4& projection = _director->getMatrix(Director::MatrixStackType::PROJECTION);
@@ -135,6 +155,9 @@ void LayerColor::draw(Renderer* renderer, const Mat4&, uint32_t)
         _vertices[i].position = Vec3(p.x / p.w, p.y / p.w, p.z / p.w);
     }
     _customCommand.updateVertexBuffer(_vertices, sizeof _vertices);
+    // The corners in the order they go round the layer.
+    renderer->countQuad(_vertices[0].position, _vertices[1].position, _vertices[3].position,
+                        _vertices[2].position);
 }
 
 } // namespace engine

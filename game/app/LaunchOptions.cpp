@@ -127,6 +127,9 @@ const std::map<std::string, ValueOption>& valueOptions()
         {"--frame-times",
          {storesText(&LaunchOptions::frameTimesPath),
           "a file path for the log"}},
+        {"--overdraw",
+         {storesText(&LaunchOptions::overdrawPath),
+          "a file path for the log"}},
         {"--resources",
          {storesText(&LaunchOptions::resourcesDir),
           "a directory"}},
@@ -148,6 +151,7 @@ const std::map<std::string, std::function<void(LaunchOptions&)>>& flags()
         {"--window", [](LaunchOptions& o) { o.screen = LaunchOptions::Screen::WINDOW; }},
         {"--frame-checksums", [](LaunchOptions& o) { o.frameChecksums = true; }},
         {"--draw-every-frame", [](LaunchOptions& o) { o.drawEveryFrame = true; }},
+        {"--blend-all", [](LaunchOptions& o) { o.blendAll = true; }},
     };
     return options;
 }
@@ -235,6 +239,8 @@ std::string LaunchOptions::helpText()
            "  --frame-times FILE      writes every frame's wall time, resident size and scene to FILE\n"
            "  --frame-checksums       the frame-time log also gives a checksum of each frame's picture (headless)\n"
            "  --draw-every-frame      draws every frame, also one that shows nothing new\n"
+           "  --overdraw FILE         writes every frame's pixels drawn over the window's pixels to FILE\n"
+           "  --blend-all             blends opaque sprites too (the same pixels, drawn slower)\n"
            "  --resources DIR         the game's resources in DIR (default: installed beside the program)\n"
            "  --version               the version\n"
            "  --help                  this text\n"

@@ -41,6 +41,11 @@ struct LaunchOptions {
     bool frameChecksums = false;
     // Draws and presents every frame, also one that would show what is shown already.
     bool drawEveryFrame = false;
+    // Empty: no overdraw log.
+    std::string overdrawPath;
+    // Opaque sprites and layers blended like the rest, as a check that skipping it changes no
+    // pixel.
+    bool blendAll = false;
     // Empty: found beside the program (installed or built).
     std::string resourcesDir;
     StartMode startMode = StartMode::MENU;

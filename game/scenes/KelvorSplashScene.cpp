@@ -29,6 +29,7 @@
 #include "game/data/GameDataManager.h"
 #include "game/data/JsonMembers.h"
 #include "game/data/SaveKeys.h"
+#include "game/scenes/ShaderWarmUp.h"
 #include "game/scenes/SpriteSheets.h"
 #include "game/scenes/StartUpCloud.h"
 #include "game/scenes/StartUpSaves.h"
@@ -40,6 +41,8 @@
 namespace {
 
 constexpr int kArtZOrder = 1000;
+// Below the layer's own colour, which hides it.
+constexpr int kWarmUpZOrder = -1;
 constexpr int kPopUpZOrder = 9999999;
 constexpr int kControllerSkipPriority = 20;
 constexpr int kTouchSkipPriority = 1;
@@ -139,6 +142,8 @@ void KelvorSplashScene::onEnter()
     playableWidth = LayoutMetrics::getInstance()->getPlayableSize().width;
     const nlohmann::json& slot = GameDataManager::getInstance()->slotSave;
     LayoutMetrics::getInstance()->setCurrentSkin(skinTypeFromId(jsonMemberString(slot, SaveKeys::selectedSkin)), true);
+    if (ShaderWarmUp* warmUp = ShaderWarmUp::create())
+        addChild(warmUp, kWarmUpZOrder);
     placeLogo(windowWidth, windowHeight, playableWidth);
     buildAnimations();
     backgroundFadeTimer.restart(kBackgroundFadeSeconds);

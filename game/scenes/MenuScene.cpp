@@ -227,6 +227,8 @@ void MenuScene::rebuildForNewSize()
     SceneRoutes::replaceWith(next);
 }
 
+void MenuScene::draw(engine::Renderer*, const engine::Mat4&, uint32_t) {}
+
 void MenuScene::createNewMenu()
 {
     const engine::Size window = engine::Director::getInstance()->getWinSizeInPixels();

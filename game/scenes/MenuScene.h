@@ -45,6 +45,8 @@ public:
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
+    // The layer's own colour lies wholly under the backdrop: not drawn at all.
+    void draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
 
     // A card chosen on the pager: continue the mode's saved run or open its selection scene.
     void onModeSelected(GameMode mode);

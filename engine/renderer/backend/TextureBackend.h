@@ -28,6 +28,10 @@ public:
     TextureType getTextureType() const { return _textureType; }
     PixelFormat getTextureFormat() const { return _textureFormat; }
     TextureUsage getTextureUsage() const { return _textureUsage; }
+    // Every texel's alpha is one, as whoever filled the texture found it; false until told.
+    // Draws of it with an opaque colour need no blending.
+    bool isOpaque() const { return _opaque; }
+    void setOpaque(bool opaque) { _opaque = opaque; }
 
     // Changes whenever the pixels or the way they are sampled may have changed: uploads,
     // mipmaps, sampler and descriptor changes, and passes that draw into the texture. A frame
@@ -46,6 +50,7 @@ protected:
     PixelFormat _textureFormat = PixelFormat::NONE;
     TextureUsage _textureUsage = TextureUsage::READ;
     uint64_t _contentStamp = 0;
+    bool _opaque = false;
 };
 
 }  // namespace engine::backend

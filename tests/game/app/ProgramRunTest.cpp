@@ -1310,3 +1310,55 @@ TEST_F(ProgramRunTest, ATutorialKeptThroughAResizeShowsItsPictureBetweenBlackBar
 }
 
 } // namespace
+
+// A returning player's menu and first classic board come out the same, byte for byte, whether
+// opaque sprites and layers are drawn without blending (as the game draws them) or blended like
+// everything else; the overdraw log has a line for every frame, each board and menu frame
+// covering the window at least once.
+TEST_F(ProgramRunTest, OpaqueDrawsWithoutBlendingGiveTheFramesOfFullBlending)
+{
+    const std::string data = dir / "data";
+    const std::map<std::string, std::string> runs = {{"unblended", ""}, {"blended", " --blend-all"}};
+    for (const auto& [name, option] : runs) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(data);
+        writeReturningPlayer(data);
+        // Taps skip the film and speed the splash up; the card is in the middle of the window.
+        const std::string script = dir / (name + ".txt");
+        std::ofstream(script) << "@2 tap 195 422\n@20 tap 195 422\n@130 shot " << (dir / ("menu-" + name + ".png"))
+                              << "\n@140 tap 195 695\n@230 shot " << (dir / ("board-" + name + ".png"))
+                              << "\n@232 quit\n";
+        ProgramRun run = runProgram(headless("--size 390x844 --scale 1 --seed 7 --cloud-store " +
+                                             (dir / (name + ".sqlite")) + " --script " + script + " --overdraw " +
+                                             (dir / (name + ".tsv")) + option));
+        if (run.output.find("could not start") != std::string::npos)
+            GTEST_SKIP() << "no surfaceless EGL";
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    for (const char* shot : {"menu", "board"}) {
+        SCOPED_TRACE(shot);
+        const std::string unblended = readFileBytes(dir / (std::string(shot) + "-unblended.png"));
+        ASSERT_FALSE(unblended.empty());
+        EXPECT_EQ(unblended, readFileBytes(dir / (std::string(shot) + "-blended.png")));
+    }
+
+    std::ifstream in(dir / "unblended.tsv");
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "frame\tshaded_px\toverdraw\tscene\tpopups");
+    std::map<std::string, double> least;
+    long frame = 0;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        long number = 0;
+        double shaded = -1, overdraw = -1;
+        std::string scene;
+        ASSERT_TRUE(fields >> number >> shaded >> overdraw >> scene) << line;
+        EXPECT_EQ(number, ++frame);
+        auto [at, made] = least.emplace(scene, overdraw);
+        at->second = std::min(at->second, overdraw);
+    }
+    ASSERT_TRUE(least.count("MenuScene") && least.count("ClassicGameScene"));
+    EXPECT_GE(least["MenuScene"], 1.0);
+    EXPECT_GE(least["ClassicGameScene"], 1.0);
+}

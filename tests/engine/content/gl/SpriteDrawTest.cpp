@@ -6,11 +6,17 @@
 #include <memory>
 #include <vector>
 
+#include <GLES3/gl3.h>
+
+#include "engine/content/Image.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteBatchNode.h"
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/content/Texture2D.h"
+#include "engine/core/Director.h"
 #include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/backend/Texture2DBackend.h"
 #include "engine/renderer/V3F_C4B_T2F_Quad.h"
 #include "tests/engine/content/gl/DirectorFrameFixture.h"
 
@@ -137,6 +143,70 @@ TEST_F(SpriteDrawTest, TintAndFadeShowInAnyPlaceOfABatch)
     EXPECT_EQ(frame.batches, 2u);
     EXPECT_EQ(frame.at(8, 16), plain.shown);
     EXPECT_EQ(frame.at(24, 16), (Pixel{10, 220, 30, 255}));
+}
+
+// A picture of `colours` side by side, each a square of `side` pixels, made the way files are.
+Texture2D* pictureTexture(const std::vector<Pixel>& colours, int side)
+{
+    const int width = side * static_cast<int>(colours.size());
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int channel : colours[static_cast<std::size_t>(x / side)])
+                bytes.push_back(static_cast<uint8_t>(channel));
+    auto* image = new engine::Image();
+    EXPECT_TRUE(image->initWithRawData(bytes.data(), static_cast<int64_t>(bytes.size()), width, side, 8, true));
+    auto* texture = new Texture2D();
+    EXPECT_TRUE(texture->initWithImage(image));
+    image->release();
+    texture->setAliasTexParameters();
+    texture->autorelease();
+    return texture;
+}
+
+// Sprites of a picture without a transparent pixel, neither faded nor tinted with alpha, draw
+// without blending; any other keeps its blend. Either way the frame is the one full blending
+// gives, over a background of another colour.
+TEST_F(SpriteDrawTest, OpaqueSpritesGoUnblendedAndShowWhatBlendingShows)
+{
+    Texture2D* opaque = pictureTexture({{200, 100, 50, 255}, {10, 220, 30, 255}}, 2);
+    Texture2D* holed = pictureTexture({{200, 100, 50, 255}, {0, 0, 0, 0}}, 2);
+    EXPECT_TRUE(opaque->getBackendTexture()->isOpaque());
+    EXPECT_FALSE(holed->getBackendTexture()->isOpaque());
+    const struct {
+        const char* name;
+        Texture2D* texture;
+        Color3B colour;
+        uint8_t opacity;
+        bool blended;
+    } cases[] = {
+        {"opaque", opaque, Color3B::WHITE, 255, false},
+        {"opaque, tinted", opaque, Color3B(255, 0, 255), 255, false},
+        {"opaque, faded", opaque, Color3B::WHITE, 128, true},
+        {"with a transparent pixel", holed, Color3B::WHITE, 255, true},
+    };
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    for (const auto& c : cases) {
+        auto frameOf = [&](bool unblended) {
+            renderer->setOpaqueDrawsUnblended(unblended);
+            Sprite* sprite = Sprite::createWithTexture(c.texture);
+            sprite->setScale(4.0f);  // 16 x 8 pixels
+            sprite->setPosition(Vec2(16, 16));
+            sprite->setColor(c.colour);
+            sprite->setOpacity(c.opacity);
+            Frame frame = draw({sprite});
+            // The state of the frame's last draw, the sprite's.
+            const bool blended = glIsEnabled(GL_BLEND) == GL_TRUE;
+            return std::make_pair(frame, blended);
+        };
+        const auto [fast, fastBlended] = frameOf(true);
+        const auto [full, fullBlended] = frameOf(false);
+        EXPECT_EQ(fastBlended, c.blended) << c.name;
+        EXPECT_TRUE(fullBlended) << c.name;
+        EXPECT_EQ(fast.bytes, full.bytes) << c.name;
+        EXPECT_NE(fast.at(12, 16), fast.at(40, 16)) << c.name << ": the sprite shows over the background";
+    }
+    renderer->setOpaqueDrawsUnblended(true);
 }
 
 // A command queued early keeps pointing at the shared quad indices it was given, even when a

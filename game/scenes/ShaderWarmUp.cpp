@@ -1,0 +1,195 @@
+#include "game/scenes/ShaderWarmUp.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/base/Color4F.h"
+#include "engine/content/ClippingNode.h"
+#include "engine/content/DrawNode.h"
+#include "engine/content/Label.h"
+#include "engine/content/RenderTexture.h"
+#include "engine/content/Sprite.h"
+#include "engine/core/Director.h"
+#include "engine/scene/LayerColor.h"
+#include "game/ui/ClipSprite.h"
+#include "game/visual/BlurSprite.h"
+#include "game/visual/RectangleSprite.h"
+
+namespace {
+
+// Small: the examples are there to be drawn once, not seen.
+constexpr float kExampleSide = 16.0f;
+constexpr int kExampleTargetSide = 32;
+const engine::Color3B kExampleTint(200, 120, 40);
+constexpr uint8_t kExampleFaded = 128;
+
+// The formats the game's art comes in: grey with alpha (most of it), colour without alpha
+// (covers, plain rectangles) and colour with alpha.
+// resource: menuIcon.png
+constexpr const char* kExampleGreyArt = "menuIcon.png";
+// resource: tutArrowLine.png
+constexpr const char* kExampleOpaqueArt = "tutArrowLine.png";
+// resource: tilvan-icon.png
+constexpr const char* kExampleColourArt = "tilvan-icon.png";
+constexpr const char* kExampleFont = "Ubuntu-Bold.ttf";
+
+template <typename NodeType>
+NodeType* sized(NodeType* node)
+{
+    if (node == nullptr)
+        return nullptr;
+    const engine::Size size = node->getContentSize();
+    if (size.width > 0.0f && size.height > 0.0f)
+        node->setScale(kExampleSide / std::max(size.width, size.height));
+    return node;
+}
+
+// Untinted and opaque, tinted, and faded: the sprite program, the texture-only program, each
+// blended and (for opaque art) not.
+engine::Sprite* spriteOf(const char* file, const engine::Color3B& colour, uint8_t opacity)
+{
+    engine::Sprite* sprite = sized(engine::Sprite::createWithFile(file));
+    if (sprite != nullptr) {
+        sprite->setColor(colour);
+        sprite->setOpacity(opacity);
+    }
+    return sprite;
+}
+
+engine::Node* rectangleOf(const engine::Color3B& colour, uint8_t opacity)
+{
+    RectangleSprite* rectangle = RectangleSprite::create(engine::Size(kExampleSide, kExampleSide));
+    if (rectangle != nullptr) {
+        rectangle->setColor(colour);
+        rectangle->setOpacity(opacity);
+    }
+    return sized(rectangle);
+}
+
+engine::Node* layerOf(uint8_t opacity)
+{
+    engine::LayerColor* layer =
+        engine::LayerColor::createWithColor(engine::Color4B(kExampleTint.r, kExampleTint.g, kExampleTint.b, opacity));
+    if (layer != nullptr)
+        layer->setContentSize(engine::Size(kExampleSide, kExampleSide));
+    return layer;
+}
+
+engine::DrawNode* shapes()
+{
+    engine::DrawNode* node = engine::DrawNode::create(2.0f);
+    if (node == nullptr)
+        return nullptr;
+    node->drawSolidRect(engine::Vec2(0.0f, 0.0f), engine::Vec2(kExampleSide, kExampleSide), engine::Color4F(1, 1, 1, 1));
+    node->drawLine(engine::Vec2(0.0f, 0.0f), engine::Vec2(kExampleSide, kExampleSide), engine::Color4F(0, 0, 0, 0.5f));
+    const engine::Vec2 corners[4] = {{0.0f, 0.0f}, {kExampleSide, 0.0f}, {kExampleSide, kExampleSide}, {0.0f, kExampleSide}};
+    node->drawPolygon(corners, 4, engine::Color4F(1, 1, 1, 0.5f), 1.0f, engine::Color4F(0, 0, 0, 1));
+    return node;
+}
+
+// A stencil of shapes, kept inside or cut out, over a grey sprite.
+engine::Node* clipped(bool inverted)
+{
+    engine::ClippingNode* clip = engine::ClippingNode::create(shapes());
+    engine::Sprite* sprite = spriteOf(kExampleGreyArt, kExampleTint, 255);
+    if (clip == nullptr || sprite == nullptr)
+        return clip;
+    clip->setInverted(inverted);
+    clip->addChild(sprite);
+    return clip;
+}
+
+engine::Node* labelOf(const engine::Color3B& colour)
+{
+    engine::Label* label = engine::Label::createWithTTF("Tilvan 0123", kExampleFont, kExampleSide / 2.0f);
+    if (label != nullptr)
+        label->setColor(colour);
+    return label;
+}
+
+} // namespace
+
+ShaderWarmUp* ShaderWarmUp::create()
+{
+    auto* node = new (std::nothrow) ShaderWarmUp();
+    if (node == nullptr)
+        return nullptr;
+    return engine::autoreleaseIfInitialised(node, node->init());
+}
+
+ShaderWarmUp::ShaderWarmUp() = default;
+
+ShaderWarmUp::~ShaderWarmUp()
+{
+    if (target != nullptr)
+        target->release();
+}
+
+bool ShaderWarmUp::init()
+{
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    setPosition(window.width / 2.0f, window.height / 2.0f);
+    target = engine::RenderTexture::create(kExampleTargetSide, kExampleTargetSide);
+    if (target != nullptr)
+        target->retain();
+    addExamples();
+    return true;
+}
+
+void ShaderWarmUp::addExamples()
+{
+    const engine::Color3B white = engine::Color3B::WHITE;
+    for (const char* file : {kExampleGreyArt, kExampleOpaqueArt, kExampleColourArt}) {
+        examples.push_back([file, white] { return spriteOf(file, white, 255); });
+        examples.push_back([file] { return spriteOf(file, kExampleTint, 255); });
+        examples.push_back([file, white] { return spriteOf(file, white, kExampleFaded); });
+    }
+    examples.push_back([white] { return rectangleOf(white, 255); });
+    examples.push_back([] { return rectangleOf(kExampleTint, 255); });
+    examples.push_back([] { return rectangleOf(kExampleTint, kExampleFaded); });
+    examples.push_back([] { return layerOf(255); });
+    examples.push_back([] { return layerOf(kExampleFaded); });
+    examples.push_back([] { return shapes(); });
+    examples.push_back([] { return clipped(false); });
+    examples.push_back([] { return clipped(true); });
+    examples.push_back([white] { return labelOf(white); });
+    examples.push_back([] { return labelOf(kExampleTint); });
+    // resource: shaders/clip.fsh
+    examples.push_back([] { return sized(ClipSprite::create(kExampleGreyArt)); });
+    // resource: shaders/example_Blur.fsh
+    examples.push_back([] { return sized(BlurSprite::create(kExampleGreyArt)); });
+}
+
+void ShaderWarmUp::onEnter()
+{
+    engine::Node::onEnter();
+    scheduleUpdate();
+}
+
+void ShaderWarmUp::update(float)
+{
+    if (shown != nullptr) {
+        removeChild(shown, true);
+        shown = nullptr;
+    }
+    if (next >= examples.size()) {
+        unscheduleUpdate();
+        removeFromParent();
+        return;
+    }
+    shown = examples[next++]();
+    if (shown == nullptr)
+        return;
+    addChild(shown);
+    drawIntoTexture(*shown);
+}
+
+// Passes into textures (the screen wipe's picture of the board) draw with state of their own.
+void ShaderWarmUp::drawIntoTexture(engine::Node& example)
+{
+    if (target == nullptr)
+        return;
+    target->beginWithClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    example.visit();
+    target->end();
+}
