@@ -41,6 +41,8 @@ tilvan_pkg(CAIRO cairo)
 tilvan_pkg(RSVG librsvg-2.0)
 # The audio tool that renders the game's music through the General MIDI sound font.
 tilvan_pkg(FLUIDSYNTH fluidsynth)
+# The loudness meter (EBU R128) the sound banks are levelled by and checked with.
+tilvan_pkg(EBUR128 libebur128)
 
 find_package(nlohmann_json 3 REQUIRED)
 find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)

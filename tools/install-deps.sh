@@ -25,6 +25,8 @@ packages=(
   ffmpeg libcairo2-dev librsvg2-dev fonts-material-design-icons-iconfont
   # the music and instruments of the sound banks: a synthesiser and the General MIDI sound font
   libfluidsynth-dev fluid-soundfont-gm
+  # the loudness meter the sound banks are levelled with (EBU R128)
+  libebur128-dev
   # installing: the manual page from --help, the desktop's checks of the entry and metadata, the
   # package's dependencies, which CPack reads off the program with `file`, and Debian's checks of it
   help2man desktop-file-utils appstream file lintian

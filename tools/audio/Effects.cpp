@@ -13,7 +13,6 @@ namespace audiotool {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr float kEffectPeak = 0.63f;  // -4 dBFS, room for the encoder's overshoot
 
 enum class Synth { None, SwishUp, SwishDown, Breath, Hiss, Pop, Blast, BigBlast, Crack, Rewind, Buzz, GlideUp,
                    GlideDown, Shimmer, RankShimmer };
@@ -358,11 +357,10 @@ std::vector<float> renderRecipe(const Recipe& recipe, const Song& song, MidiRend
 
 }  // namespace
 
-void finish(std::vector<float>& samples, int channels, float peak, bool removeOffset)
+void removeOffset(std::vector<float>& samples, int channels)
 {
-    // A DC blocker per channel (not on loops: its start-up would click at the loop point), then
-    // the level.
-    for (int c = 0; removeOffset && c < channels; ++c) {
+    // A DC blocker per channel.
+    for (int c = 0; c < channels; ++c) {
         double previousIn = 0, previousOut = 0;
         for (std::size_t i = static_cast<std::size_t>(c); i < samples.size(); i += static_cast<std::size_t>(channels)) {
             const double out = samples[i] - previousIn + 0.9995 * previousOut;
@@ -371,12 +369,11 @@ void finish(std::vector<float>& samples, int channels, float peak, bool removeOf
             samples[i] = static_cast<float>(out);
         }
     }
-    float loudest = 0;
-    for (float s : samples)
-        loudest = std::max(loudest, std::abs(s));
-    const float gain = loudest > 0 ? peak / loudest : 0;
-    for (float& s : samples)
-        s *= gain;
+}
+
+bool effectLoops(int id)
+{
+    return id == 109 || id == 112;
 }
 
 EffectSound makeEffect(int id, const Song& song, MidiRenderer& renderer)
@@ -385,10 +382,11 @@ EffectSound makeEffect(int id, const Song& song, MidiRenderer& renderer)
     if (!recipe)
         return {};
     EffectSound sound;
-    sound.loop = id == 109 || id == 112;
+    sound.loop = effectLoops(id);
     sound.mono = renderRecipe(*recipe, song, renderer);
-    finish(sound.mono, 1, kEffectPeak, !sound.loop);
+    // Not on loops: the blocker's start-up would click at the loop point.
     if (!sound.loop) {
+        removeOffset(sound.mono, 1);
         const std::size_t fade = std::min<std::size_t>(sound.mono.size(), static_cast<std::size_t>(renderer.rate() / 50));
         for (std::size_t i = 0; i < fade; ++i)
             sound.mono[sound.mono.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
@@ -405,7 +403,7 @@ std::vector<std::vector<float>> sequenceVariants(const Song& song, MidiRenderer&
         Recipe recipe = *findRecipe(43);
         recipe.pattern = pattern;
         std::vector<float> mono = renderRecipe(recipe, song, renderer);
-        finish(mono, 1, kEffectPeak, true);
+        removeOffset(mono, 1);
         variants.push_back(std::move(mono));
     }
     return variants;

@@ -15,14 +15,18 @@ struct EffectSound {
     bool loop = false;
 };
 
-// The sound of `id` (1 to 28, 30 to 46, 56 to 132). Ids 30 to 46 are tuned to `song`'s key;
-// any other song gives the same sound for the other ids.
+// Whether the game plays the effect `id` as a loop (the progress fills).
+bool effectLoops(int id);
+
+// The sound of `id` (1 to 28, 30 to 46, 56 to 132), not yet levelled. Ids 30 to 46 are tuned to
+// `song`'s key; any other song gives the same sound for the other ids.
 EffectSound makeEffect(int id, const Song& song, MidiRenderer& renderer);
 
-// A version of "sequence" (43): the event plays them in turn, so repeated steps vary.
+// Versions of "sequence" (43), not yet levelled: the event plays them in turn, so repeated
+// steps vary.
 std::vector<std::vector<float>> sequenceVariants(const Song& song, MidiRenderer& renderer);
 
-// Removes any offset and scales to the peak level.
-void finish(std::vector<float>& samples, int channels, float peak, bool removeOffset);
+// Removes any offset (a DC blocker per channel of interleaved samples).
+void removeOffset(std::vector<float>& samples, int channels);
 
 }  // namespace audiotool

@@ -1,23 +1,31 @@
 // Generates the game's own sounds and music, and the bank descriptions that use them:
-//   audio_content_generator <folder>
+//   audio_content_generator <folder> <loudness table>
 // The music and most effects are notes of our own (Songs.cpp, Effects.cpp) played through
 // FluidSynth with the General MIDI sound font; the rest is synthesised from fixed numbers and a
-// fixed noise seed. The descriptions go to <folder>/<bank>.json, ready for audio_bank_builder.
-// Every run writes the same bytes.
+// fixed noise seed. Every sound is levelled to its kind's loudness in the table, and every loop
+// is made to join without a click. The descriptions go to <folder>/<bank>.json, ready for
+// audio_bank_builder. Every run writes the same bytes.
 #include "Effects.h"
+#include "LoopJoin.h"
+#include "LoudnessMeter.h"
+#include "LoudnessTable.h"
 #include "MidiRenderer.h"
 #include "Songs.h"
 
 #include "game/app/SoundIds.h"
 #include "game/app/audio/SampleWriter.h"
+#include "game/app/audio/SoundFile.h"
 #include "tools/HelpOption.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,11 +44,12 @@ constexpr int kIntroBars = 8;
 constexpr int kLoopBars = 32;
 constexpr double kMusicQuality = 0.3;
 constexpr double kEffectQuality = 0.45;
-// Peaks before encoding. The music and both of its layers together stay under -1 dBFS with room
-// for the encoder, which can overshoot a little.
-constexpr float kMusicPeak = 0.5f;
-constexpr float kLayerPeak = 0.16f;
-constexpr float kLoopPeak = 0.45f;
+// The loudest a sound may peak before encoding, room left for the encoder's overshoot under
+// -1 dBFS; the music with all its layers on counts as one sound.
+constexpr float kPeakCeiling = 0.8f;
+// How long notes ring past the end of a loop's cycle, and the crossfade at a loop region's start.
+constexpr double kRingSeconds = 3;
+constexpr double kJoinSeconds = 0.05;
 
 struct Failure {
     std::mutex mutex;
@@ -53,21 +62,126 @@ struct Failure {
     }
 };
 
+const audiotool::LoudnessTable* table = nullptr;
+
+std::size_t toFrames(double seconds)
+{
+    return static_cast<std::size_t>(std::llround(seconds * kRate));
+}
+
+// A timeline position as the mixer places it: beats to seconds, then the nearest frame.
+std::size_t beatFrame(const Song& song, int beat)
+{
+    return toFrames(beat * 60.0 / song.tempo);
+}
+
+float peakOf(const std::vector<float>& samples)
+{
+    float loudest = 0;
+    for (float s : samples)
+        loudest = std::max(loudest, std::abs(s));
+    return loudest;
+}
+
+void scale(std::vector<float>& samples, double gain)
+{
+    for (float& s : samples)
+        s = static_cast<float>(s * gain);
+}
+
+// A loop is measured as it plays, round its join.
+std::vector<float> twice(const std::vector<float>& samples)
+{
+    std::vector<float> both = samples;
+    both.insert(both.end(), samples.begin(), samples.end());
+    return both;
+}
+
+// The gain that brings the sound `name` to its kind's loudness; 0 with the failure set when the
+// table has no kind for it.
+double gainFor(const std::string& name, const std::vector<float>& samples, int channels, bool loops, Failure& failure)
+{
+    const audiotool::LoudnessTable::Kind* kind = table->kindOf(name);
+    if (!kind) {
+        failure.set("the loudness table has no kind for \"" + name + "\"");
+        return 0;
+    }
+    const double measured =
+        audiotool::LoudnessMeter::measure(kind->measure, loops ? twice(samples) : samples, channels, kRate);
+    return audiotool::LoudnessMeter::gainFor(measured, kind->target);
+}
+
+// Keeps a sound under the ceiling; a sound held there is quieter than its target, which the
+// test of the built banks reports.
+void holdUnderCeiling(const std::string& label, std::vector<float>& samples, float peak)
+{
+    if (peak <= kPeakCeiling)
+        return;
+    std::fprintf(stderr, "audio_content_generator: %s held %.1f dB under its loudness by the peak ceiling\n",
+                 label.c_str(), 20 * std::log10(peak / kPeakCeiling));
+    scale(samples, kPeakCeiling / peak);
+}
+
+void level(const std::string& name, std::vector<float>& samples, int channels, bool loops, Failure& failure)
+{
+    scale(samples, gainFor(name, samples, channels, loops, failure));
+    holdUnderCeiling(name, samples, peakOf(samples));
+}
+
 bool write(const std::string& dir, const std::string& file, std::vector<float> samples, int channels,
            double quality, Failure& failure)
 {
     std::string error;
-    if (!audio::SampleWriter::write(dir + "/" + file, samples, channels, kRate, Format::OggVorbis, error, quality)) {
+    const Format format = file.ends_with(".flac") ? Format::Flac : Format::OggVorbis;
+    if (!audio::SampleWriter::write(dir + "/" + file, samples, channels, kRate, format, error, quality)) {
         failure.set(error);
         return false;
     }
     return true;
 }
 
+std::vector<float> decodedFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    audio::SoundFile file;
+    std::string error;
+    if (!file.open(bytes, error))
+        return {};
+    std::vector<float> frames(static_cast<std::size_t>(file.format().frames * file.format().channels));
+    frames.resize(static_cast<std::size_t>(file.read(frames.data(), file.format().frames) * file.format().channels));
+    return frames;
+}
+
+// Levels and writes a sound. The encoder takes a little off some of them (noise loses some of its
+// highest band, which the loudness weighs most), so the sound is measured again as it decodes
+// and, when the encoder moved it, written once more with what it lost made up.
+void writeLevelled(const std::string& name, const std::string& dir, const std::string& file,
+                   std::vector<float> samples, int channels, bool loops, double quality, Failure& failure)
+{
+    level(name, samples, channels, loops, failure);
+    if (!write(dir, file, samples, channels, quality, failure))
+        return;
+    const double makeUp = gainFor(name, decodedFile(dir + "/" + file), channels, loops, failure);
+    if (makeUp <= 0) {
+        failure.set(dir + "/" + file + ": cannot be read back");
+        return;
+    }
+    if (std::abs(20 * std::log10(makeUp)) < 0.1)
+        return;
+    scale(samples, makeUp);
+    holdUnderCeiling(name, samples, peakOf(samples));
+    write(dir, file, std::move(samples), channels, quality, failure);
+}
+
+// A looping effect is a second long, all of it one Ogg page, and readers differ on where such
+// a short Vorbis stream ends (some lose its last 128 frames, which then clicks at the join):
+// it is kept lossless, with its length exact in every reader.
 std::string effectFile(int id, const Song* tuned)
 {
     const std::string name = sound::eventName(id);
-    return tuned ? tuned->bank + "-" + name + ".ogg" : name + ".ogg";
+    const std::string file = name + (audiotool::effectLoops(id) ? ".flac" : ".ogg");
+    return tuned ? tuned->bank + "-" + file : file;
 }
 
 std::string musicFile(const Song& song)
@@ -83,7 +197,8 @@ void renderShared(audiotool::MidiRenderer& renderer, const std::string& dir, Fai
         if (!sound::eventName(id) || (id >= 29 && id <= 55) || id == 60 || id >= 133)
             continue;
         audiotool::EffectSound sound = audiotool::makeEffect(id, audiotool::classicSong(), renderer);
-        write(dir, effectFile(id, nullptr), std::move(sound.mono), 1, kEffectQuality, failure);
+        writeLevelled(sound::eventName(id), dir, effectFile(id, nullptr), std::move(sound.mono), 1, sound.loop,
+                      kEffectQuality, failure);
     }
 }
 
@@ -91,33 +206,123 @@ void renderTuned(audiotool::MidiRenderer& renderer, const Song& song, const std:
 {
     for (int id = 30; id <= 46; ++id) {
         audiotool::EffectSound sound = audiotool::makeEffect(id, song, renderer);
-        write(dir, effectFile(id, &song), std::move(sound.mono), 1, kEffectQuality, failure);
+        writeLevelled(sound::eventName(id), dir, effectFile(id, &song), std::move(sound.mono), 1, sound.loop,
+                      kEffectQuality, failure);
     }
     const auto variants = audiotool::sequenceVariants(song, renderer);
     for (std::size_t i = 1; i < variants.size(); ++i)
-        write(dir, song.bank + "-sequence-" + std::to_string(i) + ".ogg", variants[i], 1, kEffectQuality, failure);
+        writeLevelled(sound::eventName(43), dir, song.bank + "-sequence-" + std::to_string(i) + ".ogg", variants[i], 1,
+                      false, kEffectQuality, failure);
+}
+
+// The music as the game plays it: the recording with the layers of `layers` added, each
+// repeating every its own length from the start.
+std::vector<float> mixWithLayers(const std::vector<float>& music, const std::vector<const std::vector<float>*>& layers,
+                                 const std::vector<double>& gains)
+{
+    std::vector<float> mix = music;
+    for (std::size_t l = 0; l < layers.size(); ++l) {
+        const std::vector<float>& layer = *layers[l];
+        const auto gain = static_cast<float>(gains[l]);
+        for (std::size_t from = 0; from < mix.size() && !layer.empty(); from += layer.size()) {
+            const std::size_t n = std::min(layer.size(), mix.size() - from);
+            for (std::size_t i = 0; i < n; ++i)
+                mix[from + i] += gain * layer[i];
+        }
+    }
+    return mix;
+}
+
+double integrated(const std::vector<float>& stereo)
+{
+    return audiotool::LoudnessMeter::integrated(stereo, 2, kRate);
+}
+
+// The gain of the last of `layers` that makes the mix `rise` LU louder than the music alone,
+// the other layers at their gains. A few steps of Newton's method on the layer's share of
+// the mix, since the layers and the music are not quite independent.
+double layerGain(const std::vector<float>& music, double musicLoudness, double rise,
+                 const std::vector<const std::vector<float>*>& layers, std::vector<double> gains)
+{
+    const double target = musicLoudness + rise;
+    gains.back() = 0;
+    const double without = integrated(mixWithLayers(music, layers, gains));
+    const double alone = audiotool::LoudnessMeter::integrated(*layers.back(), 2, kRate);
+    if (!std::isfinite(alone) || target <= without)
+        return 0;
+    // The layer's power is what the mix lacks, if the two simply added.
+    double gainDb = 10 * std::log10(std::pow(10, target / 10) - std::pow(10, without / 10)) - alone;
+    for (int step = 0; step < 6; ++step) {
+        gains.back() = std::pow(10, gainDb / 20);
+        const double measured = integrated(mixWithLayers(music, layers, gains));
+        if (std::abs(measured - target) < 0.1)
+            break;
+        const double share = std::max(0.1, 1 - std::pow(10, (without - measured) / 10));
+        gainDb += (target - measured) / share;
+    }
+    return std::pow(10, gainDb / 20);
+}
+
+// The music, levelled to the table, and the layers "Level" adds, levelled so that each level
+// raises the mix as the table says.
+void levelMusic(const std::string& label, const std::string& event, std::vector<float>& music, std::vector<float>& arp,
+                std::vector<float>& percussion, Failure& failure)
+{
+    scale(music, gainFor(event, music, 2, false, failure));
+    const double loudness = integrated(music);
+    const std::vector<const std::vector<float>*> layers = {&arp, &percussion};
+    std::vector<double> gains = {0, 0};
+    for (const audiotool::LoudnessTable::LayerRise& rise : table->layerRises()) {
+        const std::size_t count = static_cast<std::size_t>(std::clamp(rise.level - 1, 1, 2));
+        gains[count - 1] = layerGain(music, loudness, rise.rise, {layers.begin(), layers.begin() + count},
+                                     {gains.begin(), gains.begin() + count});
+    }
+    scale(arp, gains[0]);
+    scale(percussion, gains[1]);
+    const float peak = peakOf(mixWithLayers(music, layers, {1, 1}));
+    if (peak > kPeakCeiling) {
+        holdUnderCeiling(label, music, peak);
+        scale(arp, kPeakCeiling / peak);
+        scale(percussion, kPeakCeiling / peak);
+    }
+}
+
+// An eight-bar layer (or any cycle of notes) that loops without a click.
+std::vector<float> renderCycle(audiotool::MidiRenderer& renderer, const std::vector<audiotool::ChannelSetup>& channels,
+                               const std::vector<audiotool::MidiNote>& notes, double cycle)
+{
+    std::vector<float> out = renderer.render(channels, notes, cycle + kRingSeconds);
+    audiotool::LoopJoin::wrapTail(out, 2, toFrames(cycle));
+    return out;
 }
 
 void renderMusic(audiotool::MidiRenderer& renderer, const Song& song, int bars, const std::string& dir,
                  Failure& failure)
 {
     const auto channels = audiotool::songChannels(song);
-    std::vector<float> music = renderer.render(channels, audiotool::arrangeSong(song, bars),
-                                               bars * audiotool::barSeconds(song));
-    audiotool::finish(music, 2, kMusicPeak, true);
-    write(dir, musicFile(song), std::move(music), 2, kMusicQuality, failure);
+    // Rendered on a little past its end, so a loop region that ends with the recording has the
+    // sound that follows it to join to.
+    const double seconds = bars * audiotool::barSeconds(song);
+    std::vector<float> music = renderer.render(channels, audiotool::arrangeSong(song, bars), seconds + kRingSeconds);
+    audiotool::removeOffset(music, 2);
+    // Both music events loop from the intro's end to the end of the loop's bars.
+    if (!audiotool::LoopJoin::crossfadeRegion(music, 2, beatFrame(song, kIntroBars * 4),
+                                              beatFrame(song, (kIntroBars + kLoopBars) * 4), toFrames(kJoinSeconds)))
+        failure.set(song.bank + ": the music is too short for its loop");
+    music.resize(toFrames(seconds) * 2);
 
     const double cycle = 8 * audiotool::barSeconds(song);
-    std::vector<float> arp = renderer.render(channels, audiotool::arpeggioLayer(song), cycle);
-    audiotool::finish(arp, 2, kLayerPeak, false);
+    std::vector<float> arp = renderCycle(renderer, channels, audiotool::arpeggioLayer(song), cycle);
+    std::vector<float> percussion = renderCycle(renderer, channels, audiotool::percussionLayer(song), cycle);
+    const bool classic = &song == &audiotool::classicSong();
+    levelMusic(song.bank + " music", classic ? "c-loop-music" : "track-finite", music, arp, percussion, failure);
+    write(dir, musicFile(song), std::move(music), 2, kMusicQuality, failure);
     write(dir, song.bank + "-level2.ogg", std::move(arp), 2, kMusicQuality, failure);
-    std::vector<float> percussion = renderer.render(channels, audiotool::percussionLayer(song), cycle);
-    audiotool::finish(percussion, 2, kLayerPeak, false);
     write(dir, song.bank + "-level3.ogg", std::move(percussion), 2, kMusicQuality, failure);
 
-    std::vector<float> groove = renderer.render(channels, audiotool::dropGroove(song), 2 * audiotool::barSeconds(song));
-    audiotool::finish(groove, 2, kLoopPeak, false);
-    write(dir, song.bank + "-loop-drop.ogg", std::move(groove), 2, kMusicQuality, failure);
+    std::vector<float> groove =
+        renderCycle(renderer, channels, audiotool::dropGroove(song), 2 * audiotool::barSeconds(song));
+    writeLevelled("loop-drop", dir, song.bank + "-loop-drop.ogg", std::move(groove), 2, true, kMusicQuality, failure);
 }
 
 bool renderAll(const std::string& dir)
@@ -271,7 +476,7 @@ void shapeEffect(int id, json& event)
         event["parameters"] = json::array({{{"name", "MatchCounterPercentage"}, {"min", 0}, {"max", 100},
                                             {"default", 100}, {"effect", "volume"},
                                             {"curve", json::array({json::array({0, 0.35}), json::array({100, 1})})}}});
-    if (id == 109 || id == 112)
+    if (audiotool::effectLoops(id))
         event["loop"] = true;
 }
 
@@ -355,14 +560,21 @@ bool describeTempoBank(const std::string& dir, const Song& song)
 
 int main(int argc, char** argv)
 {
-    static const char* const kUsage = "usage: audio_content_generator <folder>\n";
+    static const char* const kUsage = "usage: audio_content_generator <folder> <loudness table>\n";
     if (tools::printedHelp(argc, argv, kUsage))
         return 0;
-    if (argc != 2) {
+    if (argc != 3) {
         std::fputs(kUsage, stderr);
         return 2;
     }
     const std::string dir = argv[1];
+    audiotool::LoudnessTable loudness;
+    std::string error;
+    if (!loudness.load(argv[2], error)) {
+        std::fprintf(stderr, "audio_content_generator: %s\n", error.c_str());
+        return 1;
+    }
+    table = &loudness;
     bool ok = renderAll(dir) && describeSfxBank(dir) && describeGameBank(dir);
     for (const Song& song : audiotool::tempoSongs())
         ok = ok && describeTempoBank(dir, song);

@@ -132,6 +132,11 @@ std::shared_ptr<Sample> Sample::load(std::vector<std::uint8_t> bytes, const Opti
         std::transform(data.begin(), data.end(), sample->frames_.begin(), &Sample::quantise);
     }
     sample->frameCount_ = static_cast<std::int64_t>(sample->frames_.size()) / sample->channels_;
+    // Played, it would be silence that looks like a sound.
+    if (sample->frameCount_ == 0) {
+        error = "the sample holds no sound (0 frames)";
+        return nullptr;
+    }
     return sample;
 }
 

@@ -22,28 +22,35 @@ std::uint64_t littleEndian32(const std::vector<std::uint8_t>& bytes, std::size_t
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint64_t{bytes[at + 3]} << 24;
 }
 
-// A WAV file is its RIFF chunk: whatever follows the size the chunk declares (padding, bytes
-// another program left there) is not part of the sound. The file's end when the chunk claims
-// more than the file holds.
 std::size_t riffEnd(const std::vector<std::uint8_t>& bytes)
 {
     return static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), 8 + littleEndian32(bytes, 4)));
 }
 
-// The reader walks a WAV file's chunks by their declared sizes and, on a chunk claiming more
-// bytes than the file holds, can spin for minutes; only the sound data may be cut short, as a
-// recording that was stopped early is.
-bool wavChunksFit(const std::vector<std::uint8_t>& bytes, std::size_t fileEnd)
+// How many of a WAV file's bytes are the sound, or 0 when a chunk is damaged. A WAV file is
+// its RIFF chunk: whatever follows the size the chunk declares (padding, bytes another program
+// left there) is not part of the sound. Yet some writers declare a RIFF size too small, so a
+// chunk that starts inside it, or the sound data wherever it starts, is read whole when the
+// file holds it whole, as other readers do. The reader walks chunks by their declared sizes
+// and, on a chunk claiming more bytes than the file holds, can spin for minutes; only the
+// sound data may be cut short, as a recording that was stopped early is.
+std::size_t wavLength(const std::vector<std::uint8_t>& bytes)
 {
+    const std::size_t declaredEnd = riffEnd(bytes);
+    std::size_t length = declaredEnd;
+    bool hasData = false;
     std::size_t at = 12;
-    while (at + 8 <= fileEnd) {
+    while (at + 8 <= bytes.size() && (at < declaredEnd || !hasData)) {
+        const bool data = startsWith(bytes, at, "data");
         const std::uint64_t size = littleEndian32(bytes, at + 4);
         const std::uint64_t end = at + 8 + size;
-        if (end > fileEnd)
-            return startsWith(bytes, at, "data");
+        if (end > bytes.size())
+            return data ? bytes.size() : 0;
+        hasData = hasData || data;
+        length = std::max(length, static_cast<std::size_t>(end));
         at = static_cast<std::size_t>(end + (size & 1));
     }
-    return true;
+    return length;
 }
 
 // Only the three formats the banks carry reach the reader, which knows many more; `length` is
@@ -52,8 +59,8 @@ bool knownLayout(const std::vector<std::uint8_t>& bytes, std::size_t& length, st
 {
     length = bytes.size();
     if (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "WAVE")) {
-        length = riffEnd(bytes);
-        if (wavChunksFit(bytes, length))
+        length = wavLength(bytes);
+        if (length > 0)
             return true;
         error = "damaged WAV sample: a chunk runs past the end of the file";
         return false;

@@ -103,6 +103,49 @@ TEST(AudioSample, BytesAfterTheRiffChunkAreLeftAlone)
     }
 }
 
+// Some writers put a RIFF size too small in the header: the sound data that the file holds whole
+// is read whole, as other readers read it, and chunks after it are still no part of the sound.
+TEST(AudioSample, RiffSizeTooSmallDoesNotCutTheSoundData)
+{
+    const auto withRiffSize = [](std::vector<std::uint8_t> bytes, std::uint32_t size) {
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+        return bytes;
+    };
+    std::vector<std::uint8_t> trailed = wav("data", 1600, 1600);
+    append(trailed, "LIST", 0x7fffffff);
+    trailed.resize(trailed.size() + 40, 0x5a);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"the size of the header alone", withRiffSize(wav("data", 1600, 1600), 36)},
+        {"a few bytes short", withRiffSize(wav("data", 1600, 1600), 36 + 1600 - 4)},
+        {"no size at all", withRiffSize(wav("data", 1600, 1600), 4)},
+        {"too small, with a chunk after the data", withRiffSize(trailed, 36)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const auto sample = audio::Sample::decode(c.bytes, 8000, error);
+        ASSERT_NE(sample, nullptr) << error;
+        EXPECT_EQ(sample->frameCount(), 800);
+    }
+}
+
+// A file that decodes to no frames at all would play as silence that looks like a sound.
+TEST(AudioSample, SoundOfNoFramesIsRefused)
+{
+    for (const std::uint32_t riffSize : {36u, 4u}) {
+        SCOPED_TRACE(riffSize);
+        std::vector<std::uint8_t> bytes = wav("data", 0, 0);
+        bytes[4] = static_cast<std::uint8_t>(riffSize);
+        std::string error;
+        EXPECT_EQ(audio::Sample::decode(bytes, 8000, error), nullptr);
+        EXPECT_EQ(error, "the sample holds no sound (0 frames)");
+    }
+}
+
 namespace {
 
 struct Level {
