@@ -41,6 +41,16 @@ public:
     // frame loop on the wall clock) advance() never waits and a picture that comes late is
     // skipped. A decoder that decodes inside advance() is always in step and keeps this default.
     virtual void setLockstep(bool lockstep) { (void)lockstep; }
+    // The size in pixels the film is shown at, filling it. A decoder may hand its pictures over
+    // scaled down to the smallest size that still covers it keeping their proportions, filtered
+    // on its own thread, so the main thread uploads no more than the screen shows; it never
+    // scales them up. Takes effect from the next picture decoded; zero on either side: the
+    // film's own size.
+    virtual void setViewSize(int width, int height)
+    {
+        (void)width;
+        (void)height;
+    }
 };
 
 }  // namespace engine

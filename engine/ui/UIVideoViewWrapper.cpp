@@ -76,12 +76,24 @@ void UIVideoViewWrapper::setURL(Source source, const std::string& location)
 {
     clean();
     _decoder = makeDecoder();
+    if (_decoder != nullptr)
+        _decoder->setViewSize(_viewWidth, _viewHeight);
     const auto kind = source == Source::URL ? VideoDecoder::Source::URL
                                             : VideoDecoder::Source::FILE;
     _broken = _decoder == nullptr || !_decoder->open(kind, location);
     if (_broken)
         _decoder.reset();
     _attached = true;
+}
+
+void UIVideoViewWrapper::setViewSize(int width, int height)
+{
+    if (width == _viewWidth && height == _viewHeight)
+        return;
+    _viewWidth = width;
+    _viewHeight = height;
+    if (_decoder != nullptr)
+        _decoder->setViewSize(width, height);
 }
 
 void UIVideoViewWrapper::report(Event event)

@@ -50,6 +50,9 @@ public:
     void setUserInteractionEnabled(bool enabled) { _userInteractionEnabled = enabled; }
     void setKeepRatioEnabled(bool keep) { _keepRatioEnabled = keep; }
     void setVisible(bool visible) { _hidden = !visible; }
+    // The view's size in pixels: the decoder hands pictures over no larger than it takes to
+    // fill it, for this film and the next.
+    void setViewSize(int width, int height);
     void setFullScreenEnabled(bool) {}
     bool isFullScreenEnabled() const { return false; }
 
@@ -113,6 +116,8 @@ private:
     bool _showPlaybackControls = true;
     bool _userInteractionEnabled = true;
     bool _keepRatioEnabled = false;
+    int _viewWidth = 0;
+    int _viewHeight = 0;
 };
 
 }  // namespace engine::ui

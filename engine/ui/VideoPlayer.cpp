@@ -1,9 +1,12 @@
 #include "engine/ui/VideoPlayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/content/Sprite.h"
 #include "engine/content/Texture2D.h"
+#include "engine/core/Director.h"
+#include "engine/platform/GLView.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine::ui {
@@ -52,6 +55,7 @@ void VideoPlayer::setFileName(const std::string& path)
     // empty name would leave the player silent for good.
     _videoURL = full.empty() ? path : full;
     _videoSource = Source::FILENAME;
+    passViewSize();
     _videoView->setURL(UIVideoViewWrapper::Source::FILENAME, _videoURL);
 }
 
@@ -59,6 +63,7 @@ void VideoPlayer::setURL(const std::string& url)
 {
     _videoURL = url;
     _videoSource = Source::URL;
+    passViewSize();
     _videoView->setURL(UIVideoViewWrapper::Source::URL, _videoURL);
 }
 
@@ -199,8 +204,27 @@ void VideoPlayer::copySubclassProperties(Widget* model)
 
 void VideoPlayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
 {
+    passViewSize();
     placePicture();
     Widget::visit(renderer, parentTransform, parentFlags);
+}
+
+void VideoPlayer::passViewSize()
+{
+    const Vec2 lowerLeft = localToWorld(Vec2::ZERO);
+    const Vec2 upperRight = localToWorld(Vec2(_contentSize.width, _contentSize.height));
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    if (const GLView* view = Director::getInstance()->getOpenGLView()) {
+        scaleX = view->getScaleX();
+        scaleY = view->getScaleY();
+    }
+    const float width = std::fabs(upperRight.x - lowerLeft.x) * scaleX;
+    const float height = std::fabs(upperRight.y - lowerLeft.y) * scaleY;
+    if (!std::isfinite(width) || !std::isfinite(height))
+        return;
+    _videoView->setViewSize(static_cast<int>(std::lround(std::min(width, 65536.0f))),
+                            static_cast<int>(std::lround(std::min(height, 65536.0f))));
 }
 
 // The picture fills the rectangle keeping its proportions; what overflows is cut off.

@@ -75,6 +75,8 @@ protected:
 private:
     bool hasSource() const { return !_videoURL.empty(); }
     void placePicture();
+    // Tells the decoder how many pixels the rectangle covers on screen.
+    void passViewSize();
 
     bool _playing = false;
     bool _looping = false;

@@ -1,7 +1,9 @@
 #include "game/app/ScriptedRun.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include <SDL.h>
 
@@ -20,6 +22,18 @@ namespace {
 constexpr intptr_t kScriptTouchId = 1;
 // After everything the scene queued.
 constexpr float kCaptureOrder = 1.0e9f;
+
+// The drawable keeps what blending left in its alpha, which the screen never shows: a picture
+// written with it looks washed out in any viewer. The colours are what the screen shows.
+std::vector<unsigned char> opaqueCopy(const unsigned char* rgba, int width, int height)
+{
+    if (rgba == nullptr || width <= 0 || height <= 0)
+        return {};
+    std::vector<unsigned char> pixels(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
+    for (std::size_t alpha = 3; alpha < pixels.size(); alpha += 4)
+        pixels[alpha] = 255;
+    return pixels;
+}
 
 } // namespace
 
@@ -156,9 +170,10 @@ void ScriptedRun::queueCapture()
 void ScriptedRun::writeShots(const unsigned char* pixels, int width, int height)
 {
     _captureQueued = false;
+    const std::vector<unsigned char> opaque = opaqueCopy(pixels, width, height);
     for (const std::string& path : _pendingShots) {
         std::string error;
-        if (!engine::PngWriter::write(path, pixels, width, height, &error))
+        if (!engine::PngWriter::write(path, opaque.empty() ? nullptr : opaque.data(), width, height, &error))
             std::fprintf(stderr, "tilvan: screenshot %s not written: %s\n", path.c_str(), error.c_str());
     }
     _pendingShots.clear();

@@ -38,7 +38,7 @@ bool encodeFilm(const FilmSpec& film, const Sources& sources, const std::string&
     command << quoted(ffmpeg) << " -nostdin -hide_banner -loglevel error -y"
             << " -f rawvideo -pixel_format bgra -video_size " << film.frames.width << "x"
             << film.frames.height << " -framerate " << film.fps << " -i -"
-            << " -c:v libx264 -preset medium -crf " << film.frames.source.params.number("crf", 26)
+            << " -c:v libx264 -preset veryfast -crf " << film.frames.source.params.number("crf", 26)
             << " -pix_fmt yuv420p -threads 1 -x264-params threads=1"
             << " -map_metadata -1 -fflags +bitexact -flags:v +bitexact -movflags +faststart "
             << quoted(temporary);
@@ -48,8 +48,8 @@ bool encodeFilm(const FilmSpec& film, const Sources& sources, const std::string&
         return false;
     }
     bool written = true;
+    Picture frame;
     for (int i = 0; i < film.frames.count && written; ++i) {
-        Picture frame;
         if (!drawFrame(film.frames, i, sources, &frame, error)) {
             written = false;
             break;

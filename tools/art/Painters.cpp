@@ -184,14 +184,32 @@ constexpr Rgb kPalette[6] = {{0.18, 0.77, 0.71}, {1.00, 0.42, 0.42}, {1.00, 0.82
                              {0.30, 0.59, 1.00}, {0.61, 0.36, 0.90}, {0.02, 0.84, 0.63}};
 
 // ---------------------------------------------------------------------------------------------
-// The intro film: the board fills, a row slides one cell with wrap-around and lines up four
-// matching tiles, they clear, and the name appears. Laid out from the canvas so every film
-// size shows the same picture.
+// The intro film: the board fills, a row slides one cell with wrap-around and lines up three
+// matching tiles, they clear, new tiles pop into their cells and the name appears; it ends on
+// the whole board. Laid out from the canvas so every film size shows the same picture.
 
 // Shapes of the 4 x 4 board, row 0 at the top; sliding row 2 one cell to the left lines up
-// three stars.
+// three stars in its columns 1 to 3, where the tiles of kRefill come in after the clear.
 constexpr int kBoard[4][4] = {{0, 2, 1, 3}, {5, 0, 3, 2}, {4, 2, 4, 4}, {3, 1, 0, 5}};
 constexpr int kSlideRow = 2;
+constexpr int kClearedShape = 4;
+constexpr int kRefill[4] = {-1, 5, 1, 0};
+
+// One tile of the film's board about (cx, cy): its faint face and its shape, both at `scale`,
+// the shape lightened towards white by `flash`.
+void filmTile(cairo_t* cr, double cx, double cy, double cell, int shape, double scale, double flash)
+{
+    if (scale <= 0.01)
+        return;
+    const double half = cell * 0.46 * scale;
+    roundedRect(cr, cx - half, cy - half, half * 2.0, half * 2.0, cell * 0.14 * scale);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.06);
+    cairo_fill(cr);
+    const Rgb& ink = kPalette[shape % 6];
+    shapePath(cr, static_cast<Shape>(shape), cx, cy, cell * 0.36 * scale);
+    cairo_set_source_rgb(cr, ink.r + (1 - ink.r) * flash, ink.g + (1 - ink.g) * flash, ink.b + (1 - ink.b) * flash);
+    cairo_fill(cr);
+}
 
 void introFilm(cairo_t* cr, const Canvas& c)
 {
@@ -205,14 +223,14 @@ void introFilm(cairo_t* cr, const Canvas& c)
     cairo_paint(cr);
     cairo_pattern_destroy(sky);
 
-    const double boardSide = std::min(w * 0.78, h * 0.46);
+    const FilmBoard board = introFilmBoard(w, h);
+    const double boardSide = board.side;
     const double cell = boardSide / 4.0;
-    const double left = (w - boardSide) / 2.0;
-    const double top = h * 0.42 - boardSide / 2.0;
-    const double slide = smooth((t - 0.36) / 0.16);  // the row moves one cell to the left
-    const double clear = clamp01((t - 0.56) / 0.12);
-    const double title = smooth((t - 0.62) / 0.2);
-    const double fadeOut = smooth((t - 0.9) / 0.1);
+    const double left = board.left;
+    const double top = board.top;
+    const double slide = smooth((t - 0.32) / 0.14);  // the row moves one cell to the left
+    const double clear = clamp01((t - 0.5) / 0.12);
+    const double title = smooth((t - 0.64) / 0.2);
 
     cairo_save(cr);
     cairo_rectangle(cr, left - cell * 0.04, top - cell * 0.04, boardSide + cell * 0.08, boardSide + cell * 0.08);
@@ -231,26 +249,20 @@ void introFilm(cairo_t* cr, const Canvas& c)
                 // The tile pushed out on the left comes back in on the right.
                 if (x < left)
                     x += boardSide;
-                if (shape == 4) {
+                if (shape == kClearedShape) {
                     flash = std::sin(clamp01(clear * 2.0) * kPi);
                     scale = 1.0 - smooth((clear - 0.4) / 0.6);
                 }
             }
-            for (int copy = 0; copy < (row == kSlideRow ? 2 : 1); ++copy) {
-                const double cx = copy == 0 ? x : x - boardSide;
-                const Rgb& ink = kPalette[shape % 6];
-                const double r = cell * 0.36 * scale;
-                if (r <= 0.01)
-                    continue;
-                roundedRect(cr, cx - cell * 0.46, y - cell * 0.46, cell * 0.92, cell * 0.92, cell * 0.14);
-                cairo_set_source_rgba(cr, 1, 1, 1, 0.06);
-                cairo_fill(cr);
-                shapePath(cr, static_cast<Shape>(shape), cx, y, r);
-                cairo_set_source_rgb(cr, ink.r + (1 - ink.r) * flash, ink.g + (1 - ink.g) * flash,
-                                     ink.b + (1 - ink.b) * flash);
-                cairo_fill(cr);
-            }
+            for (int copy = 0; copy < (row == kSlideRow ? 2 : 1); ++copy)
+                filmTile(cr, copy == 0 ? x : x - boardSide, y, cell, shape, scale, flash);
         }
+    }
+    for (int col = 0; col < 4; ++col) {
+        if (kRefill[col] < 0)
+            continue;
+        const double grow = easeOutBack((t - 0.62 - 0.03 * col) / 0.12);
+        filmTile(cr, left + (col + 0.5) * cell, top + (kSlideRow + 0.5) * cell, cell, kRefill[col], grow, 0.0);
     }
     cairo_restore(cr);
 
@@ -261,10 +273,6 @@ void introFilm(cairo_t* cr, const Canvas& c)
         c.lettering->appendText(cr, name, (w - width) / 2.0, top + boardSide + size * 1.35 + (1.0 - title) * size * 0.4, size);
         cairo_set_source_rgba(cr, 0.96, 0.97, 1.0, title);
         cairo_fill(cr);
-    }
-    if (fadeOut > 0.0) {
-        cairo_set_source_rgba(cr, 0, 0, 0, fadeOut);
-        cairo_paint(cr);
     }
 }
 
@@ -427,6 +435,15 @@ bool paint(const std::string& painter, cairo_t* cr, const Canvas& canvas)
     it->second(cr, canvas);
     cairo_restore(cr);
     return true;
+}
+
+FilmBoard introFilmBoard(double width, double height)
+{
+    FilmBoard board;
+    board.side = std::min(width * 0.78, height * 0.46);
+    board.left = (width - board.side) / 2.0;
+    board.top = height * 0.42 - board.side / 2.0;
+    return board;
 }
 
 } // namespace art

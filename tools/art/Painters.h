@@ -23,6 +23,14 @@ struct Canvas {
     double progress() const { return count > 1 ? static_cast<double>(index) / (count - 1) : 0.0; }
 };
 
+// Where the intro film lays out its 4 x 4 board on a canvas of width x height pixels.
+struct FilmBoard {
+    double left = 0;
+    double top = 0;
+    double side = 0;
+};
+FilmBoard introFilmBoard(double width, double height);
+
 // Draws with the painter of that name; false when there is none.
 bool paint(const std::string& painter, cairo_t* cr, const Canvas& canvas);
 

@@ -226,7 +226,18 @@ bool drawSource(const FrameSpec& spec, int index, const Sources& sources, cairo_
 bool drawFrame(const FrameSpec& spec, int index, const Sources& sources, Picture* out,
                std::string* error)
 {
-    *out = Picture(spec.width, spec.height);
+    // A film draws hundreds of frames of one size: its canvas is cleared and drawn over, where
+    // a new one each time cost more in fresh pages than the drawing itself.
+    const bool reusable = out->surface() != nullptr && out->width() == spec.width && out->height() == spec.height &&
+                          cairo_surface_get_reference_count(out->surface()) == 1;
+    if (reusable) {
+        cairo_t* clear = cairo_create(out->surface());
+        cairo_set_operator(clear, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(clear);
+        cairo_destroy(clear);
+    } else {
+        *out = Picture(spec.width, spec.height);
+    }
     if (cairo_surface_status(out->surface()) != CAIRO_STATUS_SUCCESS) {
         *error = where(spec) + "out of memory";
         return false;

@@ -1,5 +1,7 @@
 #include "engine/platform/ffmpeg/FFmpegFilm.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/platform/Log.h"
@@ -158,22 +160,46 @@ bool FFmpegFilm::feed()
     }
 }
 
+void FFmpegFilm::setCover(int width, int height)
+{
+    _coverWidth = std::max(width, 0);
+    _coverHeight = std::max(height, 0);
+}
+
+void FFmpegFilm::outputSize(int width, int height, int* outWidth, int* outHeight) const
+{
+    *outWidth = width;
+    *outHeight = height;
+    if (_coverWidth <= 0 || _coverHeight <= 0)
+        return;
+    const double scale = std::max(static_cast<double>(_coverWidth) / width, static_cast<double>(_coverHeight) / height);
+    if (scale >= 1.0)
+        return;
+    // Rounding may not leave the covering side a pixel short of the view.
+    *outWidth = std::clamp(static_cast<int>(std::lround(width * scale)), std::min(_coverWidth, width), width);
+    *outHeight = std::clamp(static_cast<int>(std::lround(height * scale)), std::min(_coverHeight, height), height);
+}
+
 bool FFmpegFilm::convert(VideoDecoder::Frame& frame)
 {
     const int width = _picture->width;
     const int height = _picture->height;
     if (width <= 0 || height <= 0)
         return false;
+    int outWidth = width;
+    int outHeight = height;
+    outputSize(width, height, &outWidth, &outHeight);
     _scaler = _av->sws_getCachedContext(_scaler, width, height, static_cast<AVPixelFormat>(_picture->format),
-                                        width, height, AV_PIX_FMT_RGBA, kScalerFlags, nullptr, nullptr, nullptr);
+                                        outWidth, outHeight, AV_PIX_FMT_RGBA, kScalerFlags, nullptr, nullptr,
+                                        nullptr);
     if (_scaler == nullptr)
         return false;
-    frame.width = width;
-    frame.height = height;
-    const std::size_t size = static_cast<std::size_t>(width) * height * 4;
+    frame.width = outWidth;
+    frame.height = outHeight;
+    const std::size_t size = static_cast<std::size_t>(outWidth) * outHeight * 4;
     frame.pixels.resize(size + kScalerSlack);
     uint8_t* planes[4] = {frame.pixels.data(), nullptr, nullptr, nullptr};
-    const int strides[4] = {width * 4, 0, 0, 0};
+    const int strides[4] = {outWidth * 4, 0, 0, 0};
     _av->sws_scale(_scaler, _picture->data, _picture->linesize, 0, height, planes, strides);
     frame.pixels.resize(size);
     const int64_t timestamp = _picture->best_effort_timestamp;

@@ -35,11 +35,17 @@ public:
     bool seek(int seconds);
     // How long one picture stays up.
     double frameDuration() const { return _frameDuration; }
+    // Pictures from the next one on come no larger than the smallest size that still covers
+    // width x height pixels keeping their proportions; smaller pictures are left as they are.
+    // Zero on either side: every picture at the film's own size.
+    void setCover(int width, int height);
 
 private:
     Result receive(VideoDecoder::Frame& frame);
     bool feed();
     bool convert(VideoDecoder::Frame& frame);
+    // The size a width x height picture is handed over at.
+    void outputSize(int width, int height, int* outWidth, int* outHeight) const;
     double secondsOf(int64_t timestamp) const;
     // Frees the film's state and lets the libraries go.
     void close();
@@ -56,6 +62,8 @@ private:
     double _frameDuration = 1.0 / 25.0;
     double _skipBefore = 0.0;
     double _lastSeconds = -1.0;
+    int _coverWidth = 0;
+    int _coverHeight = 0;
     bool _draining = false;
 };
 

@@ -29,6 +29,7 @@ public:
     void seek(int seconds);
     Event advance(float seconds);
     bool takeFrame(Frame& frame);
+    void setViewSize(int width, int height);
 
     bool playing = false;
     bool lockstep = false;
@@ -56,6 +57,8 @@ private:
     bool _finished = false;
     bool _broken = false;
     double _endSeconds = 0.0;
+    int _viewWidth = 0;
+    int _viewHeight = 0;
 
     // Main thread only.
     double _clock = 0.0;
@@ -68,6 +71,7 @@ bool FFmpegVideoDecoder::Impl::open(Source source, const std::string& location)
 {
     if (_worker.joinable() || !_film.open(source, location))
         return false;
+    _film.setCover(_viewWidth, _viewHeight);
     // A film whose first picture will not decode is refused here, before anyone plays it.
     Frame first;
     if (_film.next(first) != FFmpegFilm::Result::FRAME)
@@ -116,7 +120,10 @@ bool FFmpegVideoDecoder::Impl::waitForWork(std::unique_lock<std::mutex>& lock)
 void FFmpegVideoDecoder::Impl::decodeOne(std::unique_lock<std::mutex>& lock)
 {
     const unsigned generation = _generation;
+    const int viewWidth = _viewWidth;
+    const int viewHeight = _viewHeight;
     lock.unlock();
+    _film.setCover(viewWidth, viewHeight);
     if (_beforeEachPicture)
         _beforeEachPicture();
     Frame frame;
@@ -207,6 +214,13 @@ bool FFmpegVideoDecoder::Impl::takeFrame(Frame& frame)
     return true;
 }
 
+void FFmpegVideoDecoder::Impl::setViewSize(int width, int height)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _viewWidth = width;
+    _viewHeight = height;
+}
+
 FFmpegVideoDecoder::FFmpegVideoDecoder(WorkerPause beforeEachPicture)
     : _impl(std::make_unique<Impl>(std::move(beforeEachPicture)))
 {
@@ -247,6 +261,11 @@ bool FFmpegVideoDecoder::takeFrame(Frame& frame)
 void FFmpegVideoDecoder::setLockstep(bool lockstep)
 {
     _impl->lockstep = lockstep;
+}
+
+void FFmpegVideoDecoder::setViewSize(int width, int height)
+{
+    _impl->setViewSize(width, height);
 }
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 namespace engine {
 
 // Decodes with libavformat and libavcodec on a worker thread that stays a few frames ahead of
-// the clock; libswscale turns each picture into RGBA. Only the file protocol is accepted for
+// the clock; libswscale turns each picture into RGBA, scaled down there to the view. Only the file protocol is accepted for
 // files and only http and https for URLs, so a name cannot reach other protocols.
 class FFmpegVideoDecoder : public VideoDecoder {
 public:
@@ -28,6 +28,7 @@ public:
     Event advance(float seconds) override;
     bool takeFrame(Frame& frame) override;
     void setLockstep(bool lockstep) override;
+    void setViewSize(int width, int height) override;
 
 private:
     class Impl;

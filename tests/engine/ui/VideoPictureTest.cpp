@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "engine/content/Texture2D.h"
@@ -71,6 +72,39 @@ TEST_F(VideoPictureTest, FilmPlaysIntoTheTextureUntilItCompletes)
     // Each shown picture counts once: more than the first, never more than the film holds.
     EXPECT_GT(wrapper.getShownFrameCount(), 1);
     EXPECT_LE(wrapper.getShownFrameCount(), 10);
+}
+
+// A film larger than the view it fills comes over from the decoder already scaled down to the
+// smallest size that covers the view, so the main thread uploads no more than the screen shows;
+// a film smaller than its view keeps its own size, and so does one told no view.
+TEST_F(VideoPictureTest, PicturesComeScaledDownToTheirViewNeverUp)
+{
+    constexpr Rgb kGreen{20, 200, 20};
+    constexpr Rgb kMagenta{200, 20, 200};
+    const std::string path = tilvan::test::scratchRoot() + "/wide-halves.mp4";
+    ASSERT_TRUE(engine::test::writeFilm(path, 96, 32, 10, 3, [&](int, int x, int) {
+        return x < 48 ? kGreen : kMagenta;
+    }));
+    struct Case {
+        int viewWidth, viewHeight, width, height;
+    };
+    const Case cases[] = {{24, 16, 48, 16}, {48, 8, 48, 16}, {200, 100, 96, 32}, {0, 0, 96, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.viewWidth) + " x " + std::to_string(c.viewHeight));
+        UIVideoViewWrapper wrapper([](Event) {});
+        wrapper.setViewSize(c.viewWidth, c.viewHeight);
+        wrapper.setURL(UIVideoViewWrapper::Source::FILENAME, path);
+        wrapper.play();
+        tilvan::test::stepUntil([&wrapper] { return wrapper.getShownFrameCount() >= 2; },
+                                [&wrapper] { wrapper.update(1.0f / 10); }, std::chrono::milliseconds(1));
+        Texture2D* texture = wrapper.getTexture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getPixelsWide(), c.width);
+        EXPECT_EQ(texture->getPixelsHigh(), c.height);
+        const engine::test::Image image = readTexture(texture->getBackendTexture());
+        EXPECT_TRUE(near(image.at(image.width / 4, image.height / 2), kGreen));
+        EXPECT_TRUE(near(image.at(image.width * 3 / 4, image.height / 2), kMagenta));
+    }
 }
 
 TEST_F(VideoPictureTest, FilmThatCannotBeOpenedCompletesAtOnce)

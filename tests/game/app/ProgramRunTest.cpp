@@ -609,6 +609,35 @@ int countColours(const std::string& png, std::size_t enough)
     return static_cast<int>(colours.size());
 }
 
+// The screen shows every pixel opaque, whatever blending left in the drawable's alpha: a
+// screenshot, by the script's `shot` or by --screenshot, is as opaque as the screen, the menu's
+// translucent panel and shadows included, and has its colours.
+TEST_F(ProgramRunTest, ScreenshotsAreOpaqueAsTheScreenShowsThem)
+{
+    writeReturningPlayer(dir / "data");
+    const std::string script = dir / "shots.txt";
+    std::ofstream(script) << "@5 tap 97 211\n@200 shot " << (dir / "menu.png") << "\n@210 tap 19 16\n";
+    const ProgramRun run = runProgram(headless("--cloud-store " + (dir / "cloud.sqlite") +
+                                               " --size 195x422 --scale 1 --frames 300 --script " + script +
+                                               " --screenshot " + (dir / "panel.png")));
+    if (run.output.find("could not start") != std::string::npos)
+        GTEST_SKIP() << "no surfaceless EGL";
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* name : {"menu.png", "panel.png"}) {
+        SCOPED_TRACE(name);
+        engine::Image shot;
+        ASSERT_TRUE(shot.initWithImageFile(dir / name));
+        ASSERT_EQ(shot.getPixelFormat(), engine::backend::PixelFormat::RGBA8888);
+        ASSERT_EQ(std::make_pair(shot.getWidth(), shot.getHeight()), std::make_pair(195, 422));
+        const unsigned char* pixel = shot.getData();
+        int seeThrough = 0;
+        for (int i = 0; i < shot.getWidth() * shot.getHeight(); ++i, pixel += 4)
+            seeThrough += pixel[3] != 255 ? 1 : 0;
+        EXPECT_EQ(seeThrough, 0);
+        EXPECT_GT(countColours(dir / name, 64), 32) << "a picture, not a blank";
+    }
+}
+
 TEST_F(InstalledGameTest, RunsFromItsPrefixAndTheDesktopReadsItsEntry)
 {
     // The prefix as the player typed it is reached through a link, two folders shallower than

@@ -7,6 +7,7 @@
 #include "engine/content/Label.h"
 #include "engine/content/PngWriter.h"
 #include "engine/content/Sprite.h"
+#include "engine/content/Texture2D.h"
 #include "engine/content/TextureCache.h"
 #include "engine/core/EventTouch.h"
 #include "engine/core/Speed.h"
@@ -90,6 +91,28 @@ TEST_F(StartUpRoadTest, FilmThatCannotPlayNeverHoldsUpTheFirstLaunch)
         }
         restart();
     }
+}
+
+// A phone of 390 x 844 points at scale 2: the film's pictures reach the screen at its own
+// 780 x 1688 pixels, drawn one to one and never magnified, as sharp as the menu after it.
+using PhoneStartUpTest = StartUpRoadFixtureOn<780, 1688>;
+
+TEST_F(PhoneStartUpTest, TheFilmIsDrawnAtTheScreensOwnPixels)
+{
+    engine::ui::UIVideoViewWrapper::setDecoderFactory(nullptr);
+    IntroScene::_videoPlayed = false;
+    director->runWithScene(IntroScene::createScene(true, false));
+    frames(3);
+    IntroScene* intro = running<IntroScene>();
+    ASSERT_NE(intro, nullptr);
+    engine::ui::VideoPlayer* player = intro->getFilmPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_NE(player->getFileName().find("19.5x9_Portrait.mp4"), std::string::npos);
+    ASSERT_TRUE(player->isPlaying());
+    const engine::Texture2D* picture = player->getVideoView()->getTexture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getPixelsWide(), 780);
+    EXPECT_EQ(picture->getPixelsHigh(), 1688);
 }
 
 TEST_F(StartUpRoadTest, SecondIntroPlaysNoFilmAndHandsOverAtOnce)

@@ -65,6 +65,91 @@ TEST_F(SkinTilvanTest, DigitsAndMarksFollowTheMovesLeft)
     }
 }
 
+// The tile of a 390 x 844 window at scale 2: (780 - 14u) / 4 - 2u, with u = 780 / 160.
+constexpr int kPhoneTile = 168;
+constexpr int kPhoneFrame = kPhoneTile + 8;
+
+class BlockedMarkTest : public SkinArtTest<kPhoneFrame, kPhoneFrame> {
+protected:
+    // The tile's digit as rows of booleans from the top, over the lower right quarter of the
+    // face: the pixels where the tile differs from the same tile with its number hidden.
+    std::vector<std::vector<bool>> digitInk(int number, int blocked)
+    {
+        const auto drawTile = [this, number, blocked](bool hidden) {
+            auto* skin = makeSkin<SkinTilvan>(0, number, blocked, 0, kPhoneTile, kPhoneTile / 40.0f);
+            skin->hideNumber = hidden;
+            skin->refreshState();
+            skin->setPosition(Vec2(kPhoneFrame / 2.0f, kPhoneFrame / 2.0f));
+            return draw({skin});
+        };
+        const Frame shown = drawTile(false);
+        const Frame hidden = drawTile(true);
+        std::vector<std::vector<bool>> rows;
+        for (int y = kPhoneFrame / 2; y < kPhoneFrame; ++y) {
+            std::vector<bool> row;
+            for (int x = kPhoneFrame / 2; x < kPhoneFrame; ++x) {
+                const Pixel a = shown.at(x, y);
+                const Pixel b = hidden.at(x, y);
+                row.push_back(std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60);
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    // Runs of ink down the column, top first, as their lengths.
+    static std::vector<int> runsDown(const std::vector<std::vector<bool>>& ink, std::size_t column)
+    {
+        std::vector<int> runs;
+        bool inRun = false;
+        for (const auto& row : ink) {
+            if (row[column] && !inRun)
+                runs.push_back(0);
+            if (row[column])
+                ++runs.back();
+            inRun = row[column];
+        }
+        return runs;
+    }
+};
+
+// A tile blocked one way says so with an exclamation mark in the digits' place: a bar over a
+// dot, tall enough to read on a phone, as tall as the digits beside it.
+TEST_F(BlockedMarkTest, ABlockedTileShowsAnExclamationMarkAsTallAsItsDigits)
+{
+    const auto extent = [](const std::vector<std::vector<bool>>& ink, int* top, int* bottom, int* left, int* right) {
+        *top = *left = 1 << 20;
+        *bottom = *right = -1;
+        for (int y = 0; y < static_cast<int>(ink.size()); ++y)
+            for (int x = 0; x < static_cast<int>(ink[y].size()); ++x)
+                if (ink[y][x]) {
+                    *top = std::min(*top, y);
+                    *bottom = std::max(*bottom, y);
+                    *left = std::min(*left, x);
+                    *right = std::max(*right, x);
+                }
+    };
+    for (const int blocked : {0, 1}) {
+        SCOPED_TRACE(blocked == 0 ? "blocked for rows" : "blocked for columns");
+        const auto mark = digitInk(0, blocked);
+        int top, bottom, left, right;
+        extent(mark, &top, &bottom, &left, &right);
+        ASSERT_GE(right, left) << "no mark";
+        const int height = bottom - top + 1;
+        EXPECT_GE(height, 16);
+        EXPECT_LT((right - left + 1) * 3, height) << "a narrow mark";
+        const std::vector<int> runs = runsDown(mark, static_cast<std::size_t>((left + right) / 2));
+        ASSERT_EQ(runs.size(), 2u) << "a bar over a dot";
+        EXPECT_GT(runs[0], 2 * runs[1]);
+
+        const auto digit = digitInk(1, -1);
+        int dTop, dBottom, dLeft, dRight;
+        extent(digit, &dTop, &dBottom, &dLeft, &dRight);
+        EXPECT_NEAR(height, dBottom - dTop + 1, 2) << "as tall as a digit";
+        EXPECT_NEAR(bottom, dBottom, 1) << "on the digits' baseline";
+    }
+}
+
 TEST_F(SkinTilvanTest, DigitsSitInTheLowerRightCornerAtAFifthOfTheFace)
 {
     auto* skin = makeSkin<SkinTilvan>(1, 2);
