@@ -72,9 +72,10 @@ engine::Color3B VenturePackSelectPopUp::getPageColor(engine::Node* page) const
 void VenturePackSelectPopUp::onPageChanged(engine::Node* page)
 {
     HorizontalSelectPopUp::onPageChanged(page);
-    // Puzzle packs are not explore episodes: browsing them leaves the explore memory alone.
+    // Both variants share the one memory, so the explore selector next opens on the number of
+    // the pack the player last looked at, puzzle pack or episode.
     const auto* packPage = dynamic_cast<const VenturePackPopUp*>(page);
-    if (packPage == nullptr || isPuzzle)
+    if (packPage == nullptr)
         return;
     nlohmann::json& slot = GameDataManager::getInstance()->slotSave;
     if (slot.is_object() || slot.is_null())

@@ -7,8 +7,9 @@ class VenturePackPopUp;
 
 // The pack selector: one pack page per puzzle pack (puzzle variant) or per explore episode
 // (explore variant). Opening it makes sure the first puzzle or level of the game is open to
-// play. The explore variant remembers every page it turns to under "selectedExplorePack"; the
-// puzzle variant's start page is the pack the puzzle scene last stored. What the player starts
+// play. Either variant remembers every page it turns to under "selectedExplorePack", the explore
+// variant's start page; the puzzle variant's start page is the pack the puzzle scene last stored
+// ("lastPuzzlePack"), which the selector never writes. What the player starts
 // from a page is the page's business. Nothing here writes to disk: the next save takes it.
 class VenturePackSelectPopUp : public HorizontalSelectPopUp {
 public:

@@ -255,10 +255,11 @@ TEST_F(PuzzleGameSceneTest, AStuckBoardShadesUnderAFingerOnTheGridAndATapThereRe
 }
 
 // After a download the mode reopens on an empty board: the modal menu with the pack pager
-// over it, nothing to read.
+// over it, on the last pack played, which the explore selector then opens on too.
 TEST_F(PuzzleGameSceneTest, ThePackSelectionFormOpensTheMenuAndThePagerAtOnce)
 {
     slot()["lastPuzzlePack"] = 1;
+    slot()["selectedExplorePack"] = 0;
     PuzzleGameScene* puzzle = start(0, 0, true, false, false, true);
     ASSERT_NE(puzzle, nullptr);
     EXPECT_TRUE(puzzle->isPuzzleLoaded());
@@ -268,10 +269,17 @@ TEST_F(PuzzleGameSceneTest, ThePackSelectionFormOpensTheMenuAndThePagerAtOnce)
     ASSERT_EQ(stack.size(), 2u);
     EXPECT_NE(dynamic_cast<PuzzleMenuPopUp*>(stack[0]), nullptr);
     EXPECT_TRUE(stack[0]->isModalPopUp());
-    EXPECT_NE(dynamic_cast<VenturePackSelectPopUp*>(stack[1]), nullptr);
+    auto* selector = dynamic_cast<VenturePackSelectPopUp*>(stack[1]);
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->getCurrentPage()->getName(), "PuzzlePack 1");
+    EXPECT_EQ(slot()["selectedExplorePack"], 1);
     frames(60);
     EXPECT_EQ(presentTiles(puzzle), 0);
     EXPECT_TRUE(puzzle->getPuzzleFile().empty());
+    puzzle->getPopUpManager()->pushPackSelect(false);
+    auto* explore = dynamic_cast<VenturePackSelectPopUp*>(puzzle->getPopUpManager()->getTopPopUp());
+    ASSERT_NE(explore, nullptr);
+    EXPECT_EQ(explore->getCurrentPage()->getName(), "PuzzlePack 1");
 
     // The corner opens the same menu, which a back gesture may close.
     PuzzleGameScene* playing = start(0, 0);

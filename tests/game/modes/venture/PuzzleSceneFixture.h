@@ -20,6 +20,7 @@
 #include "game/modes/venture/PuzzleGameScene.h"
 #include "game/ui/PopUpManager.h"
 #include "tests/game/board/BoardSceneTest.h"
+#include "tests/game/board/LineSlide.h"
 
 namespace engine::test {
 
@@ -116,36 +117,9 @@ protected:
     }
 
     // A finger drags the line through a tile of it by whole cells and lets go.
-    void slide(PuzzleGameScene* puzzle, bool row, int line, int shift)
-    {
-        int grabRow = row ? line : 0;
-        int grabColumn = row ? 0 : line;
-        for (int k = 0; k < 4; ++k) {
-            const ArtifactTile* tile = row ? puzzle->getTile(line, k) : puzzle->getTile(k, line);
-            if (tile != nullptr && tile->getTypeOnSide(0) != TileType::empty) {
-                (row ? grabColumn : grabRow) = k;
-                break;
-            }
-        }
-        ArtifactTile* tile = puzzle->getTile(grabRow, grabColumn);
-        const float size = puzzle->getTileSize();
-        const Vec2 start = puzzle->getGridRect().origin + Vec2((grabColumn + 0.5f) * size, (grabRow + 0.5f) * size);
-        Touch touch;
-        put(touch, start);
-        puzzle->tileTouchBegan(tile, &touch);
-        const Vec2 offset = row ? Vec2(static_cast<float>(shift), 0) : Vec2(0, static_cast<float>(shift));
-        put(touch, start + offset * (0.5f * size));
-        puzzle->tileTouchMoved(tile, &touch);
-        put(touch, start + offset * size);
-        puzzle->tileTouchMoved(tile, &touch);
-        puzzle->tileTouchEnded(tile, &touch);
-    }
+    static void slide(PuzzleGameScene* puzzle, bool row, int line, int shift) { slideLine(puzzle, row, line, shift); }
 
-    static void put(Touch& touch, const Vec2& at)
-    {
-        const Vec2 view = Director::getInstance()->convertToUI(at);
-        touch.setTouchInfo(1, view.x, view.y);
-    }
+    static void put(Touch& touch, const Vec2& at) { putTouch(touch, at); }
 
     Director* director = nullptr;
 };

@@ -91,9 +91,11 @@ TEST_F(ScoreLimitSceneTest, ATargetThatCouldNeverBeReachedPlaysToOneHundred)
     }
 }
 
+// The shipped levels open on boards of their own, so the first level's rules are played here
+// in a place without a board file.
 TEST_F(ScoreLimitSceneTest, TheOpeningBoardNeverHandsOverARun)
 {
-    ScoreLimitProbe* board = makeTableLevel(0, 0);
+    ScoreLimitProbe* board = makeLevel(2, 0, VentureEpisodeTable::getLevel(VentureEpisodeTable::getInstance(), 0, 0));
     for (unsigned seed = 1; seed <= 200; ++seed) {
         board->redeal(seed);
         ASSERT_FALSE(limitHasReadyRun(board)) << "seed " << seed;

@@ -24,9 +24,13 @@ public:
     using BaseGameScene::_clearEffects;
     using BaseGameScene::_grid;
     using BaseGameScene::_moveCount;
+    using BaseGameScene::_numberOfTypes;
     using BaseGameScene::_openingDropQueue;
     using BaseGameScene::_pendingTiles;
     using BaseGameScene::_powerUpSlots;
+    using BaseGameScene::_powerUps;
+    using BaseGameScene::_powerUpCentres;
+    using BaseGameScene::_powerUpBoxSize;
     using BaseGameScene::_popUpManager;
     using BaseGameScene::updateLineIndicators;
     using BaseGameScene::_refillQueue;
@@ -47,6 +51,9 @@ public:
     using ScoreLimitGameScene::_totalPop;
     using ScoreLimitGameScene::createInitialTiles;
     using ScoreLimitGameScene::updateProgressDisplay;
+
+    float getTileSize() const { return _tileSize; }
+    const Rect& getGridRect() const { return _gridRect; }
 
     // The opening board dealt again from the seed, on a fresh grid.
     void redeal(unsigned seed)

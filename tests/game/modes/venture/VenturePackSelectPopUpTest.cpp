@@ -1,6 +1,5 @@
 // The pack selector: opening the first puzzle or level of the game, the page it opens on, the
-// explore memory it keeps (and the puzzle variant leaves alone), and that nothing reaches disk
-// before the next save.
+// memory of the last page both variants keep, and that nothing reaches disk before the next save.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -91,15 +90,19 @@ TEST_F(VenturePackSelectPopUpTest, TheExploreVariantOpensOnTheRememberedEpisodeA
     }
 }
 
-TEST_F(VenturePackSelectPopUpTest, ThePuzzleVariantOpensOnTheLastPuzzlePackAndLeavesTheExploreMemory)
+// The puzzle variant opens on the pack the puzzle scene stored, copies it into the explore
+// memory and keeps it there as the player swipes; the pack it shows is never stored for the
+// puzzle scene.
+TEST_F(VenturePackSelectPopUpTest, ThePuzzleVariantOpensOnTheLastPuzzlePackAndRemembersEachPage)
 {
     const int count = VentureEpisodeCatalog::getInstance()->getEpisodeCount();
     const struct {
         nlohmann::json lastPack;
         nlohmann::json explore;
         int opened;
-    } cases[] = {{nullptr, nullptr, 0}, {1, 0, 1}, {count, 1, 0}, {"x", 1, 0}};
+    } cases[] = {{nullptr, nullptr, 0}, {1, 0, 1}, {count, 1, 0}, {"x", 1, 0}, {0, 1, 0}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastPack.dump() + " " + c.explore.dump());
         slot()[SaveKeys::lastPuzzlePack] = c.lastPack;
         if (c.explore.is_null())
             slot().erase(SaveKeys::selectedExplorePack);
@@ -110,17 +113,15 @@ TEST_F(VenturePackSelectPopUpTest, ThePuzzleVariantOpensOnTheLastPuzzlePackAndLe
         ASSERT_NE(selector, nullptr);
         EXPECT_EQ(selector->getName(), "PuzzlePackSelect");
         EXPECT_EQ(selector->getPipCount(), count);
-        EXPECT_EQ(currentPack(selector), c.opened) << c.lastPack;
+        EXPECT_EQ(currentPack(selector), c.opened);
         for (int i = 0; i < count; ++i)
             EXPECT_NE(selector->getContainer()->getChildByName("PuzzlePack " + std::to_string(i)), nullptr) << i;
+        EXPECT_EQ(slot()[SaveKeys::selectedExplorePack], c.opened) << "the start page is copied";
         seconds(1.0f);
         drag(-0.3f, 0.0f, 0.3f);
         seconds(1.0f);
         EXPECT_EQ(currentPack(selector), (c.opened + 1) % count);
-        EXPECT_EQ(slot().contains(SaveKeys::selectedExplorePack), !c.explore.is_null());
-        if (!c.explore.is_null()) {
-            EXPECT_EQ(slot()[SaveKeys::selectedExplorePack], c.explore);
-        }
+        EXPECT_EQ(slot()[SaveKeys::selectedExplorePack], (c.opened + 1) % count) << "a swipe is remembered";
         EXPECT_EQ(slot()[SaveKeys::lastPuzzlePack], c.lastPack) << "only the puzzle scene stores the pack";
         closeAll();
     }
