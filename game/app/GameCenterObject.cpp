@@ -13,6 +13,9 @@
 
 namespace {
 
+// Between two completion banners, so that the second reads as news of its own.
+constexpr float kBannerGap = 0.75f;
+
 engine::Scene* presentingScene()
 {
     return engine::Director::getInstance()->getRunningScene();
@@ -47,6 +50,10 @@ GameCenterObject::~GameCenterObject()
     }
     if (GameCenterAccessPoint* accessPoint = std::exchange(_accessPoint, nullptr))
         accessPoint->release();
+    if (GameCenterBanner* banner = std::exchange(_banner, nullptr)) {
+        banner->setOnFinished(nullptr);
+        banner->release();
+    }
 }
 
 // --- sign-in -------------------------------------------------------------------------------
@@ -151,11 +158,33 @@ void GameCenterObject::reportAchievementWithIdentifier(const std::string& identi
 
 void GameCenterObject::showCompletionBanner(const std::string& title)
 {
+    _bannerTitles.push_back(title);
+    showNextBanner(0.0f);
+}
+
+// A banner whose scene went before it had played counts as played.
+void GameCenterObject::showNextBanner(float delay)
+{
+    if (_banner != nullptr) {
+        if (_banner->getParent() != nullptr)
+            return;
+        std::exchange(_banner, nullptr)->release();
+    }
     engine::Scene* scene = presentingScene();
-    if (scene == nullptr)
+    if (scene == nullptr || _bannerTitles.empty())
         return;
-    if (GameCenterBanner* banner = GameCenterBanner::create(title))
-        scene->addChild(banner, GameCenterView::kZOrder + 1);
+    GameCenterBanner* banner = GameCenterBanner::create(_bannerTitles.front(), delay);
+    _bannerTitles.pop_front();
+    if (banner == nullptr)
+        return;
+    banner->setOnFinished(whileAlive(_self, [](GameCenterObject& object) {
+        if (GameCenterBanner* played = std::exchange(object._banner, nullptr))
+            played->release();
+        object.showNextBanner(kBannerGap);
+    }));
+    banner->retain();
+    _banner = banner;
+    scene->addChild(banner, GameCenterView::kZOrder + 1);
 }
 
 void GameCenterObject::testFirstAchievement()

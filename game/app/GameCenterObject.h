@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@ namespace engine {
 class Scheduler;
 }
 class GameCenterAccessPoint;
+class GameCenterBanner;
 class GameCenterView;
 
 // Does the Game Center work for LeaderboardManager: signs the local player in, loads the
@@ -74,6 +76,7 @@ private:
                           int GameCenterObject::*value);
     void present(GameCenterView* view);
     void showCompletionBanner(const std::string& title);
+    void showNextBanner(float delay);
     void placeAccessPoint();
     void followRunningScene();
     void stopFollowingScenes();
@@ -99,5 +102,8 @@ private:
 
     GameCenterView* _view = nullptr;
     GameCenterAccessPoint* _accessPoint = nullptr;
+    // Completion banners play one at a time, in the order the completions came.
+    std::deque<std::string> _bannerTitles;
+    GameCenterBanner* _banner = nullptr;
     engine::Scheduler* _followScheduler = nullptr;
 };

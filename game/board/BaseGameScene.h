@@ -2,6 +2,7 @@
 
 #include "engine/base/Color3B.h"
 #include "engine/base/Rect.h"
+#include "game/app/KeepClearAreas.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/LayerColor.h"
 #include "game/board/ArtifactTile.h"
@@ -72,7 +73,7 @@ class RichText;
 // The content layer of every board screen: the 4 x 4 grid of tiles and everything that moves,
 // clears and refills them, driven by one frame loop. Every mode derives from it and steers it
 // through the virtual hooks below, kept in a fixed order that the modes rely on.
-class BaseGameScene : public engine::LayerColor {
+class BaseGameScene : public engine::LayerColor, public KeepClearAreas {
 public:
     // The undo history, shared by the board scenes of the process so a mode can rebuild its
     // scene in the middle of a run and keep it.
@@ -242,6 +243,9 @@ public:
     // Decorations.
     engine::DrawNode* createRectNode(const engine::Size& size, float x, float y);
     engine::Vec2 getTopLeftCornerPosition(const engine::Size& size) const;
+    // The board and whatever is shown over the backdrops (read-outs, buttons, the mascot); while
+    // pop-ups are up, the pop-ups instead.
+    std::vector<engine::Rect> getKeepClearAreas() const override;
     engine::Node* createRankBadge(Rank rank, const engine::Color3B& colour, std::uint8_t opacity,
         std::uint8_t rankOpacity, bool withFills, const engine::Color3B& fill1, const engine::Color3B& fill2,
         float size);

@@ -150,6 +150,8 @@ private:
     void toggleList();
     // The stat list's stencil and place, from the bottom fade up to the heading.
     void placeList();
+    void drawListWindow(const engine::Vec2& fade);
+    float listWindowBottom(float fadeY) const;
 
     // Celebration.
     void playCelebration(const std::string& headlineText, const std::string& lineText, LeaderboardScope scope);

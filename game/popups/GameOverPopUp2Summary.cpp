@@ -255,6 +255,7 @@ void GameOverPopUp2::addStatList()
     listContentHeight = 7.0f * unit + static_cast<float>(listRows.size()) * rowStep;
     list->setInnerContainerSize(engine::Size(width - 14.0f * unit, listContentHeight));
     list->jumpToTop();
+    drawListWindow(bottomFade->getPosition());
 }
 
 void GameOverPopUp2::placeList()
@@ -263,11 +264,37 @@ void GameOverPopUp2::placeList()
     const engine::Vec2 fade =
         homeButton->getPosition() + engine::Vec2(0.0f, homeButton->getContentSize().height / 2.0f);
     bottomFade->setPosition(fade);
-    listStencil->clear();
-    listStencil->drawSolidRect(engine::Vec2(fade.x - width / 2.0f, fade.y),
-                               engine::Vec2(fade.x + width / 2.0f, headingTop), engine::Color4F(1, 1, 1, 1));
+    drawListWindow(fade);
     list->setPosition(engine::Vec2(fade.x - width / 2.0f + 7.0f * unit, fade.y));
     list->setTouchEnabled(!collapsed);
+}
+
+void GameOverPopUp2::drawListWindow(const engine::Vec2& fade)
+{
+    const float width = getContentSize().width;
+    listStencil->clear();
+    listStencil->drawSolidRect(engine::Vec2(fade.x - width / 2.0f, listWindowBottom(fade.y)),
+                               engine::Vec2(fade.x + width / 2.0f, headingTop), engine::Color4F(1, 1, 1, 1));
+}
+
+// The list's window ends above the fade's solid strip and never through a row: a row that would
+// be cut there stays whole below the window, for the expanded panel or a scroll to bring up.
+// The rows are taken where they rest, with the list at its top.
+float GameOverPopUp2::listWindowBottom(float fadeY) const
+{
+    float bottom = fadeY + 0.75f * (rowStep - 3.0f * unit);
+    const float view = headingBottom - fadeY;
+    const float containerBottom = fadeY + view - std::max(listContentHeight, view);
+    for (std::size_t k = 0; k < listRows.size(); ++k) {
+        // A row owns its step at most, even where its script draws taller than the measure.
+        const float half =
+            0.5f * std::min(listRows[k]->getContentSize().height * listRows[k]->getScaleY(), rowStep);
+        const float centre = containerBottom + 10.0f * unit + static_cast<float>(k) * rowStep;
+        // Rows that merely touch the edge (a rounding apart) are not cut by it.
+        if (centre - half < bottom - 0.5f && centre + half > bottom + 0.5f)
+            bottom = centre + half;
+    }
+    return std::min(bottom, headingTop);
 }
 
 void GameOverPopUp2::addListToggle()

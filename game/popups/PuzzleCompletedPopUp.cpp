@@ -93,7 +93,8 @@ void PuzzleCompletedPopUp::addMoves(int moves, const engine::Color3B& colour, fl
         movesLabel->setVerticalAlignment(engine::TextVAlignment::BOTTOM);
         countWidth = movesLabel->getContentSize().width;
     }
-    movesWord = LocManager::getInstance()->createLabel(TextKeys::puzzle_moves, 0, 0.4f * row);
+    LocManager* loc = LocManager::getInstance();
+    movesWord = loc->createLabelWithText(loc->getPluralText(TextKeys::puzzle_moves, moves), 0, 0.4f * row);
     if (movesWord == nullptr)
         return;
     addChild(movesWord);

@@ -195,6 +195,7 @@ protected:
     void stepTapLabel(float dt);
     void makeTapLabel();
     void stepIntroState(float dt);
+    void followIntroShadow();
     void stepWelcome(float dt);
     void startRollUp();
     void startIntroSpin();

@@ -4,6 +4,7 @@
 
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
+#include "engine/content/SpriteFrame.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 #include "engine/core/Touch.h"
@@ -20,6 +21,7 @@
 #include "game/visual/RectangleSprite.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -27,6 +29,10 @@ namespace {
 constexpr float kSpinSpeed = -210.0f;
 constexpr float kSpinSpeedEnd = -150.0f;
 constexpr int kDimOpacity = 25;
+// The shadow frames of the art: the pose in black at 0.3, dropped right and down by these
+// shares of the canvas.
+constexpr std::uint8_t kShadowOpacity = 77;
+const engine::Vec2 kShadowDrop(10.0f / 1600.0f, -16.0f / 360.0f);
 
 bool isDone(const engine::Action* action)
 {
@@ -51,6 +57,7 @@ bool TutorialSceneP::updateIntro(float dt)
     if (introState == 2 || introState == 3)
         stepTapLabel(dt);
     stepIntroState(dt);
+    followIntroShadow();
     if (!introBusy)
         return true;
     stepTime += dt;
@@ -183,6 +190,32 @@ void TutorialSceneP::stepIntroState(float dt)
     default:
         break;
     }
+}
+
+// The art has shadow frames for the wake-up and the roll-out only. In between, while the snake
+// talks, curls up and spins, the shadow is the snake's own picture in black, dropped as those
+// frames drop it, so that it goes wherever the head and the coil go.
+void TutorialSceneP::followIntroShadow()
+{
+    if (introShadow == nullptr || introSnake == nullptr || !introShadow->isVisible())
+        return;
+    introShadow->setAnchorPoint(introSnake->getAnchorPoint());
+    introShadow->setRotation(introSnake->getRotation());
+    introShadow->setScaleX(introSnake->getScaleX());
+    introShadow->setScaleY(introSnake->getScaleY());
+    if (introShadow->getRunningActionCount() > 0) {
+        introShadow->setColor(engine::Color3B::WHITE);
+        introShadow->setOpacity(255);
+        introShadow->setPosition(introSnake->getPosition());
+        return;
+    }
+    if (engine::SpriteFrame* picture = introSnake->getSpriteFrame())
+        introShadow->setSpriteFrame(picture);
+    introShadow->setColor(engine::Color3B::BLACK);
+    introShadow->setOpacity(kShadowOpacity);
+    const engine::Size art = introSnake->getContentSize();
+    introShadow->setPosition(introSnake->getPosition() + engine::Vec2(kShadowDrop.x * art.width * introSnake->getScaleX(),
+                                                                      kShadowDrop.y * art.height * introSnake->getScaleY()));
 }
 
 // The welcome: the text letter by letter and the logo, in the language's order, while the

@@ -1270,14 +1270,15 @@ TEST_F(ProgramResizeRunTest, PagesOpenOverTheMenuStayOpenThroughAResize)
 // under it. A run is not laid out again while a pop-up is open over it, so its picture is kept
 // whole between black bars (the picture a window of exactly its size shows), and the menu's
 // button answers a tap where the picture shows it. The menu closed, the board is laid out for
-// the window as a start at that size lays it out.
+// the window as a start at that size lays it out. Both pictures are taken once the run's
+// completion banners, which wait for room and play one after another, have gone.
 TEST_F(ProgramResizeRunTest, ARunUnderItsCornerMenuKeepsItsPictureUntilTheMenuCloses)
 {
     const std::string road = "@2 tap 100 200\n@210 tap 100 330\n@330 tap 40 375\n";
     ProgramRun held = runAsReturningPlayer("held", "200x400",
                                            road + "@430 resize 300x500\n@440 resize 400x700\n@500 shot " +
-                                               (dir / "barred.png") + "\n@510 tap 200 85\n@620 shot " +
-                                               (dir / "closed.png") + "\n@621 quit\n");
+                                               (dir / "barred.png") + "\n@510 tap 200 85\n@800 shot " +
+                                               (dir / "closed.png") + "\n@801 quit\n");
     if (held.output.find("could not start") != std::string::npos)
         GTEST_SKIP() << "no surfaceless EGL";
     ASSERT_EQ(held.status, 0) << held.output;
@@ -1285,7 +1286,7 @@ TEST_F(ProgramResizeRunTest, ARunUnderItsCornerMenuKeepsItsPictureUntilTheMenuCl
         "fitted", "200x400", road + "@430 resize 350x700\n@500 shot " + (dir / "fitted.png") + "\n@501 quit\n");
     ASSERT_EQ(fitted.status, 0) << fitted.output;
     ProgramRun fresh = runAsReturningPlayer(
-        "fresh", "400x700", "@2 tap 200 350\n@210 tap 200 577\n@440 shot " + (dir / "fresh.png") + "\n@441 quit\n");
+        "fresh", "400x700", "@2 tap 200 350\n@210 tap 200 577\n@800 shot " + (dir / "fresh.png") + "\n@801 quit\n");
     ASSERT_EQ(fresh.status, 0) << fresh.output;
 
     engine::Image shot, picture;

@@ -7,6 +7,7 @@
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
 #include "game/app/LayoutMetrics.h"
+#include "game/app/LocManager.h"
 #include "game/board/TileType.h"
 #include "game/popups/PuzzleCompletedPopUp.h"
 #include "game/ui/GCTouchManager.h"
@@ -115,6 +116,34 @@ TEST_F(PuzzleCompletedPopUpTest, ButtonsAreFocusPointsRunTheirActionsAndACovered
     card->setOnTop(false);
     finger(Code::ENDED, retry.x, retry.y);
     EXPECT_EQ(puzzleHeard.size(), 2u);
+}
+
+// The word beside the count is the form the player's language gives that number.
+TEST_F(PuzzleCompletedPopUpTest, TheWordBesideTheMovesTakesTheFormOfTheirNumber)
+{
+    const struct {
+        const char* language;
+        int moves;
+        const char* word;
+    } cases[] = {
+        {"en", 1, "move"}, {"en", 2, "moves"}, {"en", 0, "moves"}, {"en-GB", 1, "move"},
+        {"de", 1, "Zug"}, {"de", 7, "Züge"}, {"fr", 0, "coup"}, {"fr", 1, "coup"}, {"fr", 2, "coups"},
+        {"es", 1, "movimiento"}, {"es", 12, "movimientos"}, {"ru", 1, "ход"}, {"ru", 21, "ход"},
+        {"ru", 3, "хода"}, {"ru", 5, "ходов"}, {"ru", 12, "ходов"}, {"pl", 1, "ruch"}, {"pl", 4, "ruchy"},
+        {"pl", 22, "ruchy"}, {"pl", 5, "ruchów"}, {"pl", 12, "ruchów"}, {"ar", 2, "حركتان"},
+        {"ar", 5, "حركات"}, {"ar", 11, "حركة"}, {"ja", 1, "手"}, {"ja", 9, "手"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.language << " " << c.moves);
+        LocManager::getInstance()->setLanguage(c.language);
+        PuzzleCompletedPopUp* card = pushCard(c.moves, 0, 0);
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(card->getMovesWord(), nullptr);
+        EXPECT_EQ(card->getMovesLabel()->getString(), std::to_string(c.moves));
+        EXPECT_EQ(card->getMovesWord()->getString(), c.word);
+        manager->popAllPopUps();
+        run(1.0f);
+    }
 }
 
 // Swiped away before its stars have landed, the card lets them go with it.

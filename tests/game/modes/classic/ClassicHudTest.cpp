@@ -13,7 +13,13 @@
 #include "engine/core/Director.h"
 #include "engine/core/Touch.h"
 #include "engine/ui/RichText.h"
+#include "engine/base/AffineTransform.h"
+#include "engine/scene/Scene.h"
+#include "game/app/GameCenterAccessPoint.h"
+#include "game/app/GameCenterArt.h"
+#include "game/app/GameCenterBanner.h"
 #include "game/app/LayoutMetrics.h"
+#include "game/app/LeaderboardManager.h"
 #include "game/app/LocManager.h"
 #include "game/board/TileType.h"
 #include "game/data/SaveKeys.h"
@@ -26,6 +32,10 @@
 #include "game/visual/LevelClearedEffect.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/SkinPalette.h"
+#include "game/ui/PopUp.h"
+#include "game/ui/PopUpManager.h"
+#include "tests/game/app/GameCenterFixture.h"
+#include "tests/game/board/MascotRoom.h"
 #include "tests/game/modes/classic/ClassicSceneFixture.h"
 
 namespace engine::test {
@@ -37,6 +47,8 @@ constexpr float kHudStep = 1.0f / 64.0f;
 class HudProbe : public ProbeClassicScene {
 public:
     using BaseGameScene::_attentionEffects;
+    using BaseGameScene::_cornerButton;
+    using BaseGameScene::_undoButton;
     using BaseGameScene::_gridOrigin;
     using BaseGameScene::_gridRect;
     using BaseGameScene::_gridTop;
@@ -455,6 +467,152 @@ TEST_F(ClassicHudTest, EveryLevelsFillRectsStandWholeInsideTheWindow)
                 lastY = at.y;
             }
         }
+    }
+}
+
+// A local Game Center whose banners go over the running scene.
+struct LocalGameCenter : tilvan::test::GameCenterFixture {
+    using GameCenterFixture::manager;
+};
+
+// What the classic HUD shows and the player presses, in world coordinates: the score's and the
+// captions' letters, the level line, the rank button and level circles, the corner buttons and
+// the board.
+std::vector<Rect> hudAreas(const HudProbe* board)
+{
+    std::vector<Rect> areas{transformRect(board->_gridRect, board->getAffineTransformToWorld())};
+    for (Label* label : {board->scoreLabel, board->levelText, board->modeLabel, board->levelLabel})
+        MascotRoom::addDrawnLetters(label, nullptr, areas);
+    areas.push_back(MascotRoom::drawnBox(board->levelLineNode, nullptr));
+    std::vector<const Node*> pressed{board->rankButton, board->_cornerButton, board->_undoButton};
+    for (const Node* circle : board->levelCircles)
+        pressed.push_back(circle);
+    for (const Node* node : pressed) {
+        if (node == nullptr || !MascotRoom::shownOnScreen(node))
+            continue;
+        const Size size = node->getContentSize();
+        areas.push_back(transformRect(Rect(0, 0, size.width, size.height), node->getAffineTransformToWorld()));
+    }
+    return areas;
+}
+
+// What a pop-up shows: the boxes of its shown nodes (an invisible focus target is not shown).
+Rect worldBox(const Node* node)
+{
+    Rect box;
+    const Size size = node->getContentSize();
+    if (size.width > 0 && size.height > 0 && node->getOpacity() > 0)
+        box = transformRect(Rect(0, 0, size.width, size.height), node->getAffineTransformToWorld());
+    for (const Node* child : node->getChildren())
+        if (child->isVisible()) {
+            const Rect inner = worldBox(child);
+            if (inner.size.width > 0 && inner.size.height > 0)
+                box = box.size.width > 0 ? box.unionWith(inner) : inner;
+        }
+    return box;
+}
+
+// The two banners the first run after the lesson earns come one after the other with a pause
+// between, and neither covers the HUD, the board or a button, in portrait and landscape, on a
+// phone and a tablet. Where the run leaves no room they wait for a pop-up and keep off it.
+TEST_F(ClassicHudTest, CompletionBannersKeepOffTheHudAndComeOneAfterAnother)
+{
+    Director* director = Director::getInstance();
+    const float dt = 1.0f / 60.0f;
+    for (const auto& [width, height] : {std::pair{390, 844}, std::pair{768, 1024}, std::pair{844, 390},
+                                        std::pair{1024, 768}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        useFrameSize(width, height);
+        LayoutMetrics::destroyInstance();
+        HudProbe* board = makeHud();
+        if (director->getRunningScene() == nullptr)
+            director->runWithScene(scene);
+        else
+            director->replaceScene(scene);
+        director->mainLoopWithDelta(dt);
+        ASSERT_EQ(director->getRunningScene(), scene);
+        LocalGameCenter gameCenter;
+        // Put back before the local one goes, however the case ends.
+        struct Restore {
+            LeaderboardManager* before;
+            ~Restore() { LeaderboardManager::setInstance(before); }
+        } restore{LeaderboardManager::setInstance(gameCenter.manager.get())};
+        gameCenter.manager->reportAchievement("arcadeFTUX", 100, true);
+        gameCenter.manager->reportAchievement("completeTutorial", 100, true);
+
+        struct Shown {
+            GameCenterBanner* banner;
+            float from, to;
+        };
+        std::vector<Shown> shown;
+        bool paused = false;
+        for (int frame = 0; frame < 60 * 12 && (shown.size() < 2 || shown.back().to < 0); ++frame) {
+            director->mainLoopWithDelta(dt);
+            const float now = static_cast<float>(frame) * dt;
+            std::vector<GameCenterBanner*> up;
+            for (Node* child : scene->getChildren())
+                if (auto* banner = dynamic_cast<GameCenterBanner*>(child); banner != nullptr && banner->isShowing())
+                    up.push_back(banner);
+            ASSERT_LE(up.size(), 1u) << "one banner at a time";
+            for (Shown& each : shown)
+                if (each.to < 0 && (up.empty() || up.front() != each.banner))
+                    each.to = now;
+            if (up.empty())
+                continue;
+            if (shown.empty() || shown.back().banner != up.front())
+                shown.push_back({up.front(), now, -1.0f});
+            const Rect place = GameCenterArt::worldRect(up.front());
+            std::vector<Rect> keepOff = hudAreas(board);
+            if (paused) {
+                keepOff.clear();
+                for (const PopUp* popUp : board->popUps()->getPopUps())
+                    keepOff.push_back(worldBox(popUp));
+            }
+            for (const Rect& area : keepOff)
+                ASSERT_FALSE(area.intersectsRect(place))
+                    << "banner " << place.origin.x << "," << place.origin.y << " " << place.size.width << "x"
+                    << place.size.height << " over " << area.origin.x << "," << area.origin.y << " "
+                    << area.size.width << "x" << area.size.height << (paused ? " (a pop-up)" : "");
+            EXPECT_GE(place.getMinX(), 0.0f);
+            EXPECT_LE(place.getMaxX(), static_cast<float>(width));
+            EXPECT_GE(place.getMinY(), 0.0f);
+            EXPECT_LE(place.getMaxY(), static_cast<float>(height));
+        }
+        // A run with no room for them: they wait for the corner menu.
+        if (shown.empty()) {
+            paused = true;
+            board->pushCornerMenu();
+            for (int frame = 0; frame < 60 * 12 && (shown.size() < 2 || shown.back().to < 0); ++frame) {
+                director->mainLoopWithDelta(dt);
+                const float now = static_cast<float>(frame) * dt;
+                GameCenterBanner* up = nullptr;
+                for (Node* child : scene->getChildren())
+                    if (auto* banner = dynamic_cast<GameCenterBanner*>(child); banner != nullptr && banner->isShowing())
+                        up = banner;
+                for (Shown& each : shown)
+                    if (each.to < 0 && up != each.banner)
+                        each.to = now;
+                if (up == nullptr)
+                    continue;
+                if (shown.empty() || shown.back().banner != up)
+                    shown.push_back({up, now, -1.0f});
+                const Rect place = GameCenterArt::worldRect(up);
+                for (const PopUp* popUp : board->popUps()->getPopUps()) {
+                    const Rect area = worldBox(popUp);
+                    ASSERT_FALSE(area.intersectsRect(place))
+                        << "a banner " << place.origin.x << "," << place.origin.y << " " << place.size.width << "x"
+                        << place.size.height << " over the menu " << area.origin.x << "," << area.origin.y << " "
+                        << area.size.width << "x" << area.size.height;
+                }
+            }
+        }
+        ASSERT_EQ(shown.size(), 2u);
+        for (const Shown& each : shown)
+            EXPECT_NEAR(each.to - each.from, GameCenterBanner::kDuration, 3 * dt);
+        EXPECT_GE(shown[1].from - shown[0].to, 0.5f) << "a clear pause between the two";
+
+        director->replaceScene(Scene::create());
+        director->mainLoopWithDelta(dt);
     }
 }
 

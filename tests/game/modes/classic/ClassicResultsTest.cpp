@@ -5,7 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/AffineTransform.h"
+#include "engine/content/ClippingNode.h"
+#include "engine/content/DrawNode.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/ScrollView.h"
 #include "game/app/LayoutMetrics.h"
+#include "game/app/LocManager.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveKeys.h"
 #include "game/popups/CasualModeUnlockedPopUp.h"
@@ -14,6 +20,9 @@
 #include "game/popups/SkinUnlockedPopUp.h"
 #include "game/popups/TempoModeUnlockedPopUp.h"
 #include "game/visual/SkinCatalogue.h"
+#include "game/ui/SimpleButton.h"
+#include "game/visual/RectangleSprite.h"
+#include "tests/game/board/MascotRoom.h"
 #include "tests/game/modes/classic/EndOfRunFixture.h"
 
 namespace engine::test {
@@ -54,6 +63,86 @@ TEST_F(ResultsTest, LaterRanksAddTheLinesOfTheFeaturesTheyBring)
     EXPECT_EQ(lines[1], "mode: <b>" + loc->getText("mode_casual", "casual") + "</b>");
     EXPECT_EQ(lines[3], expected("stat_rankBestScoreX", "180"));
     EXPECT_EQ(lines[5], expected("stat_movesX", "14"));
+}
+
+// The summary's list shows each row whole in its window or keeps it whole below, out of sight,
+// collapsed and expanded, in every language; the letters of a row stay inside its box.
+TEST_F(ResultsTest, EverySummaryRowShowsWholeOrNotAtAllInEveryLanguage)
+{
+    const char* const languages[] = {"en", "en-GB", "de", "es", "fr", "fr-CA", "it", "ja", "ko",
+                                     "nl", "pl", "pt-BR", "ru", "tr", "zh-Hans", "zh-Hant", "ar"};
+    auto boxOf = [](const Node* node) {
+        const Size size = node->getContentSize();
+        return transformRect(Rect(0, 0, size.width, size.height), node->getAffineTransformToWorld());
+    };
+    for (const char* language : languages) {
+        SCOPED_TRACE(language);
+        LocManager::getInstance()->setLanguage(language);
+        setStat(SaveKeys::seenTempoUnlocked, 1);
+        EndOfRunScene* board = settledRun(GameMode::classic, Rank::BronzeI);
+        board->pushGameOverPopUp();
+        auto* results = dynamic_cast<GameOverPopUp2*>(board->popUps()->getPopUps().front());
+        ASSERT_NE(results, nullptr);
+        results->onShown();
+        for (int frame = 0; frame < 900 && !results->hasSummary(); ++frame)
+            results->update(1.0f / 60.0f);
+        ASSERT_TRUE(results->hasSummary());
+        for (int frame = 0; frame < 60; ++frame)
+            results->update(1.0f / 60.0f);
+        for (const bool expanded : {false, true}) {
+            SCOPED_TRACE(expanded ? "expanded" : "collapsed");
+            if (expanded) {
+                results->getListToggle()->press(false);
+                for (int frame = 0; frame < 60; ++frame) {
+                    results->update(1.0f / 60.0f);
+                    results->getList()->update(1.0f / 60.0f);
+                }
+            }
+            Rect window = transformRect(
+                [&] {
+                    DrawNode* stencil = results->getListStencil();
+                    const V2F_C4B_T2F* vertices = stencil->getTriangleVertices();
+                    Rect drawn(vertices[0].vertices, Size(0, 0));
+                    for (int i = 1; i < stencil->getTriangleCount(); ++i)
+                        drawn = drawn.unionWith(Rect(vertices[i].vertices, Size(0, 0)));
+                    return drawn;
+                }(),
+                results->getListClip()->getAffineTransformToWorld());
+            // The fade's solid strip lies over the list's foot: what it covers is not seen either.
+            for (const Node* part : results->getBottomFade()->getChildren())
+                if (dynamic_cast<const RectangleSprite*>(part) != nullptr && boxOf(part).getMaxY() > window.getMinY())
+                    window = Rect(window.origin.x, boxOf(part).getMaxY(), window.size.width,
+                                  window.getMaxY() - boxOf(part).getMaxY());
+            int shown = 0;
+            const std::vector<Node*>& rows = results->getListRows();
+            ASSERT_EQ(rows.size(), board->buildStatLines().size() + 1);
+            for (std::size_t k = 1; k < rows.size(); ++k) {
+                SCOPED_TRACE(k);
+                // What the row draws: its letters, each quad with a pixel of padding round the glyph.
+                std::vector<Rect> letters;
+                MascotRoom::addDrawnLetters(dynamic_cast<ui::RichText*>(rows[k]), nullptr, letters);
+                ASSERT_FALSE(letters.empty());
+                Rect ink = letters.front();
+                for (const Rect& letter : letters)
+                    ink = ink.unionWith(letter);
+                const bool inside = ink.getMinY() >= window.getMinY() - 2.0f && ink.getMaxY() <= window.getMaxY() + 2.0f;
+                const bool below = ink.getMaxY() <= window.getMinY() + 2.0f;
+                EXPECT_TRUE(inside || below) << "a row cut by the window's edge: " << ink.getMinY() << ".."
+                                             << ink.getMaxY() << " in " << window.getMinY() << ".." << window.getMaxY();
+                shown += inside ? 1 : 0;
+                // Each row keeps to its own step, clear of the next.
+                EXPECT_LE(ink.size.height, results->getRowStep() + 4.0f);
+            }
+            EXPECT_GE(shown, expanded ? 4 : 2) << "the first lines are read at a glance; the top row "
+                                               << boxOf(rows.back()).getMinY() << ".." << boxOf(rows.back()).getMaxY()
+                                               << " in " << window.getMinY() << ".." << window.getMaxY()
+                                               << ", a step of " << results->getRowStep() << ", the fade at "
+                                               << results->getBottomFade()->getParent()->localToWorld(results->getBottomFade()->getPosition()).y
+                                               << ", the heading " << boxOf(results->getSummaryHeading()).getMinY()
+                                               << ".." << boxOf(results->getSummaryHeading()).getMaxY();
+        }
+    }
+    LocManager::getInstance()->setLanguage("en");
 }
 
 TEST_F(ResultsTest, TheResultsComeOnceWithAtMostOneAnnouncement)

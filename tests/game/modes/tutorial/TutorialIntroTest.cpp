@@ -513,6 +513,55 @@ TEST_F(TutorialIntroTest, TheSleepingSnakeAndThenTheLogoAndTheWelcomeDrawInTheir
     EXPECT_LT(tutorial->welcomeText->getPosition().y, tutorial->logoSprite->getPosition().y) << "the logo above the words";
 }
 
+// The shadow lies under the snake, dropped a little right and down, from the wake-up to the
+// roll-out: while the snake talks, curls up and spins, what it draws goes where the snake goes.
+TEST_F(TutorialIntroTest, TheShadowFollowsTheSnakeThroughTheCurlAndTheSpin)
+{
+    TutorialProbe* tutorial = asleep();
+    press(tutorial, screenMiddle());
+    ASSERT_TRUE(runUntil(tutorial, [&] { return tutorial->introState == 4; }, 600));
+    // The middle of the pixels the node alone draws over the clear colour.
+    auto middleOf = [&](Node* node, int* drawn) {
+        const Frame frame = drawFrame([&](Renderer* renderer) {
+            node->visit(renderer, tutorial->getTransformToWorld(), Node::FLAGS_TRANSFORM_DIRTY);
+        });
+        double x = 0, y = 0;
+        *drawn = 0;
+        for (int row = 0; row < frame.height; ++row)
+            for (int column = 0; column < frame.width; ++column)
+                if (!showsColour(frame.fromBottom(column, row), Color3B(0, 0, 255), 8)) {
+                    x += column;
+                    y += row;
+                    ++*drawn;
+                }
+        return *drawn > 0 ? Vec2(static_cast<float>(x / *drawn), static_cast<float>(y / *drawn)) : Vec2::ZERO;
+    };
+    const Size art = tutorial->introSnake->getContentSize();
+    const float s = tutorial->introSnakeScale;
+    const Vec2 drop(art.width * 10.0f / 1600.0f * s, -art.height * 16.0f / 360.0f * s);
+    auto expectUnderTheSnake = [&](const char* when) {
+        SCOPED_TRACE(when);
+        int snakePixels = 0;
+        int shadowPixels = 0;
+        const Vec2 snake = middleOf(tutorial->introSnake, &snakePixels);
+        const Vec2 shadow = middleOf(tutorial->introShadow, &shadowPixels);
+        ASSERT_GT(snakePixels, 2000);
+        EXPECT_NEAR(shadowPixels, snakePixels, snakePixels / 5) << "the same outline";
+        EXPECT_NEAR(shadow.x, snake.x + drop.x, 3.0f);
+        EXPECT_NEAR(shadow.y, snake.y + drop.y, 3.0f);
+    };
+    expectUnderTheSnake("talking");
+    ASSERT_TRUE(runUntil(tutorial, [&] { return tutorial->introState == 6; }, 1200));
+    frames(tutorial, 40);
+    expectUnderTheSnake("halfway through the curl");
+    ASSERT_TRUE(runUntil(tutorial, [&] { return tutorial->introState == 7; }, 200));
+    for (float turned : {-90.0f, -180.0f, -300.0f}) {
+        ASSERT_TRUE(runUntil(tutorial, [&] { return tutorial->introSnake->getRotation() <= turned; }, 200));
+        expectUnderTheSnake("spinning");
+    }
+    EXPECT_EQ(tutorial->introState, 7);
+}
+
 TEST_F(TutorialIntroTest, AnyControllerKeyWakesTheSnakeAndARemoteGetsItsOwnPrompts)
 {
     Director* director = Director::getInstance();
