@@ -5,6 +5,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/FrameChanges.h"
 #include "engine/renderer/Renderer.h"
 #include "game/app/FrameTimeLog.h"
 
@@ -20,7 +21,7 @@ std::unique_ptr<OverdrawLog> OverdrawLog::open(const std::string& path, std::str
 
 OverdrawLog::OverdrawLog(std::FILE* file) : _file(file)
 {
-    std::fputs("frame\tshaded_px\toverdraw\tscene\tpopups\n", _file);
+    std::fputs("frame\tshaded_px\toverdraw\tscene\tpopups\tdrawn\n", _file);
     engine::Director* director = engine::Director::getInstance();
     director->getRenderer()->setCountingOverdraw(true);
     director->getEventDispatcher()->addCustomEventListener(engine::Director::EVENT_DIRECTOR_AFTER_DRAW,
@@ -39,6 +40,9 @@ void OverdrawLog::frameDrawn()
     const engine::Scene* scene = director->getRunningScene();
     const std::string sceneName = FrameTimeLog::sceneName(scene);
     const std::string popUps = FrameTimeLog::popUpNames(scene);
-    std::fprintf(_file, "%ld\t%.0f\t%.3f\t%s\t%s\n", ++_frame, counter.getShadedPixels(), counter.getOverdraw(),
-                 sceneName.empty() ? "-" : sceneName.c_str(), popUps.empty() ? "-" : popUps.c_str());
+    // A frame left undrawn (it would have shown what is on show) is counted as if it were
+    // drawn; the last column tells the two apart.
+    const bool drawn = engine::FrameChanges::getInstance().wasLastFrameDrawn();
+    std::fprintf(_file, "%ld\t%.0f\t%.3f\t%s\t%s\t%d\n", ++_frame, counter.getShadedPixels(), counter.getOverdraw(),
+                 sceneName.empty() ? "-" : sceneName.c_str(), popUps.empty() ? "-" : popUps.c_str(), drawn ? 1 : 0);
 }

@@ -1375,19 +1375,25 @@ TEST_F(ProgramRunTest, OpaqueDrawsWithoutBlendingGiveTheFramesOfFullBlending)
     std::ifstream in(dir / "unblended.tsv");
     std::string line;
     ASSERT_TRUE(std::getline(in, line));
-    EXPECT_EQ(line, "frame\tshaded_px\toverdraw\tscene\tpopups");
+    EXPECT_EQ(line, "frame\tshaded_px\toverdraw\tscene\tpopups\tdrawn");
     std::map<std::string, double> least;
+    long drawnFrames = 0;
     long frame = 0;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         long number = 0;
         double shaded = -1, overdraw = -1;
-        std::string scene;
-        ASSERT_TRUE(fields >> number >> shaded >> overdraw >> scene) << line;
+        std::string scene, popUps;
+        int drawn = -1;
+        ASSERT_TRUE(fields >> number >> shaded >> overdraw >> scene >> popUps >> drawn) << line;
         EXPECT_EQ(number, ++frame);
+        if (drawn == 0)
+            continue;
+        ++drawnFrames;
         auto [at, made] = least.emplace(scene, overdraw);
         at->second = std::min(at->second, overdraw);
     }
+    EXPECT_GT(drawnFrames, 0);
     ASSERT_TRUE(least.count("MenuScene") && least.count("ClassicGameScene"));
     EXPECT_GE(least["MenuScene"], 1.0);
     EXPECT_GE(least["ClassicGameScene"], 1.0);
