@@ -30,6 +30,7 @@
 #include "engine/platform/FileUtils.h"
 #include "game/data/GameDataManager.h"
 #include "tests/support/XvfbDisplay.h"
+#include "tools/HelpOption.h"
 
 namespace {
 
@@ -194,6 +195,10 @@ std::string defaultProgram(const char* self)
 
 int main(int argc, char** argv)
 {
+    static const char* const kUsage =
+        "usage: bench_window [--seconds S] [--settle S] [--rounds N] [--program PATH] [--only NAME]\n";
+    if (tools::printedHelp(argc, argv, kUsage))
+        return 0;
     double seconds = 30.0;
     double settle = 14.0;
     int rounds = 1;
@@ -211,6 +216,14 @@ int main(int argc, char** argv)
             program = argv[i + 1];
         else if (name == "--only")
             only = argv[i + 1];
+        else {
+            std::fprintf(stderr, "bench_window: unknown option %s\n%s", name.c_str(), kUsage);
+            return 2;
+        }
+    }
+    if (argc % 2 == 0) {
+        std::fprintf(stderr, "bench_window: %s needs a value\n%s", argv[argc - 1], kUsage);
+        return 2;
     }
     // Room for the largest window, portrait or landscape.
     const engine::test::XvfbDisplay::Server server = engine::test::XvfbDisplay::launch("2048x2048x24");
