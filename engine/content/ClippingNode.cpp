@@ -153,6 +153,9 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     StencilStateManager* manager = _stencilStateManager.get();
     _afterDrawStencilCmd.init(_globalZOrder);
     _afterDrawStencilCmd.func = [manager] { manager->onAfterDrawStencil(); };
+    // Both restore or narrow what the clear quad's callbacks set up, which the frame's record
+    // describes there: they depend on nothing else.
+    _afterDrawStencilCmd.describeState({});
     renderer->addCommand(&_afterDrawStencilCmd);
 
     _groupCommandChildren->init(_globalZOrder);
@@ -163,6 +166,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
 
     _afterVisitCmd.init(_globalZOrder);
     _afterVisitCmd.func = [manager] { manager->onAfterVisit(); };
+    _afterVisitCmd.describeState({});
     renderer->addCommand(&_afterVisitCmd);
     renderer->popGroup();
     _director->popMatrix(Director::MatrixStackType::MODELVIEW);

@@ -63,6 +63,9 @@ void StencilStateManager::onBeforeVisit(float globalZOrder)
         return;
     _customCommand.setBeforeCallback([this] { onBeforeDrawClearQuad(); });
     _customCommand.setAfterCallback([this] { onAfterDrawClearQuad(); });
+    // The stencil layer and the state saved come from the clipping drawn before; the rest is
+    // whether the clip is inverted.
+    _customCommand.describeCallbackState(_inverted ? 1 : 0);
     _customCommand.init(globalZOrder);
     r->addCommand(&_customCommand);
     if (_programState != nullptr)

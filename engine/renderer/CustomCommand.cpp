@@ -96,6 +96,8 @@ void CustomCommand::copyFrom(const CustomCommand& other)
     _indexCapacity = other._indexCapacity;
     _beforeCallback = other._beforeCallback;
     _afterCallback = other._afterCallback;
+    _callbackState = other._callbackState;
+    _callbacksDescribed = other._callbacksDescribed;
 }
 
 void CustomCommand::init(float globalOrder)

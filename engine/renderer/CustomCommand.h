@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "engine/renderer/RenderCommand.h"
@@ -64,10 +65,28 @@ public:
     std::size_t getVertexCapacity() const { return _vertexCapacity; }
     std::size_t getIndexCapacity() const { return _indexCapacity; }
     std::size_t getIndexSize() const { return _indexSize; }
-    void setBeforeCallback(const CallBackFunc& callback) { _beforeCallback = callback; }
-    void setAfterCallback(const CallBackFunc& callback) { _afterCallback = callback; }
+    void setBeforeCallback(const CallBackFunc& callback)
+    {
+        _beforeCallback = callback;
+        _callbacksDescribed = false;
+    }
+    void setAfterCallback(const CallBackFunc& callback)
+    {
+        _afterCallback = callback;
+        _callbacksDescribed = false;
+    }
     const CallBackFunc& getBeforeCallback() const { return _beforeCallback; }
     const CallBackFunc& getAfterCallback() const { return _afterCallback; }
+    // Everything the callbacks' effect on the picture depends on beyond the commands drawn
+    // before them, for telling whether a frame would draw what the last one drew. Until the
+    // callbacks set last are described, a frame that queues them counts as changed.
+    void describeCallbackState(uint64_t state)
+    {
+        _callbackState = state;
+        _callbacksDescribed = true;
+    }
+    bool areCallbacksDescribed() const { return _callbacksDescribed || (!_beforeCallback && !_afterCallback); }
+    uint64_t getCallbackState() const { return _callbackState; }
 
 private:
     void copyFrom(const CustomCommand& other);
@@ -87,6 +106,8 @@ private:
     std::size_t _indexCapacity = 0;
     CallBackFunc _beforeCallback;
     CallBackFunc _afterCallback;
+    uint64_t _callbackState = 0;
+    bool _callbacksDescribed = false;
 };
 
 }  // namespace engine

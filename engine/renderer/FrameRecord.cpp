@@ -179,9 +179,12 @@ bool FrameRecord::putTriangles(const TrianglesCommand& command)
 
 bool FrameRecord::putCustom(const CustomCommand& command)
 {
-    // Code around the draw changes state the record cannot follow.
-    if (command.getBeforeCallback() || command.getAfterCallback())
+    // Code around the draw changes state the record can follow only where it is described.
+    if (!command.areCallbacksDescribed())
         return false;
+    put(static_cast<bool>(command.getBeforeCallback()));
+    put(static_cast<bool>(command.getAfterCallback()));
+    put(command.getCallbackState());
     put(command.getDrawType());
     put(command.getPrimitiveType());
     put(command.getIndexFormat());

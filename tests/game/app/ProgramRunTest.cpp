@@ -412,6 +412,9 @@ TEST_F(ProgramRunTest, UndrawnFramesShowWhatTheFullRendererDraws)
         {"returning", true, "@2 tap 97 211\n@260 key back\n@320 keyboard Escape down\n@321 keyboard Escape up\n"
                             "@380 tap 183 14\n@430 pad b down\n@431 pad b up\n", 480, ""},
         {"every", true, "@2 tap 97 211\n", 260, " --draw-every-frame"},
+        // A classic board, clipped through the stencil, with a row slid and then left alone.
+        {"board", true, "@2 tap 97 211\n@140 tap 97 347\n@300 down 30 215\n@303 move 70 215\n@306 move 115 215\n"
+                        "@309 move 145 215\n@312 up 145 215\n", 560, ""},
     };
     for (const Road& road : roads) {
         const std::string script = dir / (std::string(road.name) + ".txt");
