@@ -44,7 +44,8 @@ status=0
   /usr/bin/time -f '%e %U %S' -o "$times" taskset -c "$cpus" make "$target" JOBS="$jobs" ) \
   > "$log" 2>&1 || status=$?
 
-read -r wall user sys < "$times" || { wall=0 user=0 sys=0; }
+# time puts "Command exited with non-zero status N" above its figures when the make failed.
+read -r wall user sys < <(tail -n 1 "$times") || { wall=0 user=0 sys=0; }
 test_wall=$(sed -n 's/^Total Test time (real) = *\([0-9.]*\) sec.*/\1/p' "$log" | tail -n 1)
 summary=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1 || true)
 skipped=$(grep -cE '\*\*\*Skipped|Not Run' "$log" || true)

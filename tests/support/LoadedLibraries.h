@@ -2,6 +2,10 @@
 // needs it.
 #pragma once
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -16,6 +20,21 @@ inline bool libraryLoaded(const std::string& name)
         if (line.find("/" + name) != std::string::npos)
             return true;
     return false;
+}
+
+// Keeps the GL driver a window's context loaded (Mesa's .../dri/<name>_dri.so) mapped until the
+// process ends. The X display's close unloads it, and the leak checker, which runs later, can
+// then neither name nor suppress what the driver keeps for the life of a display: the report
+// shows an "<unknown module>". Call it once a window's context exists.
+inline void keepGLDriverLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 }  // namespace engine::test

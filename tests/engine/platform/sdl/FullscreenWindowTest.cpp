@@ -14,6 +14,7 @@
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/sdl/SDLWindowView.h"
 #include "engine/renderer/gl/DeviceGL.h"
+#include "tests/support/LoadedLibraries.h"
 #include "tests/support/XvfbDisplay.h"
 
 // Last: Xlib's macros (None, Success, Status) would rename words of the headers above.
@@ -125,6 +126,7 @@ TEST(FullscreenWindow, F11AndAltEnterSwitchBetweenTheWindowAndTheScreen)
     std::unique_ptr<SDLWindowView> platformView = SDLWindowView::create("Tilvan fullscreen test", 300, 400);
     if (platformView == nullptr)
         GTEST_SKIP() << "no GL ES 3 window on the display";
+    test::keepGLDriverLoaded();
     SDL_Window* window = platformView->getWindow();
     SDL_DisplayMode desktopMode{};
     ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktopMode), 0);

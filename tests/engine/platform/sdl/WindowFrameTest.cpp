@@ -8,6 +8,7 @@
 #include "engine/platform/sdl/SDLWindowView.h"
 #include "engine/renderer/gl/DeviceGL.h"
 #include "tests/engine/platform/ViewFrame.h"
+#include "tests/support/LoadedLibraries.h"
 
 namespace engine {
 namespace {
@@ -29,6 +30,7 @@ TEST(WindowFrame, TheWholeChainDrawsIntoAWindow)
         std::printf("WindowFrame skipped: no GL ES 3 window on display %s\n", display);
         GTEST_SKIP() << "no GL ES 3 window on display " << display;
     }
+    test::keepGLDriverLoaded();
     const int width = platformView->getWidth();
     const int height = platformView->getHeight();
     GLViewImpl* view = GLViewImpl::createWithPlatformView(std::move(platformView));

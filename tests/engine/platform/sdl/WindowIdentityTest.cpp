@@ -9,6 +9,7 @@
 
 #include "engine/content/PngWriter.h"
 #include "engine/platform/sdl/SDLWindowView.h"
+#include "tests/support/LoadedLibraries.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -90,6 +91,7 @@ TEST(WindowIdentity, TheDesktopReadsTitleClassAndIconOffTheWindow)
     std::unique_ptr<SDLWindowView> view = SDLWindowView::create({"Tilvan", id, icon}, 64, 64);
     if (view == nullptr)
         GTEST_SKIP() << "no GL ES 3 window on the display";
+    test::keepGLDriverLoaded();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(view->getWindow(), &info));
