@@ -14,6 +14,7 @@ the first time it is started FAKE_FIRST_SAY, FAKE_FIRST_STATUS and FAKE_FIRST_PA
 those, when given.
 """
 import argparse
+import concurrent.futures
 import os
 import shutil
 import subprocess
@@ -252,6 +253,14 @@ def run_case(case, check, folder):
     return problems, output
 
 
+def run_case_in_folder(case, check):
+    folder = tempfile.mkdtemp(prefix="soak-tool-test-")
+    try:
+        return run_case(case, check, folder)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def tour_problems():
     """A returning player's run of 8,000 frames walks its whole tour: every leg, the last ending in
     the tutorial, is over before the run is, whatever the seed's spells and road."""
@@ -301,12 +310,12 @@ def main():
         if problems:
             failures += 1
             print("\n".join("  " + problem for problem in problems[:10]))
-    for case in CASES:
-        folder = tempfile.mkdtemp(prefix="soak-tool-test-")
-        try:
-            problems, output = run_case(case, os.path.abspath(options.check), folder)
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
+    # Most of a case is spent waiting on the stand-in's pace, a deadline or a hang, so a few run at
+    # once; each has its own folder. Few enough that a loaded machine's slowness cannot pass for a
+    # hang.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        results = list(pool.map(lambda case: run_case_in_folder(case, os.path.abspath(options.check)), CASES))
+    for case, (problems, output) in zip(CASES, results):
         print(f"{'ok' if not problems else 'FAILED'}: {case['what']}")
         if problems:
             failures += 1
