@@ -70,7 +70,7 @@ TEST_CONFIGURE = if [ -f $(TEST_DIR)/CMakeCache.txt ] && \
     echo "$(TEST_DIR) was made with another compiler: configuring it afresh for clang"; \
     rm -rf $(TEST_DIR)/CMakeCache.txt $(TEST_DIR)/CMakeFiles; fi; \
   cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTILVAN_SANITIZE=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTILVAN_UNITY_LIBRARIES=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTILVAN_UNITY_LIBRARIES=ON -DTILVAN_UNITY_BATCH_SIZE=16 \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1"
 
 test-build: deps

@@ -4,7 +4,7 @@
 # A small test source spends most of its compile time parsing GoogleTest, the standard library
 # and the engine headers it shares with its neighbours, and instantiating the same templates
 # again; batching the sources pays for that once per batch instead of once per file. A batch is
-# small enough that changing one test recompiles only a handful of its neighbours.
+# small enough that changing one source recompiles only a handful of its neighbours.
 #
 # The batch files include the sources by their path from the project root (which is on the
 # include path), not by absolute path, so that checkouts in different folders share the
@@ -14,7 +14,7 @@
 # static names must differ between the files of a folder, and a file must not leave a macro
 # or a using-directive in place that changes how a later file compiles. See docs/build.md.
 
-set(TILVAN_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources compiled together in one unity batch")
+set(TILVAN_UNITY_BATCH_SIZE 16 CACHE STRING "Sources compiled together in one unity batch")
 
 # Sets <out_var> to batch files of TILVAN_UNITY_BATCH_SIZE of the given sources each, written
 # under the current binary folder as <name>_unity_<n>.cpp. A batch file is rewritten only when

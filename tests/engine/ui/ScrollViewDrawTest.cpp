@@ -16,8 +16,8 @@ using ui::Layout;
 using ui::ScrollView;
 using ui::ScrollViewBar;
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kGreen{0, 255, 0, 255};
+const Pixel kUpperHalf{255, 0, 0, 255};
+const Pixel kLowerHalf{0, 255, 0, 255};
 
 DrawNode* solid(float x0, float y0, float x1, float y1, const Color4F& color)
 {
@@ -49,23 +49,23 @@ TEST_P(ScrollViewDrawTest, ShowsOnlyTheScrolledWindowOfTheContent)
     const Image top = show(scene);
     ASSERT_EQ(top.width, kWidth);
     constexpr int kTopRow = kHeight - 64;  // the window's top edge, counted from the top
-    EXPECT_EQ(top.countInside(kRed, 16, kTopRow, 32, 32), 32 * 32) << "the top of the content shows";
-    EXPECT_EQ(top.count(kRed), 32 * 32) << "nothing drawn outside the window";
-    EXPECT_EQ(top.count(kGreen), 0);
+    EXPECT_EQ(top.countInside(kUpperHalf, 16, kTopRow, 32, 32), 32 * 32) << "the top of the content shows";
+    EXPECT_EQ(top.count(kUpperHalf), 32 * 32) << "nothing drawn outside the window";
+    EXPECT_EQ(top.count(kLowerHalf), 0);
 
     view->jumpToBottom();
     frame();
     const Image bottom = readDrawable();
-    EXPECT_EQ(bottom.countInside(kGreen, 16, kTopRow, 32, 32), 32 * 32);
-    EXPECT_EQ(bottom.count(kGreen), 32 * 32);
-    EXPECT_EQ(bottom.count(kRed), 0);
+    EXPECT_EQ(bottom.countInside(kLowerHalf, 16, kTopRow, 32, 32), 32 * 32);
+    EXPECT_EQ(bottom.count(kLowerHalf), 32 * 32);
+    EXPECT_EQ(bottom.count(kUpperHalf), 0);
 
     view->jumpToPercentVertical(50.0f);
     frame();
     const Image middle = readDrawable();
-    EXPECT_EQ(middle.countInside(kRed, 16, kTopRow, 32, 16), 32 * 16);
-    EXPECT_EQ(middle.countInside(kGreen, 16, kTopRow + 16, 32, 16), 32 * 16);
-    EXPECT_EQ(middle.count(kRed) + middle.count(kGreen), 32 * 32);
+    EXPECT_EQ(middle.countInside(kUpperHalf, 16, kTopRow, 32, 16), 32 * 16);
+    EXPECT_EQ(middle.countInside(kLowerHalf, 16, kTopRow + 16, 32, 16), 32 * 16);
+    EXPECT_EQ(middle.count(kUpperHalf) + middle.count(kLowerHalf), 32 * 32);
 }
 
 class ScrollBarDrawTest : public SceneFrameFixture {};

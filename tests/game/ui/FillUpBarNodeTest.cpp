@@ -3,12 +3,12 @@
 #include "engine/content/DrawNode.h"
 #include "game/ui/FillUpBarNode.h"
 #include "tests/game/ui/ButtonFixture.h"
+#include "tests/support/FrameStep.h"
 
 namespace tilvan::test {
 namespace {
 
 using Lines = std::vector<std::string>;
-constexpr float kDt = 1.0f / 64;
 
 class FillUpBarNodeTest : public ButtonFixture {
 protected:
@@ -32,8 +32,8 @@ protected:
 
     void run(float seconds)
     {
-        for (float t = 0; t < seconds; t += kDt)
-            bar->update(kDt);
+        for (float t = 0; t < seconds; t += kFrameStep)
+            bar->update(kFrameStep);
     }
 
     // Fills to the fraction and lets the animation end.
@@ -50,14 +50,14 @@ protected:
 
 TEST_F(FillUpBarNodeTest, PopsInToItsFullLengthAndFillsWithItsSounds)
 {
-    bar->update(kDt);
+    bar->update(kFrameStep);
     EXPECT_LT(bar->getDrawn().length, 50);
     run(0.5f);
     EXPECT_FLOAT_EQ(bar->getDrawn().length, 100);
 
     bar->setTargetFill(0.8f);
     bar->animateToTarget();
-    bar->update(kDt);
+    bar->update(kFrameStep);
     EXPECT_TRUE(bar->getDrawn().targetPart);
     run(0.25f);
     // The loop is kept, or nothing could stop it.
@@ -70,7 +70,7 @@ TEST_F(FillUpBarNodeTest, PopsInToItsFullLengthAndFillsWithItsSounds)
 
     bar->setTargetFill(0.3f);
     bar->animateToTarget();
-    bar->update(kDt);
+    bar->update(kFrameStep);
     EXPECT_FALSE(bar->getDrawn().targetPart);
     run(0.25f);
     EXPECT_EQ(take(), (Lines{"stop 109"})) << "no sound of its own for an unchanged fill";
@@ -86,7 +86,7 @@ TEST_F(FillUpBarNodeTest, ABarThatGoesWhileFillingStopsItsLoop)
     run(0.6f);
     bar->setTargetFill(0.5f);
     bar->animateToTarget();
-    bar->update(kDt);
+    bar->update(kFrameStep);
     EXPECT_EQ(take(), Lines{"kept sound 109"});
     bar->removeFromParent();
     bar->release();
@@ -103,7 +103,7 @@ TEST_F(FillUpBarNodeTest, DisappearingShrinksThroughTheOvershootThenHidesAndCall
     float highest = 0;
     bool dipped = false;
     while (!called) {
-        bar->update(kDt);
+        bar->update(kFrameStep);
         const float length = bar->getDrawn().length;
         if (length < 96 && highest < 105)
             dipped = true;
@@ -129,7 +129,7 @@ TEST_F(FillUpBarNodeTest, TheDelayTimerCallsOnceHalfASecondAfterItsLastStart)
     bar->startTimer([&] { calls += 10; });
     int frames = 0;
     while (calls == 0 && frames < 100) {
-        bar->update(kDt);
+        bar->update(kFrameStep);
         ++frames;
     }
     EXPECT_EQ(frames, 32);

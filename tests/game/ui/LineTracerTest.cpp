@@ -7,11 +7,11 @@
 #include "game/ui/LineTracer.h"
 #include "tests/engine/content/gl/DirectorFrameFixture.h"
 #include "tests/game/visual/DrawnShapes.h"
+#include "tests/support/FrameStep.h"
 
 namespace tilvan::test {
 namespace {
 
-constexpr float kDt = 1.0f / 64;
 const engine::Color4F kInk{1, 0, 0, 1};
 const engine::Vec2 kStart{10, 20};
 const engine::Vec2 kEnd{110, 20};
@@ -38,7 +38,7 @@ protected:
         return std::make_unique<LineTracer>(node, start, end, 4.0f, kInk, duration, delay);
     }
     // One frame as the owners run it: clear, then update.
-    void frame(LineTracer& tracer, float dt = kDt)
+    void frame(LineTracer& tracer, float dt = kFrameStep)
     {
         node->clear();
         tracer.update(dt);
