@@ -106,8 +106,9 @@ TEST_F(UndrawnFrameTest, AFrameThatShowsNothingNewIsLeftUndrawnAndAChangeIsDrawn
         EXPECT_FALSE(FrameChanges::getInstance().wasLastFrameDrawn()) << change.what << ": nothing changed since";
         EXPECT_EQ(readDrawable().bytes, shown.bytes) << change.what;
         EXPECT_EQ(shown.bytes, fullFrame().bytes) << change.what << ": not what drawing every frame shows";
-        if (change.showsOnItsOwn)
+        if (change.showsOnItsOwn) {
             EXPECT_NE(shown.bytes, before.bytes) << change.what << ": the change does not show";
+        }
         before = shown;
     }
 }

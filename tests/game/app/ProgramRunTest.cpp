@@ -352,8 +352,9 @@ TEST_F(ProgramRunTest, ResourcesAreFoundAtRunTimeOrTheRunEndsWithThree)
         const ProgramRun faceless = runProgram(headless("--frames 1 --resources " + resources));
         EXPECT_EQ(faceless.status, 3) << faceless.output;
         EXPECT_NE(faceless.output.find(resources + "/" + face.name), std::string::npos) << faceless.output;
-        if (face.danglingTo != nullptr)
+        if (face.danglingTo != nullptr) {
             EXPECT_NE(faceless.output.find(face.danglingTo), std::string::npos) << faceless.output;
+        }
         EXPECT_FALSE(sanitizerSpoke(faceless.output)) << faceless.output;
     }
 
@@ -506,8 +507,9 @@ public:
         CPU_SET(cpu, &one);
         ::sched_setaffinity(0, sizeof(one), &one);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        for (volatile unsigned long spin = 0;; spin = spin + 1) {
-        }
+        volatile unsigned long spin = 0;
+        for (;;)
+            spin = spin + 1;
     }
     ~CpuBurner()
     {

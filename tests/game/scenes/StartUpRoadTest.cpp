@@ -523,8 +523,9 @@ TEST_F(StartUpRoadTest, LaunchModeLandsInItsChooserInPlaceOfTheMenu)
         auto* fade = dynamic_cast<engine::TransitionFade*>(director->getRunningScene());
         ASSERT_NE(fade, nullptr);
         EXPECT_EQ(routes, std::vector<std::string>{c.route});
-        if (c.mode != LaunchOptions::StartMode::MENU)
+        if (c.mode != LaunchOptions::StartMode::MENU) {
             EXPECT_FALSE(AudioManager::getInstance()->isTempoMode());
+        }
         restart();
         routes.clear();
     }

@@ -89,8 +89,9 @@ TEST_F(LabelFitTest, AWordTooWideShrinksWholeBeforeItBreaksWithAHyphen)
         std::string joined;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             EXPECT_GE(lines[i].size(), 3u + (i + 1 < lines.size() ? 1u : 0u)) << "a part of three letters at least";
-            if (i + 1 < lines.size())
+            if (i + 1 < lines.size()) {
                 EXPECT_EQ(lines[i].back(), '-') << lines[i];
+            }
             joined += i + 1 < lines.size() ? lines[i].substr(0, lines[i].size() - 1) : lines[i];
         }
         EXPECT_EQ(joined, each.text);

@@ -209,8 +209,9 @@ TEST_F(FFmpegVideoDecoderTest, InLockstepPicturesAndTheEndFallOnTheSameFramesAtA
         EXPECT_EQ(quick.endedOn, c.endedOn);
         EXPECT_EQ(slow.endedOn, c.endedOn);
         EXPECT_EQ(slow.shown, quick.shown);
-        if (c.step < 0.1f)
+        if (c.step < 0.1f) {
             EXPECT_EQ(slow.shown.size(), 15u) << "no picture is skipped";
+        }
         for (const Lockstep::Shown& shown : slow.shown) {
             // The newest picture whose time has come: the next one, 0.1 s on, is not yet due,
             // unless it is the last.

@@ -461,8 +461,9 @@ TEST_F(ClassicHudTest, EveryLevelsFillRectsStandWholeInsideTheWindow)
                 EXPECT_LE(right, static_cast<float>(width));
                 EXPECT_GE(at.y - size.height / 2, 0.0f);
                 EXPECT_LE(at.y + size.height / 2, static_cast<float>(height));
-                if (at.y == lastY)
+                if (at.y == lastY) {
                     EXPECT_GT(left, lastRight);
+                }
                 lastRight = right;
                 lastY = at.y;
             }

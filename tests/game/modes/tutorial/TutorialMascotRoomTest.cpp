@@ -222,8 +222,9 @@ TEST_F(TutorialMascotRoomTest, NoLetterLiesUnderTheMascotOrOverTheBarAndItStaysO
             });
         };
         EXPECT_TRUE(seen(true, true) && seen(false, true));
-        if (std::string(c.language) == "en")
+        if (std::string(c.language) == "en") {
             EXPECT_TRUE(seen(true, false) || seen(false, false));
+        }
     }
 }
 
