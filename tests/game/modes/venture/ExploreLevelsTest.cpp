@@ -4,7 +4,6 @@
 // crosses.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -122,7 +121,8 @@ protected:
     }
 };
 
-// A level may take a player more than one go, as it would take anyone; three is plenty.
+// A level may take a player more than one go, as it would take anyone. "one and done", five
+// shapes and bombs that lock their lines, is the hardest: this player wins about one go in four.
 TEST_F(ExploreLevelsTest, EveryLevelOpensOnItsBoardAndASteadyPlayerWinsItWithinThreeGoes)
 {
     const nlohmann::json& table = VentureEpisodeTable::getInstance();
@@ -131,7 +131,6 @@ TEST_F(ExploreLevelsTest, EveryLevelOpensOnItsBoardAndASteadyPlayerWinsItWithinT
             const nlohmann::json config = VentureEpisodeTable::getLevel(table, episode, level);
             SCOPED_TRACE(testing::Message() << episode << "-" << level << " " << config["name"]);
             bool won = false;
-            int best = 0;
             std::string goes;
             for (int go = 1; go <= kMostGoes && !won; ++go) {
                 // Each go deals its own tiles, as a new go in the game does.
@@ -146,7 +145,6 @@ TEST_F(ExploreLevelsTest, EveryLevelOpensOnItsBoardAndASteadyPlayerWinsItWithinT
                 EXPECT_EQ(board->getScore(), 0) << "the opening board hands over no run";
                 const int turns = playToTheEnd(board, static_cast<unsigned>(100 * episode + 10 * level + go));
                 won = board->isLevelWon();
-                best = std::max(best, board->getScore());
                 goes += " " + std::to_string(board->getScore()) + " in " + std::to_string(turns) + " turns;";
                 if (config["description"] == "classic, clear specials") {
                     EXPECT_GE(crosses, 3) << "specials to clear";
@@ -154,13 +152,7 @@ TEST_F(ExploreLevelsTest, EveryLevelOpensOnItsBoardAndASteadyPlayerWinsItWithinT
                         EXPECT_EQ(crossesOn(board), 0) << "and cleared on the way";
                 }
             }
-            // Five shapes and bombs that lock their lines after one move run this player's
-            // boards out of moves before 300 (it reaches 100 to 200): "one and done" asks for
-            // more foresight than two slides.
-            if (config["name"] == "one and done")
-                EXPECT_GT(best, 60) << goes;
-            else
-                EXPECT_TRUE(won) << "target " << config["scoreToReach"] << ", reached" << goes;
+            EXPECT_TRUE(won) << "target " << config["scoreToReach"] << ", reached" << goes;
         }
 }
 

@@ -71,7 +71,13 @@ ExplorePlayer::Outcome ExplorePlayer::play(const ScanGrid& grid, const LineSlide
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column) {
             ScanTile& tile = after.at(row, column);
-            tile.vacated = tile.vacated || tile.clearing;
+            if (tile.clearing) {
+                // Whatever comes there comes with a new tile's moves, so the cell holds no line up.
+                tile.vacated = true;
+                tile.state.number = 2;
+                tile.state.firstBlockedDirection = MoveDirection::none;
+                tile.state.connectionDirection = 0;
+            }
             tile.clearing = false;
             tile.pending = false;
         }
@@ -81,11 +87,15 @@ ExplorePlayer::Outcome ExplorePlayer::play(const ScanGrid& grid, const LineSlide
 
 double ExplorePlayer::clearsOf(ScanGrid& scanned, int axis)
 {
-    // A cross run deals a whole new board: worth most when the tiles are out of moves.
+    // A cross run deals a whole new board: worth most when the tiles are out of moves, and kept
+    // until then, since the crosses on a board make one such run at most.
     int spentTiles = 0;
     for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            spentTiles += scanned.at(row, column).state.number <= 0 ? 1 : 0;
+        for (int column = 0; column < 4; ++column) {
+            const TileState& state = scanned.at(row, column).state;
+            const bool locking = state.type == TileType::silent || state.number < 0;
+            spentTiles += locking ? 2 : state.number == 0 ? 1 : 0;
+        }
     std::mt19937 reveals = _random;
     MatchPass pass;
     MatchCounters counters;
@@ -94,7 +104,8 @@ double ExplorePlayer::clearsOf(ScanGrid& scanned, int axis)
     int cleared = 0;
     for (const ScanRun& run : pass.runs)
         cleared += static_cast<int>(run.size());
-    return 10.0 * cleared + (pass.cross ? 10.0 + 30.0 * spentTiles : 0.0) + 6.0 * counters.mysteryMatches;
+    const double crossRun = pass.cross ? 10.0 + 30.0 * spentTiles - kCrossesKept : 0.0;
+    return 10.0 * cleared + crossRun + 6.0 * counters.mysteryMatches;
 }
 
 PowerUpAim ExplorePlayer::shortestOfMoves(const ScanGrid& grid)
@@ -159,27 +170,81 @@ std::optional<PowerUpAim> ExplorePlayer::aim(const ScanGrid& grid, PowerUpType t
     return shortestOfMoves(grid);
 }
 
+// How much room the board leaves: a line has as many slides left as its most worn tile, and a
+// board whose lines are all locked is lost. A line's first slides left count the most.
+double ExplorePlayer::roomOf(const ScanGrid& grid)
+{
+    static const double kSlidesLeftWorth[] = {-30, 0, 7.5, 10.5, 12};
+    double room = 0;
+    for (int line = 0; line < 4; ++line)
+        for (const bool row : {true, false}) {
+            const auto axis = row ? MoveDirection::row : MoveDirection::column;
+            int least = 4;
+            for (int k = 0; k < 4; ++k) {
+                const ScanTile& tile = row ? grid.at(line, k) : grid.at(k, line);
+                if (tile.vacated)
+                    continue;
+                const TileState& state = tile.state;
+                const int left = state.number >= 1 ? state.number + 1 : state.canMoveInDirection(axis) ? 1 : 0;
+                least = std::min(least, left);
+            }
+            room += kSlidesLeftWorth[least];
+        }
+    return room;
+}
+
+// The best worth of the next `depth` slides from the grid, each slide after the first
+// discounted, since the tiles dealt in between are unknown; the room left is what the last one
+// is judged by. Only the slides that look best a slide ahead are followed further.
+double ExplorePlayer::bestAhead(const ScanGrid& grid, int depth)
+{
+    std::vector<std::pair<double, Outcome>> outcomes;
+    for (const LineSlideChoice& slide : kSlides) {
+        Outcome outcome = play(grid, slide);
+        if (outcome.legal)
+            outcomes.emplace_back(outcome.worth + roomOf(outcome.after), std::move(outcome));
+    }
+    if (outcomes.empty())
+        return kStuck;
+    if (depth <= 1) {
+        double best = kStuck;
+        for (const auto& [worth, outcome] : outcomes)
+            best = std::max(best, worth);
+        return best;
+    }
+    std::sort(outcomes.begin(), outcomes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    double best = kStuck;
+    const std::size_t followed = std::min<std::size_t>(outcomes.size(), kDeeperBreadth);
+    for (std::size_t i = 0; i < followed; ++i)
+        best = std::max(best, outcomes[i].second.worth + kDiscount * bestAhead(outcomes[i].second.after, depth - 1));
+    return best;
+}
+
 std::optional<LineSlideChoice> ExplorePlayer::choose(const ScanGrid& grid, double* worth)
 {
     struct Option {
         LineSlideChoice slide;
-        double worth;
+        std::size_t index;
         double now;
+        double worth = 0;
     };
-    std::vector<Option> options;
+    std::vector<std::pair<double, Option>> shallow;
+    std::vector<Outcome> firsts;
     for (const LineSlideChoice& slide : kSlides) {
         Outcome first = play(grid, slide);
         if (!first.legal)
             continue;
-        // What the best slide after it would clear counts at half its worth.
-        double next = 0;
-        for (const LineSlideChoice& second : kSlides) {
-            const Outcome then = play(first.after, second);
-            if (then.legal)
-                next = std::max(next, then.worth);
-        }
-        const double worth = first.worth + 0.5 * next;
-        options.push_back({slide, worth, first.worth});
+        shallow.push_back({first.worth + roomOf(first.after), {slide, firsts.size(), first.worth}});
+        firsts.push_back(std::move(first));
+    }
+    // Only the slides that look best a slide ahead are followed further.
+    std::stable_sort(shallow.begin(), shallow.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    shallow.resize(std::min(shallow.size(), kBreadth));
+    std::vector<Option> options;
+    for (auto& [key, option] : shallow) {
+        const Outcome& first = firsts[option.index];
+        option.worth = first.worth + kDiscount * bestAhead(first.after, kDepth - 1);
+        options.push_back(option);
     }
     if (options.empty())
         return std::nullopt;
