@@ -148,8 +148,9 @@ TEST_F(ExploreLevelsTest, EveryLevelOpensOnItsBoardAndASteadyPlayerWinsItWithinT
                 goes += " " + std::to_string(board->getScore()) + " in " + std::to_string(turns) + " turns;";
                 if (config["description"] == "classic, clear specials") {
                     EXPECT_GE(crosses, 3) << "specials to clear";
-                    if (won)
+                    if (won) {
                         EXPECT_EQ(crossesOn(board), 0) << "and cleared on the way";
+                    }
                 }
             }
             EXPECT_TRUE(won) << "target " << config["scoreToReach"] << ", reached" << goes;
