@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/TextureCache.h"
+#include "engine/core/Director.h"
+
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
 #include "game/app/TextKeys.h"
@@ -70,6 +73,13 @@ bool TrackSelectPopUp::init(std::function<void(TempoTrackType)> callback, float 
     GameDataManager* data = GameDataManager::getInstance();
     firstView = data->getPlayerStat(SaveKeys::seenTempoTrackSelect) < 1;
     data->incrementPlayerStat(SaveKeys::seenTempoTrackSelect);
+
+    // Five 512 x 512 covers decoded one after another held up the frame the carousel opens in.
+    std::vector<std::string> pictures;
+    for (const TrackPageEntry& entry : entries)
+        for (std::string& picture : TrackPopUp::pictures(entry.track, entry.available, entry.comingSoon))
+            pictures.push_back(std::move(picture));
+    engine::Director::getInstance()->getTextureCache()->addImages(pictures);
 
     std::vector<engine::Node*> pages;
     for (const TrackPageEntry& entry : entries) {
