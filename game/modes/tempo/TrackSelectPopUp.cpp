@@ -50,6 +50,22 @@ std::vector<TrackSelectPopUp::TrackPageEntry> TrackSelectPopUp::pageEntries()
     return entries;
 }
 
+std::vector<std::string> TrackSelectPopUp::pagePictures(const std::vector<TrackPageEntry>& entries)
+{
+    std::vector<std::string> pictures;
+    for (const TrackPageEntry& entry : entries)
+        for (std::string& picture : TrackPopUp::pictures(entry.track, entry.available, entry.comingSoon))
+            pictures.push_back(std::move(picture));
+    return pictures;
+}
+
+void TrackSelectPopUp::decodePicturesAhead()
+{
+    engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
+    for (const std::string& picture : pagePictures(pageEntries()))
+        cache->addImageAsync(picture, nullptr);
+}
+
 int TrackSelectPopUp::pageOfTrackKey(const std::string& key)
 {
     for (int page = 0; page < pageCount; ++page) {
@@ -74,12 +90,9 @@ bool TrackSelectPopUp::init(std::function<void(TempoTrackType)> callback, float 
     firstView = data->getPlayerStat(SaveKeys::seenTempoTrackSelect) < 1;
     data->incrementPlayerStat(SaveKeys::seenTempoTrackSelect);
 
-    // Five 512 x 512 covers decoded one after another held up the frame the carousel opens in.
-    std::vector<std::string> pictures;
-    for (const TrackPageEntry& entry : entries)
-        for (std::string& picture : TrackPopUp::pictures(entry.track, entry.available, entry.comingSoon))
-            pictures.push_back(std::move(picture));
-    engine::Director::getInstance()->getTextureCache()->addImages(pictures);
+    // Five 512 x 512 covers decoded one after another held up the frame the carousel opens in;
+    // those not decoded ahead yet are decoded side by side.
+    engine::Director::getInstance()->getTextureCache()->addImages(pagePictures(entries));
 
     std::vector<engine::Node*> pages;
     for (const TrackPageEntry& entry : entries) {
