@@ -1,5 +1,6 @@
 #include "engine/platform/ProcessStats.h"
 
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -47,15 +48,21 @@ double ProcessStats::millisSinceStart()
     return (nowSeconds - startSeconds) * 1000.0;
 }
 
+// The frame-time log asks every frame: opening the file each time cost more than reading it,
+// so it stays open and is read afresh from its start (procfs writes it anew for every read).
 std::size_t ProcessStats::residentBytes()
 {
-    FILE* file = std::fopen("/proc/self/statm", "r");
-    if (file == nullptr)
+    static const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (statm < 0)
         return 0;
+    char text[128];
+    const ssize_t length = ::pread(statm, text, sizeof text - 1, 0);
+    if (length <= 0)
+        return 0;
+    text[length] = '\0';
     unsigned long long size = 0;
     unsigned long long resident = 0;
-    const int read = std::fscanf(file, "%llu %llu", &size, &resident);
-    std::fclose(file);
+    const int read = std::sscanf(text, "%llu %llu", &size, &resident);
     return read == 2 ? static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 

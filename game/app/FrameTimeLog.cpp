@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/Director.h"
 #include "engine/core/FrameChanges.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-std::string className(const engine::Node& node)
+std::string demangledName(const engine::Node& node)
 {
     int status = 0;
     char* demangled = abi::__cxa_demangle(typeid(node).name(), nullptr, nullptr, &status);
@@ -36,6 +37,38 @@ std::string className(const engine::Node& node)
     if (name.rfind(prefix, 0) == 0)
         name.erase(0, prefix.size());
     return name;
+}
+
+// The log runs on the main thread every frame; demangling allocates, so each class is named once.
+const std::string& className(const engine::Node& node)
+{
+    static std::unordered_map<const std::type_info*, std::string> names;
+    const std::type_info* type = &typeid(node);
+    auto found = names.find(type);
+    if (found == names.end())
+        found = names.emplace(type, demangledName(node)).first;
+    return found->second;
+}
+
+enum class PopUpRole { none, scoresOverview, manager };
+
+// A dynamic_cast walks the class's bases comparing their names as strings; over every node of a
+// board, every frame, that was most of what a frame at rest cost with the log on. A class's role
+// never changes, so it is looked up once.
+PopUpRole popUpRole(const engine::Node& node)
+{
+    static std::unordered_map<const std::type_info*, PopUpRole> roles;
+    const std::type_info* type = &typeid(node);
+    auto found = roles.find(type);
+    if (found != roles.end())
+        return found->second;
+    PopUpRole role = PopUpRole::none;
+    if (dynamic_cast<const GameCenterView*>(&node) != nullptr)
+        role = PopUpRole::scoresOverview;
+    else if (dynamic_cast<const PopUpManager*>(&node) != nullptr)
+        role = PopUpRole::manager;
+    roles.emplace(type, role);
+    return role;
 }
 
 void appendName(std::string& names, const std::string& name)
@@ -48,16 +81,18 @@ void appendName(std::string& names, const std::string& name)
 // while it is up, so a run stuck under it must say so.
 void collectPopUps(const engine::Node& node, std::string& names)
 {
-    if (dynamic_cast<const GameCenterView*>(&node) != nullptr) {
+    switch (popUpRole(node)) {
+    case PopUpRole::scoresOverview:
         appendName(names, className(node));
         return;
-    }
-    if (const auto* manager = dynamic_cast<const PopUpManager*>(&node)) {
+    case PopUpRole::manager:
         // One sliding away still shows, yet no longer takes input: a second of its kind pushed
         // meanwhile is no double.
-        for (const PopUp* popUp : manager->getPopUps())
+        for (const PopUp* popUp : static_cast<const PopUpManager&>(node).getPopUps())
             appendName(names, className(*popUp) + (popUp->isClosing() ? "(leaving)" : ""));
         return;
+    case PopUpRole::none:
+        break;
     }
     for (const engine::Node* child : node.getChildren())
         collectPopUps(*child, names);

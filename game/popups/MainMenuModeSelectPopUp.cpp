@@ -14,6 +14,7 @@
 #include "game/data/GameDataManager.h"
 #include "game/data/Rank.h"
 #include "game/data/RankData.h"
+#include "game/modes/tempo/TrackSelectPopUp.h"
 #include "game/popups/GameModePopUp.h"
 #include "game/ui/GCTouchManager.h"
 #include "game/visual/SkinPalette.h"
@@ -190,6 +191,9 @@ void MainMenuModeSelectPopUp::onPageChanged(engine::Node* page)
     if (auto* card = dynamic_cast<GameModePopUp*>(page)) {
         card->enableTouch();
         currentCard = card;
+        // Pressing tempo's card opens the track chooser in the frame of the press.
+        if (card->getMode() == GameMode::tempo && !card->isLockedCard())
+            TrackSelectPopUp::decodePicturesAhead();
     }
 }
 

@@ -15,8 +15,20 @@
 namespace {
 
 const std::string kCoverFolder = "tempo-covers/";
+const std::string kBlankCover = "tempo-covers/cover-art-empty.png";
+const std::string kComingSoonOverlay = "tempo-covers/cover-art-coming-soon.png";
+const std::string kComingSoonIcon = "tempo-covers/coming-soon-icon.png";
 
 } // namespace
+
+std::vector<std::string> TrackPopUp::pictures(TempoTrackType track, bool unlocked, bool comingSoon)
+{
+    if (unlocked)
+        return {kCoverFolder + getTrackInfo(track).coverArt};
+    if (comingSoon)
+        return {kBlankCover, kComingSoonOverlay, kComingSoonIcon};
+    return {};
+}
 
 bool TrackPopUp::init(TempoTrackType cardTrack, std::function<void(TempoTrackType)> onSelect, bool unlocked,
                       std::string lockText, bool comingSoon)
@@ -107,9 +119,9 @@ void TrackPopUp::buildComingSoon(const std::string& note)
     const float width = getContentSize().width;
     const float coverSide = width - 2.0f * margin;
 
-    engine::Sprite* blank = CardArt::createCover(covers, "tempo-covers/cover-art-empty.png", coverSide, tileColor2);
+    engine::Sprite* blank = CardArt::createCover(covers, kBlankCover, coverSide, tileColor2);
     CardArt::addTo(this, blank, 1, "cover");
-    engine::Sprite* overlay = CardArt::createCover(covers, "tempo-covers/cover-art-coming-soon.png", coverSide);
+    engine::Sprite* overlay = CardArt::createCover(covers, kComingSoonOverlay, coverSide);
     CardArt::addTo(this, overlay, 1, "coverOverlay");
 
     setBackground(engine::Size(width, getContentSize().height + coverSide + u), backgroundColor);
@@ -125,7 +137,7 @@ void TrackPopUp::buildComingSoon(const std::string& note)
     }
     CardArt::addTo(this, label, 1, "comingSoonLabel");
 
-    engine::Sprite* icon = CardArt::createOfWidth("tempo-covers/coming-soon-icon.png", 1.5f * u, tileColor0);
+    engine::Sprite* icon = CardArt::createOfWidth(kComingSoonIcon, 1.5f * u, tileColor0);
     CardArt::addTo(this, icon, 1, "comingSoonIcon");
 
     engine::Label* text = loc->createLabelWithText(note, 3, 0.75f * f);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Vec2.h"
 #include "game/app/TempoTrackType.h"
@@ -25,6 +26,9 @@ public:
     using BasicPopUp::init;
 
     TempoTrackType getTrack() const { return track; }
+    // The pictures a card of that form shows, so a carousel can have them decoded side by side
+    // before it builds its cards.
+    static std::vector<std::string> pictures(TempoTrackType track, bool unlocked, bool comingSoon);
 
 private:
     void buildUnlocked(const TrackInfo& info, std::function<void(TempoTrackType)> onSelect);

@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/TextureCache.h"
+#include "engine/core/Director.h"
+
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
 #include "game/app/TextKeys.h"
@@ -47,6 +50,22 @@ std::vector<TrackSelectPopUp::TrackPageEntry> TrackSelectPopUp::pageEntries()
     return entries;
 }
 
+std::vector<std::string> TrackSelectPopUp::pagePictures(const std::vector<TrackPageEntry>& entries)
+{
+    std::vector<std::string> pictures;
+    for (const TrackPageEntry& entry : entries)
+        for (std::string& picture : TrackPopUp::pictures(entry.track, entry.available, entry.comingSoon))
+            pictures.push_back(std::move(picture));
+    return pictures;
+}
+
+void TrackSelectPopUp::decodePicturesAhead()
+{
+    engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
+    for (const std::string& picture : pagePictures(pageEntries()))
+        cache->addImageAsync(picture, nullptr);
+}
+
 int TrackSelectPopUp::pageOfTrackKey(const std::string& key)
 {
     for (int page = 0; page < pageCount; ++page) {
@@ -70,6 +89,10 @@ bool TrackSelectPopUp::init(std::function<void(TempoTrackType)> callback, float 
     GameDataManager* data = GameDataManager::getInstance();
     firstView = data->getPlayerStat(SaveKeys::seenTempoTrackSelect) < 1;
     data->incrementPlayerStat(SaveKeys::seenTempoTrackSelect);
+
+    // Five 512 x 512 covers decoded one after another held up the frame the carousel opens in;
+    // those not decoded ahead yet are decoded side by side.
+    engine::Director::getInstance()->getTextureCache()->addImages(pagePictures(entries));
 
     std::vector<engine::Node*> pages;
     for (const TrackPageEntry& entry : entries) {

@@ -45,6 +45,9 @@ public:
     static int startPage(int lastIndex, bool firstView);
     // The page of the track whose key was stored last; pageCount when no page has it.
     static int pageOfTrackKey(const std::string& key);
+    // Has the cards' pictures decoded on the texture cache's loader thread, so the carousel
+    // opens without decoding them: for the menu while tempo's card is in front.
+    static void decodePicturesAhead();
 
 private:
     struct TrackPageEntry {
@@ -54,6 +57,7 @@ private:
         bool comingSoon;
     };
     static std::vector<TrackPageEntry> pageEntries();
+    static std::vector<std::string> pagePictures(const std::vector<TrackPageEntry>& entries);
 
     std::function<void(TempoTrackType)> onTrackSelected;
     // The card of the newest track that can be played; seeing it clears the new-track note.

@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/TextureCache.h"
 #include "engine/core/Controller.h"
+#include "engine/core/Director.h"
 #include "game/board/TileType.h"
 #include "game/data/Rank.h"
 #include "game/popups/GameModePopUp.h"
 #include "game/popups/MainMenuModeSelectPopUp.h"
+#include "game/popups/TrackPopUp.h"
 #include "game/visual/RoundedRectangleShadowSprite.h"
 #include "game/visual/SkinPalette.h"
 #include "tests/game/popups/MenuPopUpFixture.h"
@@ -231,6 +234,28 @@ TEST_F(MainMenuModeSelectPopUpTest, TheFrontCardIsDrawnInItsModesColour)
     // Only the colour: the shadow panel under the body leaves the target's alpha below 255.
     const engine::test::Pixel seen = frame.fromBottom(static_cast<int>(left + 2.0f * unit), 320);
     EXPECT_EQ((engine::Color3B{seen[0], seen[1], seen[2]}), body);
+}
+
+// Pressing tempo's card opens the track chooser in the same frame: its covers are decoded while
+// the card is in front, and only when the card can be pressed.
+TEST_F(MainMenuModeSelectPopUpTest, TempoInFrontHasTheTrackCoversDecodedAheadWhenItIsOpen)
+{
+    engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
+    const std::string cover = TrackPopUp::pictures(TempoTrackType::vesk1, true, false).front();
+    for (int rank : {0, 5}) {
+        cache->removeTextureForKey(cover);
+        RankData::setSavedRank(rank);
+        stats()["seenMainMenuSelect"] = 1;
+        make();
+        ASSERT_EQ(front(), GameMode::classic);
+        pressKey(Controller::DPAD_RIGHT);
+        ASSERT_EQ(front(), GameMode::tempo);
+        cache->waitForAsyncLoads();
+        frames(2);
+        EXPECT_EQ(cache->getTextureForKey(cover) != nullptr, rank >= 2) << rank;
+        carousel->removeFromParent();
+    }
+    cache->removeTextureForKey(cover);
 }
 
 } // namespace
