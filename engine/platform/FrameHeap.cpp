@@ -10,4 +10,9 @@ void FrameHeap::keepFrameMemory()
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 }
 
+void FrameHeap::handBackFreedMemory()
+{
+    malloc_trim(0);
+}
+
 } // namespace engine

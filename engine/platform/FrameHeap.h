@@ -11,6 +11,9 @@ class FrameHeap {
 public:
     // Call once at start-up, before the first frame.
     static void keepFrameMemory();
+    // Hands freed heap pages back to the system after a one-off burst of large buffers (a film's
+    // pictures): the thresholds above keep them otherwise, in whichever thread's arena made them.
+    static void handBackFreedMemory();
 };
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/platform/FrameHeap.h"
 #include "engine/platform/ffmpeg/FFmpegFilm.h"
 
 namespace engine {
@@ -226,7 +227,12 @@ FFmpegVideoDecoder::FFmpegVideoDecoder(WorkerPause beforeEachPicture)
 {
 }
 
-FFmpegVideoDecoder::~FFmpegVideoDecoder() = default;
+FFmpegVideoDecoder::~FFmpegVideoDecoder()
+{
+    // The worker is joined and the film closed first: its decoded pictures were the burst.
+    _impl.reset();
+    FrameHeap::handBackFreedMemory();
+}
 
 bool FFmpegVideoDecoder::open(Source source, const std::string& location)
 {
