@@ -129,7 +129,7 @@ std::shared_ptr<Sample> Sample::load(std::vector<std::uint8_t> bytes, const Opti
         if (!resample(data, sample->channels_, format.rate, options.rate, error))
             return nullptr;
         sample->frames_.resize(data.size());
-        std::transform(data.begin(), data.end(), sample->frames_.begin(), &Sample::quantise);
+        Sample::quantiseAll(data.data(), data.size(), sample->frames_.data());
     }
     sample->frameCount_ = static_cast<std::int64_t>(sample->frames_.size()) / sample->channels_;
     // Played, it would be silence that looks like a sound.

@@ -67,6 +67,13 @@ public:
         const float clamped = value < -1.0f ? -1.0f : value > 1.0f ? 1.0f : value;
         return static_cast<std::int16_t>(std::lrint(clamped * 32767.0f));
     }
+    // A plain loop: std::transform through a function pointer stays a call for every value in the
+    // sanitizer build, where the streamed music of every test goes through here.
+    static void quantiseAll(const float* values, std::size_t count, std::int16_t* out)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = quantise(values[i]);
+    }
     static float level(std::int16_t value) { return static_cast<float>(value) * (1.0f / 32767.0f); }
 
 private:

@@ -134,7 +134,7 @@ std::int64_t SampleStream::decode(std::int16_t* out, std::int64_t count, std::in
     decoded_.resize(static_cast<std::size_t>(count * channels_));
     const std::int64_t got = file_->read(decoded_.data(), count);
     decoderAt_ = source + got;
-    std::transform(decoded_.begin(), decoded_.begin() + got * channels_, out, &Sample::quantise);
+    Sample::quantiseAll(decoded_.data(), static_cast<std::size_t>(got * channels_), out);
     return got;
 }
 
