@@ -31,6 +31,15 @@ constexpr const char* kExampleGreyArt = "menuIcon.png";
 constexpr const char* kExampleOpaqueArt = "tutArrowLine.png";
 // resource: tilvan-icon.png
 constexpr const char* kExampleColourArt = "tilvan-icon.png";
+// Grey art whose sides are not powers of two, which the driver samples with code of its own.
+// resource: row-col-lock.png
+constexpr const char* kExampleOddGreyArt = "row-col-lock.png";
+// Art tiled with repeating coordinates, as the cards' backdrop is.
+// resource: textures/pattern.png
+constexpr const char* kExampleTiledArt = "textures/pattern.png";
+// A picture of the screen is colour with alpha whose sides are not powers of two.
+constexpr int kExamplePictureWidth = 24;
+constexpr int kExamplePictureHeight = 40;
 constexpr const char* kExampleFont = "Ubuntu-Bold.ttf";
 
 template <typename NodeType>
@@ -87,16 +96,37 @@ engine::DrawNode* shapes()
     return node;
 }
 
-// A stencil of shapes, kept inside or cut out, over a grey sprite.
-engine::Node* clipped(bool inverted)
+engine::Node* tiledOf(const engine::Color3B& colour, uint8_t opacity)
+{
+    RectangleSprite* tiled =
+        RectangleSprite::createWithFile(kExampleTiledArt, engine::Size(kExampleSide, kExampleSide), 1.0f);
+    if (tiled != nullptr) {
+        tiled->setColor(colour);
+        tiled->setOpacity(opacity);
+    }
+    return tiled;
+}
+
+// A stencil of shapes, kept inside or cut out, over what is clipped.
+engine::Node* clipped(bool inverted, engine::Node* content)
 {
     engine::ClippingNode* clip = engine::ClippingNode::create(shapes());
-    engine::Sprite* sprite = spriteOf(kExampleGreyArt, kExampleTint, 255);
-    if (clip == nullptr || sprite == nullptr)
+    if (clip == nullptr || content == nullptr)
         return clip;
     clip->setInverted(inverted);
-    clip->addChild(sprite);
+    clip->addChild(content);
     return clip;
+}
+
+// A picture drawn into a texture and shown, as the screen wipe shows the board.
+engine::Node* pictureOf(const engine::Color3B& colour, uint8_t opacity)
+{
+    engine::RenderTexture* picture = engine::RenderTexture::create(kExamplePictureWidth, kExamplePictureHeight);
+    if (picture != nullptr && picture->getSprite() != nullptr) {
+        picture->getSprite()->setColor(colour);
+        picture->getSprite()->setOpacity(opacity);
+    }
+    return picture;
 }
 
 engine::Node* labelOf(const engine::Color3B& colour)
@@ -150,8 +180,18 @@ void ShaderWarmUp::addExamples()
     examples.push_back([] { return layerOf(255); });
     examples.push_back([] { return layerOf(kExampleFaded); });
     examples.push_back([] { return shapes(); });
-    examples.push_back([] { return clipped(false); });
-    examples.push_back([] { return clipped(true); });
+    examples.push_back([white] { return tiledOf(white, 255); });
+    examples.push_back([] { return tiledOf(engine::Color3B::BLACK, kExampleFaded); });
+    for (bool inverted : {false, true})
+        examples.push_back([inverted] { return clipped(inverted, spriteOf(kExampleGreyArt, kExampleTint, 255)); });
+    // Inside a clip every kind of draw is built again with the stencil test on.
+    examples.push_back([white] { return clipped(false, rectangleOf(white, 255)); });
+    examples.push_back([] { return clipped(false, rectangleOf(kExampleTint, 255)); });
+    examples.push_back([] { return clipped(false, rectangleOf(kExampleTint, kExampleFaded)); });
+    examples.push_back([] { return clipped(false, spriteOf(kExampleOddGreyArt, kExampleTint, 255)); });
+    examples.push_back([] { return clipped(false, spriteOf(kExampleColourArt, kExampleTint, kExampleFaded)); });
+    examples.push_back([white] { return pictureOf(white, 255); });
+    examples.push_back([] { return pictureOf(kExampleTint, kExampleFaded); });
     examples.push_back([white] { return labelOf(white); });
     examples.push_back([] { return labelOf(kExampleTint); });
     // resource: shaders/clip.fsh
