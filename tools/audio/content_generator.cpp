@@ -148,9 +148,7 @@ std::vector<float> decodedFile(const std::string& path)
     std::string error;
     if (!file.open(bytes, error))
         return {};
-    std::vector<float> frames(static_cast<std::size_t>(file.format().frames * file.format().channels));
-    frames.resize(static_cast<std::size_t>(file.read(frames.data(), file.format().frames) * file.format().channels));
-    return frames;
+    return file.readAll();
 }
 
 // Levels and writes a sound. The encoder takes a little off some of them (noise loses some of its

@@ -122,10 +122,7 @@ std::shared_ptr<Sample> Sample::load(std::vector<std::uint8_t> bytes, const Opti
     if (format.rate == options.rate) {
         readAtRate(file, format.frames, format.channels, sample->channels_, sample->frames_);
     } else {
-        std::vector<float> data(static_cast<size_t>(format.frames * format.channels));
-        const std::int64_t got = file.read(data.data(), format.frames);
-        data.resize(static_cast<size_t>(got * format.channels));
-        data = keepTwoChannels(std::move(data), format.channels);
+        std::vector<float> data = keepTwoChannels(file.readAll(), format.channels);
         if (!resample(data, sample->channels_, format.rate, options.rate, error))
             return nullptr;
         sample->frames_.resize(data.size());

@@ -199,6 +199,14 @@ void SoundFile::close()
     format_ = {};
 }
 
+std::vector<float> SoundFile::readAll()
+{
+    const auto channels = static_cast<std::size_t>(std::max(format_.channels, 0));
+    std::vector<float> frames(static_cast<std::size_t>(std::max<std::int64_t>(format_.frames, 0)) * channels);
+    frames.resize(static_cast<std::size_t>(read(frames.data(), format_.frames)) * channels);
+    return frames;
+}
+
 std::int64_t SoundFile::read(float* out, std::int64_t frames)
 {
     if (frames <= 0)

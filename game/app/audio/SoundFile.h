@@ -36,6 +36,8 @@ public:
 
     // Interleaved frames from the read position on; how many were read (fewer at the end).
     std::int64_t read(float* out, std::int64_t frames);
+    // Every frame the format declares, interleaved, as far as they decode.
+    std::vector<float> readAll();
     // Moves the read position to `frame`; false when the decoder cannot.
     bool seek(std::int64_t frame);
 

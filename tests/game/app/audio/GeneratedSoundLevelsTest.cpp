@@ -95,9 +95,7 @@ std::vector<float> decoded(const std::vector<std::uint8_t>& bytes, int& channels
     std::string error;
     EXPECT_TRUE(file.open(bytes, error)) << error;
     channels = file.format().channels;
-    std::vector<float> frames(static_cast<std::size_t>(file.format().frames * channels));
-    frames.resize(static_cast<std::size_t>(file.read(frames.data(), file.format().frames) * channels));
-    return frames;
+    return file.readAll();
 }
 
 // How much a join bends the sound against the sound on both sides of it: the largest second
