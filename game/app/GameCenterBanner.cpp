@@ -60,7 +60,7 @@ void GameCenterBanner::onEnter()
     Node::onEnter();
     scheduleUpdate();
     if (_delay <= 0.0f)
-        takePlace();
+        takePlace(keepClearAreas());
 }
 
 void GameCenterBanner::update(float dt)
@@ -70,12 +70,13 @@ void GameCenterBanner::update(float dt)
     if (!_showing) {
         _delay -= dt;
         if (_delay <= 0.0f)
-            takePlace();
+            takePlace(keepClearAreas());
         return;
     }
     // What it stands beside may move (a pop-up dropping in, a score growing wider): it steps
     // aside, or waits hidden while there is no room, its time held.
-    if (!isPlaceClear() && !takePlace()) {
+    const std::vector<engine::Rect> areas = keepClearAreas();
+    if (!isClearOf(GameCenterArt::worldRect(this), areas, gap()) && !takePlace(areas)) {
         setVisible(false);
         _showing = false;
         return;
@@ -97,11 +98,6 @@ float GameCenterBanner::gap() const
     return getContentSize().height * 0.2f;
 }
 
-bool GameCenterBanner::isPlaceClear() const
-{
-    return isClearOf(GameCenterArt::worldRect(this), keepClearAreas(), gap());
-}
-
 bool GameCenterBanner::isClearOf(const engine::Rect& place, const std::vector<engine::Rect>& areas, float gap)
 {
     return std::none_of(areas.begin(), areas.end(), [&](const engine::Rect& area) {
@@ -113,7 +109,7 @@ bool GameCenterBanner::isClearOf(const engine::Rect& place, const std::vector<en
     });
 }
 
-bool GameCenterBanner::takePlace()
+bool GameCenterBanner::takePlace(const std::vector<engine::Rect>& areas)
 {
     engine::Director* director = engine::Director::getInstance();
     const engine::Vec2 origin = director->getVisibleOrigin();
@@ -122,7 +118,7 @@ bool GameCenterBanner::takePlace()
     const float edge = gap();
     const engine::Rect screen(origin.x, origin.y, visible.width, visible.height - edge);
     engine::Vec2 topLeft;
-    if (!findPlace(size, screen, keepClearAreas(), edge, &topLeft))
+    if (!findPlace(size, screen, areas, edge, &topLeft))
         return false;
     setPosition(topLeft);
     setVisible(true);

@@ -38,8 +38,8 @@ protected:
 private:
     // What the running scene keeps clear: what its layers name, and the access point.
     std::vector<engine::Rect> keepClearAreas() const;
-    bool takePlace();
-    bool isPlaceClear() const;
+    // The first place from the top that leaves `areas` clear, as keepClearAreas() gives them.
+    bool takePlace(const std::vector<engine::Rect>& areas);
     float gap() const;
 
     float _delay = 0.0f;
