@@ -507,16 +507,15 @@ unsigned int Renderer::fillBatches(unsigned int vertexFillOffset, unsigned int i
         const Mat4& modelView = command->getModelView();
         const V3F_C4B_T2F* source = command->getVertices();
         bool untinted = true;
-        bool opaqueColours = true;
+        bool opaque = true;
         for (unsigned int v = 0; v < vertexCount; ++v) {
             V3F_C4B_T2F& target = _verts[_filledVertex + v];
             target = source[v];
             modelView.transformPoint(&target.vertices);
             untinted = untinted && target.colors == Color4B::WHITE;
-            opaqueColours = opaqueColours && target.colors.a == 255;
+            // Whether the texture is opaque too is asked of the state when the batch is drawn.
+            opaque = opaque && target.colors.a == 255;
         }
-        // Whether the texture is opaque too is asked of the state when the batch is drawn.
-        const bool opaque = opaqueColours;
         const unsigned short* indices = command->getIndices();
         const unsigned int base = vertexFillOffset + _filledVertex;
         for (unsigned int k = 0; k < indexCount; ++k)
