@@ -32,8 +32,8 @@ inline const Pixel kBlue{0, 0, 255, 255};
 inline const Pixel kWhite{255, 255, 255, 255};
 inline const Pixel kBlack{0, 0, 0, 255};
 
-// Solid colours side by side, each `side` pixels square.
-inline Texture2D* solidTexture(const std::vector<Pixel>& colours, int side)
+// The RGBA bytes of solid colours side by side, each `side` pixels square, top row first.
+inline std::vector<uint8_t> sideBySideBytes(const std::vector<Pixel>& colours, int side)
 {
     const int width = side * static_cast<int>(colours.size());
     std::vector<uint8_t> bytes;
@@ -41,6 +41,14 @@ inline Texture2D* solidTexture(const std::vector<Pixel>& colours, int side)
         for (int x = 0; x < width; ++x)
             for (int channel : colours[static_cast<std::size_t>(x / side)])
                 bytes.push_back(static_cast<uint8_t>(channel));
+    return bytes;
+}
+
+// Solid colours side by side, each `side` pixels square.
+inline Texture2D* solidTexture(const std::vector<Pixel>& colours, int side)
+{
+    const int width = side * static_cast<int>(colours.size());
+    const std::vector<uint8_t> bytes = sideBySideBytes(colours, side);
     auto* texture = new Texture2D();
     texture->initWithData(bytes.data(), bytes.size(), backend::PixelFormat::RGBA8888,
                           backend::PixelFormat::RGBA8888, width, side,

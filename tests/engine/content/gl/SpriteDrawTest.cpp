@@ -25,6 +25,7 @@ namespace {
 
 using test::Frame;
 using test::Pixel;
+using test::sideBySideBytes;
 using test::solidTexture;
 
 class SpriteDrawTest : public test::DirectorFrameTest<64, 32> {};
@@ -149,11 +150,7 @@ TEST_F(SpriteDrawTest, TintAndFadeShowInAnyPlaceOfABatch)
 Texture2D* pictureTexture(const std::vector<Pixel>& colours, int side)
 {
     const int width = side * static_cast<int>(colours.size());
-    std::vector<uint8_t> bytes;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int channel : colours[static_cast<std::size_t>(x / side)])
-                bytes.push_back(static_cast<uint8_t>(channel));
+    std::vector<uint8_t> bytes = sideBySideBytes(colours, side);
     auto* image = new engine::Image();
     EXPECT_TRUE(image->initWithRawData(bytes.data(), static_cast<int64_t>(bytes.size()), width, side, 8, true));
     auto* texture = new Texture2D();
