@@ -5,15 +5,18 @@
 // per-frame mmap and munmap of the large buffers.
 #pragma once
 
+#include <functional>
+
 namespace engine {
 
 class FrameHeap {
 public:
     // Call once at start-up, before the first frame.
     static void keepFrameMemory();
-    // Hands freed heap pages back to the system after a one-off burst of large buffers (a film's
-    // pictures): the thresholds above keep them otherwise, in whichever thread's arena made them.
-    static void handBackFreedMemory();
+    // Runs `release`, which frees a one-off burst of large buffers (a film's pictures), and hands
+    // the pages they held back to the system: the thresholds above keep them otherwise, in
+    // whichever thread's arena made them.
+    static void handBackBurst(const std::function<void()>& release);
 };
 
 } // namespace engine

@@ -24,14 +24,15 @@ public:
 
     virtual ~VideoDecoder() = default;
 
-    // False when the film cannot be opened or holds no picture it can decode.
+    // False when the film cannot be opened or holds no picture stream it can decode. Whether its
+    // pictures decode may be known only later: a film none of whose pictures does reports FAILED.
     virtual bool open(Source source, const std::string& location) = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
     // Jumps to a whole second; a later advance() shows the first frame from there.
     virtual void seek(int seconds) = 0;
     // Moves the clock on by `seconds` while playing. ENDED comes once when the last frame has
-    // had its time; FAILED once when decoding broke down before any picture came out.
+    // had its time; FAILED once when decoding broke down, or the film ended without a picture.
     virtual Event advance(float seconds) = 0;
     // The newest frame that is due, when one came since the last call.
     virtual bool takeFrame(Frame& frame) = 0;

@@ -2,10 +2,13 @@
 // video, and no test links the decoding libraries the engine opens only while a film plays.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,34 @@ inline bool writeFilm(const std::string& path, int width, int height, int fps, i
         ok = std::fwrite(picture.data(), 1, picture.size(), encoder) == picture.size();
     }
     return pclose(encoder) == 0 && ok;
+}
+
+// Zeroes the payload of the film's media data box: the container and its picture stream still
+// read, but not one picture decodes. True when the box was found and the file rewritten.
+inline bool breakPictures(const std::string& path)
+{
+    std::vector<char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Top-level boxes: a 32-bit big-endian size (the header's 8 bytes included), then the type.
+    std::size_t at = 0;
+    while (at + 8 <= bytes.size()) {
+        std::size_t size = 0;
+        for (int i = 0; i < 4; ++i)
+            size = (size << 8) | static_cast<uint8_t>(bytes[at + i]);
+        if (size < 8 || at + size > bytes.size())
+            return false;
+        if (std::string(&bytes[at + 4], 4) == "mdat") {
+            std::fill(bytes.begin() + static_cast<long>(at + 8), bytes.begin() + static_cast<long>(at + size), 0);
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            return static_cast<bool>(out);
+        }
+        at += size;
+    }
+    return false;
 }
 
 }  // namespace engine::test

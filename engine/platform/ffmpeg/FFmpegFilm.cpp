@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/platform/Log.h"
 #include "engine/platform/ffmpeg/FFmpegLibrary.h"
@@ -52,9 +54,33 @@ bool FFmpegFilm::open(VideoDecoder::Source source, const std::string& location)
     close();
     if (location.empty())
         return false;
-    _av = FFmpegLibrary::acquire();
-    if (!_av)
+    // A film that is not there costs no loading of the libraries; nor can a pipe or a device
+    // given as a film hold up the caller.
+    std::error_code error;
+    if (source == VideoDecoder::Source::FILE && !std::filesystem::is_regular_file(location, error)) {
+        printLog("Video: cannot open %s", location.c_str());
         return false;
+    }
+    _av = FFmpegLibrary::acquire();
+    if (!_av || !openContainer(source, location))
+        return false;
+    _location = location;
+    _analysed = false;
+    const AVCodec* codec = nullptr;
+    if (pictureStream(&codec) < 0) {
+        // Containers without a head name their streams only once their packets are analysed.
+        _analysed = _av->avformat_find_stream_info(_format, nullptr) >= 0;
+        if (!_analysed || pictureStream(&codec) < 0) {
+            printLog("Video: no picture stream in %s", location.c_str());
+            close();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FFmpegFilm::openContainer(VideoDecoder::Source source, const std::string& location)
+{
     AVDictionary* options = nullptr;
     std::string url = location;
     if (source == VideoDecoder::Source::FILE) {
@@ -68,32 +94,49 @@ bool FFmpegFilm::open(VideoDecoder::Source source, const std::string& location)
     _av->av_log_set_level(AV_LOG_ERROR);
     const int opened = _av->avformat_open_input(&_format, url.c_str(), nullptr, &options);
     _av->av_dict_free(&options);
-    if (opened < 0) {
-        printLog("Video: cannot open %s", location.c_str());
+    if (opened >= 0)
+        return true;
+    printLog("Video: cannot open %s", location.c_str());
+    close();
+    return false;
+}
+
+int FFmpegFilm::pictureStream(const AVCodec** codec) const
+{
+    const int stream = _av->av_find_best_stream(_format, AVMEDIA_TYPE_VIDEO, -1, -1, codec, 0);
+    return stream >= 0 && *codec != nullptr ? stream : -1;
+}
+
+bool FFmpegFilm::startDecoding()
+{
+    if (_codec != nullptr)
+        return true;
+    if (_format == nullptr)
         return false;
-    }
-    if (_av->avformat_find_stream_info(_format, nullptr) < 0) {
-        printLog("Video: no stream information in %s", location.c_str());
+    if (!_analysed && _av->avformat_find_stream_info(_format, nullptr) < 0) {
+        printLog("Video: no stream information in %s", _location.c_str());
         close();
         return false;
     }
+    _analysed = true;
     const AVCodec* codec = nullptr;
-    _stream = _av->av_find_best_stream(_format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (_stream < 0 || codec == nullptr) {
-        printLog("Video: no picture stream in %s", location.c_str());
+    _stream = pictureStream(&codec);
+    if (_stream < 0) {
+        printLog("Video: no picture stream in %s", _location.c_str());
         close();
         return false;
     }
     const AVStream* stream = _format->streams[_stream];
     _codec = _av->avcodec_alloc_context3(codec);
-    if (_codec == nullptr || _av->avcodec_parameters_to_context(_codec, stream->codecpar) < 0 ||
+    _picture = _av->av_frame_alloc();
+    _packet = _av->av_packet_alloc();
+    if (_codec == nullptr || _picture == nullptr || _packet == nullptr ||
+        _av->avcodec_parameters_to_context(_codec, stream->codecpar) < 0 ||
         _av->avcodec_open2(_codec, codec, nullptr) < 0) {
-        printLog("Video: cannot decode %s", location.c_str());
+        printLog("Video: cannot decode %s", _location.c_str());
         close();
         return false;
     }
-    _picture = _av->av_frame_alloc();
-    _packet = _av->av_packet_alloc();
     _timeBase = av_q2d(stream->time_base);
     _startTime = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
     _frameDuration = rateToDuration(stream->avg_frame_rate);
@@ -104,12 +147,12 @@ bool FFmpegFilm::open(VideoDecoder::Source source, const std::string& location)
     _skipBefore = 0.0;
     _lastSeconds = -1.0;
     _draining = false;
-    return _picture != nullptr && _packet != nullptr;
+    return true;
 }
 
 FFmpegFilm::Result FFmpegFilm::next(VideoDecoder::Frame& frame)
 {
-    if (_codec == nullptr)
+    if (!startDecoding())
         return Result::ERROR;
     while (true) {
         const Result result = receive(frame);
@@ -218,7 +261,7 @@ double FFmpegFilm::secondsOf(int64_t timestamp) const
 
 bool FFmpegFilm::seek(int seconds)
 {
-    if (_codec == nullptr)
+    if (!startDecoding())
         return false;
     if (seconds < 0)
         seconds = 0;

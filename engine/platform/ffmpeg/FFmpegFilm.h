@@ -6,6 +6,7 @@
 
 #include "engine/platform/VideoDecoder.h"
 
+struct AVCodec;
 struct AVFormatContext;
 struct AVCodecContext;
 struct AVFrame;
@@ -17,7 +18,10 @@ namespace engine {
 class FFmpegLibrary;
 
 // One film's video stream read in order, picture by picture, as RGBA; the decoding libraries
-// are open while a film is. Not thread-safe: one thread at a time.
+// are open while a film is. Opening only reads the container's head, so that whoever opens it
+// can refuse a film that is not there cheaply; the costly part (the stream's analysis, the
+// codec) comes with the first picture or seek, on whichever thread asks for it. Not
+// thread-safe: one thread at a time.
 class FFmpegFilm {
 public:
     enum class Result { FRAME, END, ERROR };
@@ -27,13 +31,15 @@ public:
     FFmpegFilm(const FFmpegFilm&) = delete;
     FFmpegFilm& operator=(const FFmpegFilm&) = delete;
 
-    // Files go through the file protocol only, URLs through http or https only.
+    // Files go through the file protocol only, URLs through http or https only. True when the
+    // container opens and holds a picture stream this build can decode.
     bool open(VideoDecoder::Source source, const std::string& location);
-    // The next picture; pictures before the last seek's target are skipped.
+    // The next picture; pictures before the last seek's target are skipped. ERROR also when the
+    // codec cannot be set up.
     Result next(VideoDecoder::Frame& frame);
     // The next picture becomes the first at or after `seconds`.
     bool seek(int seconds);
-    // How long one picture stays up.
+    // How long one picture stays up; known once decoding has started.
     double frameDuration() const { return _frameDuration; }
     // Pictures from the next one on come no larger than the smallest size that still covers
     // width x height pixels keeping their proportions; smaller pictures are left as they are.
@@ -41,6 +47,11 @@ public:
     void setCover(int width, int height);
 
 private:
+    bool openContainer(VideoDecoder::Source source, const std::string& location);
+    // The best picture stream with a decoder for it, or -1.
+    int pictureStream(const AVCodec** codec) const;
+    // Analyses the stream and opens its codec, once; false (and the film closed) when it cannot.
+    bool startDecoding();
     Result receive(VideoDecoder::Frame& frame);
     bool feed();
     bool convert(VideoDecoder::Frame& frame);
@@ -51,6 +62,7 @@ private:
     void close();
 
     std::shared_ptr<const FFmpegLibrary> _av;
+    std::string _location;
     AVFormatContext* _format = nullptr;
     AVCodecContext* _codec = nullptr;
     AVFrame* _picture = nullptr;
@@ -65,6 +77,7 @@ private:
     int _coverWidth = 0;
     int _coverHeight = 0;
     bool _draining = false;
+    bool _analysed = false;
 };
 
 }  // namespace engine

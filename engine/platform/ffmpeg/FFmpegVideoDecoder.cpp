@@ -57,6 +57,7 @@ private:
     bool _quit = false;
     bool _finished = false;
     bool _broken = false;
+    bool _anyPicture = false;
     double _endSeconds = 0.0;
     int _viewWidth = 0;
     int _viewHeight = 0;
@@ -64,21 +65,18 @@ private:
     // Main thread only.
     double _clock = 0.0;
     bool _endReported = false;
+    bool _shownAny = false;
     Frame _due;
     bool _hasDue = false;
 };
 
+// Only the container is read on the caller's thread, which is drawing a frame meanwhile; the
+// stream's analysis, the codec and the first picture, decoded and scaled at the film's full
+// size, come on the worker, and a film whose pictures will not decode is reported FAILED.
 bool FFmpegVideoDecoder::Impl::open(Source source, const std::string& location)
 {
     if (_worker.joinable() || !_film.open(source, location))
         return false;
-    _film.setCover(_viewWidth, _viewHeight);
-    // A film whose first picture will not decode is refused here, before anyone plays it.
-    Frame first;
-    if (_film.next(first) != FFmpegFilm::Result::FRAME)
-        return false;
-    _endSeconds = first.seconds + _film.frameDuration();
-    _queue.push_back(std::move(first));
     _worker = std::thread([this] { run(); });
     return true;
 }
@@ -139,12 +137,14 @@ void FFmpegVideoDecoder::Impl::decodeOne(std::unique_lock<std::mutex>& lock)
 void FFmpegVideoDecoder::Impl::store(FFmpegFilm::Result result, Frame&& frame)
 {
     if (result == FFmpegFilm::Result::FRAME) {
+        _anyPicture = true;
         _endSeconds = frame.seconds + _film.frameDuration();
         _queue.push_back(std::move(frame));
         return;
     }
     _finished = true;
-    _broken = result == FFmpegFilm::Result::ERROR;
+    // A film that ends before its first picture is one that cannot be shown.
+    _broken = result == FFmpegFilm::Result::ERROR || !_anyPicture;
 }
 
 void FFmpegVideoDecoder::Impl::seek(int seconds)
@@ -166,7 +166,9 @@ void FFmpegVideoDecoder::Impl::seek(int seconds)
 
 FFmpegVideoDecoder::Event FFmpegVideoDecoder::Impl::advance(float seconds)
 {
-    if (playing && seconds > 0.0f)
+    // Off the fixed step the film starts with its first picture, which the worker may still be
+    // decoding: the clock waits for it so that the film's opening pictures are not skipped.
+    if (playing && seconds > 0.0f && (lockstep || _shownAny))
         _clock += seconds;
     std::unique_lock<std::mutex> lock(_mutex);
     bool taken = takeDue();
@@ -175,8 +177,10 @@ FFmpegVideoDecoder::Event FFmpegVideoDecoder::Impl::advance(float seconds)
         _decoded.wait(lock);
         taken = takeDue() || taken;
     }
-    if (taken)
+    if (taken) {
         _hasDue = true;
+        _shownAny = true;
+    }
     if (!playing || _endReported || !_finished || !_queue.empty() ||
         (!_broken && _clock < _endSeconds - kClockSlack))
         return Event::NONE;
@@ -229,9 +233,8 @@ FFmpegVideoDecoder::FFmpegVideoDecoder(WorkerPause beforeEachPicture)
 
 FFmpegVideoDecoder::~FFmpegVideoDecoder()
 {
-    // The worker is joined and the film closed first: its decoded pictures were the burst.
-    _impl.reset();
-    FrameHeap::handBackFreedMemory();
+    // The worker is joined and the film closed: its decoded pictures were the burst.
+    FrameHeap::handBackBurst([this] { _impl.reset(); });
 }
 
 bool FFmpegVideoDecoder::open(Source source, const std::string& location)

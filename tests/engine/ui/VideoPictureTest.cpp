@@ -56,7 +56,9 @@ TEST_F(VideoPictureTest, FilmPlaysIntoTheTextureUntilItCompletes)
     ASSERT_TRUE(wrapper.hasPlayer());
     wrapper.play();
     EXPECT_EQ(wrapper.getShownFrameCount(), 0);
-    wrapper.update(0.0f);
+    // The first picture comes from the decoder's thread, and the film waits for it.
+    tilvan::test::stepUntil([&wrapper] { return wrapper.getShownFrameCount() > 0; },
+                            [&wrapper] { wrapper.update(1.0f / 60); }, std::chrono::milliseconds(1));
     EXPECT_EQ(wrapper.getShownFrameCount(), 1);
     Texture2D* texture = wrapper.getTexture();
     ASSERT_NE(texture, nullptr);
@@ -137,7 +139,8 @@ TEST_F(VideoPictureTest, PlayerFillsItsRectangleAndCropsTheOverflow)
     scene->addChild(player, 9999);
     player->play();
     director->runWithScene(scene);
-    frame();
+    tilvan::test::stepUntil([player] { return player->getVideoView()->getShownFrameCount() > 0; },
+                            [this] { frame(); }, std::chrono::milliseconds(1));
     frame();
     const engine::test::Image image = readDrawable();
     // A tall rectangle shows only the middle of the wide picture, so both halves meet in it.

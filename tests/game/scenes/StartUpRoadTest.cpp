@@ -20,6 +20,7 @@
 #include "game/scenes/MenuScene.h"
 #include "game/ui/PopUpManager.h"
 #include "tests/game/scenes/StartUpRoadFixture.h"
+#include "tests/support/FilmWriter.h"
 #include "tests/support/HangGuard.h"
 #include "tests/support/ScratchRoot.h"
 
@@ -53,18 +54,33 @@ TEST_F(StartUpRoadTest, FilmThatCannotPlayNeverHoldsUpTheFirstLaunch)
         const char* what;
         bool fake;
         bool opens;
+        bool picturesBroken;
         float limit;
     };
     const Case cases[] = {
-        {"missing", true, false, 0.1f},
-        {"garbage, real decoder", false, true, 0.5f},
-        {"stalled", true, true, IntroScene::stallSeconds + 0.1f},
+        {"missing", true, false, false, 0.1f},
+        {"garbage, real decoder", false, true, false, 0.5f},
+        // Taken when it opens; its first picture fails on the decoder's thread, and the film
+        // ends at that, long before the stall's limit. On the fixed step, as the program runs
+        // headless, so that the frame the failure comes on does not hang on the machine's speed.
+        {"no picture decodes, real decoder", false, true, true, 0.5f},
+        {"stalled", true, true, false, IntroScene::stallSeconds + 0.1f},
     };
     const std::string over = temp / "films";
+    const std::string film = over + "/16x9_Portrait_1920.mp4";
     std::filesystem::create_directories(over);
-    std::ofstream(over + "/16x9_Portrait_1920.mp4") << "this is no film at all";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        struct Lockstep {
+            explicit Lockstep(bool on) { engine::ui::UIVideoViewWrapper::setLockstep(on); }
+            ~Lockstep() { engine::ui::UIVideoViewWrapper::setLockstep(false); }
+        } lockstep(c.picturesBroken);
+        if (c.picturesBroken) {
+            ASSERT_TRUE(engine::test::writeFilm(film, 32, 16, 10, 5, [](int, int, int) { return engine::test::Rgb{}; }));
+            ASSERT_TRUE(engine::test::breakPictures(film));
+        } else {
+            std::ofstream(film) << "this is no film at all";
+        }
         engine::FileUtils::getInstance()->setSearchPaths({over + "/", std::string(TILVAN_RESOURCES_DIR) + "/"});
         IntroScene::_videoPlayed = false;
         Decoder::Log how;
@@ -102,12 +118,15 @@ TEST_F(PhoneStartUpTest, TheFilmIsDrawnAtTheScreensOwnPixels)
     engine::ui::UIVideoViewWrapper::setDecoderFactory(nullptr);
     IntroScene::_videoPlayed = false;
     director->runWithScene(IntroScene::createScene(true, false));
-    frames(3);
+    frame();
     IntroScene* intro = running<IntroScene>();
     ASSERT_NE(intro, nullptr);
     engine::ui::VideoPlayer* player = intro->getFilmPlayer();
     ASSERT_NE(player, nullptr);
     EXPECT_NE(player->getFileName().find("19.5x9_Portrait.mp4"), std::string::npos);
+    // The first picture is decoded off the main thread; the film waits for it.
+    tilvan::test::stepUntil([player] { return player->getVideoView()->getShownFrameCount() > 0; },
+                            [this] { frame(); }, std::chrono::milliseconds(1));
     ASSERT_TRUE(player->isPlaying());
     const engine::Texture2D* picture = player->getVideoView()->getTexture();
     ASSERT_NE(picture, nullptr);

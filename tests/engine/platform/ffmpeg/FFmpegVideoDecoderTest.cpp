@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "engine/platform/ffmpeg/FFmpegVideoDecoder.h"
 #include "tests/support/FilmWriter.h"
@@ -95,8 +98,13 @@ std::string FFmpegVideoDecoderTest::path;
 TEST_F(FFmpegVideoDecoderTest, PlaysToTheEndInOrder)
 {
     ASSERT_TRUE(decoder.open(VideoDecoder::Source::FILE, path));
-    EXPECT_EQ(run(0.05f, 20), Event::NONE) << "nothing ends while paused";
-    ASSERT_EQ(seen.size(), 1u) << "the first picture is there before playing";
+    // The first picture is decoded on the worker: it comes while paused, and only it.
+    ASSERT_TRUE(tilvan::test::stepUntil([this] { return !seen.empty(); },
+                                        [this] { EXPECT_EQ(advance(0.05f), Event::NONE) << "nothing ends while paused"; },
+                                        std::chrono::milliseconds(1)));
+    EXPECT_EQ(run(0.05f, 20), Event::NONE);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NEAR(seen.front().seconds, 0.0, 1e-3);
     decoder.play();
     ASSERT_EQ(runToEvent(0.05f), Event::ENDED);
     EXPECT_EQ(run(0.05f, 5), Event::NONE) << "the end is reported once";
@@ -128,10 +136,46 @@ TEST_F(FFmpegVideoDecoderTest, SeekShowsTheFirstPictureOfThatSecond)
     EXPECT_TRUE(near(seen.front().colour, kRed));
 }
 
+// The container reads and names a picture stream, so the film is taken at once; that none of
+// its pictures decodes is found on the worker and reported as FAILED, once, with no picture
+// shown and no wait, in lockstep or not.
+TEST_F(FFmpegVideoDecoderTest, AFilmWhosePicturesDoNotDecodeFailsOnceItPlays)
+{
+    const std::string broken = tilvan::test::scratchRoot() + "/no-picture-decodes.mp4";
+    ASSERT_TRUE(engine::test::writeFilm(broken, 32, 16, 10, 5, [](int, int, int) { return kRed; }));
+    ASSERT_TRUE(engine::test::breakPictures(broken));
+    for (const bool lockstep : {false, true}) {
+        SCOPED_TRACE(lockstep ? "in lockstep" : "on the wall clock");
+        FFmpegVideoDecoder refused;
+        refused.setLockstep(lockstep);
+        ASSERT_TRUE(refused.open(VideoDecoder::Source::FILE, broken));
+        refused.play();
+        Event event = Event::NONE;
+        VideoDecoder::Frame frame;
+        int pictures = 0;
+        ASSERT_TRUE(tilvan::test::stepUntil([&event] { return event != Event::NONE; }, [&] {
+            event = refused.advance(1.0f / 60.0f);
+            pictures += refused.takeFrame(frame) ? 1 : 0;
+        }));
+        EXPECT_EQ(event, Event::FAILED);
+        EXPECT_EQ(pictures, 0);
+        EXPECT_EQ(refused.advance(1.0f / 60.0f), Event::NONE) << "reported once";
+        // Played again from the start, as a looping player would: it breaks down again.
+        refused.seek(0);
+        ASSERT_TRUE(tilvan::test::stepUntil([&event] { return event != Event::NONE; },
+                                            [&] { event = refused.advance(1.0f / 60.0f); }));
+        EXPECT_EQ(event, Event::FAILED);
+    }
+    std::remove(broken.c_str());
+}
+
 TEST_F(FFmpegVideoDecoderTest, RefusesWhatItCannotShow)
 {
     const std::string text = tilvan::test::scratchRoot() + "/not-a-film.mp4";
     std::ofstream(text) << "this is no film at all";
+    // Opening a pipe for reading waits for a writer: a film named by one would hold the caller.
+    const std::string pipe = tilvan::test::scratchRoot() + "/film-pipe.mp4";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     struct Case {
         const char* name;
         VideoDecoder::Source source;
@@ -141,6 +185,7 @@ TEST_F(FFmpegVideoDecoderTest, RefusesWhatItCannotShow)
         {"missing file", VideoDecoder::Source::FILE, path + ".missing"},
         {"not a film", VideoDecoder::Source::FILE, text},
         {"empty name", VideoDecoder::Source::FILE, ""},
+        {"a pipe, not a file", VideoDecoder::Source::FILE, pipe},
         {"local file given as a URL", VideoDecoder::Source::URL, "file:" + path},
         {"other protocol given as a URL", VideoDecoder::Source::URL, "pipe:0"},
     };
@@ -148,6 +193,8 @@ TEST_F(FFmpegVideoDecoderTest, RefusesWhatItCannotShow)
         FFmpegVideoDecoder refused;
         EXPECT_FALSE(refused.open(c.source, c.location)) << c.name;
     }
+    std::remove(pipe.c_str());
+    std::remove(text.c_str());
 }
 
 namespace {
@@ -251,4 +298,29 @@ TEST_F(FFmpegVideoDecoderTest, InLockstepASeekShowsItsPictureOnTheNextFrame)
     ASSERT_TRUE(slowed.takeFrame(frame));
     EXPECT_NEAR(frame.seconds, 0.1, 1e-3);
     // The decoder goes with its worker still decoding ahead.
+}
+
+// Out of lockstep the film starts with its first picture however long the worker takes to get
+// it out: the frames before it do not run the clock past the film's opening pictures.
+TEST_F(FFmpegVideoDecoderTest, ASlowStartSkipsNoneOfTheOpeningPictures)
+{
+    std::atomic<bool> held{true};
+    std::atomic<int> started{0};
+    FFmpegVideoDecoder slowed([&held, &started] {
+        tilvan::test::stepUntil([&held] { return !held; }, [] {});
+        ++started;
+    });
+    ASSERT_TRUE(slowed.open(VideoDecoder::Source::FILE, path));
+    slowed.play();
+    // The first frame comes before any picture, as on a loaded machine.
+    EXPECT_EQ(slowed.advance(0.15f), Event::NONE);
+    held = false;
+    // The worker is on its third picture: the first two are waiting.
+    ASSERT_TRUE(tilvan::test::stepUntil([&started] { return started >= 3; }, [] {}));
+    VideoDecoder::Frame frame;
+    for (const double expected : {0.0, 0.1}) {
+        slowed.advance(0.15f);
+        ASSERT_TRUE(slowed.takeFrame(frame));
+        EXPECT_NEAR(frame.seconds, expected, 1e-3);
+    }
 }
