@@ -3,6 +3,8 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdlib>
 
 namespace engine {
 
@@ -11,6 +13,9 @@ namespace {
 constexpr int kFrameTrimThreshold = 64 * 1024 * 1024;
 // glibc's own, for a program that never raised it.
 constexpr int kDefaultTrimThreshold = 128 * 1024;
+
+// A free at least this large in a thread's arena has glibc look at shrinking its top.
+constexpr std::size_t kShrinkingFree = 256 * 1024;
 
 std::atomic<bool> framesKept{false};
 
@@ -33,6 +38,16 @@ void FrameHeap::handBackBurst(const std::function<void()>& release)
     release();
     malloc_trim(0);
     mallopt(M_TRIM_THRESHOLD, framesKept ? kFrameTrimThreshold : kDefaultTrimThreshold);
+}
+
+// malloc_trim's consolidation of small free blocks can join the free space left under them to
+// the top without shrinking it; only freeing a large block of the arena does. This thread's
+// malloc comes from its own arena, so one large block is taken from the top and given back.
+void FrameHeap::shrinkThisThreadsArena()
+{
+    malloc_trim(0);
+    void* volatile block = std::malloc(kShrinkingFree);
+    std::free(block);
 }
 
 } // namespace engine

@@ -17,6 +17,9 @@ public:
     // the pages they held back to the system: the thresholds above keep them otherwise, in
     // whichever thread's arena made them.
     static void handBackBurst(const std::function<void()>& release);
+    // For the thread that made the burst, once it has freed its share, inside `release`: gives
+    // back the top of its own arena as well.
+    static void shrinkThisThreadsArena();
 };
 
 } // namespace engine

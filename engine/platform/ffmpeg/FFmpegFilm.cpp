@@ -37,6 +37,12 @@ FFmpegFilm::~FFmpegFilm()
 
 void FFmpegFilm::close()
 {
+    closeKeepingLibraries();
+    _av.reset();
+}
+
+void FFmpegFilm::closeKeepingLibraries()
+{
     if (!_av)
         return;
     _av->sws_freeContext(_scaler);
@@ -46,7 +52,6 @@ void FFmpegFilm::close()
     _av->avcodec_free_context(&_codec);
     _av->avformat_close_input(&_format);
     _stream = -1;
-    _av.reset();
 }
 
 bool FFmpegFilm::open(VideoDecoder::Source source, const std::string& location)
@@ -115,7 +120,7 @@ bool FFmpegFilm::startDecoding()
         return false;
     if (!_analysed && _av->avformat_find_stream_info(_format, nullptr) < 0) {
         printLog("Video: no stream information in %s", _location.c_str());
-        close();
+        closeKeepingLibraries();
         return false;
     }
     _analysed = true;
@@ -123,7 +128,7 @@ bool FFmpegFilm::startDecoding()
     _stream = pictureStream(&codec);
     if (_stream < 0) {
         printLog("Video: no picture stream in %s", _location.c_str());
-        close();
+        closeKeepingLibraries();
         return false;
     }
     const AVStream* stream = _format->streams[_stream];
@@ -134,7 +139,7 @@ bool FFmpegFilm::startDecoding()
         _av->avcodec_parameters_to_context(_codec, stream->codecpar) < 0 ||
         _av->avcodec_open2(_codec, codec, nullptr) < 0) {
         printLog("Video: cannot decode %s", _location.c_str());
-        close();
+        closeKeepingLibraries();
         return false;
     }
     _timeBase = av_q2d(stream->time_base);

@@ -39,6 +39,10 @@ public:
     Result next(VideoDecoder::Frame& frame);
     // The next picture becomes the first at or after `seconds`.
     bool seek(int seconds);
+    // Frees the film's state, the decoded pictures with it, but keeps the libraries, which go
+    // with the film: the decoding thread ends a film with this, since the libraries unloaded from
+    // that thread left some of the codecs' allocations behind at every film.
+    void closeKeepingLibraries();
     // How long one picture stays up; known once decoding has started.
     double frameDuration() const { return _frameDuration; }
     // Pictures from the next one on come no larger than the smallest size that still covers

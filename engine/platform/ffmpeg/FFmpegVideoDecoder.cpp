@@ -106,6 +106,10 @@ void FFmpegVideoDecoder::Impl::run()
         }
         decodeOne(lock);
     }
+    // The film's buffers came from this thread's arena; freed here, the arena's top can shrink.
+    lock.unlock();
+    _film.closeKeepingLibraries();
+    FrameHeap::shrinkThisThreadsArena();
 }
 
 bool FFmpegVideoDecoder::Impl::waitForWork(std::unique_lock<std::mutex>& lock)
