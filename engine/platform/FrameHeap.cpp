@@ -41,11 +41,11 @@ void FrameHeap::handBackBurst(const std::function<void()>& release)
 }
 
 // malloc_trim's consolidation of small free blocks can join the free space left under them to
-// the top without shrinking it; only freeing a large block of the arena does. This thread's
-// malloc comes from its own arena, so one large block is taken from the top and given back.
+// the top without shrinking it; freeing a large block of the arena consolidates them and then
+// shrinks the top. This thread's malloc comes from its own arena, so one large block is taken
+// from the top and given back.
 void FrameHeap::shrinkThisThreadsArena()
 {
-    malloc_trim(0);
     void* volatile block = std::malloc(kShrinkingFree);
     std::free(block);
 }
