@@ -8,21 +8,26 @@ namespace backend {
 class ProgramState;
 }
 
-// A batch whose every vertex is opaque white draws the same pixels without the sprite
-// program's colour multiply. On a software rasteriser that multiply, with the colour's
-// interpolation, is about a sixth of the fragment work, and most sprites are untinted.
-// This keeps a state of the texture-only program in step with a batch's own state: the same
-// projection and texture, drawn with the batch's blending and vertex layout.
-class UntintedBatchProgram {
+// A batch of the plain sprite program that a simpler built-in program draws pixel for pixel:
+// the texture-only program when every vertex is opaque white (the texel times white is the
+// texel), the colour-only program when every texel is opaque white (white times the colour is
+// the colour). On a software rasteriser the colour's interpolation and multiply are about a
+// sixth of a sprite's fragment work, and a texture's filtering most of the rest.
+// This keeps a state of the twin program in step with a batch's own state: the same projection
+// (and texture, where the twin samples one), drawn with the batch's blending and vertex layout.
+class BatchProgramTwin {
 public:
-    UntintedBatchProgram() = default;
-    UntintedBatchProgram(const UntintedBatchProgram&) = delete;
-    UntintedBatchProgram& operator=(const UntintedBatchProgram&) = delete;
-    ~UntintedBatchProgram();
+    explicit BatchProgramTwin(backend::ProgramType twin) : _twin(twin) {}
+    BatchProgramTwin(const BatchProgramTwin&) = delete;
+    BatchProgramTwin& operator=(const BatchProgramTwin&) = delete;
+    ~BatchProgramTwin();
 
-    // What to draw an untinted batch of `descriptor` with: a copy that uses the texture-only
-    // program, or `descriptor` itself when its program is not the plain sprite program.
+    // What to draw such a batch of `descriptor` with: a copy that uses the twin program, or
+    // `descriptor` itself when its program is not the plain sprite program.
     const backend::PipelineDescriptor& select(const backend::PipelineDescriptor& descriptor);
+
+    // Whether the batch's every texel is opaque white, whatever its coordinates and sampling.
+    static bool samplesPlainWhite(const backend::ProgramState& state);
 
 private:
     bool hasTwin(backend::ProgramState& source) const;
@@ -30,6 +35,7 @@ private:
     void copyProjection(backend::ProgramState& source);
     void copyTexture(const backend::ProgramState& source);
 
+    backend::ProgramType _twin;
     backend::ProgramState* _state = nullptr;
     bool _unavailable = false;
     backend::PipelineDescriptor _descriptor;
