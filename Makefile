@@ -123,8 +123,8 @@ fuzz-save: fuzz-build
 	done
 
 # Builds the benchmark programs, then runs the window benchmark: the game on Xvfb at rest on the
-# menu and on a board and making moves, and a drawn frame's cost at three sizes (about 5 minutes;
-# BENCH_ARGS="--rounds 3" repeats it, docs/performance.md). Run the others from $(BUILD_DIR)/tools/bench/.
+# menu and on a board and making moves, a drawn frame's cost at three sizes on the menu and at the
+# largest on a board (about 6 minutes; BENCH_ARGS="--rounds 3" repeats it, docs/performance.md). Run the others from $(BUILD_DIR)/tools/bench/.
 bench: deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTILVAN_TESTS=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks

@@ -43,6 +43,7 @@ StencilStateManager::StencilStateManager()
     _customCommand.setDrawType(CustomCommand::DrawType::ELEMENT);
     _customCommand.setPrimitiveType(backend::PrimitiveType::TRIANGLE);
     _customCommand.setIndexDrawInfo(0, 6);
+    _customCommand.setCoversViewport(true);
 
     if (_programState != nullptr) {
         const float white[4] = {1, 1, 1, 1};

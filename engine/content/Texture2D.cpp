@@ -92,6 +92,20 @@ bool isOpaquePicture(const Image& image)
     return true;
 }
 
+// Whether every byte of an uncompressed picture is 255: opaque white in each format whose
+// bytes are all colour or alpha channels.
+bool isPlainWhitePicture(const Image& image)
+{
+    const PixelFormat format = image.getPixelFormat();
+    const bool byteChannels = format == PixelFormat::RGBA8888 || format == PixelFormat::RGB888 ||
+                              format == PixelFormat::AI88 || format == PixelFormat::I8;
+    const unsigned char* data = image.getData();
+    if (!byteChannels || image.isCompressed() || data == nullptr || image.getDataLen() <= 0)
+        return false;
+    const unsigned char* end = data + image.getDataLen();
+    return std::find_if(data, end, [](unsigned char byte) { return byte != 0xff; }) == end;
+}
+
 uint32_t halve(uint32_t side) { return side >> 1 > 0 ? side >> 1 : 1; }
 
 // Uncompressed levels are read as width x height pixels by the GPU upload, so a shorter level
@@ -180,6 +194,7 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
     _pixelsHigh = image->getSourceHeight();
     _contentSize = Size(float(_pixelsWide), float(_pixelsHigh));
     _texture->setOpaque(!image->isCompressed() && isOpaquePicture(*image));
+    _texture->setPlainWhite(isPlainWhitePicture(*image));
     return true;
 }
 
@@ -321,6 +336,7 @@ bool Texture2D::updateWithData(void* data, int offsetX, int offsetY, int width, 
                             std::size_t(height), 0, static_cast<uint8_t*>(data));
     // The new pixels are not looked at.
     _texture->setOpaque(false);
+    _texture->setPlainWhite(false);
     return true;
 }
 

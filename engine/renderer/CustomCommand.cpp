@@ -98,6 +98,7 @@ void CustomCommand::copyFrom(const CustomCommand& other)
     _afterCallback = other._afterCallback;
     _callbackState = other._callbackState;
     _callbacksDescribed = other._callbacksDescribed;
+    _coversViewport = other._coversViewport;
 }
 
 void CustomCommand::init(float globalOrder)

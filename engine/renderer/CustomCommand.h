@@ -85,6 +85,11 @@ public:
         _callbackState = state;
         _callbacksDescribed = true;
     }
+    // The shape drawn covers the whole viewport (a quad from corner to corner of clip space).
+    // Drawn where every fragment fails the stencil test, it only writes stencil bits, which
+    // the renderer then sets by a clear: a rasteriser shades no pixel for it.
+    void setCoversViewport(bool covers) { _coversViewport = covers; }
+    bool coversViewport() const { return _coversViewport; }
     bool areCallbacksDescribed() const { return _callbacksDescribed || (!_beforeCallback && !_afterCallback); }
     uint64_t getCallbackState() const { return _callbackState; }
 
@@ -108,6 +113,7 @@ private:
     CallBackFunc _afterCallback;
     uint64_t _callbackState = 0;
     bool _callbacksDescribed = false;
+    bool _coversViewport = false;
 };
 
 }  // namespace engine

@@ -386,7 +386,7 @@ void Renderer::drawCustomCommand(CustomCommand* command)
 {
     if (command->getBeforeCallback())
         command->getBeforeCallback()();
-    if (_commandBuffer != nullptr) {
+    if (_commandBuffer != nullptr && !setStencilInPlaceOfDrawing(command)) {
         beginRenderPass(command->getPipelineDescriptor());
         _commandBuffer->setVertexBuffer(command->getVertexBuffer());
         _commandBuffer->setProgramState(command->getPipelineDescriptor().programState);
@@ -408,6 +408,32 @@ void Renderer::drawCustomCommand(CustomCommand* command)
     }
     if (command->getAfterCallback())
         command->getAfterCallback()();
+}
+
+// A shape over the whole viewport whose every fragment fails the stencil test writes nothing
+// but the stencil operation's result for failing fragments, the same on every pixel: a clear of
+// the bits it may write does that without shading the viewport's pixels.
+bool Renderer::setStencilInPlaceOfDrawing(const CustomCommand* command)
+{
+    using backend::CompareFunction;
+    using backend::StencilOperation;
+    const backend::DepthStencilDescriptor& state = _depthStencilDescriptor;
+    const backend::StencilDescriptor& front = state.frontFaceStencil;
+    const backend::StencilDescriptor& back = state.backFaceStencil;
+    if (!command->coversViewport() || !state.stencilTestEnabled ||
+        front.stencilCompareFunction != CompareFunction::NEVER ||
+        back.stencilCompareFunction != CompareFunction::NEVER ||
+        front.stencilFailureOperation != back.stencilFailureOperation || front.writeMask != back.writeMask)
+        return false;
+    const StencilOperation operation = front.stencilFailureOperation;
+    if (operation == StencilOperation::KEEP)
+        return true;
+    if (operation != StencilOperation::ZERO && operation != StencilOperation::REPLACE)
+        return false;
+    beginRenderPass(command->getPipelineDescriptor());
+    _commandBuffer->clearStencil(front.writeMask, operation == StencilOperation::REPLACE ? _stencilRef : 0);
+    _commandBuffer->endRenderPass();
+    return true;
 }
 
 void Renderer::beginRenderPass(const backend::PipelineDescriptor& pipeline)
@@ -566,6 +592,14 @@ void Renderer::countTriangles(const V3F_C4B_T2F* vertices, const unsigned short*
                               vertices[indices[k + 2]].vertices);
 }
 
+const backend::PipelineDescriptor& Renderer::simplestProgramFor(const TriangleBatch& batch)
+{
+    const backend::PipelineDescriptor& own = batch.cmd->getPipelineDescriptor();
+    if (own.programState != nullptr && BatchProgramTwin::samplesPlainWhite(*own.programState))
+        return _flatProgram.select(own);
+    return batch.untinted ? _untintedProgram.select(own) : own;
+}
+
 void Renderer::drawBatchedTriangles()
 {
     if (_queuedTriangleCommands.empty())
@@ -581,9 +615,7 @@ void Renderer::drawBatchedTriangles()
                                     _filledIndex * sizeof(unsigned short));
         for (unsigned int i = 0; i <= last; ++i) {
             const TriangleBatch& batch = _triBatchesToDraw[i];
-            const backend::PipelineDescriptor& own =
-                batch.untinted ? _untintedProgram.select(batch.cmd->getPipelineDescriptor())
-                               : batch.cmd->getPipelineDescriptor();
+            const backend::PipelineDescriptor& own = simplestProgramFor(batch);
             const backend::PipelineDescriptor& pipeline =
                 batch.opaque && _opaqueUnblended ? _opaqueDraws.select(own) : own;
             beginRenderPass(pipeline);

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "engine/base/Color4F.h"
+#include "engine/renderer/BatchProgramTwin.h"
 #include "engine/renderer/ClearFlag.h"
 #include "engine/renderer/RenderQueue.h"
 #include "engine/renderer/OpaqueDraws.h"
 #include "engine/renderer/OverdrawCounter.h"
 #include "engine/renderer/RenderTargetFlag.h"
 #include "engine/renderer/TriangleBufferPool.h"
-#include "engine/renderer/UntintedBatchProgram.h"
 #include "engine/renderer/V3F_C4B_T2F.h"
 #include "engine/renderer/Viewport.h"
 #include "engine/renderer/backend/Types.h"
@@ -221,6 +221,7 @@ private:
     void processRenderCommand(RenderCommand* command);
     void processGroupCommand(GroupCommand* command);
     void drawCustomCommand(CustomCommand* command);
+    bool setStencilInPlaceOfDrawing(const CustomCommand* command);
     void beginRenderPass(const backend::PipelineDescriptor& pipeline);
     void pushStateBlock();
     void popStateBlock();
@@ -229,6 +230,8 @@ private:
     void moveToNextBufferPair();
     void selectBufferPair(int index);
     void drawBatchedTriangles();
+    // The batch's own pipeline, or a copy with a simpler program that draws the same pixels.
+    const backend::PipelineDescriptor& simplestProgramFor(const TriangleBatch& batch);
     void countTriangles(const V3F_C4B_T2F* vertices, const unsigned short* indices,
                         unsigned int indexCount);
     void makeRoomForQueuedTriangles();
@@ -259,7 +262,8 @@ private:
     backend::Buffer* _indexBuffer = nullptr;
     TriangleBufferPool _triangleBufferPool;
     std::vector<TriangleBatch> _triBatchesToDraw;
-    UntintedBatchProgram _untintedProgram;
+    BatchProgramTwin _untintedProgram{backend::ProgramType::POSITION_TEXTURE};
+    BatchProgramTwin _flatProgram{backend::ProgramType::POSITION_COLOR};
     OpaqueDraws _opaqueDraws;
     bool _opaqueUnblended = true;
     OverdrawCounter _overdraw;

@@ -598,7 +598,41 @@ engine::Node* BaseGameScene::createClippingRect(const engine::Rect& rect, const 
     engine::ClippingNode* clip = engine::ClippingNode::create(createRectNode(rect.size, origin.x, origin.y));
     // The board's backdrop and its effects draw everywhere but over the grid.
     clip->setInverted(true);
+    _gridClipHolesGrid = true;
     return clip;
+}
+
+namespace {
+
+bool placedAt(const engine::Node* node, const engine::Node* ancestor, const engine::Vec2& origin, const engine::Size& size)
+{
+    const engine::AffineTransform t = node->getAffineTransformToAncestor(ancestor);
+    return t.a == 1.0f && t.b == 0.0f && t.c == 0.0f && t.d == 1.0f && t.tx == origin.x && t.ty == origin.y &&
+           node->getContentSize().equals(size);
+}
+
+bool shownOpaque(const engine::Node* node)
+{
+    return node->isVisible() && node->getEffectiveOpacity() == 255;
+}
+
+} // namespace
+
+// The screen's fill covers everything but the grid, the grid's backing the grid, both opaque
+// and drawn after the scene's own colour: a full window of pixels that never shows. Moved,
+// faded or hidden, they may leave some of it showing, and it is drawn.
+void BaseGameScene::draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags)
+{
+    const bool hidden = _gridClipHolesGrid && _screenFill != nullptr && _gridBackground != nullptr &&
+                        _gridClip != nullptr && _screenFill->getParent() == _gridClip &&
+                        _gridClip->getParent() == this && _gridBackground->getParent() == this &&
+                        _gridClip->isVisible() && shownOpaque(_screenFill) && shownOpaque(_gridBackground) &&
+                        placedAt(_screenFill, this, engine::Vec2::ZERO, windowPixels()) &&
+                        getContentSize().width <= windowPixels().width &&
+                        getContentSize().height <= windowPixels().height &&
+                        placedAt(_gridBackground, this, _gridOrigin, _gridRect.size);
+    if (!hidden)
+        engine::LayerColor::draw(renderer, transform, flags);
 }
 
 void BaseGameScene::setGridSize()

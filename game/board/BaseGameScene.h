@@ -90,6 +90,9 @@ public:
     void onExit() override;
     using engine::LayerColor::init;
     void update(float dt) override;
+    // The scene's own colour is drawn only where the grid's backing and the screen's fill leave
+    // it showing.
+    void draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
 
     // The hooks, in the order the modes override them.
     virtual void countMove(bool counted, bool undo);
@@ -504,6 +507,8 @@ protected:
     RectangleSprite* _screenFill = nullptr;
     RectangleSprite* _gridBackground = nullptr;
     engine::Node* _gridClip = nullptr;
+    // The clip is this class's own: the screen's fill is cut by exactly the grid's rectangle.
+    bool _gridClipHolesGrid = false;
     engine::Node* _gridBorder = nullptr;
     SimpleButton* _cornerButton = nullptr;
     SimpleButton* _undoButton = nullptr;

@@ -1,7 +1,7 @@
 // The game in a real window on a private X server (Xvfb, Mesa's software renderer), as a player
 // leaves it: process CPU and frames while at rest on the menu and on a classic board, and while
 // making moves on the board; then what a drawn frame costs at three window sizes, drawing every
-// frame. Each figure comes from a process of its own, measured over a span after the game has
+// frame, and on a classic board in the largest. Each figure comes from a process of its own, measured over a span after the game has
 // settled: the process's CPU time (every thread, the renderer's included) from /proc, and the
 // frames from its frame-time log. A table on standard output; one line per scenario and round.
 //
@@ -51,6 +51,9 @@ const char* const kToBoard =
     "@300 down 60 550\n@302 move 150 550\n@304 move 250 550\n@306 move 340 550\n@308 up 340 550\n"
     "@360 down 60 550\n@362 move 150 550\n@364 move 250 550\n@366 move 340 550\n@368 up 340 550\n"
     "@430 tap 195 695\n";
+// The same board in the largest window, which the game lays out upright (1080 x 1920 points):
+// the menu there opens on the classic card, and its "play" is tapped.
+const char* const kToBoardLarge = "@2 tap 540 960\n@430 tap 540 1582\n";
 
 // A row and a column moved in turn, about one move a second for as long as the run lasts.
 std::string boardWithMoves()
@@ -103,11 +106,12 @@ struct Figures {
     double drawnPerSecond = 0.0;
     double undrawnPerSecond = 0.0;
     double cpuMsPerDrawnFrame = 0.0;
+    std::string scene;  // on screen at the end of the span, to show the script reached it
     bool ok = false;
 };
 
 // Frames whose tick began inside [from, to] milliseconds after the process started.
-void countFrames(const std::string& log, double from, double to, long& drawn, long& undrawn)
+void countFrames(const std::string& log, double from, double to, long& drawn, long& undrawn, std::string& scene)
 {
     std::ifstream in(log);
     std::string line;
@@ -125,6 +129,7 @@ void countFrames(const std::string& log, double from, double to, long& drawn, lo
         if (start < from || start > to)
             continue;
         (columns[7] == "1" ? drawn : undrawn) += 1;
+        scene = columns[5];
     }
 }
 
@@ -176,7 +181,7 @@ Figures measure(const Scenario& scenario, const std::string& program, const std:
     };
     long drawn = 0;
     long undrawn = 0;
-    countFrames(log, sinceLaunch(from), sinceLaunch(to), drawn, undrawn);
+    countFrames(log, sinceLaunch(from), sinceLaunch(to), drawn, undrawn, figures.scene);
     figures.cpuPercent = 100.0 * (cpuTo - cpuFrom) / span;
     figures.drawnPerSecond = static_cast<double>(drawn) / span;
     figures.undrawnPerSecond = static_cast<double>(undrawn) / span;
@@ -244,9 +249,10 @@ int main(int argc, char** argv)
         {"frame-cost-390x844", "390x844", kToMenu, true},
         {"frame-cost-1280x720", "1280x720", kToMenu, true},
         {"frame-cost-1920x1080", "1920x1080", kToMenu, true},
+        {"board-cost-1920x1080", "1920x1080", kToBoardLarge, true},
     };
-    std::printf("%-22s %6s %10s %12s %14s %16s\n", "scenario", "round", "CPU %", "drawn/s", "undrawn/s",
-                "CPU ms/drawn");
+    std::printf("%-22s %6s %10s %12s %14s %16s  %s\n", "scenario", "round", "CPU %", "drawn/s", "undrawn/s",
+                "CPU ms/drawn", "scene");
     int failures = 0;
     for (int round = 1; round <= rounds; ++round) {
         for (const Scenario& scenario : scenarios) {
@@ -259,8 +265,9 @@ int main(int argc, char** argv)
                 ++failures;
                 continue;
             }
-            std::printf("%-22s %6d %10.1f %12.1f %14.1f %16.2f\n", scenario.name.c_str(), round, figures.cpuPercent,
-                        figures.drawnPerSecond, figures.undrawnPerSecond, figures.cpuMsPerDrawnFrame);
+            std::printf("%-22s %6d %10.1f %12.1f %14.1f %16.2f  %s\n", scenario.name.c_str(), round,
+                        figures.cpuPercent, figures.drawnPerSecond, figures.undrawnPerSecond,
+                        figures.cpuMsPerDrawnFrame, figures.scene.c_str());
             std::fflush(stdout);
         }
     }

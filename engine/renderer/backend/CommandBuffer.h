@@ -41,6 +41,10 @@ public:
                                 float height) = 0;
     virtual void setDepthStencilState(DepthStencilState* state) = 0;
     virtual void captureScreen(CaptureCallback callback) = 0;
+    // In the pass open now, sets the stencil bits of `writeMask` to those of `value` over the
+    // viewport, inside the scissor rectangle when the scissor is on: what a quad over the whole
+    // viewport whose every fragment fails the stencil test with that write leaves behind.
+    virtual void clearStencil(unsigned int writeMask, unsigned int value) = 0;
 
     // Both faces use the same reference.
     void setStencilReferenceValue(unsigned int value)

@@ -32,6 +32,10 @@ public:
     // Draws of it with an opaque colour need no blending.
     bool isOpaque() const { return _opaque; }
     void setOpaque(bool opaque) { _opaque = opaque; }
+    // Every texel is opaque white (the stretched pixel behind plain rectangles), as whoever
+    // filled the texture found it; false until told. A draw of it shows its vertex colours.
+    bool isPlainWhite() const { return _plainWhite; }
+    void setPlainWhite(bool white) { _plainWhite = white; }
 
     // Changes whenever the pixels or the way they are sampled may have changed: uploads,
     // mipmaps, sampler and descriptor changes, and passes that draw into the texture. A frame
@@ -51,6 +55,7 @@ protected:
     TextureUsage _textureUsage = TextureUsage::READ;
     uint64_t _contentStamp = 0;
     bool _opaque = false;
+    bool _plainWhite = false;
 };
 
 }  // namespace engine::backend

@@ -358,6 +358,43 @@ void CommandBufferGL::endFrame()
     _fences.endFrame();
 }
 
+// A clear touches what the scissor lets through, so the scissor is narrowed to the viewport for
+// it and put back after; the write masks are put back too, though every draw sets its own.
+void CommandBufferGL::clearStencil(unsigned int writeMask, unsigned int value)
+{
+    GLint viewport[4] = {};
+    GLint scissor[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    GLint left = viewport[0];
+    GLint bottom = viewport[1];
+    GLint right = viewport[0] + viewport[2];
+    GLint top = viewport[1] + viewport[3];
+    if (scissored) {
+        left = std::max(left, scissor[0]);
+        bottom = std::max(bottom, scissor[1]);
+        right = std::min(right, scissor[0] + scissor[2]);
+        top = std::min(top, scissor[1] + scissor[3]);
+    }
+    if (right <= left || top <= bottom)
+        return;
+    GLint frontMask = 0;
+    GLint backMask = 0;
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &frontMask);
+    glGetIntegerv(GL_STENCIL_BACK_WRITEMASK, &backMask);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, bottom, right - left, top - bottom);
+    glStencilMask(writeMask);
+    glClearStencil(static_cast<GLint>(value));
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glStencilMaskSeparate(GL_FRONT, static_cast<GLuint>(frontMask));
+    glStencilMaskSeparate(GL_BACK, static_cast<GLuint>(backMask));
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    if (!scissored)
+        glDisable(GL_SCISSOR_TEST);
+}
+
 void CommandBufferGL::captureScreen(CaptureCallback callback)
 {
     if (callback)

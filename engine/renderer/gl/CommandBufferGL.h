@@ -44,6 +44,7 @@ public:
     // The callback runs at the end of this frame, on the main thread, with the drawable's
     // pixels top row first (null when they could not be read), before the frame is shown.
     void captureScreen(CaptureCallback callback) override;
+    void clearStencil(unsigned int writeMask, unsigned int value) override;
 
     uint32_t getRenderTargetWidth() const { return _renderTargetWidth; }
     uint32_t getRenderTargetHeight() const { return _renderTargetHeight; }

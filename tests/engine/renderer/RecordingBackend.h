@@ -74,6 +74,10 @@ public:
             current.depthStencil = state->getDepthStencilDescriptor();
     }
     void captureScreen(CaptureCallback) override { log.push_back("capture"); }
+    void clearStencil(unsigned int writeMask, unsigned int value) override
+    {
+        log.push_back("clearStencil " + std::to_string(writeMask) + " " + std::to_string(value));
+    }
 
     std::vector<RecordedDraw> draws;
     std::vector<RenderPassDescriptor> passes;

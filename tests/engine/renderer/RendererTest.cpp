@@ -281,6 +281,51 @@ TEST_F(RendererTest, StencilSettingsReachBothFacesAndThePass)
     EXPECT_EQ(renderer.getStencilDepthPassOperation(), backend::StencilOperation::REPLACE);
 }
 
+// A quad over the whole viewport that fails the stencil test everywhere only writes the failing
+// operation's result: it becomes a clear of the bits it may write, to the reference or to zero,
+// and with KEEP nothing at all. Any other test, operation or shape is drawn.
+TEST_F(RendererTest, AViewportQuadFailingTheStencilEverywhereBecomesAStencilClear)
+{
+    using backend::CompareFunction;
+    using backend::StencilOperation;
+    const struct {
+        const char* name;
+        bool coversViewport;
+        CompareFunction compare;
+        StencilOperation onFailure;
+        const char* cleared;  // null when drawn
+    } cases[] = {
+        {"replace", true, CompareFunction::NEVER, StencilOperation::REPLACE, "clearStencil 4 4"},
+        {"zero", true, CompareFunction::NEVER, StencilOperation::ZERO, "clearStencil 4 0"},
+        {"keep", true, CompareFunction::NEVER, StencilOperation::KEEP, ""},
+        {"invert", true, CompareFunction::NEVER, StencilOperation::INVERT, nullptr},
+        {"passing somewhere", true, CompareFunction::EQUAL, StencilOperation::REPLACE, nullptr},
+        {"a shape of its own", false, CompareFunction::NEVER, StencilOperation::REPLACE, nullptr},
+    };
+    for (const auto& c : cases) {
+        device->commandBuffer->draws.clear();
+        device->commandBuffer->log.clear();
+        renderer.setStencilTest(true);
+        renderer.setStencilCompareFunction(c.compare, 4, 4);
+        renderer.setStencilOperation(c.onFailure, StencilOperation::KEEP, StencilOperation::KEEP);
+        renderer.setStencilWriteMask(4);
+        CustomCommand* quad = custom();
+        quad->setCoversViewport(c.coversViewport);
+        renderer.addCommand(quad);
+        renderer.render();
+        const std::vector<std::string>& log = device->commandBuffer->log;
+        if (c.cleared == nullptr) {
+            EXPECT_EQ(draws().size(), 1u) << c.name;
+            EXPECT_TRUE(log.empty()) << c.name;
+        } else {
+            EXPECT_TRUE(draws().empty()) << c.name;
+            EXPECT_EQ(log, std::string(c.cleared).empty() ? std::vector<std::string>{}
+                                                            : std::vector<std::string>{c.cleared})
+                << c.name;
+        }
+    }
+}
+
 // --- batching ---
 
 TEST_F(RendererTest, QuadsOfOneMaterialDrawOnceWithOffsetIndices)

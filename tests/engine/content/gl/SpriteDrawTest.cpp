@@ -206,6 +206,55 @@ TEST_F(SpriteDrawTest, OpaqueSpritesGoUnblendedAndShowWhatBlendingShows)
     renderer->setOpaqueDrawsUnblended(true);
 }
 
+// Sprites of a picture that is opaque white all over (the stretched pixel of plain rectangles)
+// draw with the colour-only program: tinted, faded and filtered at a fractional place, the frame
+// is the one sampling the texture gives. A picture off white by one step, or updated, samples.
+TEST_F(SpriteDrawTest, PlainWhiteSpritesDrawTheirColourWithoutSamplingAndShowWhatSamplingShows)
+{
+    Texture2D* white = pictureTexture({{255, 255, 255, 255}}, 2);
+    white->setAntiAliasTexParameters();
+    EXPECT_TRUE(white->getBackendTexture()->isPlainWhite());
+    EXPECT_FALSE(pictureTexture({{255, 255, 254, 255}}, 2)->getBackendTexture()->isPlainWhite());
+    EXPECT_FALSE(pictureTexture({{255, 255, 255, 254}}, 2)->getBackendTexture()->isPlainWhite());
+    const struct {
+        const char* name;
+        Color3B colour;
+        uint8_t opacity;
+    } cases[] = {
+        {"white", Color3B::WHITE, 255},
+        {"tinted", Color3B(200, 100, 50), 255},
+        {"tinted and faded", Color3B(10, 220, 30), 101},
+    };
+    for (const auto& c : cases) {
+        auto frameOf = [&](bool plainWhite, bool& sampled) {
+            white->getBackendTexture()->setPlainWhite(plainWhite);
+            Sprite* sprite = Sprite::createWithTexture(white);
+            sprite->setScale(6.3f);
+            sprite->setPosition(Vec2(16.3f, 15.7f));
+            sprite->setColor(c.colour);
+            sprite->setOpacity(c.opacity);
+            Frame frame = draw({sprite});
+            // The program of the frame's last draw, the sprite's.
+            GLint program = 0;
+            glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+            sampled = glGetUniformLocation(static_cast<GLuint>(program), "u_texture") >= 0;
+            return frame;
+        };
+        bool flatSampled = true;
+        bool fullSampled = false;
+        const Frame flat = frameOf(true, flatSampled);
+        const Frame full = frameOf(false, fullSampled);
+        EXPECT_FALSE(flatSampled) << c.name;
+        EXPECT_TRUE(fullSampled) << c.name;
+        EXPECT_EQ(flat.bytes, full.bytes) << c.name;
+        EXPECT_NE(flat.at(16, 16), flat.at(48, 16)) << c.name << ": the sprite shows over the background";
+    }
+    white->getBackendTexture()->setPlainWhite(true);
+    unsigned char grey[4] = {128, 128, 128, 255};
+    white->updateWithData(grey, 0, 0, 1, 1);
+    EXPECT_FALSE(white->getBackendTexture()->isPlainWhite());
+}
+
 // A command queued early keeps pointing at the shared quad indices it was given, even when a
 // later command outgrows them and is destroyed before the frame is rendered.
 TEST_F(SpriteDrawTest, QueuedQuadsOutliveTheCommandThatOutgrewTheirIndices)

@@ -1,10 +1,11 @@
-#include "engine/renderer/UntintedBatchProgram.h"
+#include "engine/renderer/BatchProgramTwin.h"
 
 #include <algorithm>
 
 #include "engine/renderer/V3F_C4B_T2F.h"
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/backend/ProgramState.h"
+#include "engine/renderer/backend/TextureBackend.h"
 
 namespace engine {
 
@@ -13,13 +14,13 @@ using backend::ProgramType;
 using backend::ShaderStage;
 using backend::Uniform;
 
-UntintedBatchProgram::~UntintedBatchProgram()
+BatchProgramTwin::~BatchProgramTwin()
 {
     if (_state != nullptr)
         _state->release();
 }
 
-const backend::PipelineDescriptor& UntintedBatchProgram::select(
+const backend::PipelineDescriptor& BatchProgramTwin::select(
     const backend::PipelineDescriptor& descriptor)
 {
     ProgramState* source = descriptor.programState;
@@ -34,7 +35,7 @@ const backend::PipelineDescriptor& UntintedBatchProgram::select(
 
 // Only the plain sprite program, whose fragment stage is the texel times the colour and
 // nothing else; a state that computes uniforms as it draws keeps its own program.
-bool UntintedBatchProgram::hasTwin(ProgramState& source) const
+bool BatchProgramTwin::hasTwin(ProgramState& source) const
 {
     char* fragmentBytes = nullptr;
     std::size_t fragmentSize = 0;
@@ -43,13 +44,13 @@ bool UntintedBatchProgram::hasTwin(ProgramState& source) const
            source.getCallbackUniforms().empty() && fragmentSize == 0;
 }
 
-bool UntintedBatchProgram::makeState()
+bool BatchProgramTwin::makeState()
 {
     if (_state != nullptr)
         return true;
     if (_unavailable)
         return false;
-    backend::Program* program = backend::Program::getBuiltinProgram(ProgramType::POSITION_TEXTURE);
+    backend::Program* program = backend::Program::getBuiltinProgram(_twin);
     _unavailable = program == nullptr;
     if (_unavailable)
         return false;
@@ -58,7 +59,7 @@ bool UntintedBatchProgram::makeState()
     return true;
 }
 
-void UntintedBatchProgram::copyProjection(ProgramState& source)
+void BatchProgramTwin::copyProjection(ProgramState& source)
 {
     const int offset = source.getBuiltinUniformLocation(Uniform::MVP_MATRIX).location[0];
     char* bytes = nullptr;
@@ -72,15 +73,29 @@ void UntintedBatchProgram::copyProjection(ProgramState& source)
                        std::min(matrixSize, size - static_cast<std::size_t>(offset)));
 }
 
-void UntintedBatchProgram::copyTexture(const ProgramState& source)
+void BatchProgramTwin::copyTexture(const ProgramState& source)
 {
+    const backend::UniformLocation target = _state->getBuiltinUniformLocation(Uniform::TEXTURE);
+    if (target.location[0] < 0 && target.location[1] < 0)
+        return;
     const int offset = source.getBuiltinUniformLocation(Uniform::TEXTURE).location[1];
     const auto& infos = source.getFragmentTextureInfos();
     const auto found = infos.find(offset);
     if (found == infos.end() || found->second.getTextures().empty())
         return;
-    _state->setTexture(_state->getBuiltinUniformLocation(Uniform::TEXTURE),
-                       found->second.getSlots().front(), found->second.getTextures().front());
+    _state->setTexture(target, found->second.getSlots().front(), found->second.getTextures().front());
+}
+
+bool BatchProgramTwin::samplesPlainWhite(const ProgramState& state)
+{
+    const auto& infos = state.getFragmentTextureInfos();
+    if (infos.empty())
+        return false;
+    for (const auto& [location, info] : infos)
+        for (const backend::TextureBackend* texture : info.getTextures())
+            if (texture == nullptr || !texture->isPlainWhite())
+                return false;
+    return true;
 }
 
 }  // namespace engine
