@@ -422,8 +422,8 @@ void KelvorSplashScene::onExit()
     startUpCloud().removeListener(this);
     releaseAnimations();
     skipListeners.remove();
-    // The splash's pictures are freed once and never asked for again; the heap would keep
-    // their pages for frames to come (FrameHeap) without being handed them back.
+    // Nothing asks for the splash's pictures again; without a hand-back the heap's thresholds
+    // (FrameHeap) would keep their pages for the frames to come.
     engine::FrameHeap::handBackBurst([this] {
         if (showLogos) {
             unloadNumberedSpriteSheets("ResourcesX/kelvor-logo-t-", 3);
