@@ -118,12 +118,16 @@ bool MainMenuModeSelectPopUp::init(float unitIn, float tileWidthIn, GameMode las
     if (opening.countVisit)
         data->incrementPlayerStat(kSeenMainMenuSelect);
 
+    // Opening steps through the cards before the one it opens on; only that one is in front.
+    passingToFirstCard = true;
     HorizontalSelectPopUp::init(unit, tileWidth, nullptr, nullptr,
                                 [this](engine::Node* page) { return getPageColor(page); }, pages, opening.firstPage,
                                 kDistinctModes, pageSpacing(windowWidth, playableWidth));
     installControllerHooks(std::move(onFocusChanged));
     if (opening.stepBack)
         showPreviousPage();
+    passingToFirstCard = false;
+    decodeTrackCoversAheadFor(currentCard);
     return true;
 }
 
@@ -191,10 +195,17 @@ void MainMenuModeSelectPopUp::onPageChanged(engine::Node* page)
     if (auto* card = dynamic_cast<GameModePopUp*>(page)) {
         card->enableTouch();
         currentCard = card;
-        // Pressing tempo's card opens the track chooser in the frame of the press.
-        if (card->getMode() == GameMode::tempo && !card->isLockedCard())
-            TrackSelectPopUp::decodePicturesAhead();
+        if (!passingToFirstCard)
+            decodeTrackCoversAheadFor(card);
     }
+}
+
+// Pressing tempo's card opens the track chooser in the frame of the press. The covers are a
+// megabyte each, so a card only passed on the way to another does not have them decoded.
+void MainMenuModeSelectPopUp::decodeTrackCoversAheadFor(const GameModePopUp* card)
+{
+    if (card != nullptr && card->getMode() == GameMode::tempo && !card->isLockedCard())
+        TrackSelectPopUp::decodePicturesAhead();
 }
 
 engine::Color3B MainMenuModeSelectPopUp::getPageColor(engine::Node* page) const

@@ -53,9 +53,11 @@ public:
 private:
     void installControllerHooks(std::function<void(bool)> onFocusChanged);
     void setShadowsVisible(bool visible);
+    void decodeTrackCoversAheadFor(const GameModePopUp* card);
 
     std::function<void(GameMode)> onModeSelected;
     bool isFocused = true;
+    bool passingToFirstCard = false;
     GameModePopUp* currentCard = nullptr;
     float unit = 0.0f;
     float tileWidth = 0.0f;

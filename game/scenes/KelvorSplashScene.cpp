@@ -18,6 +18,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Repeat.h"
 #include "engine/core/Speed.h"
+#include "engine/platform/FrameHeap.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
 #include "game/app/CloudSyncManager.h"
@@ -197,7 +198,10 @@ void KelvorSplashScene::chooseBackgroundColor()
 
 void KelvorSplashScene::placeCreditMark(float width, float height)
 {
-    fmodLogo = engine::Sprite::createWithFile("ResourcesX/fmod-logo.png");
+    // resource: ResourcesX/fmod-logo.png
+    const char* const picture = "ResourcesX/fmod-logo.png";
+    pictures.addPicture(picture);
+    fmodLogo = engine::Sprite::createWithFile(picture);
     fmodLogo->setScale(logoSprite->getScale() * 0.5f);
     fmodLogo->setPosition(0.5f * width, 0.1f * height);
     fmodLogo->setOpacity(0);
@@ -418,9 +422,14 @@ void KelvorSplashScene::onExit()
     startUpCloud().removeListener(this);
     releaseAnimations();
     skipListeners.remove();
-    if (showLogos) {
-        unloadNumberedSpriteSheets("ResourcesX/kelvor-logo-t-", 3);
-        unloadSpriteSheet("ResourcesX/kelvor-text-t");
-    }
+    // Nothing asks for the splash's pictures again; without a hand-back the heap's thresholds
+    // (FrameHeap) would keep their pages for the frames to come.
+    engine::FrameHeap::handBackBurst([this] {
+        if (showLogos) {
+            unloadNumberedSpriteSheets("ResourcesX/kelvor-logo-t-", 3);
+            unloadSpriteSheet("ResourcesX/kelvor-text-t");
+        }
+        pictures.releaseAll();
+    });
     engine::LayerColor::onExit();
 }

@@ -5,6 +5,7 @@
 #include "engine/base/Color3B.h"
 #include "engine/scene/LayerColor.h"
 #include "game/scenes/SkipListeners.h"
+#include "game/scenes/SpriteSheetHold.h"
 #include "game/visual/Timer.h"
 
 namespace engine {
@@ -122,6 +123,8 @@ private:
     PopUpManager* popUps = nullptr;
     engine::Color3B backgroundColor = engine::Color3B::BLACK;
     SkipListeners skipListeners;
+    // The credit mark's picture: the splash alone shows it.
+    SpriteSheetHold pictures;
     std::mt19937 random;
     // Window and playable width in pixels, measured on entering.
     float windowWidth = 0.0f;

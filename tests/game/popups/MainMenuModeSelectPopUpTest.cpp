@@ -258,5 +258,41 @@ TEST_F(MainMenuModeSelectPopUpTest, TempoInFrontHasTheTrackCoversDecodedAheadWhe
     cache->removeTextureForKey(cover);
 }
 
+// The covers take a megabyte each: opening on a card decodes them only when tempo is the card
+// the menu ends up showing, not when the ring passes tempo on its way to another card.
+TEST_F(MainMenuModeSelectPopUpTest, OpeningDecodesTheTrackCoversOnlyWhenTempoIsTheCardShown)
+{
+    struct Case {
+        bool showCasual;
+        int seen;
+        GameMode lastMode;
+        GameMode shown;
+    };
+    const Case cases[] = {
+        {false, 1, GameMode::casual, GameMode::casual},  // passes tempo on its way
+        {false, 1, GameMode::tempo, GameMode::tempo},
+        {false, 0, GameMode::classic, GameMode::classic},  // tempo slides away to classic
+        {true, 0, GameMode::classic, GameMode::tempo},     // casual steps back to tempo
+    };
+    engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
+    const std::string cover = TrackPopUp::pictures(TempoTrackType::vesk1, true, false).front();
+    RankData::setSavedRank(5);
+    for (const Case& c : cases) {
+        cache->removeTextureForKey(cover);
+        stats()["showTempoMode"] = false;
+        stats()["showCasualMode"] = c.showCasual;
+        stats()["seenMainMenuSelect"] = c.seen;
+        make(c.lastMode);
+        const std::string row = "last " + std::to_string(static_cast<int>(c.lastMode)) + " seen " +
+                                std::to_string(c.seen);
+        ASSERT_EQ(front(), c.shown) << row;
+        cache->waitForAsyncLoads();
+        frames(2);
+        EXPECT_EQ(cache->getTextureForKey(cover) != nullptr, c.shown == GameMode::tempo) << row;
+        carousel->removeFromParent();
+    }
+    cache->removeTextureForKey(cover);
+}
+
 } // namespace
 } // namespace tilvan::test

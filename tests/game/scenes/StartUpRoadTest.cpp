@@ -595,10 +595,10 @@ TEST_F(StartUpRoadTest, RoadEndsOnTheRealMenu)
     }
     EXPECT_NE(running<MenuScene>(), nullptr) << "after " << count << " frames";
     EXPECT_LT(count, 4 * 60);
-    // The menu shows no board: the board's four-in-a-row sweeps and the splash's logos are not
-    // kept in memory for it.
+    // The menu shows no board: the board's four-in-a-row sweeps and the splash's logos and
+    // credit mark are not kept in memory for it.
     for (const std::string base : {"curve-1", "curve-2", "curve-3", "s-curve-1", "s-curve-2", "s-curve-3",
-                                   "ResourcesX/kelvor-logo-t-0", "ResourcesX/kelvor-text-t"}) {
+                                   "ResourcesX/kelvor-logo-t-0", "ResourcesX/kelvor-text-t", "ResourcesX/fmod-logo"}) {
         SCOPED_TRACE(base);
         EXPECT_EQ(director->getTextureCache()->getTextureForKey(base + ".png"), nullptr);
     }
