@@ -40,17 +40,15 @@ struct Scenario {
     std::string name;
     std::string size;          // window points, at scale 1
     std::string script;        // taps in window points
+    std::string scene;         // where every measured frame must be, as the frame-time log names it
     bool drawEveryFrame = false;
 };
 
-// The menu opens at about frame 230 in a window; the classic card is two swipes to the right of
-// the casual card it opens on, and its board is up about 90 frames after the tap.
+// The menu opens at about frame 170 in a window (190 headless) on the classic card; its play
+// button starts a board at once. The scene each scenario ends on is checked in its frame-time log,
+// so a menu that opens on another card cannot pass another screen off as the board.
 const char* const kToMenu = "@2 tap 195 422\n";
-const char* const kToBoard =
-    "@2 tap 195 422\n"
-    "@300 down 60 550\n@302 move 150 550\n@304 move 250 550\n@306 move 340 550\n@308 up 340 550\n"
-    "@360 down 60 550\n@362 move 150 550\n@364 move 250 550\n@366 move 340 550\n@368 up 340 550\n"
-    "@430 tap 195 695\n";
+const char* const kToBoard = "@2 tap 195 422\n@300 tap 195 695\n";
 
 // A row and a column moved in turn, about one move a second for as long as the run lasts.
 std::string boardWithMoves()
@@ -103,11 +101,14 @@ struct Figures {
     double drawnPerSecond = 0.0;
     double undrawnPerSecond = 0.0;
     double cpuMsPerDrawnFrame = 0.0;
+    std::string strayScene;  // a scene other than the scenario's, seen while measuring
     bool ok = false;
 };
 
-// Frames whose tick began inside [from, to] milliseconds after the process started.
-void countFrames(const std::string& log, double from, double to, long& drawn, long& undrawn)
+// Frames whose tick began inside [from, to] milliseconds after the process started, and the
+// first scene among them that is not `scene`.
+void countFrames(const std::string& log, double from, double to, const std::string& scene, long& drawn,
+                 long& undrawn, std::string& strayScene)
 {
     std::ifstream in(log);
     std::string line;
@@ -125,6 +126,8 @@ void countFrames(const std::string& log, double from, double to, long& drawn, lo
         if (start < from || start > to)
             continue;
         (columns[7] == "1" ? drawn : undrawn) += 1;
+        if (strayScene.empty() && columns[5] != scene)
+            strayScene = columns[5] + (columns[6] == "-" ? "" : " with " + columns[6]);
     }
 }
 
@@ -176,7 +179,7 @@ Figures measure(const Scenario& scenario, const std::string& program, const std:
     };
     long drawn = 0;
     long undrawn = 0;
-    countFrames(log, sinceLaunch(from), sinceLaunch(to), drawn, undrawn);
+    countFrames(log, sinceLaunch(from), sinceLaunch(to), scenario.scene, drawn, undrawn, figures.strayScene);
     figures.cpuPercent = 100.0 * (cpuTo - cpuFrom) / span;
     figures.drawnPerSecond = static_cast<double>(drawn) / span;
     figures.undrawnPerSecond = static_cast<double>(undrawn) / span;
@@ -238,12 +241,12 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::vector<Scenario> scenarios = {
-        {"menu-at-rest", "390x844", kToMenu, false},
-        {"board-at-rest", "390x844", kToBoard, false},
-        {"board-moves", "390x844", boardWithMoves(), false},
-        {"frame-cost-390x844", "390x844", kToMenu, true},
-        {"frame-cost-1280x720", "1280x720", kToMenu, true},
-        {"frame-cost-1920x1080", "1920x1080", kToMenu, true},
+        {"menu-at-rest", "390x844", kToMenu, "MenuScene", false},
+        {"board-at-rest", "390x844", kToBoard, "ClassicGameScene", false},
+        {"board-moves", "390x844", boardWithMoves(), "ClassicGameScene", false},
+        {"frame-cost-390x844", "390x844", kToMenu, "MenuScene", true},
+        {"frame-cost-1280x720", "1280x720", kToMenu, "MenuScene", true},
+        {"frame-cost-1920x1080", "1920x1080", kToMenu, "MenuScene", true},
     };
     std::printf("%-22s %6s %10s %12s %14s %16s\n", "scenario", "round", "CPU %", "drawn/s", "undrawn/s",
                 "CPU ms/drawn");
@@ -256,6 +259,12 @@ int main(int argc, char** argv)
             if (!figures.ok) {
                 std::printf("%-22s %6d   no frames logged (is %s built?)\n", scenario.name.c_str(), round,
                             program.c_str());
+                ++failures;
+                continue;
+            }
+            if (!figures.strayScene.empty()) {
+                std::printf("%-22s %6d   measured on %s, not %s: the script missed its way\n", scenario.name.c_str(),
+                            round, figures.strayScene.c_str(), scenario.scene.c_str());
                 ++failures;
                 continue;
             }
