@@ -32,20 +32,19 @@ constexpr QueueGroup kDrawingOrder[] = {QueueGroup::GLOBALZ_NEG, QueueGroup::OPA
 
 void FrameRecord::clear()
 {
-    _bytes.clear();
+    _size = 0;
     _complete = false;
 }
 
 bool FrameRecord::sameFrameAs(const FrameRecord& other) const
 {
-    return _complete && other._complete && _bytes.size() == other._bytes.size() &&
-           std::memcmp(_bytes.data(), other._bytes.data(), _bytes.size()) == 0;
+    return _complete && other._complete && _size == other._size &&
+           (_size == 0 || std::memcmp(_bytes.data(), other._bytes.data(), _size) == 0);
 }
 
-void FrameRecord::putBytes(const void* data, std::size_t size)
+void FrameRecord::grow(std::size_t size)
 {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    _bytes.insert(_bytes.end(), bytes, bytes + size);
+    _bytes.resize(std::max({_bytes.size() * 2, _size + size, std::size_t{4096}}));
 }
 
 void FrameRecord::begin(const GLView* view)

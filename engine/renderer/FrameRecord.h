@@ -39,7 +39,7 @@ public:
     // Only complete records are ever equal.
     bool sameFrameAs(const FrameRecord& other) const;
     void clear();
-    std::size_t size() const { return _bytes.size(); }
+    std::size_t size() const { return _size; }
 
 private:
     template <typename T>
@@ -48,7 +48,18 @@ private:
         static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T>);
         putBytes(&value, sizeof value);
     }
-    void putBytes(const void* data, std::size_t size);
+    // A frame puts thousands of values of a few bytes each: they are copied into room kept from
+    // frame to frame, which only grows, rather than inserted one by one at the vector's end.
+    void putBytes(const void* data, std::size_t size)
+    {
+        if (size == 0)
+            return;
+        if (_size + size > _bytes.size())
+            grow(size);
+        std::memcpy(_bytes.data() + _size, data, size);
+        _size += size;
+    }
+    void grow(std::size_t size);
 
     void putRendererState(const Renderer& renderer);
     void putStencil(const backend::StencilDescriptor& stencil);
@@ -62,7 +73,8 @@ private:
     bool putProgramState(backend::ProgramState* state);
     void putTexture(const backend::TextureBackend* texture);
 
-    std::vector<unsigned char> _bytes;
+    std::vector<unsigned char> _bytes;  // the record is its first _size bytes
+    std::size_t _size = 0;
     std::vector<int> _queuesBeingRecorded;
     bool _complete = false;
 };
