@@ -28,8 +28,12 @@ struct StencilDescriptor;
 // rather than a hash of them leaves no chance of mistaking one picture for another.
 class FrameRecord {
 public:
-    // Starts the record of a frame shown in this view (none headless without a view).
-    void begin(const GLView* view);
+    // Starts the record of a frame shown in this view (none headless without a view). Made
+    // against `shown`, the record of the frame on screen, it borrows the bytes that equal that
+    // record's so far, comparing them in place rather than copying them: a frame at rest, the same
+    // from start to end, is read once and written nowhere. `shown` must stay as it is until the
+    // record is finished.
+    void begin(const GLView* view, const FrameRecord* shown = nullptr);
     // Adds a pass: the renderer's state and its queues, sorted as they are drawn. False, and
     // the record incomplete from then on, when something queued draws what a record cannot
     // see: a screen capture, code run in drawing order that does not describe its state,
@@ -38,6 +42,8 @@ public:
     bool isComplete() const { return _complete; }
     // Only complete records are ever equal.
     bool sameFrameAs(const FrameRecord& other) const;
+    // Copies what it borrowed from the shown record, so that it may outlive it (it is to be shown).
+    void keepOwnBytes();
     void clear();
     std::size_t size() const { return _size; }
 
@@ -54,6 +60,13 @@ private:
     {
         if (size == 0)
             return;
+        if (_shown != nullptr) {
+            if (_size + size <= _shown->_size && std::memcmp(_shown->_bytes.data() + _size, data, size) == 0) {
+                _size += size;
+                return;
+            }
+            keepOwnBytes();
+        }
         if (_size + size > _bytes.size())
             grow(size);
         std::memcpy(_bytes.data() + _size, data, size);
@@ -75,6 +88,8 @@ private:
 
     std::vector<unsigned char> _bytes;  // the record is its first _size bytes
     std::size_t _size = 0;
+    // While set, the record's bytes are the shown record's first _size bytes, not its own.
+    const FrameRecord* _shown = nullptr;
     std::vector<int> _queuesBeingRecorded;
     bool _complete = false;
 };
