@@ -25,7 +25,7 @@ void FrameChanges::beginFrame(Renderer& renderer, const GLView* view)
 {
     if (!_skipsUnchangedFrames)
         return;
-    _frameRecord.begin(view);
+    _frameRecord.begin(view, &_shownRecord);
     renderer.holdPasses(&_frameRecord);
 }
 
@@ -37,7 +37,8 @@ bool FrameChanges::finishFrame(Renderer& renderer)
         return true;
     }
     const bool held = renderer.isHoldingPasses();
-    const bool unchanged = held && !_redrawRequested && _frameRecord.sameFrameAs(_shownRecord);
+    const bool same = held && _frameRecord.sameFrameAs(_shownRecord);
+    const bool unchanged = same && !_redrawRequested;
     _lastFrameMismatched = false;
     if (unchanged && _checksUndrawnFrames)
         drawToCheck(renderer);
@@ -45,8 +46,11 @@ bool FrameChanges::finishFrame(Renderer& renderer)
         renderer.releaseHeldPasses(!unchanged);
     _redrawRequested = false;
     _lastFrameDrawn = !unchanged;
-    if (_lastFrameDrawn)
+    // A frame drawn again as it was (a redraw asked for) leaves the record on show as it is.
+    if (_lastFrameDrawn && !same) {
+        _frameRecord.keepOwnBytes();
         std::swap(_frameRecord, _shownRecord);
+    }
     return _lastFrameDrawn;
 }
 

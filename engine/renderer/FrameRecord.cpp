@@ -32,25 +32,43 @@ constexpr QueueGroup kDrawingOrder[] = {QueueGroup::GLOBALZ_NEG, QueueGroup::OPA
 
 void FrameRecord::clear()
 {
-    _bytes.clear();
+    _size = 0;
+    _shown = nullptr;
     _complete = false;
 }
 
 bool FrameRecord::sameFrameAs(const FrameRecord& other) const
 {
-    return _complete && other._complete && _bytes.size() == other._bytes.size() &&
-           std::memcmp(_bytes.data(), other._bytes.data(), _bytes.size()) == 0;
+    if (!_complete || !other._complete || _size != other._size)
+        return false;
+    if (_shown == &other)
+        return true;
+    const unsigned char* bytes = _shown != nullptr ? _shown->_bytes.data() : _bytes.data();
+    return _size == 0 || std::memcmp(bytes, other._bytes.data(), _size) == 0;
 }
 
-void FrameRecord::putBytes(const void* data, std::size_t size)
+void FrameRecord::keepOwnBytes()
 {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    _bytes.insert(_bytes.end(), bytes, bytes + size);
+    if (_shown == nullptr)
+        return;
+    const FrameRecord* shown = _shown;
+    _shown = nullptr;
+    if (_size > _bytes.size())
+        _bytes.resize(std::max(_bytes.size() * 2, _size));
+    if (_size > 0)
+        std::memcpy(_bytes.data(), shown->_bytes.data(), _size);
 }
 
-void FrameRecord::begin(const GLView* view)
+void FrameRecord::grow(std::size_t size)
+{
+    _bytes.resize(std::max({_bytes.size() * 2, _size + size, std::size_t{4096}}));
+}
+
+void FrameRecord::begin(const GLView* view, const FrameRecord* shown)
 {
     clear();
+    // What it borrows must be bytes of its own: a record borrowing in turn is never shown.
+    _shown = shown != nullptr && shown != this && shown->_shown == nullptr ? shown : nullptr;
     _complete = true;
     // A new drawable (a new device, a drawable made again) holds no frame yet.
     const backend::Device* device = backend::Device::getInstance();

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <typeinfo>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/FrameChanges.h"
@@ -22,6 +24,7 @@
 #include "game/app/GameCenterView.h"
 #include "game/board/GameMode.h"
 #include "game/modes/classic/ClassicGameScene.h"
+#include "game/ui/LiveNodes.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/PopUpManager.h"
 
@@ -76,26 +79,63 @@ void appendName(std::string& names, const std::string& name)
     names += (names.empty() ? "" : ",") + name;
 }
 
-// Pop-ups sit on the stacks of managers anywhere in the scene; a pop-up's own children hold no
-// further stacks the player sees. The scores' overview is no pop-up, but it takes every input
-// while it is up, so a run stuck under it must say so.
-void collectPopUps(const engine::Node& node, std::string& names)
+// Where `node` sits under `scene`, as the child indices from the scene down, when it is in the
+// scene and not inside a pop-up stack or the scores' overview: a pop-up's own children hold no
+// further stacks the player sees. Empty when it is not in the scene at all.
+std::vector<std::size_t> placeInScene(const engine::Node& node, const engine::Scene& scene)
 {
-    switch (popUpRole(node)) {
-    case PopUpRole::scoresOverview:
-        appendName(names, className(node));
-        return;
-    case PopUpRole::manager:
+    std::vector<std::size_t> place;
+    for (const engine::Node* child = &node; const engine::Node* parent = child->getParent(); child = parent) {
+        const auto& siblings = parent->getChildren();
+        place.push_back(static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), child) - siblings.begin()));
+        if (parent == &scene) {
+            std::reverse(place.begin(), place.end());
+            return place;
+        }
+        if (popUpRole(*parent) != PopUpRole::none)
+            break;
+    }
+    return {};
+}
+
+struct StackInScene {
+    std::vector<std::size_t> place;
+    const engine::Node* node;
+};
+
+// The pop-up managers and the scores' overview in the scene, in the order a walk of the scene
+// meets them. They are found among the few alive rather than by walking every node of the scene
+// each frame, which was most of what the log cost on a board at rest.
+std::vector<StackInScene> stacksInScene(const engine::Scene& scene)
+{
+    std::vector<StackInScene> stacks;
+    const auto look = [&](const auto& live) {
+        for (const engine::Node* node : live)
+            if (std::vector<std::size_t> place = placeInScene(*node, scene); !place.empty())
+                stacks.push_back({std::move(place), node});
+    };
+    look(LiveNodes<PopUpManager>::all());
+    look(LiveNodes<GameCenterView>::all());
+    std::sort(stacks.begin(), stacks.end(),
+              [](const StackInScene& a, const StackInScene& b) { return a.place < b.place; });
+    return stacks;
+}
+
+// The scores' overview is no pop-up, but it takes every input while it is up, so a run stuck
+// under it must say so.
+void collectPopUps(const engine::Scene& scene, std::string& names)
+{
+    for (const StackInScene& stack : stacksInScene(scene)) {
+        const engine::Node& node = *stack.node;
+        if (popUpRole(node) != PopUpRole::manager) {
+            appendName(names, className(node));
+            continue;
+        }
         // One sliding away still shows, yet no longer takes input: a second of its kind pushed
         // meanwhile is no double.
         for (const PopUp* popUp : static_cast<const PopUpManager&>(node).getPopUps())
             appendName(names, className(*popUp) + (popUp->isClosing() ? "(leaving)" : ""));
-        return;
-    case PopUpRole::none:
-        break;
     }
-    for (const engine::Node* child : node.getChildren())
-        collectPopUps(*child, names);
 }
 
 double millisBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)

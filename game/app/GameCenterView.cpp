@@ -18,6 +18,7 @@
 #include "game/app/GameCenterTitles.h"
 #include "game/app/LocManager.h"
 #include "game/app/TextKeys.h"
+#include "game/ui/LiveNodes.h"
 
 namespace {
 
@@ -55,6 +56,16 @@ engine::Label* makeLabel(const std::string& text, LocManager::FontStyle style, f
 }
 
 } // namespace
+
+GameCenterView::GameCenterView()
+{
+    LiveNodes<GameCenterView>::add(this);
+}
+
+GameCenterView::~GameCenterView()
+{
+    LiveNodes<GameCenterView>::remove(this);
+}
 
 GameCenterView* GameCenterView::create(const std::string& leaderboard)
 {

@@ -33,6 +33,8 @@ public:
 
     // An empty identifier makes the home view.
     static GameCenterView* create(const std::string& leaderboard);
+    GameCenterView();
+    ~GameCenterView() override;
 
     // Runs once, when the view leaves the screen for whatever reason.
     void setOnClosed(std::function<void()> onClosed) { _onClosed = std::move(onClosed); }

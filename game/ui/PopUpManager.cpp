@@ -17,6 +17,7 @@
 #include "game/app/WindowPixels.h"
 #include "game/data/GameDataManager.h"
 #include "game/popups/RankUpProgressPopUp.h"
+#include "game/ui/LiveNodes.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/SimpleButton.h"
 #include "game/ui/UISound.h"
@@ -68,8 +69,14 @@ PopUpManager* PopUpManager::create(const engine::Size& size)
     return manager;
 }
 
+PopUpManager::PopUpManager()
+{
+    LiveNodes<PopUpManager>::add(this);
+}
+
 PopUpManager::~PopUpManager()
 {
+    LiveNodes<PopUpManager>::remove(this);
     engine::Director* director = engine::Director::getInstance();
     if (touchListener != nullptr)
         director->removeListenerFromBothDispatchers(touchListener);

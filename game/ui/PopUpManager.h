@@ -42,7 +42,7 @@ class PopUpManager : public engine::Node {
 public:
     static PopUpManager* create(const engine::Size& size);
 
-    PopUpManager() = default;
+    PopUpManager();
     ~PopUpManager() override;
     using engine::Node::init;
 

@@ -17,6 +17,29 @@ void BackgroundVFX::flash(int, engine::Color3B, float, float) {}
 
 void BackgroundVFX::update(float) {}
 
+// Walking the matrix's thousand-odd hidden squares was the largest part of what a board at rest
+// cost a frame. A square shown again raises its transform's flags, and the matrix raises its own
+// here, so whatever moved meanwhile is placed anew on the next visit.
+void BackgroundVFX::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!_squaresShown) {
+        raiseTransformFlags();
+        return;
+    }
+    engine::Node::visit(renderer, parentTransform, parentFlags);
+}
+
+void BackgroundVFX::hideDarkSquares()
+{
+    bool shown = false;
+    for (engine::Node* square : getChildren()) {
+        if (square->getOpacity() == 0)
+            square->setVisible(false);
+        shown = shown || square->isVisible();
+    }
+    _squaresShown = shown;
+}
+
 engine::Size BackgroundVFX::frameSize()
 {
     return LayoutMetrics::getInstance()->screenSize;
@@ -60,6 +83,7 @@ void BackgroundVFX::startMatrix(const engine::Rect& exclusion, const std::functi
 void BackgroundVFX::restartWave(float x, float y)
 {
     _centre = engine::Vec2(x, y);
+    _squaresShown = true;
     if (_rateWatch.isThinned())
         hideDenseSquares();
     _wave.setDuration(waveSeconds());

@@ -28,6 +28,9 @@ public:
     // Starts a wave from (x, y) in the colour.
     virtual void flash(int shape, engine::Color3B colour, float x, float y);
     void update(float dt) override;
+    // Nothing to visit while every square is hidden.
+    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) override;
+    using engine::Node::visit;
 
 protected:
     BackgroundVFX() = default;
@@ -45,6 +48,9 @@ protected:
     void restartWave(float x, float y);
     // Thins the squares once the frame rate watch finds the device too slow.
     void watchFrameRate(float dt);
+    // Once a wave has died away: hides every square left at opacity 0, which draws nothing, until
+    // the next flash shows them again.
+    void hideDarkSquares();
 
     Timer _wave;
     engine::Vec2 _centre;
@@ -53,6 +59,7 @@ private:
     void hideDenseSquares();
 
     FrameRateWatch _rateWatch;
+    bool _squaresShown = false;  // some square may be visible: from a flash until hideDarkSquares
     // Any square but those in an odd column and an odd row.
     std::vector<RectangleSprite*> _denseSquares;
 };

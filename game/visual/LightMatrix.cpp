@@ -48,12 +48,24 @@ void LightMatrix::update(float dt)
             const int opacity = static_cast<int>((1.0f - easeOutCubicUnit(f)) * 255.0f);
             square->setOpacity(static_cast<uint8_t>(std::clamp(opacity, 0, 255)));
         }
+        _fading = true;
         return;
     }
+    // Once every square is dark, nothing changes until the next wave: a board at rest skips the
+    // pass over them.
+    if (!_fading)
+        return;
     const float keep = 1.0f - 0.75f * dt;
+    bool lit = false;
     for (RectangleSprite* square : _squares) {
         const uint8_t opacity = square->getOpacity();
-        if (opacity > 0)
-            square->setOpacity(static_cast<uint8_t>(std::clamp(static_cast<int>(keep * opacity), 0, 255)));
+        if (opacity == 0)
+            continue;
+        const auto faded = static_cast<uint8_t>(std::clamp(static_cast<int>(keep * opacity), 0, 255));
+        square->setOpacity(faded);
+        lit = lit || faded > 0;
     }
+    _fading = lit;
+    if (!_fading)
+        hideDarkSquares();
 }

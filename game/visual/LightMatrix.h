@@ -21,4 +21,5 @@ public:
 
 private:
     std::vector<RectangleSprite*> _squares;
+    bool _fading = true;  // some square is still lit
 };

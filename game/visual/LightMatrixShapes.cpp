@@ -163,6 +163,7 @@ void LightMatrixShapes::update(float dt)
     watchFrameRate(dt);
     if (!_wave.isDone()) {
         _wave.update(dt);
+        _settled = false;
         const float c = easeOutQuadUnit(_wave.getProgress());
         const engine::Size frame = frameSize();
         const float span = std::max(frame.width, frame.height);
@@ -170,7 +171,17 @@ void LightMatrixShapes::update(float dt)
             prepareHexagon(c);
         for (Square* square : _squares)
             light(*square, distanceToOutline(square->sprite->getPosition(), c), span);
+    } else if (_settled) {
+        return;
     }
-    for (Square* square : _squares)
+    // Once every square has faded out, nothing moves until the next wave: a screen at rest skips
+    // the pass over them.
+    bool moving = false;
+    for (Square* square : _squares) {
         step(*square, dt);
+        moving = moving || !square->hold.isDone() || !square->fade.isDone();
+    }
+    _settled = !moving;
+    if (_settled)
+        hideDarkSquares();
 }

@@ -41,6 +41,7 @@ private:
     void step(Square& square, float dt);
 
     std::vector<Square*> _squares;
+    bool _settled = false;  // every square's hold and fade are over
     int _shape = 2;
     // Written once per wave frame, so the hexagon wave allocates nothing.
     std::array<float, 12> _hexagonCorners{};

@@ -1,9 +1,10 @@
 // The game in a real window on a private X server (Xvfb, Mesa's software renderer), as a player
 // leaves it: process CPU and frames while at rest on the menu and on a classic board, and while
 // making moves on the board; then what a drawn frame costs at three window sizes, drawing every
-// frame, and on a classic board in the largest. Each figure comes from a process of its own, measured over a span after the game has
-// settled: the process's CPU time (every thread, the renderer's included) from /proc, and the
-// frames from its frame-time log. A table on standard output; one line per scenario and round.
+// frame, and on a classic board in the largest. Each figure comes from a process of its own,
+// measured over a span after the game has settled: the process's CPU time (every thread, the
+// renderer's included) from /proc, and the frames from its frame-time log. A table on standard
+// output; one line per scenario and round.
 //
 //   bench_window [--seconds S] [--settle S] [--rounds N] [--program PATH] [--only NAME]
 //
@@ -40,19 +41,16 @@ struct Scenario {
     std::string name;
     std::string size;          // window points, at scale 1
     std::string script;        // taps in window points
+    std::string scene;         // where every measured frame must be, as the frame-time log names it
     bool drawEveryFrame = false;
 };
 
-// The menu opens at about frame 230 in a window; the classic card is two swipes to the right of
-// the casual card it opens on, and its board is up about 90 frames after the tap.
+// The menu opens at about frame 170 in a window (190 headless) on the classic card; its play
+// button starts a board at once. The scene each scenario ends on is checked in its frame-time log,
+// so a menu that opens on another card cannot pass another screen off as the board.
 const char* const kToMenu = "@2 tap 195 422\n";
-const char* const kToBoard =
-    "@2 tap 195 422\n"
-    "@300 down 60 550\n@302 move 150 550\n@304 move 250 550\n@306 move 340 550\n@308 up 340 550\n"
-    "@360 down 60 550\n@362 move 150 550\n@364 move 250 550\n@366 move 340 550\n@368 up 340 550\n"
-    "@430 tap 195 695\n";
-// The same board in the largest window, which the game lays out upright (1080 x 1920 points):
-// the menu there opens on the classic card, and its "play" is tapped.
+const char* const kToBoard = "@2 tap 195 422\n@300 tap 195 695\n";
+// The same board in the largest window, which the game lays out upright (1080 x 1920 points).
 const char* const kToBoardLarge = "@2 tap 540 960\n@430 tap 540 1582\n";
 
 // A row and a column moved in turn, about one move a second for as long as the run lasts.
@@ -106,12 +104,14 @@ struct Figures {
     double drawnPerSecond = 0.0;
     double undrawnPerSecond = 0.0;
     double cpuMsPerDrawnFrame = 0.0;
-    std::string scene;  // on screen at the end of the span, to show the script reached it
+    std::string strayScene;  // a scene other than the scenario's, seen while measuring
     bool ok = false;
 };
 
-// Frames whose tick began inside [from, to] milliseconds after the process started.
-void countFrames(const std::string& log, double from, double to, long& drawn, long& undrawn, std::string& scene)
+// Frames whose tick began inside [from, to] milliseconds after the process started, and the
+// first scene among them that is not `scene`.
+void countFrames(const std::string& log, double from, double to, const std::string& scene, long& drawn,
+                 long& undrawn, std::string& strayScene)
 {
     std::ifstream in(log);
     std::string line;
@@ -129,7 +129,8 @@ void countFrames(const std::string& log, double from, double to, long& drawn, lo
         if (start < from || start > to)
             continue;
         (columns[7] == "1" ? drawn : undrawn) += 1;
-        scene = columns[5];
+        if (strayScene.empty() && columns[5] != scene)
+            strayScene = columns[5] + (columns[6] == "-" ? "" : " with " + columns[6]);
     }
 }
 
@@ -181,7 +182,7 @@ Figures measure(const Scenario& scenario, const std::string& program, const std:
     };
     long drawn = 0;
     long undrawn = 0;
-    countFrames(log, sinceLaunch(from), sinceLaunch(to), drawn, undrawn, figures.scene);
+    countFrames(log, sinceLaunch(from), sinceLaunch(to), scenario.scene, drawn, undrawn, figures.strayScene);
     figures.cpuPercent = 100.0 * (cpuTo - cpuFrom) / span;
     figures.drawnPerSecond = static_cast<double>(drawn) / span;
     figures.undrawnPerSecond = static_cast<double>(undrawn) / span;
@@ -243,16 +244,16 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::vector<Scenario> scenarios = {
-        {"menu-at-rest", "390x844", kToMenu, false},
-        {"board-at-rest", "390x844", kToBoard, false},
-        {"board-moves", "390x844", boardWithMoves(), false},
-        {"frame-cost-390x844", "390x844", kToMenu, true},
-        {"frame-cost-1280x720", "1280x720", kToMenu, true},
-        {"frame-cost-1920x1080", "1920x1080", kToMenu, true},
-        {"board-cost-1920x1080", "1920x1080", kToBoardLarge, true},
+        {"menu-at-rest", "390x844", kToMenu, "MenuScene", false},
+        {"board-at-rest", "390x844", kToBoard, "ClassicGameScene", false},
+        {"board-moves", "390x844", boardWithMoves(), "ClassicGameScene", false},
+        {"frame-cost-390x844", "390x844", kToMenu, "MenuScene", true},
+        {"frame-cost-1280x720", "1280x720", kToMenu, "MenuScene", true},
+        {"frame-cost-1920x1080", "1920x1080", kToMenu, "MenuScene", true},
+        {"board-cost-1920x1080", "1920x1080", kToBoardLarge, "ClassicGameScene", true},
     };
-    std::printf("%-22s %6s %10s %12s %14s %16s  %s\n", "scenario", "round", "CPU %", "drawn/s", "undrawn/s",
-                "CPU ms/drawn", "scene");
+    std::printf("%-22s %6s %10s %12s %14s %16s\n", "scenario", "round", "CPU %", "drawn/s", "undrawn/s",
+                "CPU ms/drawn");
     int failures = 0;
     for (int round = 1; round <= rounds; ++round) {
         for (const Scenario& scenario : scenarios) {
@@ -265,9 +266,14 @@ int main(int argc, char** argv)
                 ++failures;
                 continue;
             }
-            std::printf("%-22s %6d %10.1f %12.1f %14.1f %16.2f  %s\n", scenario.name.c_str(), round,
-                        figures.cpuPercent, figures.drawnPerSecond, figures.undrawnPerSecond,
-                        figures.cpuMsPerDrawnFrame, figures.scene.c_str());
+            if (!figures.strayScene.empty()) {
+                std::printf("%-22s %6d   measured on %s, not %s: the script missed its way\n", scenario.name.c_str(),
+                            round, figures.strayScene.c_str(), scenario.scene.c_str());
+                ++failures;
+                continue;
+            }
+            std::printf("%-22s %6d %10.1f %12.1f %14.1f %16.2f\n", scenario.name.c_str(), round, figures.cpuPercent,
+                        figures.drawnPerSecond, figures.undrawnPerSecond, figures.cpuMsPerDrawnFrame);
             std::fflush(stdout);
         }
     }

@@ -65,7 +65,7 @@ void InstanceState::beginPlayback()
     sample_ = sample.get();
     // A layer that is on when the event starts is there from the first frame.
     for (std::size_t i = 0; i < layerGains_.size(); ++i)
-        layerGains_[i] = values_[static_cast<std::size_t>(layerParameters_[i])] >= event_->layers[i].from ? 1.0f : 0.0f;
+        layerGains_[i] = layerTarget(i);
 
     const SampleStream::Timeline timeline{event_->lengthFrames, event_->loop, event_->loopStartFrame,
                                           event_->loopEndFrame};
@@ -83,8 +83,32 @@ void InstanceState::beginPlayback()
         if (stream)
             stream->abandon();
     layerStreams_.clear();
-    for (const LayerData& layer : event_->layers)
-        layerStreams_.push_back(streamOf(layer.sample, true));
+    for (std::size_t i = 0; i < event_->layers.size(); ++i) {
+        layerStreams_.push_back(streamOf(event_->layers[i].sample, true));
+        if (layerStreams_.back())
+            layerStreams_.back()->setIdle(layerGains_[i] == 0);
+    }
+}
+
+// Under the mixer's lock, as the mix that sets a layer's stream idle: a layer that a parameter
+// turns on has its stream fed before the mix next looks at it.
+void InstanceState::wakeAudibleLayers()
+{
+    bool woken = false;
+    for (std::size_t l = 0; l < layerStreams_.size(); ++l) {
+        SampleStream* stream = layerStreams_[l].get();
+        if (stream && stream->isIdle() && layerTarget(l) > 0) {
+            stream->setIdle(false);
+            woken = true;
+        }
+    }
+    if (woken)
+        feeder_.wake();
+}
+
+float InstanceState::layerTarget(std::size_t layer) const
+{
+    return values_[static_cast<std::size_t>(layerParameters_[layer])] >= event_->layers[layer].from ? 1.0f : 0.0f;
 }
 
 bool InstanceState::streamsPrimed() const
@@ -133,6 +157,7 @@ void InstanceState::setParameter(const std::string& name, float value)
         if (parameter.name == name && std::isfinite(value)) {
             values_[i] = std::clamp(value, parameter.minimum, parameter.maximum);
             applyParameterEffects();
+            wakeAudibleLayers();
             return;
         }
     }
@@ -288,12 +313,18 @@ void InstanceState::addLayers(float* scratch, int frames)
     for (std::size_t l = 0; l < event_->layers.size(); ++l) {
         const LayerData& data = event_->layers[l];
         SampleStream* stream = l < layerStreams_.size() ? layerStreams_[l].get() : nullptr;
-        const float target = values_[static_cast<std::size_t>(layerParameters_[l])] >= data.from ? 1.0f : 0.0f;
+        const float target = layerTarget(l);
         float& gain = layerGains_[l];
         const std::int64_t length = data.sample ? data.sample->frameCount() : 0;
-        if ((gain == 0 && target == 0) || length == 0) {
-            if (stream)
+        const bool silent = (gain == 0 && target == 0) || length == 0;
+        // A layer just turned on whose stream the feeder has not caught up with yet comes in
+        // once it has, rather than as silence fading in.
+        if (silent || (stream && gain == 0 && !stream->hasAhead(frames))) {
+            if (stream) {
                 stream->skip(frames);
+                if (silent)
+                    stream->setIdle(true);
+            }
             continue;
         }
         if (stream) {

@@ -82,6 +82,8 @@ public:
 
 private:
     void beginPlayback();
+    void wakeAudibleLayers();
+    float layerTarget(std::size_t layer) const;
     bool streamsPrimed() const;
     void skipStreams(int frames);
     void renderSegment(float* mix, int offset, int frames);

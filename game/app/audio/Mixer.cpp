@@ -23,6 +23,7 @@ void Mixer::configure(int rate, int maxVoices)
     std::lock_guard lock(mutex_);
     rate_ = rate;
     maxVoices_ = maxVoices;
+    feeder_.setRate(rate);
 }
 
 std::uint64_t Mixer::create(std::uint64_t bankId, std::shared_ptr<const EventData> event)

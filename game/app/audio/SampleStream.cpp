@@ -144,6 +144,15 @@ bool SampleStream::hasAhead(int frames) const
            produced_.load(std::memory_order_acquire) - consumed_.load(std::memory_order_relaxed) >= frames;
 }
 
+std::int64_t SampleStream::framesToSpare(std::int64_t reserve) const
+{
+    if (isAbandoned() || finished_.load(std::memory_order_acquire) || (isIdle() && isPrimed()))
+        return std::numeric_limits<std::int64_t>::max();
+    const std::int64_t ahead =
+        produced_.load(std::memory_order_acquire) - consumed_.load(std::memory_order_acquire);
+    return std::max<std::int64_t>(0, ahead - reserve);
+}
+
 void SampleStream::read(float* out, int frames)
 {
     const std::int64_t consumed = consumed_.load(std::memory_order_relaxed);

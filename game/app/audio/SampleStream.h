@@ -55,9 +55,19 @@ public:
     // Whether the next `frames` frames are decoded (or are past the stream's end).
     bool hasAhead(int frames) const;
 
+    // The mix's side too: a stream the mix will not read for now (a silent layer) is left
+    // undecoded, as the frames it skips meanwhile are never heard. Its owner wakes it before it
+    // is to be heard again (under the same lock as the mix that set it idle), and the feeder
+    // goes on from where the mix has got to.
+    void setIdle(bool idle) { idle_.store(idle, std::memory_order_release); }
+    bool isIdle() const { return idle_.load(std::memory_order_acquire); }
+
     // The feeder's side: decodes until the ring is full or the timeline is done. False when
-    // there was nothing to do.
-    bool feed() { return fill(false); }
+    // there was nothing to do. An idle stream is left as it is once primed.
+    bool feed() { return (isIdle() && isPrimed()) ? false : fill(false); }
+    // The frames the feeder may leave until it has to decode more: those decoded ahead of the
+    // mix beyond `reserve`; none for a stream it need not feed, 0 for one to feed now.
+    std::int64_t framesToSpare(std::int64_t reserve) const;
 
     // The owner lets go; the feeder drops it at its next pass, and frees it there.
     void abandon() { abandoned_.store(true, std::memory_order_release); }
@@ -88,6 +98,7 @@ private:
     std::atomic<bool> finished_{false};
     std::atomic<bool> primed_{false};
     std::atomic<bool> abandoned_{false};
+    std::atomic<bool> idle_{false};
 
     // The feeder's own.
     std::unique_ptr<SoundFile> file_;

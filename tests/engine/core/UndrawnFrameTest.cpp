@@ -51,7 +51,7 @@ protected:
 // kind of change is drawn on the very frame it happens, and shows what drawing every frame
 // shows: a node moved, a colour in a custom command's vertex buffer, new pixels in a texture
 // that the same commands sample, a clip rectangle that only code run while drawing applies,
-// and the window asking for its picture again.
+// the window asking for its picture again, and a node added after the rest and taken away.
 TEST_F(UndrawnFrameTest, AFrameThatShowsNothingNewIsLeftUndrawnAndAChangeIsDrawnAtOnce)
 {
     Scene* scene = Scene::create();
@@ -68,6 +68,11 @@ TEST_F(UndrawnFrameTest, AFrameThatShowsNothingNewIsLeftUndrawnAndAChangeIsDrawn
     clip->addChild(clipped);
     for (Node* node : {static_cast<Node*>(sprite), static_cast<Node*>(layer), static_cast<Node*>(clip)})
         scene->addChild(node);
+    // Drawn last, over the layer that paints its place again once it has gone: its frame is the
+    // one before with more at its end, and without it again a frame that ends early.
+    Sprite* last = Sprite::createWithTexture(solidTexture({255, 0, 255, 255}, 8));
+    last->setPosition(Vec2(48, 18));
+    last->retain();
 
     const Image first = show(scene);
     EXPECT_TRUE(FrameChanges::getInstance().wasLastFrameDrawn());
@@ -95,6 +100,8 @@ TEST_F(UndrawnFrameTest, AFrameThatShowsNothingNewIsLeftUndrawnAndAChangeIsDrawn
         // Only the code run while drawing sees it; the record must too.
         {"a clip rectangle", [&] { clip->setClippingRegion(Rect(0, 0, 8, 20)); }, false},
         {"the window's picture asked for", [&] { FrameChanges::getInstance().requestRedraw(); }, false},
+        {"a sprite drawn after the rest", [&] { scene->addChild(last); }, true},
+        {"that sprite taken away", [&] { last->removeFromParent(); }, true},
     };
     Image before = first;
     for (const Change& change : changes) {
@@ -111,6 +118,7 @@ TEST_F(UndrawnFrameTest, AFrameThatShowsNothingNewIsLeftUndrawnAndAChangeIsDrawn
         }
         before = shown;
     }
+    last->release();
 }
 
 } // namespace

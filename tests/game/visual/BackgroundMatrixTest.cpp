@@ -44,6 +44,22 @@ protected:
         return matrix;
     }
 
+    // A square inside the drawable is bright.
+    static bool litInView(Node* matrix)
+    {
+        const auto& squares = matrix->getChildren();
+        return std::any_of(squares.begin(), squares.end(), [](const Node* square) {
+            return square->isVisible() && square->getOpacity() > 100 && square->getPositionX() < kWidth &&
+                   square->getPositionY() < kHeight;
+        });
+    }
+
+    static bool opacitiesAllZero(Node* matrix)
+    {
+        const auto& squares = matrix->getChildren();
+        return std::all_of(squares.begin(), squares.end(), [](const Node* square) { return square->getOpacity() == 0; });
+    }
+
     // Square opacities by position.
     static std::map<std::pair<int, int>, int> opacities(Node* matrix)
     {
@@ -196,6 +212,34 @@ TEST_F(BackgroundMatrixTest, TheFactoryPicksTheShapedMatrixOnlyWhenAskedAndSuppo
     BackgroundVFX* asked = createBackgroundMatrix(Rect(-1, -1, 0, 0), true);
     ASSERT_NE(asked, nullptr);
     EXPECT_EQ(dynamic_cast<LightMatrixShapes*>(asked) != nullptr, IOSUtilities::supportsGpuFamilyApple3());
+}
+
+// A wave lights squares and dies away; then the matrix draws nothing at all, every square hidden,
+// until the next flash lights it again, on both kinds of matrix.
+TEST_F(BackgroundMatrixTest, AMatrixAtRestDrawsNothingUntilTheNextFlash)
+{
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind == 0 ? "plain" : "shaped");
+        BackgroundVFX* matrix = kind == 0 ? static_cast<BackgroundVFX*>(make<LightMatrix>(Rect(-1, -1, 0, 0)))
+                                          : make<LightMatrixShapes>(Rect(-1, -1, 0, 0));
+        const int pixels = kWidth * kHeight;
+        for (int flash = 0; flash < 2; ++flash) {
+            matrix->flash(2, Color3B(255, 255, 255), 20, 20);
+            for (int wave = 0; wave < 120 && !litInView(matrix); ++wave)
+                matrix->update(1.0f / 60.0f);
+            const Frame lit = draw({matrix});
+            EXPECT_LT(lit.count(kBlue), pixels) << "flash " << flash << ": the wave shows";
+            int frames = 0;
+            for (; frames < 6000 && !opacitiesAllZero(matrix); ++frames)
+                matrix->update(1.0f / 60.0f);
+            matrix->update(1.0f / 60.0f);
+            const Frame dark = draw({matrix});
+            EXPECT_EQ(dark.count(kBlue), pixels) << "flash " << flash << ", after " << frames << " frames";
+            EXPECT_EQ(dark.vertices, 0u);
+            for (Node* square : matrix->getChildren())
+                EXPECT_FALSE(square->isVisible());
+        }
+    }
 }
 
 }  // namespace

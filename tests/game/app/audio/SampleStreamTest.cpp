@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "tests/support/ScratchRoot.h"
 
@@ -152,4 +153,38 @@ TEST(AudioSampleStream, GoesOnExactlyFromWhereverTheTimelineJumpsTo)
         EXPECT_EQ(differing, 0);
         timeline += kHeard;
     }
+}
+
+// A layer the mix does not hear is left idle: nothing is decoded for it however far the mix
+// skips, and woken it goes on with the sound's own frames from wherever the mix has got to.
+TEST(AudioSampleStream, AnIdleStreamDecodesNothingAndWokenGoesOnFromTheMix)
+{
+    const std::vector<std::uint8_t> bytes = encodedGlide(2, audio::SampleWriter::Format::OggVorbis);
+    std::string error;
+    const auto whole = audio::Sample::decode(bytes, kStreamRate, error);
+    ASSERT_NE(whole, nullptr) << error;
+    const auto sample = streamedSample(bytes);
+    ASSERT_NE(sample, nullptr);
+    const std::int64_t length = sample->frameCount();
+    audio::SampleStream stream(sample, {length, true, 0, length}, true);
+    ASSERT_TRUE(stream.isPrimed());
+
+    stream.setIdle(true);
+    EXPECT_EQ(stream.framesToSpare(0), std::numeric_limits<std::int64_t>::max()) << "the feeder may rest for it";
+    const std::int64_t skipped = 3 * audio::SampleStream::kRingFrames + 777;
+    for (std::int64_t left = skipped; left > 0; left -= 512) {
+        stream.skip(static_cast<int>(std::min<std::int64_t>(left, 512)));
+        EXPECT_FALSE(stream.feed()) << "decoded for a stream nobody hears";
+    }
+    EXPECT_FALSE(stream.hasAhead(1));
+
+    stream.setIdle(false);
+    EXPECT_EQ(stream.framesToSpare(0), 0) << "woken, it is fed at once";
+    constexpr int kHeard = 3000;
+    const std::vector<float> heard = readStreamInBlocks(stream, kHeard);
+    int differing = 0;
+    for (int f = 0; f < kHeard; ++f)
+        for (int side = 0; side < 2; ++side)
+            differing += heard[static_cast<std::size_t>(f) * 2 + side] != whole->at((skipped + f) % length, side) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
 }
