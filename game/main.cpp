@@ -35,7 +35,16 @@
 #include "game/ui/PopUpManager.h"
 #include "game/visual/SkinCatalogue.h"
 
+// GCC says it builds with AddressSanitizer by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define TILVAN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TILVAN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(TILVAN_ADDRESS_SANITIZER)
 // In a sanitizer build the leak checker must not follow the dynamic thread-local blocks of the
 // libraries the GL driver loads: this runtime reads their extent from a header glibc no longer
 // writes, and a garbage extent crashes its stop-the-world at exit ("Tracer caught signal 11")
