@@ -442,6 +442,12 @@ void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName,
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
+    submitTriangles(renderer, transform, flags, _polygon.getTriangles());
+}
+
+void Sprite::submitTriangles(Renderer* renderer, const Mat4& transform, uint32_t flags,
+                             const TrianglesCommand::Triangles& triangles)
+{
     if (_texture == nullptr || _texture->getBackendTexture() == nullptr ||
         _programState == nullptr)
         return;
@@ -449,8 +455,8 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     updateCulling(renderer, transform, flags);
     if (!_insideBounds || renderer == nullptr)
         return;
-    _trianglesCommand.init(_globalZOrder, _texture->getBackendTexture(), _blendFunc,
-                           _polygon.getTriangles(), transform, flags);
+    _trianglesCommand.init(_globalZOrder, _texture->getBackendTexture(), _blendFunc, triangles,
+                           transform, flags);
     renderer->addCommand(&_trianglesCommand);
 }
 

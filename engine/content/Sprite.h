@@ -176,6 +176,10 @@ protected:
     void markTransformDirty();
     void uploadProjection();
     void updateCulling(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    // What draw() does with the sprite's own triangles, for subclasses that draw others in the
+    // sprite's state: nothing without a texture or a program, culled as the sprite is.
+    void submitTriangles(Renderer* renderer, const Mat4& transform, uint32_t flags,
+                         const TrianglesCommand::Triangles& triangles);
     void buildNineSlice();
     void flipAxis(int axis, float extent);
     void allocateNineSlice();
