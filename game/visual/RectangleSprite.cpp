@@ -1,11 +1,8 @@
 #include "game/visual/RectangleSprite.h"
 
-#include <algorithm>
 #include <new>
 
-#include "engine/content/PolygonInfo.h"
 #include "engine/content/Texture2D.h"
-#include "engine/renderer/TrianglesCommand.h"
 #include "engine/renderer/backend/Types.h"
 
 namespace {
@@ -52,60 +49,6 @@ bool RectangleSprite::initWithFile(const char* file, const engine::Size& size, f
         _quadY[i] = vertex->vertices.y;
     }
     return true;
-}
-
-void RectangleSprite::draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags)
-{
-    if (_hole.size.width <= 0.0f || _hole.size.height <= 0.0f) {
-        engine::Sprite::draw(renderer, transform, flags);
-        return;
-    }
-    writeBands();
-    engine::TrianglesCommand::Triangles bands;
-    bands.verts = _bandVertices;
-    bands.indices = _bandIndices;
-    bands.vertCount = 16;
-    bands.indexCount = 24;
-    submitTriangles(renderer, transform, flags, bands);
-}
-
-// Below, above, left of and right of the hole. The bands' inner edges are the hole's own
-// coordinates, so they meet whatever draws the hole without a seam or an overlap; texture
-// coordinates follow the quad's, so a pattern lies where it would have.
-void RectangleSprite::writeBands()
-{
-    const engine::V3F_C4B_T2F& low = _quad.bl;
-    const engine::V3F_C4B_T2F& high = _quad.tr;
-    const float x0 = low.vertices.x;
-    const float x1 = high.vertices.x;
-    const float y0 = low.vertices.y;
-    const float y1 = high.vertices.y;
-    const float hx0 = std::clamp(_hole.getMinX(), x0, x1);
-    const float hx1 = std::clamp(_hole.getMaxX(), hx0, x1);
-    const float hy0 = std::clamp(_hole.getMinY(), y0, y1);
-    const float hy1 = std::clamp(_hole.getMaxY(), hy0, y1);
-    const float bands[4][4] = {{x0, y0, x1, hy0}, {x0, hy1, x1, y1}, {x0, hy0, hx0, hy1}, {hx1, hy0, x1, hy1}};
-    auto vertexAt = [&](float x, float y) {
-        engine::V3F_C4B_T2F vertex = low;
-        vertex.vertices.x = x;
-        vertex.vertices.y = y;
-        const float u = x1 > x0 ? (x - x0) / (x1 - x0) : 0.0f;
-        const float v = y1 > y0 ? (y - y0) / (y1 - y0) : 0.0f;
-        vertex.texCoords.u = low.texCoords.u + u * (high.texCoords.u - low.texCoords.u);
-        vertex.texCoords.v = low.texCoords.v + v * (high.texCoords.v - low.texCoords.v);
-        return vertex;
-    };
-    for (int band = 0; band < 4; ++band) {
-        const float* b = bands[band];
-        engine::V3F_C4B_T2F* corner = &_bandVertices[4 * band];
-        corner[0] = vertexAt(b[0], b[3]);
-        corner[1] = vertexAt(b[0], b[1]);
-        corner[2] = vertexAt(b[2], b[3]);
-        corner[3] = vertexAt(b[2], b[1]);
-        const unsigned short* quadOrder = engine::PolygonInfo::quadIndices();
-        for (int k = 0; k < 6; ++k)
-            _bandIndices[6 * band + k] = static_cast<unsigned short>(4 * band + quadOrder[k]);
-    }
 }
 
 void RectangleSprite::offsetQuad(float dx, float dy)

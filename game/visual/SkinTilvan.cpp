@@ -249,9 +249,9 @@ void SkinTilvan::styleLayers()
 
 void SkinTilvan::addLayers()
 {
-    Sprite* plate = frameSprite("tileBackgroundFull.png");
-    styleSprite(plate, baseScale, getBackgroundColor(), true, 255);
-    for (engine::Node* layer : {static_cast<engine::Node*>(plate), static_cast<engine::Node*>(faceSprite),
+    plateSprite = frameSprite("tileBackgroundFull.png");
+    styleSprite(plateSprite, baseScale, getBackgroundColor(), true, 255);
+    for (engine::Node* layer : {static_cast<engine::Node*>(plateSprite), static_cast<engine::Node*>(faceSprite),
                                 static_cast<engine::Node*>(blockedDotsSprite),
                                 static_cast<engine::Node*>(blockedRowSprite),
                                 static_cast<engine::Node*>(blockedColumnSprite),
@@ -261,6 +261,46 @@ void SkinTilvan::addLayers()
                                 static_cast<engine::Node*>(outlineSprite),
                                 static_cast<engine::Node*>(dashedOutlineSprite)})
         add(this, layer);
+}
+
+void SkinTilvan::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags)
+{
+    leavePlateUnderFace();
+    TileSkin::visit(renderer, parentTransform, parentFlags);
+}
+
+namespace {
+
+bool samePlace(const engine::Node* a, const engine::Node* b)
+{
+    return a->getPosition() == b->getPosition() && a->getScaleX() == b->getScaleX() &&
+           a->getScaleY() == b->getScaleY() && a->getRotationSkewX() == b->getRotationSkewX() &&
+           a->getRotationSkewY() == b->getRotationSkewY() && a->getSkewX() == b->getSkewX() &&
+           a->getSkewY() == b->getSkewY() && a->getAnchorPoint() == b->getAnchorPoint() &&
+           a->getContentSize().equals(b->getContentSize()) && a->getZOrder() == b->getZOrder() &&
+           a->getGlobalZOrder() == b->getGlobalZOrder();
+}
+
+} // namespace
+
+// Where the face, drawn over the plate at its size and place, is opaque, the plate never shows:
+// a tile's face would otherwise be two full layers blended. The face's corners are rounded with
+// a radius of 0.12 of its side (the art tool's tile face), so a square inset by 0.05 of the side
+// stays six texels inside the rounding at its corners and clear of the filtered edge; the plate
+// is drawn around that square only while the face is shown whole and untouched over it.
+void SkinTilvan::leavePlateUnderFace()
+{
+    if (plateSprite == nullptr)
+        return;
+    const bool covered = faceSprite != nullptr && faceSprite->isVisible() && faceSprite->getEffectiveOpacity() == 255 &&
+                         faceSprite->getParent() == plateSprite->getParent() && samePlace(faceSprite, plateSprite) &&
+                         faceSprite->getBlendFunc() == plateSprite->getBlendFunc();
+    if (!covered) {
+        plateSprite->setHole(engine::Rect());
+        return;
+    }
+    const engine::Size side = plateSprite->getContentSize();
+    plateSprite->setHole(engine::Rect(0.05f * side.width, 0.05f * side.height, 0.9f * side.width, 0.9f * side.height));
 }
 
 void SkinTilvan::createSelectionOutline()
