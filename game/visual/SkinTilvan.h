@@ -52,6 +52,8 @@ public:
     engine::Sprite* faceSprite = nullptr;
     // Under the face, in the background colour: it shows at the face's rounded corners.
     engine::Sprite* plateSprite = nullptr;
+    // The face's opaque middle as a plain rectangle of its colour, over the face (its child).
+    engine::Sprite* faceMiddle = nullptr;
     engine::Sprite* flashSprite = nullptr;
     engine::Sprite* blockedDotsSprite = nullptr;
     engine::Sprite* blockedRowSprite = nullptr;
@@ -101,6 +103,7 @@ private:
     void showGlyph(bool blocked);
     void showDigit();
     void scaleGlyph(float factor);
+    void createFaceMiddle();
     void leavePlateUnderFace();
 
     SkinSheetHold seasonalSheet;

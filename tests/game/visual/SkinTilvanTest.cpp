@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -340,21 +342,24 @@ TEST_F(SkinTilvanTest, PulseAndAppear)
     EXPECT_FALSE(skin->coverSprite->isVisible());
 }
 
-// The skin as it would be drawn with the plate whole under the face: two full layers.
+// The skin as it would be drawn with the plate and the face whole: two full layers.
 class WholePlateSkin : public SkinTilvan {
 public:
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override
     {
         plateSprite->setHole(Rect());
+        faceSprite->setHole(Rect());
+        faceMiddle->setVisible(false);
         TileSkin::visit(renderer, parentTransform, parentFlags);
     }
 };
 
 class TilePlateTest : public SkinArtTest<kPhoneFrame, kPhoneFrame> {};
 
-// The plate under a tile's face is drawn only around the face's opaque middle, and the tile
-// comes out byte for byte as with the whole plate: at rest, pressed, and with the face hidden,
-// faded or shrunk, when the plate shows where the face no longer covers it.
+// The face's opaque middle is a plain rectangle of its colour and the plate under the face is
+// drawn only around it, and the tile comes out as with both layers whole: at rest,
+// pressed, and with the face hidden, faded or shrunk, when the plate shows where the face no
+// longer covers it: no channel of any pixel more than one step apart.
 TEST_F(TilePlateTest, ATileLooksAsWithItsWholePlateUnderTheFace)
 {
     struct Case {
@@ -384,7 +389,12 @@ TEST_F(TilePlateTest, ATileLooksAsWithItsWholePlateUnderTheFace)
         EXPECT_EQ(skin->plateSprite->getHole().size.width > 0, c.plateHoled);
         const Frame whole = drawTile(makeSkin<WholePlateSkin>(0, 2, -1, special, kPhoneTile, kPhoneTile / 40.0f));
         ASSERT_EQ(drawn.bytes.size(), whole.bytes.size());
-        EXPECT_TRUE(drawn.bytes == whole.bytes);
+        // The face's filtered edge is sampled through the bands' triangles rather than the
+        // quad's, which may round a channel of an edge pixel the other way.
+        int apart = 0;
+        for (std::size_t i = 0; i < drawn.bytes.size(); ++i)
+            apart = std::max(apart, std::abs(drawn.bytes[i] - whole.bytes[i]));
+        EXPECT_LE(apart, 1);
         EXPECT_LT(drawn.count(kBlue), kPhoneFrame * kPhoneFrame - kPhoneTile * kPhoneTile / 2);
     }
 }
