@@ -186,8 +186,8 @@ protected:
     void markTransformDirty();
     void uploadProjection();
     void updateCulling(Renderer* renderer, const Mat4& transform, uint32_t flags);
-    // What draw() does with the sprite's own triangles, for subclasses that draw others in the
-    // sprite's state: nothing without a texture or a program, culled as the sprite is.
+    // Queues triangles in the sprite's state: nothing without a texture or a program, culled as
+    // the sprite is. draw() gives it the quad's, or the bands around a hole.
     void submitTriangles(Renderer* renderer, const Mat4& transform, uint32_t flags,
                          const TrianglesCommand::Triangles& triangles);
     const TrianglesCommand::Triangles& bandsAroundHole();
