@@ -440,7 +440,68 @@ void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName,
 
 // --- drawing ---
 
+struct Sprite::Bands {
+    V3F_C4B_T2F vertices[16]{};
+    unsigned short indices[24]{};
+    TrianglesCommand::Triangles triangles;
+};
+
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
+{
+    const bool holed = _bands != nullptr && _renderMode == RenderMode::Quad;
+    submitTriangles(renderer, transform, flags, holed ? bandsAroundHole() : _polygon.getTriangles());
+}
+
+void Sprite::setHole(const Rect& hole)
+{
+    _hole = hole;
+    if (hole.size.width <= 0.0f || hole.size.height <= 0.0f)
+        _bands.reset();
+    else if (_bands == nullptr)
+        _bands = std::make_unique<Bands>();
+}
+
+// Below, above, left of and right of the hole, each a quad in the sprite's own vertex order.
+const TrianglesCommand::Triangles& Sprite::bandsAroundHole()
+{
+    const V3F_C4B_T2F& low = _quad.bl;
+    const V3F_C4B_T2F& high = _quad.tr;
+    const float x0 = low.vertices.x;
+    const float x1 = high.vertices.x;
+    const float y0 = low.vertices.y;
+    const float y1 = high.vertices.y;
+    const float hx0 = std::clamp(_hole.getMinX(), std::min(x0, x1), std::max(x0, x1));
+    const float hx1 = std::clamp(_hole.getMaxX(), hx0, std::max(x0, x1));
+    const float hy0 = std::clamp(_hole.getMinY(), std::min(y0, y1), std::max(y0, y1));
+    const float hy1 = std::clamp(_hole.getMaxY(), hy0, std::max(y0, y1));
+    const float bands[4][4] = {{x0, y0, x1, hy0}, {x0, hy1, x1, y1}, {x0, hy0, hx0, hy1}, {hx1, hy0, x1, hy1}};
+    auto vertexAt = [&](float x, float y) {
+        V3F_C4B_T2F vertex = low;
+        vertex.vertices.x = x;
+        vertex.vertices.y = y;
+        const float u = x1 != x0 ? (x - x0) / (x1 - x0) : 0.0f;
+        const float v = y1 != y0 ? (y - y0) / (y1 - y0) : 0.0f;
+        vertex.texCoords.u = low.texCoords.u + u * (high.texCoords.u - low.texCoords.u);
+        vertex.texCoords.v = low.texCoords.v + v * (high.texCoords.v - low.texCoords.v);
+        return vertex;
+    };
+    const unsigned short* quadOrder = PolygonInfo::quadIndices();
+    for (int band = 0; band < 4; ++band) {
+        const float* b = bands[band];
+        V3F_C4B_T2F* corner = &_bands->vertices[4 * band];
+        corner[0] = vertexAt(b[0], b[3]);
+        corner[1] = vertexAt(b[0], b[1]);
+        corner[2] = vertexAt(b[2], b[3]);
+        corner[3] = vertexAt(b[2], b[1]);
+        for (int k = 0; k < 6; ++k)
+            _bands->indices[6 * band + k] = static_cast<unsigned short>(4 * band + quadOrder[k]);
+    }
+    _bands->triangles = {_bands->vertices, _bands->indices, 16, 24};
+    return _bands->triangles;
+}
+
+void Sprite::submitTriangles(Renderer* renderer, const Mat4& transform, uint32_t flags,
+                             const TrianglesCommand::Triangles& triangles)
 {
     if (_texture == nullptr || _texture->getBackendTexture() == nullptr ||
         _programState == nullptr)
@@ -449,8 +510,8 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     updateCulling(renderer, transform, flags);
     if (!_insideBounds || renderer == nullptr)
         return;
-    _trianglesCommand.init(_globalZOrder, _texture->getBackendTexture(), _blendFunc,
-                           _polygon.getTriangles(), transform, flags);
+    _trianglesCommand.init(_globalZOrder, _texture->getBackendTexture(), _blendFunc, triangles,
+                           transform, flags);
     renderer->addCommand(&_trianglesCommand);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/base/Mat4.h"
@@ -114,6 +115,15 @@ public:
     virtual void setDisplayFrameWithAnimationName(const std::string& animationName,
                                                   uint32_t frameIndex);
 
+    // Leaves `hole` (in the quad's coordinates, cut to the quad) undrawn and draws the rest of
+    // the quad as four bands around it, texture coordinates following the quad's: for a sprite
+    // whose middle is always covered by something opaque, or kept off something by a stencil
+    // clip, so that none of those pixels is shaded. The bands' inner edges are the hole's own
+    // coordinates, so something drawn into the hole at them meets the bands without a seam or
+    // an overlap. An empty hole draws the whole quad again; only a plain quad has one.
+    void setHole(const Rect& hole);
+    const Rect& getHole() const { return _hole; }
+
     virtual bool isDirty() const { return _dirty; }
     virtual void setDirty(bool dirty) { _dirty = dirty; }
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
@@ -176,6 +186,11 @@ protected:
     void markTransformDirty();
     void uploadProjection();
     void updateCulling(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    // Queues triangles in the sprite's state: nothing without a texture or a program, culled as
+    // the sprite is. draw() gives it the quad's, or the bands around a hole.
+    void submitTriangles(Renderer* renderer, const Mat4& transform, uint32_t flags,
+                         const TrianglesCommand::Triangles& triangles);
+    const TrianglesCommand::Triangles& bandsAroundHole();
     void buildNineSlice();
     void flipAxis(int axis, float extent);
     void allocateNineSlice();
@@ -210,6 +225,9 @@ protected:
     V3F_C4B_T2F* _trianglesVertex = nullptr;
     unsigned short* _trianglesIndex = nullptr;
     PolygonInfo _polygon;
+    struct Bands;
+    Rect _hole;
+    std::unique_ptr<Bands> _bands;
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;

@@ -225,7 +225,6 @@ void BaseGameScene::createBackgroundLayers()
     }
 
     _gridClip = createClippingRect(_gridRect, _gridOrigin);
-    addChild(_gridClip, 100);
     _screenFill = RectangleSprite::create(window);
     if (_screenFill != nullptr) {
         _screenFill->setAnchorPoint(engine::Vec2(0, 0));
@@ -233,8 +232,9 @@ void BaseGameScene::createBackgroundLayers()
         // Opaque from the first frame: it hides what slides past the grid's edge. Each mode
         // tints it; until then it wears the scene's own colour.
         _screenFill->setColor(getColor());
-        _gridClip->addChild(_screenFill);
+        placeScreenFill();
     }
+    addChild(_gridClip, 100);
 
     _gridBackground = RectangleSprite::create(_gridRect.size);
     if (_gridBackground != nullptr) {
@@ -602,6 +602,19 @@ engine::Node* BaseGameScene::createClippingRect(const engine::Rect& rect, const 
     return clip;
 }
 
+// Where the clip holes the grid, the fill is drawn as bands around the grid, untested, just
+// before the clip's own layers: the same pixels in the same order, without a stencil test over
+// the whole window. Any other clip keeps it inside, to be cut as the clip decides.
+void BaseGameScene::placeScreenFill()
+{
+    if (!_gridClipHolesGrid) {
+        _gridClip->addChild(_screenFill);
+        return;
+    }
+    _screenFill->setHole(engine::Rect(_gridOrigin, _gridRect.size));
+    addChild(_screenFill, 100);
+}
+
 namespace {
 
 bool placedAt(const engine::Node* node, const engine::Node* ancestor, const engine::Vec2& origin, const engine::Size& size)
@@ -624,9 +637,9 @@ bool shownOpaque(const engine::Node* node)
 void BaseGameScene::draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags)
 {
     const bool hidden = _gridClipHolesGrid && _screenFill != nullptr && _gridBackground != nullptr &&
-                        _gridClip != nullptr && _screenFill->getParent() == _gridClip &&
-                        _gridClip->getParent() == this && _gridBackground->getParent() == this &&
-                        _gridClip->isVisible() && shownOpaque(_screenFill) && shownOpaque(_gridBackground) &&
+                        _screenFill->getParent() == this && _gridBackground->getParent() == this &&
+                        _screenFill->getHole().equals(engine::Rect(_gridOrigin, _gridRect.size)) &&
+                        shownOpaque(_screenFill) && shownOpaque(_gridBackground) &&
                         placedAt(_screenFill, this, engine::Vec2::ZERO, windowPixels()) &&
                         getContentSize().width <= windowPixels().width &&
                         getContentSize().height <= windowPixels().height &&

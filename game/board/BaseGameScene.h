@@ -342,6 +342,7 @@ protected:
     void releaseLifts(const ArtifactTile* tile);
     // Set-up steps of init.
     void createBackgroundLayers();
+    void placeScreenFill();
     void createButtons();
     void createCancelStrip();
     void createLineIndicators();

@@ -249,9 +249,10 @@ void SkinTilvan::styleLayers()
 
 void SkinTilvan::addLayers()
 {
-    Sprite* plate = frameSprite("tileBackgroundFull.png");
-    styleSprite(plate, baseScale, getBackgroundColor(), true, 255);
-    for (engine::Node* layer : {static_cast<engine::Node*>(plate), static_cast<engine::Node*>(faceSprite),
+    plateSprite = frameSprite("tileBackgroundFull.png");
+    styleSprite(plateSprite, baseScale, getBackgroundColor(), true, 255);
+    createFaceMiddle();
+    for (engine::Node* layer : {static_cast<engine::Node*>(plateSprite), static_cast<engine::Node*>(faceSprite),
                                 static_cast<engine::Node*>(blockedDotsSprite),
                                 static_cast<engine::Node*>(blockedRowSprite),
                                 static_cast<engine::Node*>(blockedColumnSprite),
@@ -261,6 +262,78 @@ void SkinTilvan::addLayers()
                                 static_cast<engine::Node*>(outlineSprite),
                                 static_cast<engine::Node*>(dashedOutlineSprite)})
         add(this, layer);
+}
+
+void SkinTilvan::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags)
+{
+    leavePlateUnderFace();
+    TileSkin::visit(renderer, parentTransform, parentFlags);
+}
+
+namespace {
+
+bool samePlace(const engine::Node* a, const engine::Node* b)
+{
+    return a->getPosition() == b->getPosition() && a->getScaleX() == b->getScaleX() &&
+           a->getScaleY() == b->getScaleY() && a->getRotationSkewX() == b->getRotationSkewX() &&
+           a->getRotationSkewY() == b->getRotationSkewY() && a->getSkewX() == b->getSkewX() &&
+           a->getSkewY() == b->getSkewY() && a->getAnchorPoint() == b->getAnchorPoint() &&
+           a->getContentSize().equals(b->getContentSize()) && a->getZOrder() == b->getZOrder() &&
+           a->getGlobalZOrder() == b->getGlobalZOrder();
+}
+
+// The face's corners are rounded with a radius of 0.12 of its side (the art tool's tile face).
+// A square inset by 0.05 of the side stays six texels inside the rounding at its corners and
+// clear of the filtered edge: the face is opaque white there, which tinted is its colour alone.
+constexpr float kFaceMiddleInset = 0.05f;
+// The face's own hole is a little smaller than the middle, so the two overlap (both its colour)
+// rather than meet at an edge computed two ways.
+constexpr float kFaceHoleInset = 0.0625f;
+
+engine::Rect insetSquare(const engine::Size& side, float inset)
+{
+    return engine::Rect(inset * side.width, inset * side.height, (1 - 2 * inset) * side.width,
+        (1 - 2 * inset) * side.height);
+}
+
+} // namespace
+
+void SkinTilvan::createFaceMiddle()
+{
+    if (faceSprite == nullptr)
+        return;
+    const engine::Rect middle = insetSquare(faceSprite->getContentSize(), kFaceMiddleInset);
+    faceMiddle = RectangleSprite::create(middle.size);
+    if (faceMiddle == nullptr)
+        return;
+    faceMiddle->setAnchorPoint(engine::Vec2(0, 0));
+    faceMiddle->setPosition(middle.origin);
+    faceMiddle->setVisible(false);
+    faceSprite->addChild(faceMiddle);
+}
+
+// A tile's face would otherwise be two full layers blended, the plate and the face, each
+// filtered from the sheet. While the face is shown whole and opaque, its middle is drawn as a
+// plain rectangle of its colour, unblended, and the face's texture only around it; and while
+// the face also lies over the plate at its size and place, the plate, which never shows under
+// an opaque face, is drawn only around the middle too. Anything else draws both whole.
+void SkinTilvan::leavePlateUnderFace()
+{
+    const bool faceWhole = faceSprite != nullptr && faceMiddle != nullptr && faceSprite->isVisible() &&
+                           faceSprite->getEffectiveOpacity() == 255 && !faceSprite->propagatesColor() &&
+                           faceSprite->getBlendFunc() == engine::BlendFunc::ALPHA_PREMULTIPLIED;
+    if (faceMiddle != nullptr) {
+        faceMiddle->setVisible(faceWhole);
+        if (faceWhole)
+            faceMiddle->setColor(faceSprite->getEffectiveColor());
+    }
+    if (faceSprite != nullptr)
+        faceSprite->setHole(faceWhole ? insetSquare(faceSprite->getContentSize(), kFaceHoleInset) : engine::Rect());
+    if (plateSprite == nullptr)
+        return;
+    const bool covered = faceWhole && faceSprite->getParent() == plateSprite->getParent() &&
+                         samePlace(faceSprite, plateSprite) && faceSprite->getBlendFunc() == plateSprite->getBlendFunc();
+    plateSprite->setHole(covered ? insetSquare(plateSprite->getContentSize(), kFaceMiddleInset) : engine::Rect());
 }
 
 void SkinTilvan::createSelectionOutline()

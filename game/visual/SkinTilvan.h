@@ -32,6 +32,7 @@ public:
     void startAppear() override;
     engine::Node* createTearLine(std::int32_t direction) override;
     void update(float dt) override;
+    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) override;
 
     // Each channel times the factor, limited to 255 and truncated.
     virtual engine::Color3B getScaledTileColor(TileType kind, float factor) const;
@@ -49,6 +50,10 @@ public:
     engine::Sprite* outlineSprite = nullptr;
     engine::Sprite* dashedOutlineSprite = nullptr;
     engine::Sprite* faceSprite = nullptr;
+    // Under the face, in the background colour: it shows at the face's rounded corners.
+    engine::Sprite* plateSprite = nullptr;
+    // The face's opaque middle as a plain rectangle of its colour, over the face (its child).
+    engine::Sprite* faceMiddle = nullptr;
     engine::Sprite* flashSprite = nullptr;
     engine::Sprite* blockedDotsSprite = nullptr;
     engine::Sprite* blockedRowSprite = nullptr;
@@ -98,6 +103,8 @@ private:
     void showGlyph(bool blocked);
     void showDigit();
     void scaleGlyph(float factor);
+    void createFaceMiddle();
+    void leavePlateUnderFace();
 
     SkinSheetHold seasonalSheet;
 };

@@ -103,6 +103,75 @@ TEST_F(RectangleSpriteTest, AMissingTextureLeavesTheRectangleItsSizeAndDrawsNoth
     }
 }
 
+// The bands around a hole meet a rectangle drawn into the hole at the same coordinates without
+// a seam or an overlap, wherever the edges fall within a pixel: drawn at half strength, a pixel
+// drawn twice or left out reads back other than one drawn once.
+TEST_F(RectangleSpriteTest, AHoleIsLeftForWhatFillsItExactly)
+{
+    const Rect holes[] = {Rect(100, 40, 120, 60), Rect(100.5f, 40.5f, 120, 60), Rect(100.25f, 39.75f, 120.3f, 60.6f),
+        Rect(-20, -20, 140, 100), Rect(300, 100, 200, 200)};
+    for (const Rect& hole : holes) {
+        SCOPED_TRACE(testing::Message() << hole.origin.x << "," << hole.origin.y << " " << hole.size.width << "x"
+                                        << hole.size.height);
+        RectangleSprite* around = RectangleSprite::create(Size(400, 160));
+        RectangleSprite* inside = RectangleSprite::create(hole.size);
+        ASSERT_NE(around, nullptr);
+        ASSERT_NE(inside, nullptr);
+        for (RectangleSprite* half : {around, inside}) {
+            half->setAnchorPoint(Vec2(0, 0));
+            half->setColor(Color3B::RED);
+            half->setOpacity(128);
+        }
+        around->setHole(hole);
+        inside->setPosition(hole.origin);
+        const Frame both = drawFrame(
+            [&](Renderer* renderer) {
+                for (Node* node : {static_cast<Node*>(around), static_cast<Node*>(inside)})
+                    node->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+            },
+            Color4F(0, 0, 0, 1));
+        around->setHole(Rect());
+        const Frame whole = drawFrame(
+            [&](Renderer* renderer) { around->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY); },
+            Color4F(0, 0, 0, 1));
+        const Pixel half = whole.fromBottom(0, 0);
+        EXPECT_GT(half[0], 100);
+        EXPECT_LT(half[0], 155);
+        EXPECT_EQ(whole.count(half), 400 * 160);
+        EXPECT_EQ(both.count(half), 400 * 160);
+    }
+}
+
+// A patterned rectangle with a hole shows, around the hole, the pixels it shows without one.
+TEST_F(RectangleSpriteTest, APatternAroundAHoleLiesWhereItWould)
+{
+    tilvan::test::TempDir folder;
+    const std::string file = folder / "checks.tga";
+    writeTga(file, 64, 64, [](int x, int y) {
+        return (x / 8 + y / 8) % 2 == 0 ? Pixel{255, 0, 0, 255} : Pixel{0, 255, 0, 255};
+    });
+    RectangleSprite* pattern = RectangleSprite::createWithFile(file.c_str(), Size(320, 128), 0.5f);
+    ASSERT_NE(pattern, nullptr);
+    pattern->setPosition(200, 80);
+    const Frame whole = draw({pattern});
+    // In the quad's own coordinates, which the node's scale of 0.5 halves on screen.
+    pattern->setHole(Rect(100.5f, 60, 300, 101));
+    const Frame holed = draw({pattern});
+    const int hx0 = 40 + 50, hy0 = 16 + 30;
+    int differing = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const bool inHole = x >= hx0 + 1 && x < hx0 + 150 && y >= hy0 && y < hy0 + 50;
+            const Pixel p = holed.fromBottom(x, y);
+            if (inHole)
+                differing += p == kBlue ? 0 : 1;
+            else if (x != hx0 && x != hx0 + 150 && y != hy0 + 50)
+                differing += p == whole.fromBottom(x, y) ? 0 : 1;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(holed.count(kBlue), whole.count(kBlue) + 149 * 50);
+}
+
 class GradientRectTest : public BuiltArtFrameTest<256, 64> {};
 
 TEST_F(GradientRectTest, FadesFromTransparentAtTheBottomToOpaqueAtTheTop)

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
 #include "game/visual/SkinTilvan.h"
 #include "game/visual/SkinTilvan2.h"
 #include "game/visual/SkinTilvan4.h"
@@ -335,6 +340,63 @@ TEST_F(SkinTilvanTest, PulseAndAppear)
     skin->coverSprite->setVisible(true);
     step(skin, 0.125f + kFrame);
     EXPECT_FALSE(skin->coverSprite->isVisible());
+}
+
+// The skin as it would be drawn with the plate and the face whole: two full layers.
+class WholePlateSkin : public SkinTilvan {
+public:
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override
+    {
+        plateSprite->setHole(Rect());
+        faceSprite->setHole(Rect());
+        faceMiddle->setVisible(false);
+        TileSkin::visit(renderer, parentTransform, parentFlags);
+    }
+};
+
+class TilePlateTest : public SkinArtTest<kPhoneFrame, kPhoneFrame> {};
+
+// The face's opaque middle is a plain rectangle of its colour and the plate under the face is
+// drawn only around it, and the tile comes out as with both layers whole: at rest,
+// pressed, and with the face hidden, faded or shrunk, when the plate shows where the face no
+// longer covers it: no channel of any pixel more than one step apart.
+TEST_F(TilePlateTest, ATileLooksAsWithItsWholePlateUnderTheFace)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SkinTilvan*)> change;
+        bool plateHoled;
+    };
+    const Case cases[] = {
+        {"at rest", [](SkinTilvan*) {}, true},
+        {"pressed", [](SkinTilvan* skin) { skin->applySecondaryColor(); }, true},
+        {"face hidden", [](SkinTilvan* skin) { skin->faceSprite->setVisible(false); }, false},
+        {"face faded", [](SkinTilvan* skin) { skin->faceSprite->setOpacity(128); }, false},
+        {"face shrunk", [](SkinTilvan* skin) { skin->faceSprite->setScale(skin->faceSprite->getScale() * 0.5f); },
+            false},
+        {"a full face", [](SkinTilvan*) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int special = std::string(c.what) == "a full face" ? 1 : 0;
+        const auto drawTile = [&](SkinTilvan* skin) {
+            c.change(skin);
+            skin->setPosition(Vec2(kPhoneFrame / 2.0f, kPhoneFrame / 2.0f));
+            return draw({skin});
+        };
+        SkinTilvan* skin = makeSkin<SkinTilvan>(0, 2, -1, special, kPhoneTile, kPhoneTile / 40.0f);
+        const Frame drawn = drawTile(skin);
+        EXPECT_EQ(skin->plateSprite->getHole().size.width > 0, c.plateHoled);
+        const Frame whole = drawTile(makeSkin<WholePlateSkin>(0, 2, -1, special, kPhoneTile, kPhoneTile / 40.0f));
+        ASSERT_EQ(drawn.bytes.size(), whole.bytes.size());
+        // The face's filtered edge is sampled through the bands' triangles rather than the
+        // quad's, which may round a channel of an edge pixel the other way.
+        int apart = 0;
+        for (std::size_t i = 0; i < drawn.bytes.size(); ++i)
+            apart = std::max(apart, std::abs(drawn.bytes[i] - whole.bytes[i]));
+        EXPECT_LE(apart, 1);
+        EXPECT_LT(drawn.count(kBlue), kPhoneFrame * kPhoneFrame - kPhoneTile * kPhoneTile / 2);
+    }
 }
 
 }  // namespace
