@@ -58,6 +58,32 @@ std::vector<float> readStreamInBlocks(audio::SampleStream& stream, int frames)
     return out;
 }
 
+// A stereo glide streamed as a loop of the whole sound, and the same sound decoded whole.
+struct LoopingGlide {
+    std::shared_ptr<const audio::Sample> whole;
+    std::shared_ptr<const audio::Sample> sample;
+};
+
+LoopingGlide loopingGlide()
+{
+    const std::vector<std::uint8_t> bytes = encodedGlide(2, audio::SampleWriter::Format::OggVorbis);
+    std::string error;
+    LoopingGlide glide{audio::Sample::decode(bytes, kStreamRate, error), streamedSample(bytes)};
+    EXPECT_NE(glide.whole, nullptr) << error;
+    return glide;
+}
+
+// How many of `heard`'s stereo samples differ from the looping sound's own frames from `from` on.
+int framesDifferingFromTheLoop(const std::vector<float>& heard, const audio::Sample& whole, std::int64_t from)
+{
+    const std::int64_t length = whole.frameCount();
+    int differing = 0;
+    for (std::size_t f = 0; f < heard.size() / 2; ++f)
+        for (int side = 0; side < 2; ++side)
+            differing += heard[f * 2 + side] != whole.at((from + static_cast<std::int64_t>(f)) % length, side) ? 1 : 0;
+    return differing;
+}
+
 }  // namespace
 
 // A streamed sound keeps its head decoded: a stream starts from it before the feeder has done
@@ -126,14 +152,11 @@ TEST(AudioSampleStream, ASoundWithinItsHeadPlaysWithoutTheDecoder)
 // after the jump is the sound's own frame at that point, neither shifted nor silenced.
 TEST(AudioSampleStream, GoesOnExactlyFromWhereverTheTimelineJumpsTo)
 {
-    const std::vector<std::uint8_t> bytes = encodedGlide(2, audio::SampleWriter::Format::OggVorbis);
-    std::string error;
-    const auto whole = audio::Sample::decode(bytes, kStreamRate, error);
-    ASSERT_NE(whole, nullptr) << error;
-    const auto sample = streamedSample(bytes);
-    ASSERT_NE(sample, nullptr);
-    const std::int64_t length = sample->frameCount();
-    audio::SampleStream stream(sample, {length, true, 0, length}, true);
+    const LoopingGlide glide = loopingGlide();
+    ASSERT_NE(glide.whole, nullptr);
+    ASSERT_NE(glide.sample, nullptr);
+    const std::int64_t length = glide.sample->frameCount();
+    audio::SampleStream stream(glide.sample, {length, true, 0, length}, true);
 
     constexpr int kHeard = 400;
     std::int64_t timeline = 0;
@@ -145,12 +168,7 @@ TEST(AudioSampleStream, GoesOnExactlyFromWhereverTheTimelineJumpsTo)
         timeline += jump;
         for (; jump > 0; jump -= 4096)
             stream.skip(static_cast<int>(std::min<std::int64_t>(jump, 4096)));
-        const std::vector<float> heard = readStreamInBlocks(stream, kHeard);
-        int differing = 0;
-        for (int f = 0; f < kHeard; ++f)
-            for (int side = 0; side < 2; ++side)
-                differing += heard[static_cast<std::size_t>(f) * 2 + side] != whole->at((timeline + f) % length, side) ? 1 : 0;
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(framesDifferingFromTheLoop(readStreamInBlocks(stream, kHeard), *glide.whole, timeline), 0);
         timeline += kHeard;
     }
 }
@@ -159,14 +177,11 @@ TEST(AudioSampleStream, GoesOnExactlyFromWhereverTheTimelineJumpsTo)
 // skips, and woken it goes on with the sound's own frames from wherever the mix has got to.
 TEST(AudioSampleStream, AnIdleStreamDecodesNothingAndWokenGoesOnFromTheMix)
 {
-    const std::vector<std::uint8_t> bytes = encodedGlide(2, audio::SampleWriter::Format::OggVorbis);
-    std::string error;
-    const auto whole = audio::Sample::decode(bytes, kStreamRate, error);
-    ASSERT_NE(whole, nullptr) << error;
-    const auto sample = streamedSample(bytes);
-    ASSERT_NE(sample, nullptr);
-    const std::int64_t length = sample->frameCount();
-    audio::SampleStream stream(sample, {length, true, 0, length}, true);
+    const LoopingGlide glide = loopingGlide();
+    ASSERT_NE(glide.whole, nullptr);
+    ASSERT_NE(glide.sample, nullptr);
+    const std::int64_t length = glide.sample->frameCount();
+    audio::SampleStream stream(glide.sample, {length, true, 0, length}, true);
     ASSERT_TRUE(stream.isPrimed());
 
     stream.setIdle(true);
@@ -181,10 +196,5 @@ TEST(AudioSampleStream, AnIdleStreamDecodesNothingAndWokenGoesOnFromTheMix)
     stream.setIdle(false);
     EXPECT_EQ(stream.framesToSpare(0), 0) << "woken, it is fed at once";
     constexpr int kHeard = 3000;
-    const std::vector<float> heard = readStreamInBlocks(stream, kHeard);
-    int differing = 0;
-    for (int f = 0; f < kHeard; ++f)
-        for (int side = 0; side < 2; ++side)
-            differing += heard[static_cast<std::size_t>(f) * 2 + side] != whole->at((skipped + f) % length, side) ? 1 : 0;
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(framesDifferingFromTheLoop(readStreamInBlocks(stream, kHeard), *glide.whole, skipped), 0);
 }
