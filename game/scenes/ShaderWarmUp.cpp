@@ -1,14 +1,17 @@
 #include "game/scenes/ShaderWarmUp.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "engine/base/Color4F.h"
 #include "engine/content/ClippingNode.h"
 #include "engine/content/DrawNode.h"
+#include "engine/content/Image.h"
 #include "engine/content/Label.h"
 #include "engine/content/RenderTexture.h"
 #include "engine/content/Sprite.h"
+#include "engine/content/Texture2D.h"
 #include "engine/core/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "game/ui/ClipSprite.h"
@@ -62,6 +65,29 @@ engine::Sprite* spriteOf(const char* file, const engine::Color3B& colour, uint8_
         sprite->setColor(colour);
         sprite->setOpacity(opacity);
     }
+    return sprite;
+}
+
+// A picture opaque all over, in colour with alpha as the tempo covers are, shown untinted: the
+// texture-only program without blending. Made here because the game's own opaque art that is
+// small enough to show is plain white, which is drawn as a rectangle without its texture.
+engine::Sprite* opaquePicture()
+{
+    constexpr int kSide = 4;
+    std::array<unsigned char, kSide * kSide * 4> pixels{};
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = i % 4 == 3 ? 255 : static_cast<unsigned char>(40 + i * 7);
+    auto* image = new (std::nothrow) engine::Image();
+    auto* texture = new (std::nothrow) engine::Texture2D();
+    engine::Sprite* sprite = nullptr;
+    if (image != nullptr && texture != nullptr &&
+        image->initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), kSide, kSide, 8, true) &&
+        texture->initWithImage(image))
+        sprite = sized(engine::Sprite::createWithTexture(texture));
+    if (image != nullptr)
+        image->release();
+    if (texture != nullptr)
+        texture->release();
     return sprite;
 }
 
@@ -174,6 +200,7 @@ void ShaderWarmUp::addExamples()
         examples.push_back([file] { return spriteOf(file, kExampleTint, 255); });
         examples.push_back([file, white] { return spriteOf(file, white, kExampleFaded); });
     }
+    examples.push_back([] { return opaquePicture(); });
     examples.push_back([white] { return rectangleOf(white, 255); });
     examples.push_back([] { return rectangleOf(kExampleTint, 255); });
     examples.push_back([] { return rectangleOf(kExampleTint, kExampleFaded); });

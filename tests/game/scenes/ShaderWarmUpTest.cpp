@@ -32,7 +32,8 @@ bool isPowerOfTwo(int side)
 
 // What the driver builds a sprite's code for: the texture's format and whether its sides are
 // powers of two, tiled (repeating) coordinates, the tinting program, blending of the straight
-// or premultiplied kind, and the stencil test of a clip.
+// or premultiplied kind, the stencil test of a clip, and a texture sampled without blending (an
+// opaque picture that is not plain white, which is drawn without its texture).
 struct SpriteKind {
     engine::backend::PixelFormat format;
     bool powerOfTwo;
@@ -41,8 +42,9 @@ struct SpriteKind {
     bool faded;
     bool premultiplied;
     bool clipped;
+    bool sampledOpaque;
 
-    auto tie() const { return std::tie(format, powerOfTwo, tiled, tinted, faded, premultiplied, clipped); }
+    auto tie() const { return std::tie(format, powerOfTwo, tiled, tinted, faded, premultiplied, clipped, sampledOpaque); }
     bool operator<(const SpriteKind& other) const { return tie() < other.tie(); }
 };
 
@@ -55,7 +57,8 @@ void collectKinds(engine::Node& node, bool clipped, std::set<SpriteKind>& kinds)
                       isPowerOfTwo(texture.getPixelsWide()) && isPowerOfTwo(texture.getPixelsHigh()),
                       dynamic_cast<RectangleSprite*>(sprite) != nullptr, sprite->getColor() != engine::Color3B::WHITE,
                       sprite->getOpacity() < 255, sprite->getBlendFunc() == engine::BlendFunc::ALPHA_PREMULTIPLIED,
-                      clipped});
+                      clipped,
+                      texture.getBackendTexture()->isOpaque() && !texture.getBackendTexture()->isPlainWhite()});
     }
     for (engine::Node* child : node.getChildren())
         collectKinds(*child, clipped, kinds);
@@ -109,14 +112,16 @@ TEST_F(ShaderWarmUpTest, CoversEveryKindOfSpriteTheGameFirstDrawsAfterTheMenu)
         const char* where;
         SpriteKind kind;
     } needed[] = {
-        {"grey art inside a clip", {PixelFormat::AI88, true, false, true, false, true, true}},
-        {"grey art with odd sides inside a clip", {PixelFormat::AI88, false, false, true, false, true, true}},
-        {"a card's tiled backdrop", {PixelFormat::AI88, true, true, true, true, true, false}},
-        {"a plain rectangle inside a clip", {PixelFormat::RGBA8888, true, true, false, false, false, true}},
-        {"a tinted rectangle inside a clip", {PixelFormat::RGBA8888, true, true, true, false, false, true}},
-        {"a faded rectangle inside a clip", {PixelFormat::RGBA8888, true, true, true, true, false, true}},
+        {"grey art inside a clip", {PixelFormat::AI88, true, false, true, false, true, true, false}},
+        {"grey art with odd sides inside a clip", {PixelFormat::AI88, false, false, true, false, true, true, false}},
+        {"a card's tiled backdrop", {PixelFormat::AI88, true, true, true, true, true, false, false}},
+        {"a plain rectangle inside a clip", {PixelFormat::RGBA8888, true, true, false, false, false, true, false}},
+        {"a tinted rectangle inside a clip", {PixelFormat::RGBA8888, true, true, true, false, false, true, false}},
+        {"a faded rectangle inside a clip", {PixelFormat::RGBA8888, true, true, true, true, false, true, false}},
         // A picture drawn into a texture has the drawable's own format.
-        {"a picture of the screen faded in", {PixelFormat::AUTO, false, false, true, true, true, false}},
+        {"a picture of the screen faded in", {PixelFormat::AUTO, false, false, true, true, true, false, false}},
+        // The tempo covers: opaque pictures shown untinted, sampled without blending.
+        {"an opaque picture shown untinted", {PixelFormat::RGBA8888, true, false, false, false, true, false, true}},
     };
     for (const auto& need : needed)
         EXPECT_TRUE(kinds.count(need.kind) == 1) << need.where;
