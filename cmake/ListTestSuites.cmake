@@ -41,9 +41,11 @@ foreach(suite IN LISTS suites)
   endif()
   set(name "${program_name}:${suite}")
   add_test("${name}" "${program}" "--gtest_filter=${suite}.*")
-  # A suite whose every case skipped itself (no display, no font) shows as skipped.
+  # A suite whose every case skipped itself (no display, no font) shows as skipped. ctest lets
+  # the match overrule the exit status, so it must not match a suite whose every case failed:
+  # Google Test lists the skipped cases right after the count of those that passed.
   set_tests_properties("${name}" PROPERTIES
     WORKING_DIRECTORY "${working_dir}"
     TIMEOUT ${suite_timeout}
-    SKIP_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests\\.")
+    SKIP_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] ")
 endforeach()

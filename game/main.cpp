@@ -27,6 +27,7 @@
 #include "game/app/LocManager.h"
 #include "game/app/ResourceLocator.h"
 #include "game/app/SaveFolderLock.h"
+#include "engine/base/AddressSanitizer.h"
 #include "game/app/ScriptedRun.h"
 #include "game/app/SettingsStore.h"
 #include "game/data/GameDataManager.h"
@@ -34,15 +35,6 @@
 #include "game/scenes/SceneRoutes.h"
 #include "game/ui/PopUpManager.h"
 #include "game/visual/SkinCatalogue.h"
-
-// GCC says it builds with AddressSanitizer by a macro, clang by a feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define TILVAN_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TILVAN_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 #if defined(TILVAN_ADDRESS_SANITIZER)
 // In a sanitizer build the leak checker must not follow the dynamic thread-local blocks of the

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/AddressSanitizer.h"
 #include "engine/platform/FrameHeap.h"
 #include "engine/platform/ProcessStats.h"
 
@@ -18,7 +19,7 @@ using engine::FrameHeap;
 // with the process after the film.
 TEST(FrameHeapTest, AWorkersFreedBurstLeavesTheProcess)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TILVAN_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the sanitizer's allocator has no malloc arenas";
 #endif
     FrameHeap::keepFrameMemory();
