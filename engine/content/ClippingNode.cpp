@@ -148,6 +148,19 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     renderer->addCommand(_groupCommandStencil.get());
     renderer->pushGroup(_groupCommandStencil->getRenderQueueID());
 
+    // The content is visited first: a clip with nothing to draw inside it (its effects all
+    // hidden, as a board's are at rest) leaves the stencil alone, which costs a clear and the
+    // stencil shape's pixels every frame otherwise.
+    _groupCommandChildren->init(_globalZOrder);
+    renderer->pushGroup(_groupCommandChildren->getRenderQueueID());
+    visitChildren(renderer, flags);
+    renderer->popGroup();
+    if (renderer->getRenderQueue(_groupCommandChildren->getRenderQueueID()).size() == 0) {
+        renderer->popGroup();
+        _director->popMatrix(Director::MatrixStackType::MODELVIEW);
+        return;
+    }
+
     _stencilStateManager->onBeforeVisit(_globalZOrder);
     _stencil->visit(renderer, _modelViewTransform, flags);
     StencilStateManager* manager = _stencilStateManager.get();
@@ -158,11 +171,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     _afterDrawStencilCmd.describeState({});
     renderer->addCommand(&_afterDrawStencilCmd);
 
-    _groupCommandChildren->init(_globalZOrder);
     renderer->addCommand(_groupCommandChildren.get());
-    renderer->pushGroup(_groupCommandChildren->getRenderQueueID());
-    visitChildren(renderer, flags);
-    renderer->popGroup();
 
     _afterVisitCmd.init(_globalZOrder);
     _afterVisitCmd.func = [manager] { manager->onAfterVisit(); };

@@ -155,6 +155,28 @@ TEST_F(ClippingNodeTest, NestingPastTheStencilBitsIsRefusedAndStillClipsByTheOut
     EXPECT_FALSE(renderer()->getStencilTest());
 }
 
+// A board's clip holds effects that are hidden at rest: with nothing to draw inside, the
+// stencil is neither cleared nor drawn, and the first effect shown is clipped again.
+TEST_F(ClippingNodeTest, HiddenContentLeavesTheStencilUndrawnUntilSomethingShows)
+{
+    ClippingNode* clip = clipped(16, 8, 48, 24);
+    clip->setInverted(true);
+    Node* content = clip->getChildren().at(0);
+    StateProbe* stencilProbe = StateProbe::create();
+    clip->getStencil()->addChild(stencilProbe);
+    content->setVisible(false);
+    EXPECT_EQ(draw({clip}).batches, 0u);
+    EXPECT_TRUE(stencilProbe->seen.empty());
+    EXPECT_EQ(StencilStateManager::getStencilLayer(), -1);
+
+    content->setVisible(true);
+    const Frame frame = draw({clip});
+    EXPECT_EQ(frame.countInside(kBlue, 16, rowFromBottom(23), 32, 16), 32 * 16);
+    EXPECT_EQ(frame.count(kGreen), kWidth * kHeight - 32 * 16);
+    EXPECT_EQ(stencilProbe->seen.size(), 1u);
+    EXPECT_FALSE(renderer()->getStencilTest());
+}
+
 TEST_F(ClippingNodeTest, StencilFollowsTheNodeAndEmptyOrStencilFreeNodesDrawPlainly)
 {
     ClippingNode* clip = ClippingNode::create();
