@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/base/AddressSanitizer.h"
 #include "engine/platform/PixelPages.h"
 #include "engine/platform/ProcessStats.h"
 
@@ -66,7 +67,7 @@ TEST_F(PixelPagesTest, AReleasedOwnBlockLeavesTheProcess)
     EXPECT_GE(filled - released, length * 3 / 4) << filled << " bytes then " << released;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TILVAN_ADDRESS_SANITIZER)
 // The sanitizer cannot see into a mapping of its own; the block's tail is marked for it.
 TEST_F(PixelPagesTest, WritingPastAnOwnBlockIsCaughtByTheSanitizer)
 {
