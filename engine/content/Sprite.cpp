@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -293,6 +294,7 @@ void Sprite::setProgramState(backend::ProgramState* programState)
     _alphaTextureLocation = programState->getBuiltinUniformLocation(backend::Uniform::TEXTURE1);
     setVertexLayout();
     updateTextureUniforms();
+    _projectionCurrent = false;
     uploadProjection();
 }
 
@@ -336,7 +338,11 @@ void Sprite::uploadProjection()
         return;
     const Mat4& projection =
         Director::getInstance()->getMatrix(Director::MatrixStackType::PROJECTION);
+    if (_projectionCurrent && std::memcmp(_projectionSet.m, projection.m, sizeof projection.m) == 0)
+        return;
     _programState->setUniform(_mvpMatrixLocation, projection.m, sizeof(projection.m));
+    _projectionSet = projection;
+    _projectionCurrent = true;
 }
 
 void Sprite::updateBlendFunc()
@@ -444,6 +450,11 @@ struct Sprite::Bands {
     V3F_C4B_T2F vertices[16]{};
     unsigned short indices[24]{};
     TrianglesCommand::Triangles triangles;
+    // What the bands were cut from: a sprite at rest keeps them from frame to frame.
+    V3F_C4B_T2F low{};
+    V3F_C4B_T2F high{};
+    Rect hole;
+    bool cut = false;
 };
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
@@ -466,6 +477,14 @@ const TrianglesCommand::Triangles& Sprite::bandsAroundHole()
 {
     const V3F_C4B_T2F& low = _quad.bl;
     const V3F_C4B_T2F& high = _quad.tr;
+    if (_bands->cut && std::memcmp(&_bands->low, &low, sizeof low) == 0 &&
+        std::memcmp(&_bands->high, &high, sizeof high) == 0 &&
+        std::memcmp(&_bands->hole, &_hole, sizeof _hole) == 0)
+        return _bands->triangles;
+    _bands->low = low;
+    _bands->high = high;
+    _bands->hole = _hole;
+    _bands->cut = true;
     const float x0 = low.vertices.x;
     const float x1 = high.vertices.x;
     const float y0 = low.vertices.y;

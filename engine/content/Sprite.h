@@ -211,6 +211,9 @@ protected:
     TrianglesCommand _trianglesCommand;
     backend::ProgramState* _programState = nullptr;
     backend::UniformLocation _mvpMatrixLocation;
+    // The projection last set into the program state: a sprite at rest sets it only when it changes.
+    Mat4 _projectionSet;
+    bool _projectionCurrent = false;
     backend::UniformLocation _textureLocation;
     backend::UniformLocation _alphaTextureLocation;
     Rect _rect;

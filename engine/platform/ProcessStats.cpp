@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -59,11 +60,17 @@ std::size_t ProcessStats::residentBytes()
     const ssize_t length = ::pread(statm, text, sizeof text - 1, 0);
     if (length <= 0)
         return 0;
-    text[length] = '\0';
+    // Two numbers of pages, total and resident; read by hand, as sscanf cost more than the read.
+    const char* const end = text + length;
     unsigned long long size = 0;
     unsigned long long resident = 0;
-    const int read = std::sscanf(text, "%llu %llu", &size, &resident);
-    return read == 2 ? static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
+    const auto total = std::from_chars(text, end, size);
+    if (total.ec != std::errc() || total.ptr == end || *total.ptr != ' ')
+        return 0;
+    if (std::from_chars(total.ptr + 1, end, resident).ec != std::errc())
+        return 0;
+    static const long pageSize = sysconf(_SC_PAGESIZE);
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(pageSize);
 }
 
 double ProcessStats::threadCpuMillis()

@@ -20,8 +20,10 @@ GroupCommand::~GroupCommand()
 void GroupCommand::init(float globalOrder)
 {
     _globalOrder = globalOrder;
-    _manager->releaseGroupID(_renderQueueID);
-    _renderQueueID = _manager->acquireGroupID();
+    // Released queues are handed out again last first, so releasing the queue and acquiring one
+    // would give back the same queue: it is only acquired anew when it is no longer held.
+    if (!_manager->isGroupIDInUse(_renderQueueID))
+        _renderQueueID = _manager->acquireGroupID();
 }
 
 }  // namespace engine

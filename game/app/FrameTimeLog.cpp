@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdint>
@@ -138,6 +139,22 @@ void collectPopUps(const engine::Scene& scene, std::string& names)
     }
 }
 
+void appendNumber(std::string& line, long value)
+{
+    char text[24];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    line.append(text, written.ptr);
+}
+
+// A tab, then `value` with `decimals` digits after the point.
+void appendFixed(std::string& line, double value, int decimals)
+{
+    char text[64];
+    text[0] = '\t';
+    const auto written = std::to_chars(text + 1, text + sizeof text, value, std::chars_format::fixed, decimals);
+    line.append(text, written.ec == std::errc() ? written.ptr : text + 1);
+}
+
 double millisBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -195,9 +212,26 @@ void FrameTimeLog::write(double startMs, double frameMs, double cpuMs, const std
                          const std::string& popUps, bool drawn, const std::string& picture)
 {
     const double residentMb = static_cast<double>(engine::ProcessStats::residentBytes()) / (1024.0 * 1024.0);
-    std::fprintf(_file, "%ld\t%.2f\t%.3f\t%.3f\t%.1f\t%s\t%s\t%d%s%s\n", ++_frame, startMs, frameMs, cpuMs,
-                 residentMb, scene.empty() ? "-" : scene.c_str(), popUps.empty() ? "-" : popUps.c_str(), drawn ? 1 : 0,
-                 _pictureChecksums ? "\t" : "", _pictureChecksums ? picture.c_str() : "");
+    // The line is put together with to_chars, which writes the digits printf's "%.2f" writes at a
+    // fraction of its cost: printf's conversion of the numbers showed in a profile at rest.
+    std::string& line = _line;
+    line.clear();
+    appendNumber(line, ++_frame);
+    appendFixed(line, startMs, 2);
+    appendFixed(line, frameMs, 3);
+    appendFixed(line, cpuMs, 3);
+    appendFixed(line, residentMb, 1);
+    line += '\t';
+    line += scene.empty() ? "-" : scene;
+    line += '\t';
+    line += popUps.empty() ? "-" : popUps;
+    line += drawn ? "\t1" : "\t0";
+    if (_pictureChecksums) {
+        line += '\t';
+        line += picture;
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), _file);
 }
 
 std::string FrameTimeLog::picture() const

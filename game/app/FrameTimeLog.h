@@ -57,6 +57,7 @@ private:
     std::FILE* _file;
     bool _pictureChecksums = false;
     long _frame = 0;
+    std::string _line;  // kept from frame to frame, so that a line allocates nothing
     // Frame starts are read on the steady clock, placed on the process's time line once.
     std::chrono::steady_clock::time_point _origin;
     double _originMs = 0.0;

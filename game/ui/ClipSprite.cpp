@@ -27,14 +27,20 @@ bool ClipSprite::initWithTextureRect(engine::Texture2D* texture, const engine::R
     return true;
 }
 
+// The fills are set every frame, mostly to what they hold: looking the uniform up by its name
+// each time showed in a profile at rest.
 void ClipSprite::setClipPct(float pct)
 {
+    if (pct == clipPct)
+        return;
     clipPct = pct;
     setSpriteUniform(*this, "clipPct", pct);
 }
 
 void ClipSprite::setTexCoordRange(float range)
 {
+    if (range == texCoordRange)
+        return;
     texCoordRange = range;
     setSpriteUniform(*this, "texCoordRange", range);
 }

@@ -168,6 +168,7 @@ TEST_F(ProgramRunTest, FrameTimeLogHasALineForEveryFrameWithItsScene)
         std::string scene, popUps;
         int drawn = -1;
         ASSERT_TRUE(fields >> number >> start >> took >> cpu >> resident >> scene >> popUps >> drawn) << line;
+        EXPECT_TRUE(std::regex_search(line, std::regex(R"(^\d+\t\d+\.\d\d\t\d+\.\d{3}\t\d+\.\d{3}\t\d+\.\d\t)"))) << line;
         EXPECT_EQ(popUps, "-") << line;
         EXPECT_TRUE(drawn == 0 || drawn == 1) << line;
         EXPECT_EQ(number, ++frame);

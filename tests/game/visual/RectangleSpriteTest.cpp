@@ -172,6 +172,36 @@ TEST_F(RectangleSpriteTest, APatternAroundAHoleLiesWhereItWould)
     EXPECT_GT(holed.count(kBlue), whole.count(kBlue) + 149 * 50);
 }
 
+// The bands are kept from frame to frame while nothing they are cut from changes: a hole moved,
+// a colour or a size changed between two frames are drawn as a fresh rectangle draws them.
+TEST_F(RectangleSpriteTest, TheBandsFollowTheHoleTheColourAndTheSizeFromFrameToFrame)
+{
+    const auto made = [](const Size& size, const Color3B& colour, const Rect& hole) {
+        RectangleSprite* rectangle = RectangleSprite::create(Size(400, 160));
+        if (rectangle != nullptr) {
+            rectangle->setAnchorPoint(Vec2(0, 0));
+            rectangle->setContentSize(size);
+            rectangle->setColor(colour);
+            rectangle->setHole(hole);
+        }
+        return rectangle;
+    };
+    RectangleSprite* kept = made(Size(400, 160), Color3B::WHITE, Rect(100, 40, 120, 60));
+    ASSERT_NE(kept, nullptr);
+    draw({kept});
+
+    kept->setHole(Rect(150.5f, 20, 80, 90));
+    const Frame moved = draw({kept});
+    EXPECT_EQ(moved.bytes, draw({made(Size(400, 160), Color3B::WHITE, Rect(150.5f, 20, 80, 90))}).bytes);
+
+    kept->setContentSize(Size(300, 150));
+    kept->setColor(Color3B::RED);
+    const Frame changed = draw({kept});
+    const Frame expected = draw({made(Size(300, 150), Color3B::RED, Rect(150.5f, 20, 80, 90))});
+    EXPECT_EQ(changed.bytes, expected.bytes);
+    EXPECT_EQ(expected.count(kBlue), 400 * 160 - 300 * 150 + 80 * 90);
+}
+
 class GradientRectTest : public BuiltArtFrameTest<256, 64> {};
 
 TEST_F(GradientRectTest, FadesFromTransparentAtTheBottomToOpaqueAtTheTop)

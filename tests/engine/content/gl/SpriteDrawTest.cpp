@@ -61,6 +61,26 @@ TEST_F(SpriteDrawTest, AFrameOfAGeneratedSheetShowsItsOwnPixels)
     EXPECT_EQ(frame.vertices, 6u);  // the renderer counts the indices drawn
 }
 
+// A sprite sets the projection into its program only when it changes; a new one, and the old
+// one back, show on the next frame.
+TEST_F(SpriteDrawTest, ASpriteFollowsTheProjectionFromFrameToFrame)
+{
+    Sprite* sprite = Sprite::createWithTexture(solidTexture({{0, 255, 0, 255}}, 8));
+    ASSERT_NE(sprite, nullptr);
+    sprite->setAnchorPoint(Vec2(0, 0));
+    Director* director = Director::getInstance();
+    const Mat4 screen = director->getMatrix(Director::MatrixStackType::PROJECTION);
+    Mat4 halved;
+    Mat4::createOrthographicOffCenter(0, 2 * kWidth, 0, 2 * kHeight, -1024, 1024, &halved);
+    const Pixel green{0, 255, 0, 255};
+
+    EXPECT_EQ(draw({sprite}).count(green), 8 * 8);
+    director->loadMatrix(Director::MatrixStackType::PROJECTION, halved);
+    EXPECT_EQ(draw({sprite}).count(green), 4 * 4);
+    director->loadMatrix(Director::MatrixStackType::PROJECTION, screen);
+    EXPECT_EQ(draw({sprite}).count(green), 8 * 8);
+}
+
 TEST_F(SpriteDrawTest, SpritesOfOneTextureShareADrawAndAlternatingTexturesDoNot)
 {
     Texture2D* first = solidTexture({{255, 0, 0, 255}}, 2);
