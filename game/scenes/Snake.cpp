@@ -96,7 +96,37 @@ SegmentTween segment(engine::Vec2 a0, engine::Vec2 b0, engine::Vec2 a1, engine::
     return tweeny::from(a0.x, a0.y, b0.x, b0.y).to(a1.x, a1.y, b1.x, b1.y).during(1000).via(easing);
 }
 
+// An even head height keeps the art's pixels whole on every screen.
+int headHeightFor(float windowHeight)
+{
+    int headHeight = static_cast<int>(windowHeight * kHeadHeightShare);
+    return headHeight + headHeight % 2;
+}
+
+// Head and body are drawn at one scale; on a small screen their sheets are decoded smaller.
+float sheetsDrawnScale(int headHeight)
+{
+    const float artPixels =
+        engine::SpriteFrameCache::frameOriginalSize(std::string(kHeadSheets[0]) + ".plist", kFirstHeadFrame).height;
+    return artPixels > 0.0f ? static_cast<float>(headHeight) / artPixels : 1.0f;
+}
+
+std::vector<std::string> allSheets()
+{
+    std::vector<std::string> all(std::begin(kHeadSheets), std::end(kHeadSheets));
+    all.insert(all.end(), std::begin(kBodySheets), std::end(kBodySheets));
+    return all;
+}
+
 }  // namespace
+
+void Snake::holdSheetsAhead(SpriteSheetHold& hold)
+{
+    const float windowHeight = engine::Director::getInstance()->getWinSizeInPixels().height;
+    const float drawnScale = sheetsDrawnScale(headHeightFor(windowHeight));
+    for (const std::string& sheet : allSheets())
+        hold.add(sheet, SheetLoad::ahead, drawnScale);
+}
 
 Snake* Snake::create()
 {
@@ -108,18 +138,10 @@ Snake::Snake()
 {
     const engine::Size window = engine::Director::getInstance()->getWinSizeInPixels();
     windowHeight = window.height;
-    // An even head height keeps the art's pixels whole on every screen.
-    int headHeight = static_cast<int>(windowHeight * kHeadHeightShare);
-    headHeight += headHeight % 2;
-    // Head and body are drawn at one scale; on a small screen their sheets are decoded smaller.
-    const float artPixels =
-        engine::SpriteFrameCache::frameOriginalSize(std::string(kHeadSheets[0]) + ".plist", kFirstHeadFrame).height;
-    const float drawnScale = artPixels > 0.0f ? static_cast<float>(headHeight) / artPixels : 1.0f;
+    const int headHeight = headHeightFor(windowHeight);
     // All five at once: their pictures decode side by side, where one after another they held
-    // up the frame the lesson opens on for 80 ms.
-    std::vector<std::string> all(std::begin(kHeadSheets), std::end(kHeadSheets));
-    all.insert(all.end(), std::begin(kBodySheets), std::end(kBodySheets));
-    sheets.addNow(all, drawnScale);
+    // up the frame the lesson opens on for 80 ms. Held ahead (holdSheetsAhead), they are in.
+    sheets.addNow(allSheets(), sheetsDrawnScale(headHeight));
 
     head = makeSprite(kFirstHeadFrame);
     head->setColor(colour);

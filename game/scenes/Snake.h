@@ -54,6 +54,10 @@ public:
 
     // new, init and autorelease.
     static Snake* create();
+    // Has `hold` decode the snake's sheets on the texture cache's loader thread, at the size a
+    // snake made now draws them: a board that may bring a lesson asks while it opens, and the
+    // lesson's first frame finds them in rather than decoding 27 MB of sheets itself.
+    static void holdSheetsAhead(SpriteSheetHold& hold);
 
     // Starts an entrance at the position (in the parent's space), mirrored when flipped, when
     // hidden; queues it while the exit retracts its line; elsewhere the position is ignored.

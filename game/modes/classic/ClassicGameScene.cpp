@@ -27,6 +27,7 @@
 #include "game/popups/RankInfoPopUp.h"
 #include "game/popups/RankUpProgressPopUp.h"
 #include "game/scenes/SceneRoutes.h"
+#include "game/scenes/Snake.h"
 #include "game/ui/FillToggle.h"
 #include "game/ui/PopUpManager.h"
 #include "game/ui/SimpleButton.h"
@@ -211,6 +212,8 @@ void ClassicGameScene::debugGetPowers(bool super)
 void ClassicGameScene::onEnter()
 {
     BaseGameScene::onEnter();
+    if (mayBringALesson())
+        Snake::holdSheetsAhead(lessonSheetsAhead);
     AudioManager* audio = AudioManager::getInstance();
     audio->stopSound(133, false);
     audio->playMusic(133);
@@ -229,6 +232,8 @@ void ClassicGameScene::setGridSize()
 // waits for the first idle frame that may save; until then the shell keeps the old picture.
 void ClassicGameScene::onOrientationChanged()
 {
+    // The rebuilt scene holds them again, decoded for its own size.
+    lessonSheetsAhead.releaseAll();
     orientationRebuildPending = true;
     rebuildForOrientationWhenSaved();
 }

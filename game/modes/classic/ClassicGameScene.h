@@ -390,6 +390,7 @@ protected:
     bool wantsConnectedTutorial() const;
     bool wantsGoldRankTutorial() const;
     bool wantsUndoTutorial() const;
+    bool mayBringALesson() const;
     void restoreSnapshotPowerUps(const nlohmann::json& snapshot);
 
     // The boxes are built again in the current skin, as they stood.
@@ -416,6 +417,9 @@ protected:
     Timer leaderboardRecheckTimer;
     // Holds the cross tiles' outline after the cross lesson points at them.
     Timer gridOverlayTimer;
+    // The snake's sheets, decoded while a board that may bring a lesson opens; the snake holds
+    // them itself once it comes, and takes them along when its lesson is over.
+    SpriteSheetHold lessonSheetsAhead;
 
     // -- the end of the run (ClassicGameSceneEndOfRun.cpp) --
     void recordRankBests();

@@ -235,6 +235,20 @@ bool ClassicGameScene::wantsConnectedTutorial() const
         GameDataManager::getInstance()->getPlayerStat(SaveKeys::seenConnectedTutorial) < 1;
 }
 
+// The ladder's first run, or a rank whose lesson the player has not seen. Asking where no
+// lesson comes costs the sheets' memory while the board is up, as a lesson would; a lesson
+// not foreseen here (the locked-board ones come mid-run) decodes them on its first frame.
+bool ClassicGameScene::mayBringALesson() const
+{
+    if (tutorialIntroPending || classicTutorialStep != 0)
+        return true;
+    const Rank rank = getRunRank();
+    const auto unseen = [](const std::string& stat) { return GameDataManager::getInstance()->getPlayerStat(stat) < 1; };
+    return (rank == Rank::BronzeIII && unseen(SaveKeys::seenPowerTutorial)) ||
+        (rank == Rank::SilverI && unseen(SaveKeys::seenSplitTutorial)) || wantsConnectedTutorial() ||
+        wantsGoldRankTutorial() || wantsUndoTutorial();
+}
+
 bool ClassicGameScene::wantsGoldRankTutorial() const
 {
     return getRunRank() == Rank::GoldI &&

@@ -52,6 +52,8 @@ void ClassicGameScene::showTutorialStep(int step)
         if (!within(classicTutorialStep, 1, 8))
             _snakeAtTop = false;
         createSnake();
+        // The snake holds its sheets now, and lets them go when its lesson is over.
+        lessonSheetsAhead.releaseAll();
         prepareForTutorial(step);
     }
     const engine::Color3B highlight = getPromptColour();

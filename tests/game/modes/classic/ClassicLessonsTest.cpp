@@ -12,6 +12,7 @@
 
 #include "engine/content/Label.h"
 #include "game/data/SaveKeys.h"
+#include "game/scenes/SpriteSheets.h"
 #include "game/ui/PopUpManager.h"
 #include "game/ui/SimpleButton.h"
 #include "tests/game/modes/classic/ClassicLessonFixture.h"
@@ -179,6 +180,9 @@ TEST_P(ClassicLessonsTest, EveryLessonPlaysThroughToItsEnd)
 
         // The mascot leaves once it has had its say; the score and the rank button come back.
         EXPECT_TRUE(hands.waitFor([board] { return board->_snake == nullptr; }, 40.0f)) << "the mascot stays";
+        // Its 27 MB of sheets go with it, though the board had them decoded ahead of the lesson.
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(Director::getInstance()->getTextureCache()->getTextureForKey("snake/snake-head-0.png"), nullptr);
         EXPECT_GT(hands.room.framesOut, 0);
         EXPECT_EQ(hands.room.coveredLetters, 0);
         EXPECT_EQ(hands.room.overBoard, 0);
@@ -207,6 +211,36 @@ TEST_P(ClassicLessonsTest, EveryLessonPlaysThroughToItsEnd)
         EXPECT_TRUE(hands.waitFor([board, next] { return board->classicTutorialStep == next; }, 5.0f))
             << "the next lesson did not start";
     }
+}
+
+// A board that may bring a lesson has the snake's sheets decoded while it opens, so the
+// lesson's first frame does not decode them; a board that brings none holds none.
+TEST_F(ClassicLessonTest, TheSnakesSheetsAreDecodedAheadOnlyWhereALessonMayCome)
+{
+    const std::string head = "snake/snake-head-0";
+    const auto allSeen = [] {
+        lessonStats({SaveKeys::didGameOverTutorial, SaveKeys::didGameOverTutorialWithPowers,
+            SaveKeys::seenPowerTutorial, SaveKeys::seenSplitTutorial, SaveKeys::didLevelClearTutorial,
+            SaveKeys::seenConnectedTutorial, "didMysteryTileTutorial", SaveKeys::seenGoldRankTutorial,
+            SaveKeys::seenUndoTutorial});
+    };
+    freshPlayer();
+    allSeen();
+    setStat(SaveKeys::seenPowerTutorial, 0);
+    LessonProbe* learner = startRun(GameMode::classic, Rank::BronzeIII, nullptr);
+    LessonHands hands(learner);
+    EXPECT_TRUE(hands.waitFor([&] { return isSpriteSheetReady(head); }, 1.0f)) << "not decoded while the board opens";
+    EXPECT_EQ(learner->_snake, nullptr);
+    hands.waitForStep(17);
+    EXPECT_NE(learner->_snake, nullptr);
+
+    freshPlayer();
+    allSeen();
+    LessonProbe* veteran = startRun(GameMode::classic, Rank::BronzeIII, nullptr);
+    LessonHands veteranHands(veteran);
+    veteranHands.wait(2.0f);
+    EXPECT_FALSE(isSpriteSheetReady(head));
+    EXPECT_EQ(Director::getInstance()->getTextureCache()->getTextureForKey(head + ".png"), nullptr);
 }
 
 // The fixture's small phone, a tall phone and a tablet, each its own suite.
