@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -222,9 +223,9 @@ void FrameTimeLog::write(double startMs, double frameMs, double cpuMs, const std
     appendFixed(line, cpuMs, 3);
     appendFixed(line, residentMb, 1);
     line += '\t';
-    line += scene.empty() ? "-" : scene;
+    line += scene.empty() ? std::string_view("-") : std::string_view(scene);
     line += '\t';
-    line += popUps.empty() ? "-" : popUps;
+    line += popUps.empty() ? std::string_view("-") : std::string_view(popUps);
     line += drawn ? "\t1" : "\t0";
     if (_pictureChecksums) {
         line += '\t';
