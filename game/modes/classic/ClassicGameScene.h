@@ -387,6 +387,8 @@ protected:
     void ringRankButtonAfterRankUp();
     void countNewRunInRankRecord();
     void checkCrossTutorial();
+    bool wantsPowerTutorial() const;
+    bool wantsSplitTutorial() const;
     bool wantsConnectedTutorial() const;
     bool wantsGoldRankTutorial() const;
     bool wantsUndoTutorial() const;

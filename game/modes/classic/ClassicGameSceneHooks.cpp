@@ -229,6 +229,18 @@ void ClassicGameScene::countNewRunInRankRecord()
         (*record)[SaveKeys::runs] = jsonMemberInt(*record, SaveKeys::runs, 0) + 1;
 }
 
+bool ClassicGameScene::wantsPowerTutorial() const
+{
+    return getRunRank() == Rank::BronzeIII &&
+        GameDataManager::getInstance()->getPlayerStat(SaveKeys::seenPowerTutorial) < 1;
+}
+
+bool ClassicGameScene::wantsSplitTutorial() const
+{
+    return getRunRank() == Rank::SilverI &&
+        GameDataManager::getInstance()->getPlayerStat(SaveKeys::seenSplitTutorial) < 1;
+}
+
 bool ClassicGameScene::wantsConnectedTutorial() const
 {
     return getRunRank() == Rank::SilverII &&
@@ -242,11 +254,8 @@ bool ClassicGameScene::mayBringALesson() const
 {
     if (tutorialIntroPending || classicTutorialStep != 0)
         return true;
-    const Rank rank = getRunRank();
-    const auto unseen = [](const std::string& stat) { return GameDataManager::getInstance()->getPlayerStat(stat) < 1; };
-    return (rank == Rank::BronzeIII && unseen(SaveKeys::seenPowerTutorial)) ||
-        (rank == Rank::SilverI && unseen(SaveKeys::seenSplitTutorial)) || wantsConnectedTutorial() ||
-        wantsGoldRankTutorial() || wantsUndoTutorial();
+    return wantsPowerTutorial() || wantsSplitTutorial() || wantsConnectedTutorial() || wantsGoldRankTutorial() ||
+        wantsUndoTutorial();
 }
 
 bool ClassicGameScene::wantsGoldRankTutorial() const
@@ -263,9 +272,7 @@ bool ClassicGameScene::wantsUndoTutorial() const
         return false;
     GameDataManager* data = GameDataManager::getInstance();
     const auto seen = [data](const std::string& stat) { return data->getPlayerStat(stat) >= 1; };
-    if (rank == Rank::BronzeIII && !seen(SaveKeys::seenPowerTutorial))
-        return false;
-    if (rank == Rank::SilverI && !seen(SaveKeys::seenSplitTutorial))
+    if (wantsPowerTutorial() || wantsSplitTutorial())
         return false;
     if (rank == Rank::SilverII && !(seen(SaveKeys::seenConnectedTutorial) && seen("didMysteryTileTutorial")))
         return false;
@@ -290,9 +297,8 @@ void ClassicGameScene::onFillNewTilesComplete()
     startLevelLineFill();
     advancedTutorialForMatch = false;
     const int step = classicTutorialStep;
-    GameDataManager* data = GameDataManager::getInstance();
     if (getRunRank() == Rank::SilverI) {
-        if (!stepBetween(step, 24, 30) && data->getPlayerStat(SaveKeys::seenSplitTutorial) < 1 && !getSplitTiles().empty())
+        if (!stepBetween(step, 24, 30) && wantsSplitTutorial() && !getSplitTiles().empty())
             splitTutorialPending = true;
     } else if (needsMysteryTileTutorial() && !stepBetween(step, 43, 45) && !getType7Tiles().empty()) {
         type7TutorialPending = true;

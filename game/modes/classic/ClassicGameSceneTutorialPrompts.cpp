@@ -548,7 +548,6 @@ void ClassicGameScene::checkPowerTutorialRequest()
         return;
     const bool middleCharged = getPowerUpSlot(PowerUpSlots::kMiddle) != nullptr &&
         _powerUpSlots.slots[PowerUpSlots::kMiddle].charged;
-    if (GameDataManager::getInstance()->getPlayerStat(SaveKeys::seenPowerTutorial) <= 0 && middleCharged &&
-        getRunRank() == Rank::BronzeIII)
+    if (wantsPowerTutorial() && middleCharged)
         step17Pending = true;
 }
