@@ -7,6 +7,7 @@
 #include "engine/content/TextureAtlas.h"
 #include "engine/core/Director.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/V3F_C4B_T2F.h"
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/backend/ProgramState.h"
@@ -80,6 +81,7 @@ Texture2D* AtlasNode::getTexture() const
 
 void AtlasNode::setTexture(Texture2D* texture)
 {
+    SceneChanges::note();
     if (_textureAtlas == nullptr)
         return;
     _textureAtlas->setTexture(texture);
@@ -88,6 +90,7 @@ void AtlasNode::setTexture(Texture2D* texture)
 
 void AtlasNode::updateBlendFunc()
 {
+    SceneChanges::note();
     const bool premultiplied = hasPremultipliedTexture();
     _blendFunc = BlendFunc::alphaBlend(premultiplied);
     setOpacityModifyRGB(premultiplied);
@@ -95,6 +98,7 @@ void AtlasNode::updateBlendFunc()
 
 void AtlasNode::calculateMaxItems()
 {
+    SceneChanges::note();
     Texture2D* texture = getTexture();
     if (texture == nullptr || _itemWidth <= 0 || _itemHeight <= 0) {
         _itemsPerRow = 0;
@@ -111,6 +115,7 @@ void AtlasNode::calculateMaxItems()
 
 void AtlasNode::setOpacityModifyRGB(bool modify)
 {
+    SceneChanges::note();
     _isOpacityModifyRGB = modify;
     onColorChanged();
 }

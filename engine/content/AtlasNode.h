@@ -5,6 +5,7 @@
 #include "engine/base/Color4B.h"
 #include "engine/content/TextureProtocol.h"
 #include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/backend/Types.h"
 #include "engine/scene/Node.h"
 
@@ -32,7 +33,11 @@ public:
 
     Texture2D* getTexture() const override;
     void setTexture(Texture2D* texture) override;
-    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
+    void setBlendFunc(const BlendFunc& blendFunc) override
+    {
+        _blendFunc = blendFunc;
+        SceneChanges::note();
+    }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
     // Item sizes are pixels rather than points; read by the next init and atlas update.
@@ -41,7 +46,11 @@ public:
 
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
     int64_t getQuadsToDraw() const { return _quadsToDraw; }
-    void setQuadsToDraw(int64_t count) { _quadsToDraw = count; }
+    void setQuadsToDraw(int64_t count)
+    {
+        _quadsToDraw = count;
+        SceneChanges::note();
+    }
     int getItemsPerRow() const { return _itemsPerRow; }
     int getItemsPerColumn() const { return _itemsPerColumn; }
     int getItemWidth() const { return _itemWidth; }

@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/SceneChanges.h"
 
 namespace engine {
 
@@ -49,6 +50,7 @@ void ClippingNode::setStencil(Node* stencil)
 {
     if (stencil == _stencil)
         return;
+    SceneChanges::note();
     if (_stencil != nullptr) {
         if (_stencil->isRunning()) {
             _stencil->onTransitionOutStarted();

@@ -2,6 +2,7 @@
 
 #include "engine/base/Rect.h"
 #include "engine/renderer/CallbackCommand.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -18,7 +19,11 @@ public:
     static ClippingRectangleNode* create();
 
     const Rect& getClippingRegion() const { return _clippingRegion; }
-    void setClippingRegion(const Rect& region) { _clippingRegion = region; }
+    void setClippingRegion(const Rect& region)
+    {
+        _clippingRegion = region;
+        SceneChanges::note();
+    }
 
     using Node::visit;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;

@@ -130,6 +130,7 @@ void DrawNode::grow(Stream& stream, int count)
 
 void DrawNode::commit(Stream& stream, int count)
 {
+    SceneChanges::note();
     stream.command.updateVertexBufferRange(stream.vertices.data() + stream.count,
                                            static_cast<std::size_t>(stream.count) * kVertexSize,
                                            static_cast<std::size_t>(count) * kVertexSize);
@@ -150,6 +151,7 @@ void DrawNode::commitTriangles(int count) { commit(_triangles, count); }
 
 void DrawNode::clear()
 {
+    SceneChanges::note();
     _triangles.count = 0;
     _points.count = 0;
     _lines.count = 0;

@@ -7,6 +7,7 @@
 #include "engine/base/Color4F.h"
 #include "engine/renderer/BlendFunc.h"
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/V2F_C4B_T2F.h"
 #include "engine/scene/Node.h"
 
@@ -57,7 +58,12 @@ public:
     // Forgets every shape; capacities and buffers stay for the next ones.
     void clear();
 
-    void setLineWidth(float width) { _lineWidth = width; }
+    void setLineWidth(float width)
+    {
+        if (width != _lineWidth)
+            SceneChanges::note();
+        _lineWidth = width;
+    }
     float getLineWidth() const { return _lineWidth; }
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
 

@@ -292,7 +292,7 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
     }
     if (_fontAtlas != nullptr) {
         _lineHeight = _fontAtlas->getLineHeight();
-        _contentDirty = true;
+        markContentDirty();
         _systemFontDirty = false;
     }
     _useDistanceField = distanceFieldEnabled;
@@ -408,6 +408,7 @@ void Label::setSystemFontName(const std::string& name)
     _systemFont = name;
     _labelType = LabelType::SYSTEM_FONT;
     _systemFontDirty = true;
+    SceneChanges::note();
 }
 
 void Label::setSystemFontSize(float size)
@@ -418,6 +419,7 @@ void Label::setSystemFontSize(float size)
     _baseFontSize = size;
     _labelType = LabelType::SYSTEM_FONT;
     _systemFontDirty = true;
+    SceneChanges::note();
 }
 
 // --- text and box ---
@@ -427,7 +429,7 @@ void Label::setString(const std::string& text)
     if (text == _utf8Text)
         return;
     _utf8Text = text;
-    _contentDirty = true;
+    markContentDirty();
     StringUtils::utf8ToUtf32(text, _utf32Text);
 }
 
@@ -439,7 +441,7 @@ void Label::setDimensions(float width, float height)
         return;
     _labelDimensions = Size(width, height);
     _maxLineWidth = width;
-    _contentDirty = true;
+    markContentDirty();
     if (_overflow == Overflow::SHRINK && _baseFontSize > 0.0f)
         restoreBaseFontSize();
 }
@@ -448,7 +450,7 @@ void Label::setMaxLineWidth(float width)
 {
     if (_labelDimensions.width == 0.0f && width != _maxLineWidth) {
         _maxLineWidth = width;
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -458,14 +460,14 @@ void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment)
         return;
     _hAlignment = hAlignment;
     _vAlignment = vAlignment;
-    _contentDirty = true;
+    markContentDirty();
 }
 
 void Label::setLineBreakWithoutSpaces(bool breakWithoutSpaces)
 {
     if (breakWithoutSpaces != _lineBreakWithoutSpaces) {
         _lineBreakWithoutSpaces = breakWithoutSpaces;
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -473,7 +475,7 @@ void Label::setLineHeight(float height)
 {
     if (height != _lineHeight) {
         _lineHeight = height;
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -622,6 +624,7 @@ void Label::update(float dt)
     _revealTimer -= dt;
     if (_revealTimer > 0.0f)
         return;
+    SceneChanges::note();
     const int length = static_cast<int>(_utf32Text.size());
     if (_revealedCount < length) {
         const int k = std::min(length - 1, std::max(_revealedCount, 0));
@@ -642,6 +645,7 @@ void Label::beginLetterReveal()
 {
     _allLettersShown = false;
     _revealedCount = 0;
+    SceneChanges::note();
     updateContent();
     updateQuads();
     onColorChanged();
@@ -650,11 +654,12 @@ void Label::beginLetterReveal()
 void Label::showAllLetters()
 {
     _allLettersShown = true;
+    SceneChanges::note();
     updateQuads();
     onColorChanged();
     // A system-font label holds its text in one texture, which must be drawn again whole.
     if (_lettersInfo.empty())
-        _contentDirty = true;
+        markContentDirty();
 }
 
 bool Label::isRevealComplete() const
@@ -755,7 +760,7 @@ void Label::onFontAtlasReset(FontAtlas* atlas)
         return;
     if (_labelType != LabelType::SYSTEM_FONT && _lineHeight != lineHeight) {
         _lineHeight = lineHeight;
-        _contentDirty = true;
+        markContentDirty();
     }
     std::vector<int> indexes;
     for (auto& [index, letter] : _letters)

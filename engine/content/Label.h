@@ -20,6 +20,7 @@
 #include "engine/renderer/BlendProtocol.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/backend/Types.h"
 #include "engine/scene/Node.h"
 
@@ -245,6 +246,12 @@ public:
     void onColorChanged() override;
 
 protected:
+    // The text is laid out again at the next visit.
+    void markContentDirty()
+    {
+        _contentDirty = true;
+        SceneChanges::note();
+    }
     void reset();
     bool applyTTFConfig(const TTFConfig& config);
     void restoreBaseFontSize();

@@ -7,6 +7,7 @@
 #include "engine/content/Texture2D.h"
 #include "engine/content/TextureAtlas.h"
 #include "engine/core/Director.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/V3F_C4B_T2F_Quad.h"
 
 namespace engine {
@@ -56,6 +57,7 @@ void LabelAtlas::setString(const std::string& text)
 
 void LabelAtlas::updateAtlasValues()
 {
+    SceneChanges::note();
     if (_itemsPerRow == 0 || _textureAtlas == nullptr || _textureAtlas->getTexture() == nullptr)
         return;
     const auto length = static_cast<int64_t>(_string.size());

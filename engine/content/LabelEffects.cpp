@@ -45,13 +45,16 @@ void Label::setTextColor(const Color4B& color)
 {
     // The system text is rendered in this colour, and the lines are drawn in it.
     if ((_labelType == LabelType::SYSTEM_FONT || _underlineNode != nullptr) && !(color == _textColor))
-        _contentDirty = true;
+        markContentDirty();
+    if (!(color == _textColor))
+        SceneChanges::note();
     _textColor = color;
     _textColorF = Color4F(color);
 }
 
 void Label::enableShadow(const Color4B& color, const Size& offset, int)
 {
+    SceneChanges::note();
     _shadowDirty = true;
     _shadowEnabled = true;
     _shadowOffset = offset;
@@ -84,6 +87,7 @@ void Label::enableOutline(const Color4B& color, int outlineSize)
 {
     if (outlineSize <= 0 && _currLabelEffect != LabelEffect::OUTLINE)
         return;
+    SceneChanges::note();
     if (_labelType == LabelType::TTF) {
         _effectColorF = Color4F(color);
         if (outlineSize >= 1 && outlineSize != _fontConfig.outlineSize) {
@@ -94,7 +98,7 @@ void Label::enableOutline(const Color4B& color, int outlineSize)
     } else if (_effectColorF != color || static_cast<float>(outlineSize) != _outlineSize) {
         _effectColorF = Color4F(color);
         _currLabelEffect = LabelEffect::OUTLINE;
-        _contentDirty = true;
+        markContentDirty();
     }
     _outlineSize = static_cast<float>(outlineSize);
 }
@@ -109,10 +113,11 @@ void Label::enableGlow(const Color4B& color)
         config.distanceFieldEnabled = true;
         if (!setTTFConfig(config))
             return;
-        _contentDirty = true;
+        markContentDirty();
     }
     _currLabelEffect = LabelEffect::GLOW;
     _effectColorF = Color4F(color);
+    SceneChanges::note();
     updateShaderProgram();
 }
 
@@ -128,7 +133,7 @@ void Label::enableBold()
     enableShadow(Color4B::WHITE, Size(0.9f, 0.0f), 0);
     if (_labelType != LabelType::SYSTEM_FONT) {
         _additionalKerning += 1.0f;
-        _contentDirty = true;
+        markContentDirty();
     }
     _boldEnabled = true;
 }
@@ -150,6 +155,7 @@ void Label::enableStrikethrough()
 
 void Label::disableEffect(LabelEffect effect)
 {
+    SceneChanges::note();
     switch (effect) {
     case LabelEffect::OUTLINE:
         if (_currLabelEffect == LabelEffect::OUTLINE) {
@@ -158,7 +164,7 @@ void Label::disableEffect(LabelEffect effect)
                 setTTFConfig(_fontConfig);
             }
             _currLabelEffect = LabelEffect::NORMAL;
-            _contentDirty = true;
+            markContentDirty();
         }
         break;
     case LabelEffect::SHADOW:
@@ -257,6 +263,7 @@ void Label::setProgramState(backend::ProgramState* programState)
 void Label::adoptProgramState()
 {
     using backend::Uniform;
+    SceneChanges::note();
     _mvpMatrixLocation = _programState->getBuiltinUniformLocation(Uniform::MVP_MATRIX);
     _textureLocation = _programState->getBuiltinUniformLocation(Uniform::TEXTURE);
     _alphaTextureLocation = _programState->getBuiltinUniformLocation(Uniform::TEXTURE1);
@@ -294,6 +301,7 @@ void Label::setBlendFunc(const BlendFunc& blendFunc)
 {
     _blendFunc = blendFunc;
     _blendFuncDirty = true;
+    SceneChanges::note();
     if (_textSprite != nullptr) {
         _textSprite->setBlendFunc(blendFunc);
         if (_shadowSprite != nullptr)
@@ -323,6 +331,7 @@ void Label::setOpacityModifyRGB(bool modify)
     if (modify == _isOpacityModifyRGB)
         return;
     _isOpacityModifyRGB = modify;
+    SceneChanges::note();
     onColorChanged();
 }
 
@@ -350,7 +359,7 @@ void Label::applyParentColor(const Color3B& parentColor)
     for (auto& [index, letter] : _letters)
         letter->applyParentColor(_effectiveColor);
     if (_underlineNode != nullptr)
-        _contentDirty = true;
+        markContentDirty();
 }
 
 void Label::applyParentOpacity(uint8_t parentOpacity)
@@ -380,7 +389,7 @@ void Label::createUnderlineNode()
     node->applyParentOpacity(_effectiveOpacity);
     _underlineNode = node;
     addChild(node, kUnderlineZOrder);
-    _contentDirty = true;
+    markContentDirty();
 }
 
 void Label::removeUnderlineNode()

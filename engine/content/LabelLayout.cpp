@@ -504,11 +504,11 @@ void Label::setRenderingFontSize(float size)
     case LabelType::BITMAP_FONT:
         if (std::fabs(size) < kEpsilon) {
             setBMFontFilePath(_bmFontPath, Vec2::ZERO, 0.1f);
-            _contentDirty = true;
+            markContentDirty();
             return;
         }
         setBMFontFilePath(_bmFontPath, Vec2::ZERO, size);
-        _contentDirty = true;
+        markContentDirty();
         break;
     case LabelType::TTF: {
         TTFConfig config = _fontConfig;
@@ -527,7 +527,7 @@ void Label::restoreBaseFontSize()
     case LabelType::SYSTEM_FONT: setSystemFontSize(_baseFontSize); break;
     case LabelType::BITMAP_FONT:
         setBMFontFilePath(_bmFontPath, Vec2::ZERO, _baseFontSize);
-        _contentDirty = true;
+        markContentDirty();
         break;
     case LabelType::TTF: {
         TTFConfig config = _fontConfig;

@@ -143,6 +143,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, backend::Pixel
 
 void RenderTexture::setSprite(Sprite* sprite)
 {
+    SceneChanges::note();
     assignRetained(_sprite, sprite);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/renderer/CallbackCommand.h"
 #include "engine/renderer/ClearFlag.h"
 #include "engine/renderer/RenderTargetFlag.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/Viewport.h"
 #include "engine/renderer/backend/Types.h"
 #include "engine/scene/Node.h"
@@ -47,8 +48,14 @@ public:
     virtual void beginWithClearColorDepthStencil(float r, float g, float b, float a, float depth,
                                                  int stencil);
     virtual void end();
-    virtual void setClearDepth(float depth) { _clearDepth = depth; }
-    virtual void setClearStencil(int stencil) { _clearStencil = stencil; }
+    virtual void setClearDepth(float depth) {
+        _clearDepth = depth;
+        SceneChanges::note();
+    }
+    virtual void setClearStencil(int stencil) {
+        _clearStencil = stencil;
+        SceneChanges::note();
+    }
     // Without a depth-stencil texture, any clear clears the colour only.
     virtual void beginWithClearFlags(float r, float g, float b, float a, float depth, int stencil,
                                      ClearFlag flags);
@@ -65,15 +72,27 @@ public:
     Texture2D* getTexture() const { return _texture2D; }
     Texture2D* getDepthStencilTexture() const { return _depthStencilTexture; }
     bool isAutoDraw() const { return _autoDraw; }
-    void setAutoDraw(bool autoDraw) { _autoDraw = autoDraw; }
+    void setAutoDraw(bool autoDraw) {
+        _autoDraw = autoDraw;
+        SceneChanges::note();
+    }
     bool isKeepMatrix() const { return _keepMatrix; }
-    void setKeepMatrix(bool keepMatrix) { _keepMatrix = keepMatrix; }
+    void setKeepMatrix(bool keepMatrix) {
+        _keepMatrix = keepMatrix;
+        SceneChanges::note();
+    }
     const Color4F& getClearColor() const { return _clearColor; }
-    void setClearColor(const Color4F& color) { _clearColor = color; }
+    void setClearColor(const Color4F& color) {
+        _clearColor = color;
+        SceneChanges::note();
+    }
     float getClearDepth() const { return _clearDepth; }
     int getClearStencil() const { return _clearStencil; }
     ClearFlag getClearFlags() const { return _clearFlags; }
-    void setClearFlags(ClearFlag flags) { _clearFlags = flags; }
+    void setClearFlags(ClearFlag flags) {
+        _clearFlags = flags;
+        SceneChanges::note();
+    }
     RenderTargetFlag getRenderTargetFlags() const { return _renderTargetFlags; }
     // The viewport used inside begin and end, in pixels.
     const Rect& getFullViewport() const { return _fullviewPort; }

@@ -20,6 +20,7 @@
 #include "engine/content/DirectorShortcuts.h"
 #include "engine/core/Director.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/V3F_C4B_T2F.h"
 #include "engine/renderer/V3F_C4B_T2F_Quad.h"
 #include "engine/renderer/backend/Device.h"
@@ -178,6 +179,7 @@ bool Sprite::initWithTextureRect(Texture2D* texture, const Rect& rect)
 
 bool Sprite::initWithTextureRectRotated(Texture2D* texture, const Rect& rect, bool rotated)
 {
+    SceneChanges::note();
     const bool result = Node::init();
     if (result) {
         _batchNode = nullptr;
@@ -231,6 +233,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame)
 
 bool Sprite::initWithPolygon(const PolygonInfo& info)
 {
+    SceneChanges::note();
     Texture2D* texture = loadTexture(info.filename);
     if (texture == nullptr || !initWithTexture(texture))
         return false;
@@ -245,6 +248,7 @@ bool Sprite::initWithPolygon(const PolygonInfo& info)
 
 void Sprite::setTexture(Texture2D* texture)
 {
+    SceneChanges::note();
     Texture2D* alpha = texture != nullptr ? texture->getAlphaTexture() : nullptr;
     const bool separateAlpha = alpha != nullptr && alpha->getBackendTexture() != nullptr;
     setProgramType(separateAlpha ? backend::ProgramType::SEPARATE_ALPHA_TEXTURE
@@ -285,6 +289,7 @@ void Sprite::setProgramType(backend::ProgramType type)
 
 void Sprite::setProgramState(backend::ProgramState* programState)
 {
+    SceneChanges::note();
     if (programState == nullptr)
         return;
     assignRetained(_programState, programState);
@@ -347,6 +352,7 @@ void Sprite::uploadProjection()
 
 void Sprite::updateBlendFunc()
 {
+    SceneChanges::note();
     _trianglesCommand.getPipelineDescriptor().blendDescriptor.blendEnabled = true;
     const bool premultiplied = hasPremultipliedTexture();
     _blendFunc = BlendFunc::alphaBlend(premultiplied);
@@ -357,6 +363,7 @@ void Sprite::setOpacityModifyRGB(bool modify)
 {
     if (_opacityModifyRGB == modify)
         return;
+    SceneChanges::note();
     _opacityModifyRGB = modify;
     onColorChanged();
 }
@@ -393,6 +400,7 @@ void Sprite::setSpriteFrameByName(const std::string& frameName)
 
 void Sprite::setSpriteFrame(SpriteFrame* frame)
 {
+    SceneChanges::note();
     if (frame == nullptr)
         return;
     assignRetained(_spriteFrame, frame);
@@ -465,6 +473,9 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 
 void Sprite::setHole(const Rect& hole)
 {
+    if (hole.equals(_hole))
+        return;
+    SceneChanges::note();
     _hole = hole;
     if (hole.size.width <= 0.0f || hole.size.height <= 0.0f)
         _bands.reset();
@@ -565,6 +576,7 @@ Texture2D* Sprite::quadTexture() const
 
 void Sprite::setBatchNode(SpriteBatchNode* batchNode)
 {
+    SceneChanges::note();
     _batchNode = batchNode;
     if (batchNode != nullptr) {
         _renderMode = RenderMode::BatchQuad;
@@ -837,6 +849,7 @@ void Sprite::setTextureRect(const Rect& rect)
 
 void Sprite::setTextureRectRotated(const Rect& rect, bool rotated, const Size& untrimmedSize)
 {
+    SceneChanges::note();
     _rectRotated = rotated;
     Node::setContentSize(untrimmedSize);
     _originalContentSize = untrimmedSize;
@@ -847,6 +860,7 @@ void Sprite::setTextureRectRotated(const Rect& rect, bool rotated, const Size& u
 
 void Sprite::setVertexRect(const Rect& rect)
 {
+    SceneChanges::note();
     _rect = rect;
 }
 
@@ -900,6 +914,7 @@ void Sprite::setTextureCoords(const Rect& rect)
 
 void Sprite::setTextureCoordsOfQuad(const Rect& rect, V3F_C4B_T2F_Quad* quad)
 {
+    SceneChanges::note();
     Texture2D* texture = quadTexture();
     if (texture == nullptr)
         return;
@@ -938,6 +953,7 @@ void Sprite::setTextureCoordsOfQuad(const Rect& rect, V3F_C4B_T2F_Quad* quad)
 
 void Sprite::setVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* quad)
 {
+    SceneChanges::note();
     Vec2 relative = _unflippedOffsetPositionFromCenter;
     if (_flippedX)
         relative.x = -relative.x;
@@ -967,6 +983,7 @@ void Sprite::setCenterRectNormalized(const Rect& rect)
                           rect.size.width, rect.size.height);
     if (bottomLeft.equals(_centerRectNormalized))
         return;
+    SceneChanges::note();
     _centerRectNormalized = bottomLeft;
     if (bottomLeft.equals(Rect(0.0f, 0.0f, 1.0f, 1.0f))) {
         _renderMode = RenderMode::Quad;
@@ -1036,6 +1053,7 @@ void Sprite::freeNineSlice()
 
 void Sprite::buildNineSlice()
 {
+    SceneChanges::note();
     if (_trianglesVertex == nullptr)
         return;
     const float x = _rect.origin.x;
@@ -1117,6 +1135,7 @@ void Sprite::flipY()
 
 void Sprite::flipAxis(int axis, float extent)
 {
+    SceneChanges::note();
     if (_renderMode == RenderMode::BatchQuad) {
         setDirty(true);
     } else if (_renderMode == RenderMode::Polygon) {

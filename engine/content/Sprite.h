@@ -8,6 +8,7 @@
 #include "engine/base/Rect.h"
 #include "engine/content/PolygonInfo.h"
 #include "engine/content/TextureProtocol.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/TrianglesCommand.h"
 #include "engine/renderer/V3F_C4B_T2F_Quad.h"
 #include "engine/renderer/backend/Types.h"
@@ -125,8 +126,17 @@ public:
     const Rect& getHole() const { return _hole; }
 
     virtual bool isDirty() const { return _dirty; }
-    virtual void setDirty(bool dirty) { _dirty = dirty; }
-    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
+    virtual void setDirty(bool dirty)
+    {
+        _dirty = dirty;
+        if (dirty)
+            SceneChanges::note();
+    }
+    void setBlendFunc(const BlendFunc& blendFunc) override
+    {
+        _blendFunc = blendFunc;
+        SceneChanges::note();
+    }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
     // --- initialisers ---

@@ -10,6 +10,7 @@
 #include "engine/content/TextureAtlas.h"
 #include "engine/core/Director.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/V3F_C4B_T2F.h"
 #include "engine/renderer/backend/Device.h"
 #include "engine/renderer/backend/Program.h"
@@ -78,6 +79,7 @@ Texture2D* SpriteBatchNode::getTexture() const
 
 void SpriteBatchNode::setTexture(Texture2D* texture)
 {
+    SceneChanges::note();
     if (_textureAtlas == nullptr)
         return;
     _textureAtlas->setTexture(texture);
@@ -86,6 +88,7 @@ void SpriteBatchNode::setTexture(Texture2D* texture)
 
 void SpriteBatchNode::updateBlendFunc()
 {
+    SceneChanges::note();
     _blendFunc = BlendFunc::alphaBlend(hasPremultipliedTexture());
 }
 
@@ -107,6 +110,7 @@ void SpriteBatchNode::setProgramFromSources(const char* vertexSource, const char
 
 void SpriteBatchNode::setProgramState(backend::ProgramState* programState)
 {
+    SceneChanges::note();
     if (programState == nullptr || programState == _programState)
         return;
     assignRetained(_programState, programState);

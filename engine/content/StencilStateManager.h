@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/backend/Types.h"
 
 namespace engine {
@@ -24,7 +25,11 @@ public:
     StencilStateManager& operator=(const StencilStateManager&) = delete;
     ~StencilStateManager();
 
-    void setInverted(bool inverted) { _inverted = inverted; }
+    void setInverted(bool inverted)
+    {
+        _inverted = inverted;
+        SceneChanges::note();
+    }
     bool isInverted() const { return _inverted; }
 
     // Queues the clearing quad, whose callbacks open this node's layer.

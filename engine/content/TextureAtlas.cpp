@@ -9,6 +9,7 @@
 
 #include "engine/content/Texture2D.h"
 #include "engine/platform/Log.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/V3F_C4B_T2F_Quad.h"
 
 namespace engine {
@@ -61,6 +62,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, int64_t capacity)
 
 void TextureAtlas::setTexture(Texture2D* texture)
 {
+    SceneChanges::note();
     assignRetained(_texture, texture);
 }
 
@@ -81,6 +83,7 @@ void TextureAtlas::freeArrays()
 
 void TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad& quad, int64_t index)
 {
+    SceneChanges::note();
     if (index < 0 || index >= _capacity) {
         printLog("TextureAtlas: quad %lld refused, the atlas holds %lld", static_cast<long long>(index),
                  static_cast<long long>(_capacity));
@@ -93,6 +96,7 @@ void TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad& quad, int64_t index)
 
 void TextureAtlas::insertQuad(const V3F_C4B_T2F_Quad& quad, int64_t index)
 {
+    SceneChanges::note();
     if (index < 0 || index > _totalQuads || _totalQuads >= _capacity) {
         printLog("TextureAtlas: quad inserted at %lld refused, %lld of %lld in use",
                  static_cast<long long>(index), static_cast<long long>(_totalQuads),
@@ -109,6 +113,7 @@ void TextureAtlas::insertQuad(const V3F_C4B_T2F_Quad& quad, int64_t index)
 
 void TextureAtlas::removeQuadAtIndex(int64_t index)
 {
+    SceneChanges::note();
     const int64_t after = _totalQuads - index - 1;
     if (after > 0) {
         std::memmove(_quads + index, _quads + index + 1,
@@ -119,11 +124,13 @@ void TextureAtlas::removeQuadAtIndex(int64_t index)
 
 void TextureAtlas::swapQuads(int64_t first, int64_t second)
 {
+    SceneChanges::note();
     std::swap(_quads[first], _quads[second]);
 }
 
 bool TextureAtlas::resizeCapacity(int64_t capacity)
 {
+    SceneChanges::note();
     if (capacity == _capacity)
         return true;
     if (capacity < 0)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "engine/renderer/SceneChanges.h"
 
 namespace engine {
 
@@ -37,11 +38,19 @@ public:
     void updateQuad(const V3F_C4B_T2F_Quad& quad, int64_t index);
     void insertQuad(const V3F_C4B_T2F_Quad& quad, int64_t index);
     void removeQuadAtIndex(int64_t index);
-    void removeAllQuads() { _totalQuads = 0; }
+    void removeAllQuads()
+    {
+        _totalQuads = 0;
+        SceneChanges::note();
+    }
     // A failure leaves the atlas empty, without arrays; the texture stays.
     bool resizeCapacity(int64_t capacity);
     // The caller has already written the quads it counts in.
-    void increaseTotalQuadsWith(int64_t amount) { _totalQuads += amount; }
+    void increaseTotalQuadsWith(int64_t amount)
+    {
+        _totalQuads += amount;
+        SceneChanges::note();
+    }
     // Swaps two quads in place.
     void swapQuads(int64_t first, int64_t second);
 

@@ -27,6 +27,7 @@
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/FrameChanges.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/core/Scheduler.h"
 #include "engine/content/Image.h"
 #include "engine/content/LabelAtlas.h"
@@ -244,6 +245,7 @@ void Director::setRunningScene(Scene* scene)
     if (scene != nullptr) {
         scene->retain();
     }
+    SceneChanges::note();
     Scene* previous = _runningScene;
     _runningScene = scene;
     if (previous != nullptr) {
@@ -291,6 +293,7 @@ void Director::replaceScene(Scene* scene)
 void Director::setNextScene()
 {
     dispatch(_beforeSetNextScene);
+    SceneChanges::note();
     // A transition scene runs the exit of the outgoing and the entry of the incoming scene
     // itself.
     auto* leavingTransition = dynamic_cast<TransitionScene*>(_runningScene);
@@ -322,6 +325,7 @@ void Director::setNextScene()
 
 void Director::setNotificationNode(Node* node)
 {
+    SceneChanges::note();
     assignRetained(_notificationNode, node);
 }
 
@@ -446,12 +450,10 @@ void Director::runUpdatePhase()
 
 void Director::renderRunningScene()
 {
-    _runningScene->stepPhysicsAndNavigation(_deltaTime);
     _renderer->clearDrawStats();
     if (_glView != nullptr) {
         _glView->renderScene(_runningScene, _renderer);
     }
-    dispatch(_eventAfterVisit);
 }
 
 void Director::drawScene()
@@ -469,21 +471,22 @@ void Director::drawScene()
         setNextScene();
     }
     pushMatrix(MatrixStackType::MODELVIEW);
-    FrameChanges& changes = FrameChanges::getInstance();
-    changes.beginFrame(*_renderer, _glView);
     if (_runningScene != nullptr) {
-        renderRunningScene();
+        _runningScene->stepPhysicsAndNavigation(_deltaTime);
     }
-    if (_notificationNode != nullptr) {
-        _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+    // The statistics change with every frame they count.
+    if (_displayStats) {
+        SceneChanges::note();
     }
+    FrameChanges& changes = FrameChanges::getInstance();
+    const bool visited = changes.beginFrame(*_renderer, _glView);
+    if (visited) {
+        visitScenes();
+    }
+    dispatch(_eventAfterVisit);
     // A zero step gives an infinite rate, as a frame that took no time would.
     _frameRate = 1.0f / _deltaTime;
-    if (_displayStats) {
-        showStats();
-    }
-    _renderer->render();
-    const bool drawn = changes.finishFrame(*_renderer);
+    const bool drawn = visited && renderVisitedFrame();
     dispatch(_eventAfterDraw);
     popMatrix(MatrixStackType::MODELVIEW);
     _totalFrames++;
@@ -499,6 +502,26 @@ void Director::drawScene()
     if (_displayStats) {
         calculateMPF();
     }
+}
+
+void Director::visitScenes()
+{
+    if (_runningScene != nullptr) {
+        renderRunningScene();
+    }
+    if (_notificationNode != nullptr) {
+        _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+    }
+}
+
+// Returns whether the frame was drawn.
+bool Director::renderVisitedFrame()
+{
+    if (_displayStats) {
+        showStats();
+    }
+    _renderer->render();
+    return FrameChanges::getInstance().finishFrame(*_renderer);
 }
 
 // --- reset, restart, shutdown ---
@@ -683,6 +706,7 @@ void Director::setProjection(Projection projection)
         loadIdentityMatrix(MatrixStackType::MODELVIEW);
     }
     _projection = projection;
+    SceneChanges::note();
     dispatch(_eventProjectionChanged);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
+#include "engine/renderer/SceneChanges.h"
 
 namespace engine {
 
@@ -136,7 +137,12 @@ public:
     Vec2 getVisibleOrigin() const;
     // Pixels per point; textures and sprite frames convert between the two with it.
     float getContentScaleFactor() const { return _contentScaleFactor; }
-    void setContentScaleFactor(float scaleFactor) { _contentScaleFactor = scaleFactor; }
+    void setContentScaleFactor(float scaleFactor)
+    {
+        if (scaleFactor != _contentScaleFactor)
+            SceneChanges::note();
+        _contentScaleFactor = scaleFactor;
+    }
     // The eye's distance from the design plane at which the plane fills a 60-degree view.
     float getZEye() const;
     // Puts the viewport back over the whole design area.
@@ -168,7 +174,12 @@ public:
 
     // --- statistics ---
     bool isDisplayStats() const { return _displayStats; }
-    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    void setDisplayStats(bool displayStats)
+    {
+        if (displayStats != _displayStats)
+            SceneChanges::note();
+        _displayStats = displayStats;
+    }
     bool isStatsDisplayDirty() const { return _statsDisplayDirty; }
 
 protected:
@@ -183,6 +194,8 @@ private:
     void calculateDeltaTime();
     void runUpdatePhase();
     void renderRunningScene();
+    void visitScenes();
+    bool renderVisitedFrame();
     void setNextScene();
     void releaseSceneStack();
     void purgeFontCaches();

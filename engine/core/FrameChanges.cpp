@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/backend/Device.h"
 #include "engine/renderer/backend/TextureBackend.h"
 
@@ -21,12 +22,33 @@ void FrameChanges::setSkipsUnchangedFrames(bool skips)
     _redrawRequested = true;
 }
 
-void FrameChanges::beginFrame(Renderer& renderer, const GLView* view)
+// Nothing noted since the last visit began, whose record is the one on show and complete (a
+// record that could not see everything a frame drew proves nothing).
+bool FrameChanges::screenShowsScene() const
 {
-    if (!_skipsUnchangedFrames)
-        return;
-    _frameRecord.begin(view, &_shownRecord);
-    renderer.holdPasses(&_frameRecord);
+    return _skipsUnchangedFrames && !_redrawRequested && _shownRecord.isComplete() &&
+           SceneChanges::count() == _changesAtLastVisit;
+}
+
+bool FrameChanges::beginFrame(Renderer& renderer, const GLView* view)
+{
+    // A command queued between frames is drawn with the frame's; the overdraw counter counts
+    // what each frame queues, drawn or not.
+    const bool unchanged = screenShowsScene() && !renderer.hasQueuedCommands() && !renderer.isCountingOverdraw();
+    _visitingToCheck = unchanged && _checksUndrawnFrames;
+    _lastFrameVisited = !unchanged || _visitingToCheck;
+    if (!_lastFrameVisited) {
+        _lastFrameMismatched = false;
+        _lastFrameDrawn = false;
+        return false;
+    }
+    // Changes the visit itself makes (a uniform computed from the clock) call for another.
+    _changesAtLastVisit = SceneChanges::count();
+    if (_skipsUnchangedFrames) {
+        _frameRecord.begin(view, &_shownRecord);
+        renderer.holdPasses(&_frameRecord);
+    }
+    return true;
 }
 
 // A pass the record could not see was drawn as it came, and the held ones before it.
@@ -39,7 +61,8 @@ bool FrameChanges::finishFrame(Renderer& renderer)
     const bool held = renderer.isHoldingPasses();
     const bool same = held && _frameRecord.sameFrameAs(_shownRecord);
     const bool unchanged = same && !_redrawRequested;
-    _lastFrameMismatched = false;
+    // A frame that would have gone unvisited must have queued what is on show.
+    _lastFrameMismatched = _visitingToCheck && !unchanged;
     if (unchanged && _checksUndrawnFrames)
         drawToCheck(renderer);
     else if (held)
@@ -78,7 +101,7 @@ void FrameChanges::drawToCheck(Renderer& renderer)
 {
     const std::vector<unsigned char> shown = readFrame();
     renderer.releaseHeldPasses(true);
-    _lastFrameMismatched = readFrame() != shown;
+    _lastFrameMismatched = _lastFrameMismatched || readFrame() != shown;
 }
 
 void FrameChanges::notePresented(const Renderer& renderer)

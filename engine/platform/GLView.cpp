@@ -10,6 +10,7 @@
 #include "engine/core/EventTouch.h"
 #include "engine/core/Touch.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/Viewport.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
@@ -68,6 +69,7 @@ GLContextAttrs GLView::s_glContextAttrs;
 
 void GLView::setFrameSize(float width, float height)
 {
+    SceneChanges::note();
     _screenSize = Size(width, height);
     if (_designResolutionSize.width == 0.0f && _designResolutionSize.height == 0.0f)
         _designResolutionSize = _screenSize;
@@ -84,6 +86,7 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
 
 void GLView::updateDesignResolutionSize()
 {
+    SceneChanges::note();
     if (!(_screenSize.width > 0.0f && _screenSize.height > 0.0f &&
           _designResolutionSize.width > 0.0f && _designResolutionSize.height > 0.0f))
         return;

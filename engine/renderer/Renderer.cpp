@@ -178,6 +178,12 @@ void Renderer::forgetQueued()
 
 // --- passes held back while a frame is recorded ---
 
+bool Renderer::hasQueuedCommands() const
+{
+    return std::any_of(_renderGroups.begin(), _renderGroups.end(),
+                       [](const std::unique_ptr<RenderQueue>& queue) { return queue->size() > 0; });
+}
+
 void Renderer::holdPasses(FrameRecord* record)
 {
     _record = record;

@@ -95,6 +95,9 @@ public:
     // as they would have been, and the record stays incomplete.
     void holdPasses(FrameRecord* record);
     bool isHoldingPasses() const { return _record != nullptr; }
+    // Whether something was queued since the last pass: before a frame's visit, a command
+    // queued between frames (a screen capture asked for).
+    bool hasQueuedCommands() const;
     // Draws the held passes in order, or drops them undrawn.
     void releaseHeldPasses(bool draw);
 

@@ -9,6 +9,7 @@
 #include "engine/base/Vec4.h"
 #include "engine/core/Director.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -64,6 +65,7 @@ bool Camera::initDefault()
 
 void Camera::initOrthographicDefault(const Size& size)
 {
+    SceneChanges::note();
     _zoomX = size.width;
     _zoomY = size.height;
     _nearPlane = -1024.0f;
@@ -77,6 +79,7 @@ void Camera::initOrthographicDefault(const Size& size)
 
 void Camera::initPerspectiveDefault(const Size& size, float zeye)
 {
+    SceneChanges::note();
     _fieldOfView = 60.0f;
     _aspectRatio = size.width / size.height;
     _nearPlane = 10.0f;
@@ -143,6 +146,7 @@ const Mat4& Camera::getViewProjectionMatrix() const
 
 void Camera::setAdditionalProjection(const Mat4& matrix)
 {
+    SceneChanges::note();
     _projection = matrix * _projection;
     _viewProjectionDirty = true;
     getViewProjectionMatrix();
@@ -197,6 +201,7 @@ float Camera::getDepthInView(const Mat4& transform) const
 
 void Camera::setDepth(int8_t depth)
 {
+    SceneChanges::note();
     if (_depth == depth) {
         return;
     }
@@ -213,6 +218,7 @@ int Camera::getRenderOrder() const
 
 void Camera::setScene(Scene* scene)
 {
+    SceneChanges::note();
     if (_scene == scene) {
         return;
     }

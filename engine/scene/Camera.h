@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/base/Mat4.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/Viewport.h"
 #include "engine/scene/Node.h"
 
@@ -69,7 +70,11 @@ public:
     float getDepthInView(const Mat4& transform) const;
 
     uint32_t getCameraFlag() const { return _cameraFlag; }
-    void setCameraFlag(uint32_t flag) { _cameraFlag = flag; }
+    void setCameraFlag(uint32_t flag)
+    {
+        _cameraFlag = flag;
+        SceneChanges::note();
+    }
 
     // Orders cameras within a scene: lower depth renders first.
     int8_t getDepth() const { return _depth; }

@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/renderer/OpaqueDraws.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/backend/ProgramState.h"
 #include "engine/renderer/backend/VertexLayout.h"
@@ -119,6 +120,7 @@ bool LayerColor::initWithColor(const Color4B& color)
 
 void LayerColor::setContentSize(const Size& size)
 {
+    SceneChanges::note();
     _corners[1].x = size.width;
     _corners[2].y = size.height;
     _corners[3] = Vec2(size.width, size.height);

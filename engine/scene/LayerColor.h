@@ -4,6 +4,7 @@
 #include "engine/renderer/BlendFunc.h"
 #include "engine/renderer/BlendProtocol.h"
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/backend/Types.h"
 #include "engine/scene/Layer.h"
 
@@ -39,7 +40,11 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     void onColorChanged() override;
 
-    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
+    void setBlendFunc(const BlendFunc& blendFunc) override
+    {
+        _blendFunc = blendFunc;
+        SceneChanges::note();
+    }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
     const Vertex* getVertices() const { return _vertices; }

@@ -5,6 +5,7 @@
 
 #include "engine/base/Color4B.h"
 #include "engine/base/StringUtils.h"
+#include "engine/renderer/SceneChanges.h"
 
 namespace engine {
 
@@ -61,12 +62,14 @@ std::string LayerGradient::getDescription() const
 void LayerGradient::setEndColor(const Color3B& color)
 {
     _endColor = color;
+    SceneChanges::note();
     onColorChanged();
 }
 
 void LayerGradient::setVector(const Vec2& direction)
 {
     _direction = direction;
+    SceneChanges::note();
     onColorChanged();
 }
 

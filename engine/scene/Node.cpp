@@ -19,6 +19,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Touch.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentContainer.h"
@@ -143,6 +144,9 @@ void Node::setZOrder(int z)
 
 void Node::storeZOrder(int z)
 {
+    if (getZOrder() != z) {
+        SceneChanges::note();
+    }
     _orderKey = (static_cast<int64_t>(z) << 32) | (_orderKey & kArrivalMask);
 }
 
@@ -153,6 +157,7 @@ int Node::getZOrder() const
 
 void Node::stampArrivalOrder()
 {
+    SceneChanges::note();
     ++s_arrivalCounter;
     _orderKey = (_orderKey & ~kArrivalMask) | static_cast<int64_t>(s_arrivalCounter);
 }
@@ -163,6 +168,7 @@ void Node::setGlobalZOrder(float globalZOrder)
         return;
     }
     _globalZOrder = globalZOrder;
+    SceneChanges::note();
     if (_eventDispatcher != nullptr) {
         _eventDispatcher->markNodeDirty(this);
     }
@@ -306,6 +312,7 @@ bool Node::forEachChildMatchingRecursive(const Node* node, const std::string& pa
 
 void Node::setParent(Node* parent)
 {
+    SceneChanges::note();
     _parent = parent;
     _transformUpdated = true;
     _transformDirty = true;
@@ -381,6 +388,7 @@ void Node::removeAllChildren(bool cleanup)
 
 void Node::reorderChild(Node* child, int z)
 {
+    SceneChanges::note();
     _childrenOrderDirty = true;
     child->stampArrivalOrder();
     child->storeZOrder(z);
@@ -443,6 +451,7 @@ void Node::onEnter()
     }
     resume();
     _running = true;
+    SceneChanges::note();
 }
 
 void Node::onTransitionInFinished()
@@ -467,6 +476,7 @@ void Node::onExit()
     }
     pause();
     _running = false;
+    SceneChanges::note();
     RefVector<Node> children(_children);
     for (Node* child : children) {
         child->onExit();
@@ -659,6 +669,9 @@ Component* Node::getComponent(const std::string& name) const
 
 void Node::setOpacity(uint8_t opacity)
 {
+    if (_opacity != opacity || _effectiveOpacity != opacity) {
+        SceneChanges::note();
+    }
     _opacity = opacity;
     _effectiveOpacity = opacity;
     refreshEffectiveOpacity();
@@ -666,15 +679,22 @@ void Node::setOpacity(uint8_t opacity)
 
 void Node::blendEffectiveOpacity(uint8_t parentOpacity)
 {
-    _effectiveOpacity = scaleChannel(_opacity, parentOpacity);
+    const uint8_t effective = scaleChannel(_opacity, parentOpacity);
+    if (effective != _effectiveOpacity) {
+        SceneChanges::note();
+    }
+    _effectiveOpacity = effective;
     onColorChanged();
 }
 
 void Node::blendEffectiveColor(const Color3B& parentColor)
 {
-    _effectiveColor.r = scaleChannel(_color.r, parentColor.r);
-    _effectiveColor.g = scaleChannel(_color.g, parentColor.g);
-    _effectiveColor.b = scaleChannel(_color.b, parentColor.b);
+    const Color3B effective(scaleChannel(_color.r, parentColor.r), scaleChannel(_color.g, parentColor.g),
+                            scaleChannel(_color.b, parentColor.b));
+    if (effective != _effectiveColor) {
+        SceneChanges::note();
+    }
+    _effectiveColor = effective;
     onColorChanged();
 }
 
@@ -709,6 +729,9 @@ void Node::refreshEffectiveOpacity()
 
 void Node::stopPropagatingOpacity()
 {
+    if (_effectiveOpacity != _opacity) {
+        SceneChanges::note();
+    }
     _effectiveOpacity = _opacity;
     for (Node* child : _children) {
         child->applyParentOpacity(255);
@@ -717,6 +740,9 @@ void Node::stopPropagatingOpacity()
 
 void Node::setColor(const Color3B& color)
 {
+    if (_color != color || _effectiveColor != color) {
+        SceneChanges::note();
+    }
     _color = color;
     _effectiveColor = color;
     refreshEffectiveColor();
@@ -762,6 +788,7 @@ void Node::stopPropagatingColor()
 
 void Node::raiseTransformFlags()
 {
+    SceneChanges::note();
     _inverseDirty = true;
     _transformDirty = true;
     _transformUpdated = true;
@@ -941,6 +968,7 @@ void Node::setVisible(bool visible)
         return;
     }
     _visible = visible;
+    SceneChanges::note();
     if (visible) {
         raiseTransformFlags();
     }
@@ -957,6 +985,9 @@ void Node::setPositionByCorner(bool byCorner)
 
 void Node::setCameraMask(uint16_t mask, bool applyToChildren)
 {
+    if (_cameraMask != mask) {
+        SceneChanges::note();
+    }
     _cameraMask = mask;
     if (applyToChildren) {
         for (Node* child : _children) {
@@ -1131,6 +1162,7 @@ const Mat4& Node::getTransformToParent() const
 
 void Node::setTransformToParent(const Mat4& transform)
 {
+    SceneChanges::note();
     _transform = transform;
     _transformDirty = false;
     _transformUpdated = true;
@@ -1212,6 +1244,7 @@ void Node::setAdditionalTransform(const Mat4* additional)
             // The plain transform is back; everything derived from it must follow.
             _inverseDirty = true;
             _transformUpdated = true;
+            SceneChanges::note();
         }
         return;
     }
@@ -1235,6 +1268,7 @@ void Node::setAdditionalTransform(const Mat4& additional)
         return;
     }
     _additionalTransform[0] = additional;
+    SceneChanges::note();
     _inverseDirty = true;
     _additionalTransformDirty = true;
     _transformUpdated = true;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/core/Director.h"
+#include "engine/renderer/SceneChanges.h"
 
 namespace engine {
 
@@ -231,6 +232,9 @@ void ProtectedNode::applyParentColor(const Color3B& parentColor)
 
 void ProtectedNode::stopPropagatingOpacity()
 {
+    if (_effectiveOpacity != _opacity) {
+        SceneChanges::note();
+    }
     _effectiveOpacity = _opacity;
     for (Node* child : _children) {
         child->applyParentOpacity(255);

@@ -10,6 +10,7 @@
 #include "engine/content/DrawNode.h"
 #include "engine/content/StencilStateManager.h"
 #include "engine/core/Director.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
 #include "engine/platform/GLView.h"
@@ -120,6 +121,7 @@ void Layout::addChild(Node* child, int z, int tag)
     prepareChild(child);
     Widget::addChild(child, z, tag);
     _doLayoutDirty = true;
+    SceneChanges::note();
 }
 
 void Layout::addChild(Node* child, int z, const std::string& name)
@@ -127,24 +129,28 @@ void Layout::addChild(Node* child, int z, const std::string& name)
     prepareChild(child);
     Widget::addChild(child, z, name);
     _doLayoutDirty = true;
+    SceneChanges::note();
 }
 
 void Layout::removeChild(Node* child, bool cleanup)
 {
     Widget::removeChild(child, cleanup);
     _doLayoutDirty = true;
+    SceneChanges::note();
 }
 
 void Layout::removeAllChildren()
 {
     Widget::removeAllChildren();
     _doLayoutDirty = true;
+    SceneChanges::note();
 }
 
 void Layout::removeAllChildren(bool cleanup)
 {
     Widget::removeAllChildren(cleanup);
     _doLayoutDirty = true;
+    SceneChanges::note();
 }
 
 // Laying out.
@@ -178,6 +184,7 @@ void Layout::setLayoutType(Type type)
         }
     }
     _doLayoutDirty = true;
+    SceneChanges::note();
 }
 
 void Layout::forceDoLayout()
@@ -261,6 +268,7 @@ void Layout::onEnter()
         _clippingStencil->onEnter();
     }
     _doLayoutDirty = true;
+    SceneChanges::note();
     _clippingRectDirty = true;
 }
 
@@ -287,6 +295,7 @@ void Layout::onSizeChanged()
         drawStencil();
     }
     _doLayoutDirty = true;
+    SceneChanges::note();
     _clippingRectDirty = true;
     if (_colorLayer != nullptr) {
         _colorLayer->setContentSize(getContentSize());

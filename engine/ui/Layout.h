@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/renderer/SceneChanges.h"
 #include "engine/ui/LayoutProtocol.h"
 #include "engine/ui/Widget.h"
 
@@ -86,7 +87,11 @@ public:
     virtual void setLayoutType(Type type);
     virtual Type getLayoutType() const { return _layoutType; }
     virtual void forceDoLayout();
-    virtual void requestDoLayout() { _doLayoutDirty = true; }
+    virtual void requestDoLayout()
+    {
+        _doLayoutDirty = true;
+        SceneChanges::note();
+    }
     void doLayout() override;
     LayoutManager* createLayoutManager() override;
     Size getLayoutContentSize() const override { return getContentSize(); }

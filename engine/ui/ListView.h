@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/renderer/SceneChanges.h"
 #include "engine/ui/ScrollView.h"
 
 namespace engine::ui {
@@ -32,7 +33,11 @@ public:
     void removeChild(Node* child, bool cleanup = true) override;
     void removeAllChildren() override;
     void removeAllChildren(bool cleanup) override;
-    void requestDoLayout() override { _refreshViewDirty = true; }
+    void requestDoLayout() override
+    {
+        _refreshViewDirty = true;
+        SceneChanges::note();
+    }
     void onSizeChanged() override;
     void doLayout() override;
     void jumpToBottom() override;

@@ -14,6 +14,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SAXParser.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/ui/ListenerComponent.h"
 #include "engine/ui/MyXMLVisitor.h"
 #include "engine/ui/RichElement.h"
@@ -253,6 +254,7 @@ void RichText::setHorizontalAlignment(int alignment)
     if (alignment != getHorizontalAlignment()) {
         _defaults[KEY_HORIZONTAL_ALIGNMENT] = Value(alignment);
         _formatDirty = true;
+        SceneChanges::note();
     }
 }
 
@@ -271,6 +273,7 @@ void RichText::setWrapMode(int mode)
     if (mode != _defaults.at(KEY_WRAP_MODE).asInt()) {
         _defaults[KEY_WRAP_MODE] = Value(mode);
         _formatDirty = true;
+        SceneChanges::note();
     }
 }
 
@@ -285,6 +288,7 @@ void RichText::pushBackElement(RichElement* element)
         _rightToLeft = true;
     }
     _formatDirty = true;
+    SceneChanges::note();
 }
 
 void RichText::openLink(const std::string& url)
@@ -423,6 +427,7 @@ void RichText::setIgnoreSize(bool ignore)
 {
     if (ignore != _ignoreSize) {
         _formatDirty = true;
+        SceneChanges::note();
         Widget::setIgnoreSize(ignore);
     }
 }
@@ -906,6 +911,7 @@ void RichText::shrinkToFitHeight(float maxHeight)
         }
         _defaults[KEY_FONT_SIZE] = Value(lowered(_defaults.at(KEY_FONT_SIZE).asFloat()));
         _formatDirty = true;
+        SceneChanges::note();
         formatText();
     }
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/renderer/SceneChanges.h"
 
 namespace engine::ui {
 
@@ -180,6 +181,10 @@ void VideoPlayer::onExit()
 void VideoPlayer::update(float dt)
 {
     _videoView->update(dt);
+    // The picture is placed as the film stands at each visit: a film shown, or one that has
+    // just stopped showing, is visited.
+    if (_videoView->isShown() || _picture->isVisible())
+        SceneChanges::note();
 }
 
 Widget* VideoPlayer::createEmptyClone()

@@ -7,6 +7,7 @@
 #include "engine/content/Texture2D.h"
 #include "engine/core/Touch.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/ui/UIWebViewWrapper.h"
 
 namespace engine::ui {
@@ -47,6 +48,9 @@ void WebView::update(float dt)
     if (_web->hasWebView())
         updateFrame();
     _web->update();
+    // The picture is placed as the page stands at each visit.
+    if (_web->isVisible() || _picture->isVisible())
+        SceneChanges::note();
 }
 
 void WebView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)

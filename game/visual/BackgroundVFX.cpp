@@ -23,8 +23,13 @@ void BackgroundVFX::update(float) {}
 void BackgroundVFX::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags)
 {
     if (!_squaresShown) {
-        raiseTransformFlags();
+        _visitsMissed = true;
         return;
+    }
+    // A move of an ancestor while the squares were hidden went past them.
+    if (_visitsMissed) {
+        raiseTransformFlags();
+        _visitsMissed = false;
     }
     engine::Node::visit(renderer, parentTransform, parentFlags);
 }

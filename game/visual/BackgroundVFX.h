@@ -60,6 +60,7 @@ private:
 
     FrameRateWatch _rateWatch;
     bool _squaresShown = false;  // some square may be visible: from a flash until hideDarkSquares
+    bool _visitsMissed = true;   // visits skipped while every square was hidden
     // Any square but those in an odd column and an odd row.
     std::vector<RectangleSprite*> _denseSquares;
 };

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/content/Texture2D.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/backend/Types.h"
 
 namespace {
@@ -53,9 +54,14 @@ bool RectangleSprite::initWithFile(const char* file, const engine::Size& size, f
 
 void RectangleSprite::offsetQuad(float dx, float dy)
 {
+    bool moved = false;
     for (int i = 0; i < 4; ++i) {
         engine::V3F_C4B_T2F* vertex = quadVertices(_quad, i);
+        moved = moved || vertex->vertices.x != _quadX[i] + dx || vertex->vertices.y != _quadY[i] + dy;
         vertex->vertices.x = _quadX[i] + dx;
         vertex->vertices.y = _quadY[i] + dy;
     }
+    // A hidden sprite is drawn again when it is shown, which is a change of its own.
+    if (moved && isVisible())
+        engine::SceneChanges::note();
 }

@@ -375,7 +375,11 @@ void SDLGameControllerPlatform::poll()
     if (!_state->started) {
         return;
     }
-    SDL_PumpEvents();
+    // A window's view drains SDL's queue at the start of every tick, which pumps the pads'
+    // events into the watch; only without one is there nobody else to pump them.
+    if (SDL_GL_GetCurrentWindow() == nullptr) {
+        SDL_PumpEvents();
+    }
     std::vector<SDL_Event> events;
     {
         std::lock_guard<std::mutex> lock(_state->queueMutex);

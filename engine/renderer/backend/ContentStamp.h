@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/renderer/SceneChanges.h"
+
 namespace engine::backend {
 
 // A number no texture or buffer content has had before in this process: a new one for every
@@ -9,6 +11,7 @@ namespace engine::backend {
 inline uint64_t nextContentStamp()
 {
     static uint64_t last = 0;
+    SceneChanges::note();
     return ++last;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/backend/Program.h"
 #include "engine/renderer/backend/TextureBackend.h"
 #include "engine/renderer/backend/VertexLayout.h"
@@ -116,10 +117,20 @@ void ProgramState::setStageUniform(ShaderStage stage, int offset, const void* da
     const std::size_t room = std::min<std::size_t>(info.size, buffer.size() - start);
     if (info.needConvert) {
         const std::vector<char> padded = padUniform(info, static_cast<const char*>(data), size);
-        std::memcpy(buffer.data() + start, padded.data(), std::min(room, padded.size()));
+        writeUniformBytes(buffer.data() + start, padded.data(), std::min(room, padded.size()));
         return;
     }
-    std::memcpy(buffer.data() + start, data, std::min(size, room));
+    writeUniformBytes(buffer.data() + start, data, std::min(size, room));
+}
+
+// Layers and drawing nodes set their matrices every time they are drawn; only a new value
+// changes the scene.
+void ProgramState::writeUniformBytes(char* target, const void* data, std::size_t size)
+{
+    if (std::memcmp(target, data, size) == 0)
+        return;
+    std::memcpy(target, data, size);
+    SceneChanges::note();
 }
 
 void ProgramState::setTexture(const UniformLocation& location, int slot,
@@ -136,7 +147,11 @@ void ProgramState::setStageTexture(TextureInfos& infos, int offset, int slot,
 {
     if (offset < 0)
         return;
-    infos[offset].set(slot, texture);
+    TextureInfo& info = infos[offset];
+    if (info.getSlots().size() == 1 && info.getSlots().front() == slot && info.getTextures().front() == texture)
+        return;
+    info.set(slot, texture);
+    SceneChanges::note();
 }
 
 void ProgramState::getVertexUniformBuffer(char** buffer, std::size_t& size)

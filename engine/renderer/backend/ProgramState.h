@@ -56,6 +56,7 @@ private:
 
     void setStageUniform(ShaderStage stage, int offset, const void* data, std::size_t size);
     void setStageTexture(TextureInfos& infos, int offset, int slot, TextureBackend* texture);
+    static void writeUniformBytes(char* target, const void* data, std::size_t size);
     std::vector<char>& bufferOf(ShaderStage stage);
 
     Program* _program = nullptr;

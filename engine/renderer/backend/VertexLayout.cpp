@@ -1,5 +1,7 @@
 #include "engine/renderer/backend/VertexLayout.h"
 
+#include "engine/renderer/SceneChanges.h"
+
 namespace engine::backend {
 
 void VertexLayout::setAttribute(const std::string& name, int index, VertexFormat format,
@@ -7,8 +9,21 @@ void VertexLayout::setAttribute(const std::string& name, int index, VertexFormat
 {
     if (index < 0)
         return;
-    _attributes[name] = {name, format, offset, static_cast<std::size_t>(index),
-                         needToBeNormallized};
+    Attribute attribute{name, format, offset, static_cast<std::size_t>(index), needToBeNormallized};
+    Attribute& slot = _attributes[name];
+    if (slot.name == name && slot.format == format && slot.offset == offset && slot.index == attribute.index &&
+        slot.needToBeNormallized == needToBeNormallized)
+        return;
+    slot = std::move(attribute);
+    SceneChanges::note();
+}
+
+void VertexLayout::setStride(std::size_t stride)
+{
+    if (_stride == stride)
+        return;
+    _stride = stride;
+    SceneChanges::note();
 }
 
 }  // namespace engine::backend

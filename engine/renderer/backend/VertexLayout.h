@@ -26,7 +26,7 @@ public:
     // replaced.
     void setAttribute(const std::string& name, int index, VertexFormat format,
                       std::size_t offset, bool needToBeNormallized);
-    void setStride(std::size_t stride) { _stride = stride; }
+    void setStride(std::size_t stride);
 
     std::size_t getStride() const { return _stride; }
     VertexStepMode getVertexStepMode() const { return _stepMode; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -256,6 +257,8 @@ protected:
     };
     LevelLineFill levelLineFillTween;
     float levelLineShownFraction = 0.0f;
+    // What the line was last drawn from, which a board at rest asks for again every frame.
+    std::array<float, 7> levelLineDrawnFrom{};
 
     // The tutorial's prompts: the shown and the waiting step, and the flags the start rules read.
     int shownTutorialStep = 0;

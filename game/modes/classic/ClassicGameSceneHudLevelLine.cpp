@@ -268,6 +268,11 @@ void ClassicGameScene::drawLevelLine(float drawn)
     const float x0 = cx - length / 2;
     const float radius = 2.0f * _unit;
     const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
+    const std::array<float, 7> from = {shown, fraction, length, cx, cy, radius, static_cast<float>(skin)};
+    // A node cleared elsewhere holds nothing, and is drawn again.
+    if (from == levelLineDrawnFrom && levelLineNode->getTriangleCount() > 0)
+        return;
+    levelLineDrawnFrom = from;
     levelLineNode->clear();
     levelLineNode->drawSegment(engine::Vec2(x0, cy), engine::Vec2(x0 + length, cy), radius,
         engine::Color4F(0.0f, 0.0f, 0.0f, 0.25f));

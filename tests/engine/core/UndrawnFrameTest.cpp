@@ -5,12 +5,15 @@
 
 #include "engine/base/Color4B.h"
 #include "engine/content/ClippingRectangleNode.h"
+#include "engine/content/DrawNode.h"
+#include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/Texture2D.h"
 #include "engine/core/FrameChanges.h"
 #include "engine/scene/LayerColor.h"
 #include "tests/engine/scene/SceneFrameFixture.h"
 #include "tests/support/FrameCapture.h"
+#include "tests/support/TestFonts.h"
 
 namespace engine::test {
 namespace {
@@ -32,6 +35,7 @@ class UndrawnFrameTest : public SceneFrameFixture {
 protected:
     void TearDown() override
     {
+        FrameChanges::getInstance().setChecksUndrawnFrames(false);
         FrameChanges::getInstance().setSkipsUnchangedFrames(true);
         SceneFrameFixture::TearDown();
     }
@@ -119,6 +123,161 @@ TEST_F(UndrawnFrameTest, AFrameThatShowsNothingNewIsLeftUndrawnAndAChangeIsDrawn
         before = shown;
     }
     last->release();
+}
+
+// A sprite that counts its visits; it can also change what it draws the ways a drawing node
+// must not: while it is visited, and behind every setter's back.
+class WatchedSprite : public Sprite {
+public:
+    static WatchedSprite* create(Texture2D* texture)
+    {
+        auto* sprite = new WatchedSprite();
+        sprite->initWithTexture(texture);
+        sprite->autorelease();
+        return sprite;
+    }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override
+    {
+        ++visits;
+        if (fadesWhileVisited)
+            setOpacity(static_cast<uint8_t>(255 - visits % 128));
+        Sprite::draw(renderer, transform, flags);
+    }
+    // Recolours the quad without saying so.
+    void recolourUnnoted() { _quad.setColor(Color4B(0, 0, 0, 255)); }
+
+    int visits = 0;
+    bool fadesWhileVisited = false;
+};
+
+// A scene whose frames bring nothing new is not visited at all once it has settled, and each
+// kind of change to what it draws is visited at once and shows what drawing every frame shows:
+// the nodes' own setters, a label's text, a drawing node drawn again differently, a uniform, a
+// texture's pixels, a hidden node shown. Setting what is already set changes nothing, and a
+// drawing node drawn again alike leaves the frame unvisited after one visit.
+TEST_F(UndrawnFrameTest, ASceneWithNothingNewIsNotVisitedAndEachChangeIs)
+{
+    FrameChanges& changes = FrameChanges::getInstance();
+    Scene* scene = Scene::create();
+    // Nothing clears the frame: an opaque backdrop is under the label's soft edges.
+    LayerColor* backdrop = LayerColor::createWithColor(Color4B(40, 40, 40, 255));
+    backdrop->setContentSize(Size(kWidth, kHeight));
+    scene->addChild(backdrop);
+    Texture2D* texture = solidTexture({255, 0, 0, 255}, 8);
+    WatchedSprite* sprite = WatchedSprite::create(texture);
+    sprite->setPosition(Vec2(12, 12));
+    Label* label = Label::createWithTTF("a", kSansFont, 12.0f);
+    label->setPosition(Vec2(40, 70));
+    DrawNode* lines = DrawNode::create();
+    const auto drawLine = [lines](float length) {
+        lines->clear();
+        lines->drawSegment(Vec2(4, 40), Vec2(4 + length, 40), 2.0f, Color4F(0, 1, 0, 1));
+    };
+    drawLine(20.0f);
+    Sprite* hidden = Sprite::createWithTexture(solidTexture({0, 0, 255, 255}, 8));
+    hidden->setPosition(Vec2(50, 20));
+    hidden->setVisible(false);
+    for (Node* node : {static_cast<Node*>(sprite), static_cast<Node*>(label), static_cast<Node*>(lines),
+                       static_cast<Node*>(hidden)})
+        scene->addChild(node);
+    const auto settle = [&](const char* what) {
+        for (int i = 0; i < 3 && changes.wasLastFrameVisited(); ++i)
+            frame();
+        EXPECT_FALSE(changes.wasLastFrameVisited()) << what << ": never settles";
+        const int visits = sprite->visits;
+        frame();
+        EXPECT_FALSE(changes.wasLastFrameVisited()) << what;
+        EXPECT_EQ(sprite->visits, visits) << what;
+    };
+    show(scene);
+    settle("the first frames");
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool visited;
+    };
+    const Change cases[] = {
+        {"a sprite moved", [&] { sprite->setPosition(Vec2(14, 12)); }, true},
+        {"a sprite put where it is", [&] { sprite->setPosition(Vec2(14, 12)); }, false},
+        {"a sprite's opacity", [&] { sprite->setOpacity(128); }, true},
+        {"the same opacity", [&] { sprite->setOpacity(128); }, false},
+        {"a sprite's rectangle", [&] { sprite->setTextureRect(Rect(0, 0, 4, 8)); }, true},
+        {"a sprite's hole", [&] { sprite->setHole(Rect(1, 1, 2, 2)); }, true},
+        {"the same hole", [&] { sprite->setHole(Rect(1, 1, 2, 2)); }, false},
+        {"a sprite's z order", [&] { sprite->setZOrder(5); }, true},
+        {"a label's text", [&] { label->setString("ab"); }, true},
+        {"the same text", [&] { label->setString("ab"); }, false},
+        {"a label's colour", [&] { label->setTextColor(Color4B(255, 255, 0, 255)); }, true},
+        {"a line drawn again alike", [&] { drawLine(20.0f); }, true},
+        {"a line drawn longer", [&] { drawLine(30.0f); }, true},
+        {"a line drawn shorter", [&] { drawLine(10.0f); }, true},
+        {"a texture's pixels",
+         [&] {
+             std::vector<uint8_t> bytes;
+             for (int i = 0; i < 8 * 8; ++i)
+                 bytes.insert(bytes.end(), {0, 255, 255, 255});
+             texture->updateWithData(bytes.data(), 0, 0, 8, 8);
+         },
+         true},
+        {"a uniform",
+         [&] {
+             backend::ProgramState* state = sprite->getProgramState();
+             Mat4 projection;
+             Mat4::createTranslation(0.1f, 0.0f, 0.0f, &projection);
+             projection.multiply(director->getMatrix(Director::MatrixStackType::PROJECTION));
+             state->setUniform(state->getBuiltinUniformLocation(backend::Uniform::MVP_MATRIX), projection.m,
+                               sizeof projection.m);
+         },
+         true},
+        {"a hidden sprite moved", [&] { hidden->setPosition(Vec2(52, 20)); }, true},
+        {"a hidden sprite shown", [&] { hidden->setVisible(true); }, true},
+        {"a sprite taken away", [&] { hidden->removeFromParent(); }, true},
+    };
+    for (const Change& change : cases) {
+        change.apply();
+        frame();
+        EXPECT_EQ(changes.wasLastFrameVisited(), change.visited) << change.what;
+        const Image shown = readDrawable();
+        settle(change.what);
+        EXPECT_EQ(readDrawable().bytes, shown.bytes) << change.what;
+        EXPECT_EQ(shown.bytes, fullFrame().bytes) << change.what << ": not what drawing every frame shows";
+        settle(change.what);
+    }
+
+    // A node that changes what it draws while it is visited is visited every frame.
+    sprite->fadesWhileVisited = true;
+    sprite->setPosition(Vec2(16, 12));
+    for (int i = 0; i < 5; ++i) {
+        frame();
+        EXPECT_TRUE(changes.wasLastFrameVisited()) << "frame " << i << " after the fading began";
+        EXPECT_TRUE(changes.wasLastFrameDrawn()) << "frame " << i << " after the fading began";
+    }
+}
+
+// A change made behind the setters' backs goes unvisited, and the check of undrawn frames
+// finds it: it visits every frame and reports one that would have gone unvisited but queues
+// something else than what is on screen.
+TEST_F(UndrawnFrameTest, TheCheckOfUndrawnFramesFindsAChangeNobodyNoted)
+{
+    FrameChanges& changes = FrameChanges::getInstance();
+    Scene* scene = Scene::create();
+    WatchedSprite* sprite = WatchedSprite::create(solidTexture({255, 0, 0, 255}, 8));
+    sprite->setPosition(Vec2(12, 12));
+    scene->addChild(sprite);
+    show(scene);
+    for (int i = 0; i < 3; ++i)
+        frame();
+    ASSERT_FALSE(changes.wasLastFrameVisited());
+
+    changes.setChecksUndrawnFrames(true);
+    frame();
+    EXPECT_TRUE(changes.wasLastFrameVisited()) << "checking visits every frame";
+    EXPECT_FALSE(changes.lastFrameMismatched()) << "nothing changed";
+    sprite->recolourUnnoted();
+    frame();
+    EXPECT_TRUE(changes.lastFrameMismatched());
+    changes.setChecksUndrawnFrames(false);
 }
 
 } // namespace
