@@ -48,11 +48,13 @@ public:
     virtual void beginWithClearColorDepthStencil(float r, float g, float b, float a, float depth,
                                                  int stencil);
     virtual void end();
-    virtual void setClearDepth(float depth) {
+    virtual void setClearDepth(float depth)
+    {
         _clearDepth = depth;
         SceneChanges::note();
     }
-    virtual void setClearStencil(int stencil) {
+    virtual void setClearStencil(int stencil)
+    {
         _clearStencil = stencil;
         SceneChanges::note();
     }
@@ -72,24 +74,28 @@ public:
     Texture2D* getTexture() const { return _texture2D; }
     Texture2D* getDepthStencilTexture() const { return _depthStencilTexture; }
     bool isAutoDraw() const { return _autoDraw; }
-    void setAutoDraw(bool autoDraw) {
+    void setAutoDraw(bool autoDraw)
+    {
         _autoDraw = autoDraw;
         SceneChanges::note();
     }
     bool isKeepMatrix() const { return _keepMatrix; }
-    void setKeepMatrix(bool keepMatrix) {
+    void setKeepMatrix(bool keepMatrix)
+    {
         _keepMatrix = keepMatrix;
         SceneChanges::note();
     }
     const Color4F& getClearColor() const { return _clearColor; }
-    void setClearColor(const Color4F& color) {
+    void setClearColor(const Color4F& color)
+    {
         _clearColor = color;
         SceneChanges::note();
     }
     float getClearDepth() const { return _clearDepth; }
     int getClearStencil() const { return _clearStencil; }
     ClearFlag getClearFlags() const { return _clearFlags; }
-    void setClearFlags(ClearFlag flags) {
+    void setClearFlags(ClearFlag flags)
+    {
         _clearFlags = flags;
         SceneChanges::note();
     }

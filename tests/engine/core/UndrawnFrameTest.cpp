@@ -18,12 +18,25 @@
 namespace engine::test {
 namespace {
 
-// A texture of one colour, side x side.
-Texture2D* solidTexture(const Pixel& colour, int side)
+std::vector<uint8_t> solidPixels(const Pixel& colour, int side)
 {
     std::vector<uint8_t> bytes;
     for (int i = 0; i < side * side; ++i)
         bytes.insert(bytes.end(), colour.begin(), colour.end());
+    return bytes;
+}
+
+// Cyan over the whole of a texture of side x side.
+void repaint(Texture2D* texture, int side)
+{
+    std::vector<uint8_t> bytes = solidPixels({0, 255, 255, 255}, side);
+    texture->updateWithData(bytes.data(), 0, 0, side, side);
+}
+
+// A texture of one colour, side x side.
+Texture2D* solidTexture(const Pixel& colour, int side)
+{
+    const std::vector<uint8_t> bytes = solidPixels(colour, side);
     auto* texture = new Texture2D();
     texture->initWithData(bytes.data(), bytes.size(), backend::PixelFormat::RGBA8888, backend::PixelFormat::RGBA8888,
                           side, side, Size(static_cast<float>(side), static_cast<float>(side)), false);
@@ -93,14 +106,7 @@ TEST_F(UndrawnFrameTest, AFrameThatShowsNothingNewIsLeftUndrawnAndAChangeIsDrawn
     const Change changes[] = {
         {"a sprite moved", [&] { sprite->setPosition(Vec2(14, 12)); }, true},
         {"a layer's colour", [&] { layer->setColor(Color3B(255, 255, 0)); }, true},
-        {"a texture's pixels",
-         [&] {
-             std::vector<uint8_t> bytes;
-             for (int i = 0; i < 8 * 8; ++i)
-                 bytes.insert(bytes.end(), {0, 255, 255, 255});
-             texture->updateWithData(bytes.data(), 0, 0, 8, 8);
-         },
-         true},
+        {"a texture's pixels", [&] { repaint(texture, 8); }, true},
         // Only the code run while drawing sees it; the record must too.
         {"a clip rectangle", [&] { clip->setClippingRegion(Rect(0, 0, 8, 20)); }, false},
         {"the window's picture asked for", [&] { FrameChanges::getInstance().requestRedraw(); }, false},
@@ -212,14 +218,7 @@ TEST_F(UndrawnFrameTest, ASceneWithNothingNewIsNotVisitedAndEachChangeIs)
         {"a line drawn again alike", [&] { drawLine(20.0f); }, true},
         {"a line drawn longer", [&] { drawLine(30.0f); }, true},
         {"a line drawn shorter", [&] { drawLine(10.0f); }, true},
-        {"a texture's pixels",
-         [&] {
-             std::vector<uint8_t> bytes;
-             for (int i = 0; i < 8 * 8; ++i)
-                 bytes.insert(bytes.end(), {0, 255, 255, 255});
-             texture->updateWithData(bytes.data(), 0, 0, 8, 8);
-         },
-         true},
+        {"a texture's pixels", [&] { repaint(texture, 8); }, true},
         {"a uniform",
          [&] {
              backend::ProgramState* state = sprite->getProgramState();
