@@ -100,7 +100,12 @@ std::vector<unsigned char> readFrame()
 void FrameChanges::drawToCheck(Renderer& renderer)
 {
     const std::vector<unsigned char> shown = readFrame();
+    const uint64_t changesBefore = SceneChanges::count();
     renderer.releaseHeldPasses(true);
+    // Drawing writes buffers, which a frame left undrawn would not have done: the frames after
+    // it are visited, and so checked, as they would be without the check.
+    if (changesBefore == _changesAtLastVisit)
+        _changesAtLastVisit = SceneChanges::count();
     _lastFrameMismatched = _lastFrameMismatched || readFrame() != shown;
 }
 
