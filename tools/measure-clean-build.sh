@@ -24,6 +24,9 @@ jobs=${JOBS:-2}
 target=${TARGET:-test}
 work=${WORK:-$(mktemp -d /tmp/tilvan-clean.XXXXXX)}
 mkdir -p "$work"
+# mktemp makes the folder for its owner alone; a test that installs as another account (run as
+# root, the install test plays the player as nobody) must read the clone, as in any checkout.
+chmod 755 "$work"
 log=$work/make-$target.log
 times=$work/time.txt
 
