@@ -400,9 +400,9 @@ void Sprite::setSpriteFrameByName(const std::string& frameName)
 
 void Sprite::setSpriteFrame(SpriteFrame* frame)
 {
-    SceneChanges::note();
     if (frame == nullptr)
         return;
+    SceneChanges::note();
     assignRetained(_spriteFrame, frame);
     _unflippedOffsetPositionFromCenter = frame->getOffset();
     if (frame->getTexture() != _texture)

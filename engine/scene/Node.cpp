@@ -388,7 +388,6 @@ void Node::removeAllChildren(bool cleanup)
 
 void Node::reorderChild(Node* child, int z)
 {
-    SceneChanges::note();
     _childrenOrderDirty = true;
     child->stampArrivalOrder();
     child->storeZOrder(z);
