@@ -66,6 +66,26 @@ protected:
         FrameChanges::getInstance().setSkipsUnchangedFrames(true);
         return image;
     }
+
+    // The scene's first frame, once the frames after it are no longer visited.
+    Image showSettled(Scene* scene)
+    {
+        const Image first = show(scene);
+        for (int i = 0; i < 3; ++i)
+            frame();
+        EXPECT_FALSE(FrameChanges::getInstance().wasLastFrameVisited()) << "never settles";
+        return first;
+    }
+
+    // The frame after a change, which must be visited and show what drawing every frame shows.
+    Image frameAfterChange(const char* what)
+    {
+        frame();
+        EXPECT_TRUE(FrameChanges::getInstance().wasLastFrameVisited()) << what;
+        Image shown = readDrawable();
+        EXPECT_EQ(shown.bytes, fullFrame().bytes) << what << ": not what drawing every frame shows";
+        return shown;
+    }
 };
 
 // A scene at rest is drawn once and then left undrawn, the drawable keeping its picture; each
@@ -273,7 +293,6 @@ TEST_F(UndrawnFrameTest, ASceneWithNothingNewIsNotVisitedAndEachChangeIs)
 // clipping with the scissor, which only code run while drawing applies.
 TEST_F(UndrawnFrameTest, ABoxThatStartsClippingIsDrawnClippedAtOnce)
 {
-    FrameChanges& changes = FrameChanges::getInstance();
     Scene* scene = Scene::create();
     // Nothing clears the frame: what the clip leaves out must be painted over.
     LayerColor* backdrop = LayerColor::createWithColor(Color4B(40, 40, 40, 255));
@@ -287,18 +306,10 @@ TEST_F(UndrawnFrameTest, ABoxThatStartsClippingIsDrawnClippedAtOnce)
     boxed->setPosition(Vec2(10, 10));
     box->addChild(boxed);
     scene->addChild(box);
-    const Image first = show(scene);
-    for (int i = 0; i < 3; ++i)
-        frame();
-    ASSERT_FALSE(changes.wasLastFrameVisited());
+    EXPECT_EQ(showSettled(scene).count({255, 0, 255, 255}), 20 * 20);
 
     box->setClippingEnabled(true);
-    frame();
-    EXPECT_TRUE(changes.wasLastFrameVisited());
-    const Image shown = readDrawable();
-    EXPECT_EQ(first.count({255, 0, 255, 255}), 20 * 20);
-    EXPECT_EQ(shown.count({255, 0, 255, 255}), 10 * 10) << "the clip does not show";
-    EXPECT_EQ(shown.bytes, fullFrame().bytes) << "not what drawing every frame shows";
+    EXPECT_EQ(frameAfterChange("clipping on").count({255, 0, 255, 255}), 10 * 10) << "the clip does not show";
 }
 
 // A surface that stays as it is made, at one pixel a point.
@@ -336,17 +347,10 @@ TEST_F(UndrawnFrameTest, AViewsNewContentScaleIsDrawnAtOnce)
     clipped->setPosition(Vec2(16, 16));
     clip->addChild(clipped);
     scene->addChild(clip);
-    const Image first = show(scene);
-    for (int i = 0; i < 3; ++i)
-        frame();
-    ASSERT_FALSE(changes.wasLastFrameVisited());
+    const Image first = showSettled(scene);
 
     scaled->setContentScaleFactor(2.0f);
-    frame();
-    EXPECT_TRUE(changes.wasLastFrameVisited()) << "a new scale";
-    const Image shown = readDrawable();
-    EXPECT_NE(shown.bytes, first.bytes) << "the new scale does not show";
-    EXPECT_EQ(shown.bytes, fullFrame().bytes) << "not what drawing every frame shows";
+    EXPECT_NE(frameAfterChange("a new scale").bytes, first.bytes) << "the new scale does not show";
     for (int i = 0; i < 3; ++i)
         frame();
     ASSERT_FALSE(changes.wasLastFrameVisited());
