@@ -122,7 +122,12 @@ public:
     virtual const std::string& getSystemFontName() const { return _systemFont; }
     virtual void setSystemFontSize(float size);
     virtual float getSystemFontSize() const { return _systemFontSize; }
-    virtual void requestSystemFontRefresh() { _systemFontDirty = true; }
+    // The system font may have changed under the same name: the text is rendered again.
+    virtual void requestSystemFontRefresh()
+    {
+        _systemFontDirty = true;
+        SceneChanges::note();
+    }
     virtual void setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled = false, bool useA8Shader = false);
     FontAtlas* getFontAtlas() const { return _fontAtlas; }
     const std::string& getBMFontFilePath() const { return _bmFontPath; }

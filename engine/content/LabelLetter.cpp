@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/content/TextureAtlas.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/V3F_C4B_T2F_Quad.h"
 
 namespace engine {
@@ -26,6 +27,8 @@ LabelLetter* LabelLetter::createWithTexture(Texture2D* texture, const Rect& rect
 
 void LabelLetter::setVisible(bool visible)
 {
+    if (visible != _letterVisible)
+        SceneChanges::note();
     _letterVisible = visible;
     onColorChanged();
 }

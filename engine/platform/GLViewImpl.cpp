@@ -6,6 +6,7 @@
 #include "engine/core/TextInputDispatcher.h"
 #include "engine/platform/PlatformView.h"
 #include "engine/platform/TextInputSink.h"
+#include "engine/renderer/SceneChanges.h"
 #include "engine/renderer/gl/DeviceGL.h"
 
 namespace engine {
@@ -105,6 +106,8 @@ bool GLViewImpl::isCloseRequested() const
 
 bool GLViewImpl::setContentScaleFactor(float scaleFactor)
 {
+    if (scaleFactor != _scaleX || scaleFactor != _scaleY)
+        SceneChanges::note();
     _scaleX = scaleFactor;
     _scaleY = scaleFactor;
     return true;

@@ -2,6 +2,7 @@
 
 #include "engine/base/Mat4.h"
 #include "engine/renderer/BlendFunc.h"
+#include "engine/scene/Camera.h"
 
 namespace engine {
 
@@ -9,10 +10,11 @@ void RenderCommand::init(float globalOrder, const Mat4& modelViewTransform, uint
 {
     _globalOrder = globalOrder;
     if (flags & FLAGS_RENDER_AS_3D) {
-        // The depth in the visiting camera is the transparent-3D sort key; the camera that
-        // computes it is asked here once the scene graph's cameras exist. Until then the
-        // depth keeps whatever setDepth gave it.
         _is3D = true;
+        // The transparent 3D commands are drawn farthest first from the camera drawing them;
+        // outside a camera's pass the depth stays as it was set.
+        if (const Camera* camera = Camera::getVisitingCamera())
+            _depth = camera->getDepthInView(modelViewTransform);
     } else {
         _is3D = false;
         _depth = 0.0f;

@@ -502,6 +502,7 @@ void Layout::setClippingEnabled(bool enabled)
         return;
     }
     _clippingEnabled = enabled;
+    SceneChanges::note();
     if (_clippingType != ClippingType::STENCIL) {
         return;
     }

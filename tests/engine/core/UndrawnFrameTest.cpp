@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/base/Color4B.h"
@@ -10,7 +11,10 @@
 #include "engine/content/Sprite.h"
 #include "engine/content/Texture2D.h"
 #include "engine/core/FrameChanges.h"
+#include "engine/platform/GLViewImpl.h"
+#include "engine/platform/PlatformView.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/ui/Layout.h"
 #include "tests/engine/scene/SceneFrameFixture.h"
 #include "tests/support/FrameCapture.h"
 #include "tests/support/TestFonts.h"
@@ -61,6 +65,26 @@ protected:
         Image image = readDrawable();
         FrameChanges::getInstance().setSkipsUnchangedFrames(true);
         return image;
+    }
+
+    // The scene's first frame, once the frames after it are no longer visited.
+    Image showSettled(Scene* scene)
+    {
+        const Image first = show(scene);
+        for (int i = 0; i < 3; ++i)
+            frame();
+        EXPECT_FALSE(FrameChanges::getInstance().wasLastFrameVisited()) << "never settles";
+        return first;
+    }
+
+    // The frame after a change, which must be visited and show what drawing every frame shows.
+    Image frameAfterChange(const char* what)
+    {
+        frame();
+        EXPECT_TRUE(FrameChanges::getInstance().wasLastFrameVisited()) << what;
+        Image shown = readDrawable();
+        EXPECT_EQ(shown.bytes, fullFrame().bytes) << what << ": not what drawing every frame shows";
+        return shown;
     }
 };
 
@@ -158,8 +182,8 @@ public:
 
 // A scene whose frames bring nothing new is not visited at all once it has settled, and each
 // kind of change to what it draws is visited at once and shows what drawing every frame shows:
-// the nodes' own setters, a label's text, a drawing node drawn again differently, a uniform, a
-// texture's pixels, a hidden node shown. Setting what is already set changes nothing, and a
+// the nodes' own setters, a label's text, a letter of a label hidden, a system font refreshed,
+// a drawing node drawn again differently, a uniform, a texture's pixels, a hidden node shown. Setting what is already set changes nothing, and a
 // drawing node drawn again alike leaves the frame unvisited after one visit.
 TEST_F(UndrawnFrameTest, ASceneWithNothingNewIsNotVisitedAndEachChangeIs)
 {
@@ -183,8 +207,15 @@ TEST_F(UndrawnFrameTest, ASceneWithNothingNewIsNotVisitedAndEachChangeIs)
     Sprite* hidden = Sprite::createWithTexture(solidTexture({0, 0, 255, 255}, 8));
     hidden->setPosition(Vec2(50, 20));
     hidden->setVisible(false);
+    // A letter of a label stands in its atlas quad; hiding it writes the quad's alpha.
+    Label* letters = Label::createWithTTF("xy", kSansFont, 12.0f);
+    letters->setPosition(Vec2(16, 86));
+    Sprite* letter = letters->getLetter(0);
+    ASSERT_NE(letter, nullptr);
+    Label* systemText = Label::createWithSystemFont("s", "DejaVu Sans", 12.0f);
+    systemText->setPosition(Vec2(48, 86));
     for (Node* node : {static_cast<Node*>(sprite), static_cast<Node*>(label), static_cast<Node*>(lines),
-                       static_cast<Node*>(hidden)})
+                       static_cast<Node*>(hidden), static_cast<Node*>(letters), static_cast<Node*>(systemText)})
         scene->addChild(node);
     const auto settle = [&](const char* what) {
         for (int i = 0; i < 3 && changes.wasLastFrameVisited(); ++i)
@@ -229,6 +260,10 @@ TEST_F(UndrawnFrameTest, ASceneWithNothingNewIsNotVisitedAndEachChangeIs)
                                sizeof projection.m);
          },
          true},
+        {"a label's letter hidden", [&] { letter->setVisible(false); }, true},
+        {"the letter hidden again", [&] { letter->setVisible(false); }, false},
+        {"the letter shown", [&] { letter->setVisible(true); }, true},
+        {"a system font refreshed", [&] { systemText->requestSystemFontRefresh(); }, true},
         {"a hidden sprite moved", [&] { hidden->setPosition(Vec2(52, 20)); }, true},
         {"a hidden sprite shown", [&] { hidden->setVisible(true); }, true},
         {"a sprite taken away", [&] { hidden->removeFromParent(); }, true},
@@ -252,6 +287,76 @@ TEST_F(UndrawnFrameTest, ASceneWithNothingNewIsNotVisitedAndEachChangeIs)
         EXPECT_TRUE(changes.wasLastFrameVisited()) << "frame " << i << " after the fading began";
         EXPECT_TRUE(changes.wasLastFrameDrawn()) << "frame " << i << " after the fading began";
     }
+}
+
+// A box whose content reaches past it is drawn clipped on the very frame after it starts
+// clipping with the scissor, which only code run while drawing applies.
+TEST_F(UndrawnFrameTest, ABoxThatStartsClippingIsDrawnClippedAtOnce)
+{
+    Scene* scene = Scene::create();
+    // Nothing clears the frame: what the clip leaves out must be painted over.
+    LayerColor* backdrop = LayerColor::createWithColor(Color4B(40, 40, 40, 255));
+    backdrop->setContentSize(Size(kWidth, kHeight));
+    scene->addChild(backdrop);
+    ui::Layout* box = ui::Layout::create();
+    box->setClippingType(ui::Layout::ClippingType::SCISSOR);
+    box->setContentSize(Size(10, 10));
+    box->setPosition(Vec2(30, 50));
+    Sprite* boxed = Sprite::createWithTexture(solidTexture({255, 0, 255, 255}, 20));
+    boxed->setPosition(Vec2(10, 10));
+    box->addChild(boxed);
+    scene->addChild(box);
+    EXPECT_EQ(showSettled(scene).count({255, 0, 255, 255}), 20 * 20);
+
+    box->setClippingEnabled(true);
+    EXPECT_EQ(frameAfterChange("clipping on").count({255, 0, 255, 255}), 10 * 10) << "the clip does not show";
+}
+
+// A surface that stays as it is made, at one pixel a point.
+class StillSurface : public PlatformView {
+public:
+    StillSurface(int width, int height) : _width(width), _height(height) {}
+    int getWidth() const override { return _width; }
+    int getHeight() const override { return _height; }
+    float getContentScaleFactor() const override { return 1.0f; }
+    GLContext* getGLContext() override { return nullptr; }
+    void swapBuffers() override {}
+    void pollEvents(GLViewImpl&) override {}
+    void showKeyboard() override {}
+    void hideKeyboard() override {}
+    bool isCloseRequested() const override { return false; }
+
+private:
+    int _width;
+    int _height;
+};
+
+// The view's content scale turns points into pixels for what is clipped while drawing: a new
+// scale is drawn on the very frame after it, and the same scale again changes nothing.
+TEST_F(UndrawnFrameTest, AViewsNewContentScaleIsDrawnAtOnce)
+{
+    FrameChanges& changes = FrameChanges::getInstance();
+    GLViewImpl* scaled = GLViewImpl::createWithPlatformView(std::make_unique<StillSurface>(kWidth, kHeight));
+    ASSERT_NE(scaled, nullptr);
+    scaled->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::STRETCH);
+    director->setGLView(scaled);
+    Scene* scene = Scene::create();
+    ClippingRectangleNode* clip = ClippingRectangleNode::create(Rect(0, 0, 10, 10));
+    clip->setPosition(Vec2(10, 10));
+    Sprite* clipped = Sprite::createWithTexture(solidTexture({0, 255, 0, 255}, 32));
+    clipped->setPosition(Vec2(16, 16));
+    clip->addChild(clipped);
+    scene->addChild(clip);
+    const Image first = showSettled(scene);
+
+    scaled->setContentScaleFactor(2.0f);
+    EXPECT_NE(frameAfterChange("a new scale").bytes, first.bytes) << "the new scale does not show";
+    for (int i = 0; i < 3; ++i)
+        frame();
+    ASSERT_FALSE(changes.wasLastFrameVisited());
+    scaled->setContentScaleFactor(2.0f);
+    frame();
+    EXPECT_FALSE(changes.wasLastFrameVisited()) << "the same scale";
 }
 
 // A change made behind the setters' backs goes unvisited, and the check of undrawn frames
