@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -61,8 +62,13 @@ private:
     double _endSeconds = 0.0;
     int _viewWidth = 0;
     int _viewHeight = 0;
+    // The clock as the main thread last moved it, off the fixed step: a picture over by then is
+    // not converted. Minus infinity in lockstep, where every picture is converted.
+    double _lateBefore = -std::numeric_limits<double>::infinity();
 
     // Main thread only.
+    // How long the film runs, as its container says; 0 when it does not.
+    double _length = 0.0;
     double _clock = 0.0;
     bool _endReported = false;
     bool _shownAny = false;
@@ -77,6 +83,7 @@ bool FFmpegVideoDecoder::Impl::open(Source source, const std::string& location)
 {
     if (_worker.joinable() || !_film.open(source, location))
         return false;
+    _length = _film.length();
     _worker = std::thread([this] { run(); });
     return true;
 }
@@ -125,12 +132,13 @@ void FFmpegVideoDecoder::Impl::decodeOne(std::unique_lock<std::mutex>& lock)
     const unsigned generation = _generation;
     const int viewWidth = _viewWidth;
     const int viewHeight = _viewHeight;
+    const double lateBefore = _lateBefore;
     lock.unlock();
-    _film.setCover(viewWidth, viewHeight);
+    _film.setViewSize(viewWidth, viewHeight);
     if (_beforeEachPicture)
         _beforeEachPicture();
     Frame frame;
-    const FFmpegFilm::Result result = _film.next(frame);
+    const FFmpegFilm::Result result = _film.next(frame, lateBefore);
     lock.lock();
     if (generation != _generation)
         return;
@@ -161,6 +169,7 @@ void FFmpegVideoDecoder::Impl::seek(int seconds)
         _finished = false;
         _broken = false;
         _endSeconds = _seekRequest;
+        _lateBefore = -std::numeric_limits<double>::infinity();
     }
     _wake.notify_all();
     _clock = seconds < 0 ? 0 : seconds;
@@ -175,6 +184,8 @@ FFmpegVideoDecoder::Event FFmpegVideoDecoder::Impl::advance(float seconds)
     if (playing && seconds > 0.0f && (lockstep || _shownAny))
         _clock += seconds;
     std::unique_lock<std::mutex> lock(_mutex);
+    if (!lockstep)
+        _lateBefore = _clock;
     bool taken = takeDue();
     // Taking the due pictures makes room, so the worker always gets on to the next one.
     while (lockstep && !decodedUpToClock()) {
@@ -185,11 +196,16 @@ FFmpegVideoDecoder::Event FFmpegVideoDecoder::Impl::advance(float seconds)
         _hasDue = true;
         _shownAny = true;
     }
-    if (!playing || _endReported || !_finished || !_queue.empty() ||
-        (!_broken && _clock < _endSeconds - kClockSlack))
+    if (!playing || _endReported)
+        return Event::NONE;
+    // On the wall clock a film ends when its time is up, even with pictures still to decode: a
+    // worker that fell behind would otherwise hold the end back by as long.
+    const bool timeUp = !lockstep && _shownAny && _length > 0.0 && _clock >= _length - kClockSlack;
+    const bool allShown = _finished && _queue.empty() && (_broken || _clock >= _endSeconds - kClockSlack);
+    if (!timeUp && !allShown)
         return Event::NONE;
     _endReported = true;
-    return _broken ? Event::FAILED : Event::ENDED;
+    return _broken && !timeUp ? Event::FAILED : Event::ENDED;
 }
 
 // Under the mutex: the newest picture whose time has come becomes the one to show, and the

@@ -109,29 +109,62 @@ TEST_F(StartUpRoadTest, FilmThatCannotPlayNeverHoldsUpTheFirstLaunch)
     }
 }
 
+// A first start's film through the real decoder, on a screen of W x H pixels.
+template <int W, int H>
+class FilmStartUpTest : public StartUpRoadFixtureOn<W, H> {
+protected:
+    struct FirstPicture {
+        std::string film;
+        int width = 0;
+        int height = 0;
+    };
+
+    // Plays the film until its first picture is up: the film the intro chose and the size of
+    // the picture the main thread was handed.
+    FirstPicture playToFirstPicture()
+    {
+        engine::ui::UIVideoViewWrapper::setDecoderFactory(nullptr);
+        IntroScene::_videoPlayed = false;
+        this->director->runWithScene(IntroScene::createScene(true, false));
+        this->frame();
+        IntroScene* intro = this->template running<IntroScene>();
+        engine::ui::VideoPlayer* player = intro != nullptr ? intro->getFilmPlayer() : nullptr;
+        if (player == nullptr)
+            return {};
+        // The first picture is decoded off the main thread; the film waits for it.
+        tilvan::test::stepUntil([player] { return player->getVideoView()->getShownFrameCount() > 0; },
+                                [this] { this->frame(); }, std::chrono::milliseconds(1));
+        const engine::Texture2D* picture = player->getVideoView()->getTexture();
+        if (!player->isPlaying() || picture == nullptr)
+            return {player->getFileName()};
+        return {player->getFileName(), static_cast<int>(picture->getPixelsWide()),
+                static_cast<int>(picture->getPixelsHigh())};
+    }
+};
+
 // A phone of 390 x 844 points at scale 2: the film's pictures reach the screen at its own
 // 780 x 1688 pixels, drawn one to one and never magnified, as sharp as the menu after it.
-using PhoneStartUpTest = StartUpRoadFixtureOn<780, 1688>;
+using PhoneStartUpTest = FilmStartUpTest<780, 1688>;
 
 TEST_F(PhoneStartUpTest, TheFilmIsDrawnAtTheScreensOwnPixels)
 {
-    engine::ui::UIVideoViewWrapper::setDecoderFactory(nullptr);
-    IntroScene::_videoPlayed = false;
-    director->runWithScene(IntroScene::createScene(true, false));
-    frame();
-    IntroScene* intro = running<IntroScene>();
-    ASSERT_NE(intro, nullptr);
-    engine::ui::VideoPlayer* player = intro->getFilmPlayer();
-    ASSERT_NE(player, nullptr);
-    EXPECT_NE(player->getFileName().find("19.5x9_Portrait.mp4"), std::string::npos);
-    // The first picture is decoded off the main thread; the film waits for it.
-    tilvan::test::stepUntil([player] { return player->getVideoView()->getShownFrameCount() > 0; },
-                            [this] { frame(); }, std::chrono::milliseconds(1));
-    ASSERT_TRUE(player->isPlaying());
-    const engine::Texture2D* picture = player->getVideoView()->getTexture();
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->getPixelsWide(), 780);
-    EXPECT_EQ(picture->getPixelsHigh(), 1688);
+    const FirstPicture picture = playToFirstPicture();
+    EXPECT_NE(picture.film.find("19.5x9_Portrait.mp4"), std::string::npos) << picture.film;
+    EXPECT_EQ(picture.width, 780);
+    EXPECT_EQ(picture.height, 1688);
+}
+
+// A desktop screen in fullscreen, wider than any film: the nearest film, upright, comes over
+// cut to the screen's shape at its size, not as the whole picture scaled to the screen's width,
+// more than twice as many pixels to convert and upload for every picture.
+using DesktopStartUpTest = FilmStartUpTest<1920, 1080>;
+
+TEST_F(DesktopStartUpTest, AnUprightFilmComesCutToTheWideScreen)
+{
+    const FirstPicture picture = playToFirstPicture();
+    EXPECT_NE(picture.film.find("4x3_Portrait.mp4"), std::string::npos) << picture.film;
+    EXPECT_EQ(picture.width, 1920);
+    EXPECT_EQ(picture.height, 1080);
 }
 
 TEST_F(StartUpRoadTest, SecondIntroPlaysNoFilmAndHandsOverAtOnce)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -323,4 +324,83 @@ TEST_F(FFmpegVideoDecoderTest, ASlowStartSkipsNoneOfTheOpeningPictures)
         ASSERT_TRUE(slowed.takeFrame(frame));
         EXPECT_NEAR(frame.seconds, expected, 1e-3);
     }
+}
+
+namespace {
+
+// Holds the worker before the pictures it decodes while closed. Its state is shared with the
+// worker, which may still be at it after the gate has gone.
+class WorkerGate {
+public:
+    WorkerGate() : _open(std::make_shared<std::atomic<bool>>(true)), _calls(std::make_shared<std::atomic<int>>(0)) {}
+    WorkerGate(const WorkerGate&) = delete;
+    WorkerGate& operator=(const WorkerGate&) = delete;
+
+    // Opens the gate as it goes: made after the decoder, it goes first, so the decoder's end
+    // does not wait on a worker held for good.
+    struct OpenOnExit {
+        WorkerGate& gate;
+        ~OpenOnExit() { gate.open(); }
+    };
+
+    FFmpegVideoDecoder::WorkerPause pause() const
+    {
+        return [open = _open, calls = _calls] {
+            tilvan::test::stepUntil([&open] { return open->load(); }, [] {});
+            ++*calls;
+        };
+    }
+    void close() { *_open = false; }
+    void open() { *_open = true; }
+    // Pictures the worker has been let through to.
+    int calls() const { return *_calls; }
+
+private:
+    std::shared_ptr<std::atomic<bool>> _open;
+    std::shared_ptr<std::atomic<int>> _calls;
+};
+
+}  // namespace
+
+// Off the fixed step the film keeps to the clock whatever the worker does, and no call waits for
+// it. A worker held up after the opening pictures converts none of those whose time went by
+// meanwhile: the first picture after it is the one due; and a worker held for good does not
+// hold the film's end back past its length.
+TEST_F(FFmpegVideoDecoderTest, OnTheWallClockALateWorkerSkipsPicturesAndTheFilmEndsOnTime)
+{
+    constexpr float kStep = 0.05f;
+    WorkerGate gate;
+    FFmpegVideoDecoder late(gate.pause());
+    const WorkerGate::OpenOnExit opener{gate};
+    ASSERT_TRUE(late.open(VideoDecoder::Source::FILE, path));
+    late.play();
+    VideoDecoder::Frame frame;
+    ASSERT_TRUE(tilvan::test::stepUntil([&] { return late.takeFrame(frame); }, [&] { late.advance(kStep); }));
+    EXPECT_NEAR(frame.seconds, 0.0, 1e-3);
+    // The worker is three pictures ahead, and is held before the next.
+    ASSERT_TRUE(tilvan::test::stepUntil([&] { return gate.calls() >= 4; }, [] {}));
+    gate.close();
+    double clock = 0.0;
+    for (int i = 0; i < 21; ++i) {
+        EXPECT_EQ(late.advance(kStep), Event::NONE);
+        clock += kStep;
+        late.takeFrame(frame);
+    }
+    ASSERT_NEAR(clock, 1.05, 1e-3);
+    EXPECT_LT(frame.seconds, 0.35) << "nothing past what the worker had decoded";
+    gate.open();
+    ASSERT_TRUE(tilvan::test::stepUntil([&] { return late.takeFrame(frame); }, [&] { late.advance(0.0f); }));
+    EXPECT_NEAR(frame.seconds, 1.0, 1e-3) << "the pictures whose time went by are not handed over";
+    EXPECT_TRUE(near(centreOf(frame), kBlue));
+
+    // Held again for good: the film ends as its 1.5 seconds are up, with pictures undecoded.
+    gate.close();
+    Event event = Event::NONE;
+    while (event == Event::NONE && clock < 2.0) {
+        event = late.advance(kStep);
+        clock += kStep;
+    }
+    EXPECT_EQ(event, Event::ENDED);
+    EXPECT_NEAR(clock, 1.5, kStep + 1e-3);
+    EXPECT_EQ(late.advance(kStep), Event::NONE) << "the end is reported once";
 }
