@@ -113,32 +113,27 @@ TEST_F(StartUpRoadTest, FilmThatCannotPlayNeverHoldsUpTheFirstLaunch)
 template <int W, int H>
 class FilmStartUpTest : public StartUpRoadFixtureOn<W, H> {
 protected:
-    struct FirstPicture {
-        std::string film;
-        int width = 0;
-        int height = 0;
-    };
-
-    // Plays the film until its first picture is up: the film the intro chose and the size of
-    // the picture the main thread was handed.
-    FirstPicture playToFirstPicture()
+    // Plays the film until its first picture is up: the intro chose `film`, and the main thread
+    // was handed the picture at the screen's own W x H pixels.
+    void expectFirstPictureAtScreenSize(const char* film)
     {
         engine::ui::UIVideoViewWrapper::setDecoderFactory(nullptr);
         IntroScene::_videoPlayed = false;
         this->director->runWithScene(IntroScene::createScene(true, false));
         this->frame();
         IntroScene* intro = this->template running<IntroScene>();
-        engine::ui::VideoPlayer* player = intro != nullptr ? intro->getFilmPlayer() : nullptr;
-        if (player == nullptr)
-            return {};
+        ASSERT_NE(intro, nullptr);
+        engine::ui::VideoPlayer* player = intro->getFilmPlayer();
+        ASSERT_NE(player, nullptr);
+        EXPECT_NE(player->getFileName().find(film), std::string::npos) << player->getFileName();
         // The first picture is decoded off the main thread; the film waits for it.
         tilvan::test::stepUntil([player] { return player->getVideoView()->getShownFrameCount() > 0; },
                                 [this] { this->frame(); }, std::chrono::milliseconds(1));
+        ASSERT_TRUE(player->isPlaying());
         const engine::Texture2D* picture = player->getVideoView()->getTexture();
-        if (!player->isPlaying() || picture == nullptr)
-            return {player->getFileName()};
-        return {player->getFileName(), static_cast<int>(picture->getPixelsWide()),
-                static_cast<int>(picture->getPixelsHigh())};
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->getPixelsWide(), W);
+        EXPECT_EQ(picture->getPixelsHigh(), H);
     }
 };
 
@@ -148,10 +143,7 @@ using PhoneStartUpTest = FilmStartUpTest<780, 1688>;
 
 TEST_F(PhoneStartUpTest, TheFilmIsDrawnAtTheScreensOwnPixels)
 {
-    const FirstPicture picture = playToFirstPicture();
-    EXPECT_NE(picture.film.find("19.5x9_Portrait.mp4"), std::string::npos) << picture.film;
-    EXPECT_EQ(picture.width, 780);
-    EXPECT_EQ(picture.height, 1688);
+    expectFirstPictureAtScreenSize("19.5x9_Portrait.mp4");
 }
 
 // A desktop screen in fullscreen, wider than any film: the nearest film, upright, comes over
@@ -161,10 +153,7 @@ using DesktopStartUpTest = FilmStartUpTest<1920, 1080>;
 
 TEST_F(DesktopStartUpTest, AnUprightFilmComesCutToTheWideScreen)
 {
-    const FirstPicture picture = playToFirstPicture();
-    EXPECT_NE(picture.film.find("4x3_Portrait.mp4"), std::string::npos) << picture.film;
-    EXPECT_EQ(picture.width, 1920);
-    EXPECT_EQ(picture.height, 1080);
+    expectFirstPictureAtScreenSize("4x3_Portrait.mp4");
 }
 
 TEST_F(StartUpRoadTest, SecondIntroPlaysNoFilmAndHandsOverAtOnce)
