@@ -109,6 +109,28 @@ TEST_F(StartUpRoadTest, FilmThatCannotPlayNeverHoldsUpTheFirstLaunch)
     }
 }
 
+// A frame held up for seconds by a loaded machine, as the first one can be, is no sign that the
+// film stalled: the film plays on after it, and one that never shows a picture still ends once
+// its frames have gone without one for the stall's time.
+TEST_F(StartUpRoadTest, ALongFrameIsNoStallOfTheFilm)
+{
+    director->runWithScene(IntroScene::createScene(true, false));
+    frame();
+    director->mainLoopWithDelta(IntroScene::stallSeconds + 1.0f);
+    frame();
+    IntroScene* intro = running<IntroScene>();
+    ASSERT_NE(intro, nullptr);
+    EXPECT_FALSE(intro->isSceneReplaced());
+    int count = 0;
+    const int limit = static_cast<int>(IntroScene::stallSeconds * 60.0f) + 2;
+    while (running<KelvorSplashScene>() == nullptr && count < limit) {
+        frame();
+        ++count;
+    }
+    EXPECT_NE(running<KelvorSplashScene>(), nullptr) << "after " << count << " frames";
+    EXPECT_GE(count, static_cast<int>((IntroScene::stallSeconds - 2 * IntroScene::longestStallStep) * 60.0f) - 1);
+}
+
 // A first start's film through the real decoder, on a screen of W x H pixels.
 template <int W, int H>
 class FilmStartUpTest : public StartUpRoadFixtureOn<W, H> {
