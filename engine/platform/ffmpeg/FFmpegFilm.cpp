@@ -23,6 +23,10 @@ constexpr const char* kNetworkTimeoutMicroseconds = "10000000";
 constexpr int kScalerFlags = SWS_BILINEAR | SWS_ACCURATE_RND;
 constexpr std::size_t kScalerSlack = 256;
 
+// Late pictures are passed over for no more than this much film time in a row: a worker that
+// cannot catch up at all still shows the film moving, a few pictures a second.
+constexpr double kLongestSkip = 0.25;
+
 double rateToDuration(AVRational rate)
 {
     return rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0.0;
@@ -151,6 +155,7 @@ bool FFmpegFilm::startDecoding()
         _frameDuration = 1.0 / 25.0;
     _skipBefore = 0.0;
     _lastSeconds = -1.0;
+    _lastHandedOver = -kLongestSkip;
     _draining = false;
     return true;
 }
@@ -168,10 +173,11 @@ FFmpegFilm::Result FFmpegFilm::next(VideoDecoder::Frame& frame, double lateBefor
         const bool sought = seconds + _frameDuration * 0.5 >= _skipBefore;
         // A late picture is still decoded, as the next ones are made from it; converting it,
         // the larger part of a picture's cost, would only put the film further behind.
-        const bool late = seconds + _frameDuration < lateBefore;
+        const bool late = seconds + _frameDuration < lateBefore && seconds < _lastHandedOver + kLongestSkip;
         if (sought && !late) {
             const bool converted = convert(frame);
             frame.seconds = seconds;
+            _lastHandedOver = seconds;
             _av->av_frame_unref(_picture);
             return converted ? Result::FRAME : Result::ERROR;
         }
@@ -324,6 +330,7 @@ bool FFmpegFilm::seek(int seconds)
     _draining = false;
     _skipBefore = seconds;
     _lastSeconds = -1.0;
+    _lastHandedOver = seconds - kLongestSkip;
     return sought >= 0;
 }
 

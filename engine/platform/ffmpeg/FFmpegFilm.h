@@ -35,8 +35,9 @@ public:
     // container opens and holds a picture stream this build can decode.
     bool open(VideoDecoder::Source source, const std::string& location);
     // The next picture; pictures before the last seek's target are skipped, and so, decoded but
-    // never converted, are those whose time is over by `lateBefore` (the next one is due by then).
-    // ERROR also when the codec cannot be set up.
+    // never converted, are those whose time is over by `lateBefore` (the next one is due by then),
+    // for up to a quarter of a second of the film in a row. ERROR also when the codec cannot be
+    // set up.
     Result next(VideoDecoder::Frame& frame, double lateBefore = -1.0);
     // The next picture becomes the first at or after `seconds`.
     bool seek(int seconds);
@@ -87,6 +88,8 @@ private:
     double _frameDuration = 1.0 / 25.0;
     double _skipBefore = 0.0;
     double _lastSeconds = -1.0;
+    // The time of the last picture handed over.
+    double _lastHandedOver = 0.0;
     int _viewWidth = 0;
     int _viewHeight = 0;
     bool _draining = false;

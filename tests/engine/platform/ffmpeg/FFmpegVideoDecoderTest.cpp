@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -328,11 +329,14 @@ TEST_F(FFmpegVideoDecoderTest, ASlowStartSkipsNoneOfTheOpeningPictures)
 
 namespace {
 
-// Holds the worker before the pictures it decodes while closed. Its state is shared with the
-// worker, which may still be at it after the gate has gone.
+// Holds the worker before each picture it hands over, letting it through as many times as the
+// test says. Its state is shared with the worker, which may still be at it after the gate has
+// gone.
 class WorkerGate {
 public:
-    WorkerGate() : _open(std::make_shared<std::atomic<bool>>(true)), _calls(std::make_shared<std::atomic<int>>(0)) {}
+    WorkerGate() : _permits(std::make_shared<std::atomic<int>>(kOpen)), _calls(std::make_shared<std::atomic<int>>(0))
+    {
+    }
     WorkerGate(const WorkerGate&) = delete;
     WorkerGate& operator=(const WorkerGate&) = delete;
 
@@ -345,18 +349,21 @@ public:
 
     FFmpegVideoDecoder::WorkerPause pause() const
     {
-        return [open = _open, calls = _calls] {
-            tilvan::test::stepUntil([&open] { return open->load(); }, [] {});
+        return [permits = _permits, calls = _calls] {
+            tilvan::test::stepUntil([&permits] { return permits->load() > 0; }, [] {});
+            --*permits;
             ++*calls;
         };
     }
-    void close() { *_open = false; }
-    void open() { *_open = true; }
-    // Pictures the worker has been let through to.
+    void close() { *_permits = 0; }
+    void open() { *_permits = kOpen; }
+    void letThrough(int times) { *_permits += times; }
+    // Times the worker has been let through.
     int calls() const { return *_calls; }
 
 private:
-    std::shared_ptr<std::atomic<bool>> _open;
+    static constexpr int kOpen = 1 << 24;
+    std::shared_ptr<std::atomic<int>> _permits;
     std::shared_ptr<std::atomic<int>> _calls;
 };
 
@@ -364,8 +371,9 @@ private:
 
 // Off the fixed step the film keeps to the clock whatever the worker does, and no call waits for
 // it. A worker held up after the opening pictures converts none of those whose time went by
-// meanwhile: the first picture after it is the one due; and a worker held for good does not
-// hold the film's end back past its length.
+// meanwhile, save one every quarter of a second of the film, so a worker that cannot catch up
+// still shows the film moving; and a worker held for good does not hold the film's end back past
+// its length.
 TEST_F(FFmpegVideoDecoderTest, OnTheWallClockALateWorkerSkipsPicturesAndTheFilmEndsOnTime)
 {
     constexpr float kStep = 0.05f;
@@ -387,14 +395,19 @@ TEST_F(FFmpegVideoDecoderTest, OnTheWallClockALateWorkerSkipsPicturesAndTheFilmE
         late.takeFrame(frame);
     }
     ASSERT_NEAR(clock, 1.05, 1e-3);
-    EXPECT_LT(frame.seconds, 0.35) << "nothing past what the worker had decoded";
-    gate.open();
-    ASSERT_TRUE(tilvan::test::stepUntil([&] { return late.takeFrame(frame); }, [&] { late.advance(0.0f); }));
-    EXPECT_NEAR(frame.seconds, 1.0, 1e-3) << "the pictures whose time went by are not handed over";
+    EXPECT_NEAR(frame.seconds, 0.3, 1e-3) << "nothing past what the worker had decoded";
+    // Let through one picture at a time, with the clock standing: 0.4 and 0.5 are passed over,
+    // 0.6 is late too but a quarter of a second after 0.3, and so on to 1.0, which is due.
+    std::vector<double> handedOver;
+    for (int i = 0; i < 3; ++i) {
+        gate.letThrough(1);
+        ASSERT_TRUE(tilvan::test::stepUntil([&] { return late.takeFrame(frame); }, [&] { late.advance(0.0f); }));
+        handedOver.push_back(std::round(frame.seconds * 10.0) / 10.0);
+    }
+    EXPECT_EQ(handedOver, (std::vector<double>{0.6, 0.9, 1.0}));
     EXPECT_TRUE(near(centreOf(frame), kBlue));
 
     // Held again for good: the film ends as its 1.5 seconds are up, with pictures undecoded.
-    gate.close();
     Event event = Event::NONE;
     while (event == Event::NONE && clock < 2.0) {
         event = late.advance(kStep);
