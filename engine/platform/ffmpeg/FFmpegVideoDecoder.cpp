@@ -1,5 +1,6 @@
 #include "engine/platform/ffmpeg/FFmpegVideoDecoder.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <limits>
@@ -17,6 +18,8 @@ namespace {
 constexpr std::size_t kFramesAhead = 3;
 // A picture whose time is within this of the clock is due: sums of float steps are not exact.
 constexpr double kClockSlack = 1e-6;
+// The most the step after the film's first picture moves the clock on the wall clock.
+constexpr double kFirstStep = 0.1;
 
 }  // namespace
 
@@ -72,6 +75,8 @@ private:
     double _clock = 0.0;
     bool _endReported = false;
     bool _shownAny = false;
+    // The first picture has been taken and the clock has not moved since.
+    bool _firstStepDue = false;
     Frame _due;
     bool _hasDue = false;
 };
@@ -180,9 +185,13 @@ void FFmpegVideoDecoder::Impl::seek(int seconds)
 FFmpegVideoDecoder::Event FFmpegVideoDecoder::Impl::advance(float seconds)
 {
     // Off the fixed step the film starts with its first picture, which the worker may still be
-    // decoding: the clock waits for it so that the film's opening pictures are not skipped.
-    if (playing && seconds > 0.0f && (lockstep || _shownAny))
-        _clock += seconds;
+    // decoding: the clock waits for it so that the film's opening pictures are not skipped. The
+    // step after it is no longer than a frame's: the frame that took the picture had yet to draw
+    // it, which takes long in a process's first frames, and the film starts once it is seen.
+    if (playing && seconds > 0.0f && (lockstep || _shownAny)) {
+        _clock += _firstStepDue ? std::min(static_cast<double>(seconds), kFirstStep) : seconds;
+        _firstStepDue = false;
+    }
     std::unique_lock<std::mutex> lock(_mutex);
     if (!lockstep)
         _lateBefore = _clock;
@@ -193,6 +202,7 @@ FFmpegVideoDecoder::Event FFmpegVideoDecoder::Impl::advance(float seconds)
         taken = takeDue() || taken;
     }
     if (taken) {
+        _firstStepDue = !lockstep && !_shownAny;
         _hasDue = true;
         _shownAny = true;
     }

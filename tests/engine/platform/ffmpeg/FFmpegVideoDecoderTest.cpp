@@ -303,7 +303,8 @@ TEST_F(FFmpegVideoDecoderTest, InLockstepASeekShowsItsPictureOnTheNextFrame)
 }
 
 // Out of lockstep the film starts with its first picture however long the worker takes to get
-// it out: the frames before it do not run the clock past the film's opening pictures.
+// it out: the frames before it do not run the clock past the film's opening pictures, nor does
+// the long frame that first draws it.
 TEST_F(FFmpegVideoDecoderTest, ASlowStartSkipsNoneOfTheOpeningPictures)
 {
     std::atomic<bool> held{true};
@@ -320,11 +321,14 @@ TEST_F(FFmpegVideoDecoderTest, ASlowStartSkipsNoneOfTheOpeningPictures)
     // The worker is on its third picture: the first two are waiting.
     ASSERT_TRUE(tilvan::test::stepUntil([&started] { return started >= 3; }, [] {}));
     VideoDecoder::Frame frame;
-    for (const double expected : {0.0, 0.1}) {
-        slowed.advance(0.15f);
-        ASSERT_TRUE(slowed.takeFrame(frame));
-        EXPECT_NEAR(frame.seconds, expected, 1e-3);
-    }
+    slowed.advance(0.15f);
+    ASSERT_TRUE(slowed.takeFrame(frame));
+    EXPECT_NEAR(frame.seconds, 0.0, 1e-3);
+    // The third picture is waiting too; the frame that drew the first took two seconds.
+    ASSERT_TRUE(tilvan::test::stepUntil([&started] { return started >= 4; }, [] {}));
+    slowed.advance(2.0f);
+    ASSERT_TRUE(slowed.takeFrame(frame));
+    EXPECT_NEAR(frame.seconds, 0.1, 1e-3);
 }
 
 namespace {
