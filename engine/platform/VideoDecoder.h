@@ -39,14 +39,14 @@ public:
     // In lockstep advance() first waits until every picture up to the clock is decoded (or the
     // film has ended or broken down), so the pictures and the end fall on the same frames on any
     // machine: for runs on a fixed step, which must repeat exactly. Out of it (the default, for a
-    // frame loop on the wall clock) advance() never waits and a picture that comes late is
-    // skipped. A decoder that decodes inside advance() is always in step and keeps this default.
+    // frame loop on the wall clock) advance() never waits, a picture that comes late is skipped
+    // and the film ends when its time is up, however far behind the decoding is. A decoder that
+    // decodes inside advance() is always in step and keeps this default.
     virtual void setLockstep(bool lockstep) { (void)lockstep; }
     // The size in pixels the film is shown at, filling it. A decoder may hand its pictures over
-    // scaled down to the smallest size that still covers it keeping their proportions, filtered
-    // on its own thread, so the main thread uploads no more than the screen shows; it never
-    // scales them up. Takes effect from the next picture decoded; zero on either side: the
-    // film's own size.
+    // cut to the part that fills it keeping their proportions and scaled down to it, both on its
+    // own thread, so the main thread uploads no more than the screen shows; it never scales them
+    // up. Takes effect from the next picture decoded; zero on either side: the film's own size.
     virtual void setViewSize(int width, int height)
     {
         (void)width;

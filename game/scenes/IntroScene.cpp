@@ -1,5 +1,6 @@
 #include "game/scenes/IntroScene.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -162,7 +163,9 @@ bool IntroScene::isFilmPlaying(float dt)
         return true;
     }
     // The first launch cannot skip: a film that stops showing pictures must not hold it here.
-    stalledSeconds += dt;
+    // A long frame counts as a short one: one held up by a loaded machine (the first, which loads
+    // the sheets, most of all) held the decoding up as well, and says nothing of the film.
+    stalledSeconds += std::min(dt, longestStallStep);
     if (stalledSeconds < stallSeconds)
         return true;
     if (!sceneReplaced)

@@ -14,10 +14,13 @@ class VideoPlayer;
 // the intro film once per process, brings the saves and the language up, preloads the sheets
 // the later scenes draw from, starts the cloud fetch of the save files and hands over to the
 // maker's splash. A film that cannot play never holds the hand-over up: one that fails ends at
-// once, and one that shows no new picture for stallSeconds counts as ended.
+// once, and one that shows no new picture for stallSeconds, over frames of which none counts
+// for more than longestStallStep, counts as ended.
 class IntroScene : public engine::LayerColor {
 public:
     static constexpr float stallSeconds = 2.0f;
+    // The most one frame adds to the time without a new picture.
+    static constexpr float longestStallStep = 0.1f;
 
     // At launch (true, false): film, cloud fetch, logo sheets and the whole splash. After a
     // slot switch (false, false): the saves are reloaded and the splash hands over at once.

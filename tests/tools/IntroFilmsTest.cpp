@@ -48,7 +48,7 @@ TEST(IntroFilms, EachIsAsLargeAsItsScreenAndEndsOnTheWholeBoard)
         // The rest at a quarter of the size: the reader scales down as it converts.
         const int width = frame.width;
         const int height = frame.height;
-        film.setCover(width / 4, height / 4);
+        film.setViewSize(width / 4, height / 4);
         int pictures = 1;
         while (film.next(frame) == engine::FFmpegFilm::Result::FRAME)
             ++pictures;

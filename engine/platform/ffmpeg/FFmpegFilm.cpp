@@ -23,6 +23,10 @@ constexpr const char* kNetworkTimeoutMicroseconds = "10000000";
 constexpr int kScalerFlags = SWS_BILINEAR | SWS_ACCURATE_RND;
 constexpr std::size_t kScalerSlack = 256;
 
+// Late pictures are passed over for no more than this much film time in a row: a worker that
+// cannot catch up at all still shows the film moving, a few pictures a second.
+constexpr double kLongestSkip = 0.25;
+
 double rateToDuration(AVRational rate)
 {
     return rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0.0;
@@ -151,33 +155,42 @@ bool FFmpegFilm::startDecoding()
         _frameDuration = 1.0 / 25.0;
     _skipBefore = 0.0;
     _lastSeconds = -1.0;
+    _lastHandedOver = -kLongestSkip;
     _draining = false;
     return true;
 }
 
-FFmpegFilm::Result FFmpegFilm::next(VideoDecoder::Frame& frame)
+FFmpegFilm::Result FFmpegFilm::next(VideoDecoder::Frame& frame, double lateBefore)
 {
     if (!startDecoding())
         return Result::ERROR;
     while (true) {
-        const Result result = receive(frame);
+        const Result result = receive();
         if (result != Result::FRAME)
             return result;
+        const double seconds = pictureSeconds();
         // Half a picture of slack, so the picture shown at the target is not skipped.
-        if (frame.seconds + _frameDuration * 0.5 >= _skipBefore)
-            return result;
-    }
-}
-
-FFmpegFilm::Result FFmpegFilm::receive(VideoDecoder::Frame& frame)
-{
-    while (true) {
-        const int received = _av->avcodec_receive_frame(_codec, _picture);
-        if (received == 0) {
+        const bool sought = seconds + _frameDuration * 0.5 >= _skipBefore;
+        // A late picture is still decoded, as the next ones are made from it; converting it,
+        // the larger part of a picture's cost, would only put the film further behind.
+        const bool late = seconds + _frameDuration < lateBefore && seconds < _lastHandedOver + kLongestSkip;
+        if (sought && !late) {
             const bool converted = convert(frame);
+            frame.seconds = seconds;
+            _lastHandedOver = seconds;
             _av->av_frame_unref(_picture);
             return converted ? Result::FRAME : Result::ERROR;
         }
+        _av->av_frame_unref(_picture);
+    }
+}
+
+FFmpegFilm::Result FFmpegFilm::receive()
+{
+    while (true) {
+        const int received = _av->avcodec_receive_frame(_codec, _picture);
+        if (received == 0)
+            return Result::FRAME;
         if (received == AVERROR_EOF)
             return Result::END;
         if (received != AVERROR(EAGAIN))
@@ -208,32 +221,79 @@ bool FFmpegFilm::feed()
     }
 }
 
-void FFmpegFilm::setCover(int width, int height)
+void FFmpegFilm::setViewSize(int width, int height)
 {
-    _coverWidth = std::max(width, 0);
-    _coverHeight = std::max(height, 0);
+    _viewWidth = std::max(width, 0);
+    _viewHeight = std::max(height, 0);
+}
+
+double FFmpegFilm::length() const
+{
+    if (_format == nullptr)
+        return 0.0;
+    const AVCodec* codec = nullptr;
+    const int best = pictureStream(&codec);
+    const AVStream* stream = best >= 0 ? _format->streams[best] : nullptr;
+    if (stream != nullptr && stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    if (_format->duration != AV_NOPTS_VALUE && _format->duration > 0)
+        return static_cast<double>(_format->duration) / AV_TIME_BASE;
+    return 0.0;
+}
+
+void FFmpegFilm::cropToView()
+{
+    const int width = _picture->width;
+    const int height = _picture->height;
+    if (_viewWidth <= 0 || _viewHeight <= 0)
+        return;
+    const double scale = std::max(static_cast<double>(_viewWidth) / width, static_cast<double>(_viewHeight) / height);
+    const int keptWidth = std::clamp(static_cast<int>(std::lround(_viewWidth / scale)), 1, width);
+    const int keptHeight = std::clamp(static_cast<int>(std::lround(_viewHeight / scale)), 1, height);
+    // Even offsets keep the colour planes, at half the size, on the same pixels as the lightness.
+    _picture->crop_left = static_cast<size_t>(((width - keptWidth) / 2) & ~1);
+    _picture->crop_right = static_cast<size_t>(width - keptWidth) - _picture->crop_left;
+    _picture->crop_top = static_cast<size_t>(((height - keptHeight) / 2) & ~1);
+    _picture->crop_bottom = static_cast<size_t>(height - keptHeight) - _picture->crop_top;
+    // Exactly where asked: kept aligned, the cut would start further left than asked and the
+    // part kept would no longer be centred. Only a cut at the sides leaves the rows unaligned,
+    // which the scaler reads a little slower.
+    if (_av->av_frame_apply_cropping(_picture, AV_FRAME_CROP_UNALIGNED) < 0) {
+        _picture->crop_left = _picture->crop_right = _picture->crop_top = _picture->crop_bottom = 0;
+    }
 }
 
 void FFmpegFilm::outputSize(int width, int height, int* outWidth, int* outHeight) const
 {
     *outWidth = width;
     *outHeight = height;
-    if (_coverWidth <= 0 || _coverHeight <= 0)
+    if (_viewWidth <= 0 || _viewHeight <= 0)
         return;
-    const double scale = std::max(static_cast<double>(_coverWidth) / width, static_cast<double>(_coverHeight) / height);
+    const double scale = std::max(static_cast<double>(_viewWidth) / width, static_cast<double>(_viewHeight) / height);
     if (scale >= 1.0)
         return;
     // Rounding may not leave the covering side a pixel short of the view.
-    *outWidth = std::clamp(static_cast<int>(std::lround(width * scale)), std::min(_coverWidth, width), width);
-    *outHeight = std::clamp(static_cast<int>(std::lround(height * scale)), std::min(_coverHeight, height), height);
+    *outWidth = std::clamp(static_cast<int>(std::lround(width * scale)), std::min(_viewWidth, width), width);
+    *outHeight = std::clamp(static_cast<int>(std::lround(height * scale)), std::min(_viewHeight, height), height);
+}
+
+double FFmpegFilm::pictureSeconds()
+{
+    const int64_t timestamp = _picture->best_effort_timestamp;
+    const double seconds = timestamp != AV_NOPTS_VALUE ? secondsOf(timestamp)
+                           : _lastSeconds < 0.0        ? _skipBefore
+                                                       : _lastSeconds + _frameDuration;
+    _lastSeconds = seconds;
+    return seconds;
 }
 
 bool FFmpegFilm::convert(VideoDecoder::Frame& frame)
 {
+    if (_picture->width <= 0 || _picture->height <= 0)
+        return false;
+    cropToView();
     const int width = _picture->width;
     const int height = _picture->height;
-    if (width <= 0 || height <= 0)
-        return false;
     int outWidth = width;
     int outHeight = height;
     outputSize(width, height, &outWidth, &outHeight);
@@ -250,12 +310,6 @@ bool FFmpegFilm::convert(VideoDecoder::Frame& frame)
     const int strides[4] = {outWidth * 4, 0, 0, 0};
     _av->sws_scale(_scaler, _picture->data, _picture->linesize, 0, height, planes, strides);
     frame.pixels.resize(size);
-    const int64_t timestamp = _picture->best_effort_timestamp;
-    if (timestamp != AV_NOPTS_VALUE)
-        frame.seconds = secondsOf(timestamp);
-    else
-        frame.seconds = _lastSeconds < 0.0 ? _skipBefore : _lastSeconds + _frameDuration;
-    _lastSeconds = frame.seconds;
     return true;
 }
 
@@ -276,6 +330,7 @@ bool FFmpegFilm::seek(int seconds)
     _draining = false;
     _skipBefore = seconds;
     _lastSeconds = -1.0;
+    _lastHandedOver = seconds - kLongestSkip;
     return sought >= 0;
 }
 

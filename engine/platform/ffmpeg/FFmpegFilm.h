@@ -34,9 +34,11 @@ public:
     // Files go through the file protocol only, URLs through http or https only. True when the
     // container opens and holds a picture stream this build can decode.
     bool open(VideoDecoder::Source source, const std::string& location);
-    // The next picture; pictures before the last seek's target are skipped. ERROR also when the
-    // codec cannot be set up.
-    Result next(VideoDecoder::Frame& frame);
+    // The next picture; pictures before the last seek's target are skipped, and so, decoded but
+    // never converted, are those whose time is over by `lateBefore` (the next one is due by then),
+    // for up to a quarter of a second of the film in a row. ERROR also when the codec cannot be
+    // set up.
+    Result next(VideoDecoder::Frame& frame, double lateBefore = -1.0);
     // The next picture becomes the first at or after `seconds`.
     bool seek(int seconds);
     // Frees the film's state, the decoded pictures with it, but keeps the libraries, which go
@@ -45,10 +47,13 @@ public:
     void closeKeepingLibraries();
     // How long one picture stays up; known once decoding has started.
     double frameDuration() const { return _frameDuration; }
-    // Pictures from the next one on come no larger than the smallest size that still covers
-    // width x height pixels keeping their proportions; smaller pictures are left as they are.
-    // Zero on either side: every picture at the film's own size.
-    void setCover(int width, int height);
+    // How long the film runs, as its container says once open; 0 when it does not say.
+    double length() const;
+    // Pictures from the next one on come cut to the part of them that fills a view of width x
+    // height pixels keeping their proportions (the overflow cut off evenly), and scaled down to
+    // the view where that part is larger; a smaller part is left at its size. Zero on either
+    // side: every picture whole, at the film's own size.
+    void setViewSize(int width, int height);
 
 private:
     bool openContainer(VideoDecoder::Source source, const std::string& location);
@@ -56,9 +61,14 @@ private:
     int pictureStream(const AVCodec** codec) const;
     // Analyses the stream and opens its codec, once; false (and the film closed) when it cannot.
     bool startDecoding();
-    Result receive(VideoDecoder::Frame& frame);
+    // The next picture into _picture, not yet converted.
+    Result receive();
     bool feed();
+    // The film time of the picture in _picture.
+    double pictureSeconds();
     bool convert(VideoDecoder::Frame& frame);
+    // Cuts _picture to the part that fills the view.
+    void cropToView();
     // The size a width x height picture is handed over at.
     void outputSize(int width, int height, int* outWidth, int* outHeight) const;
     double secondsOf(int64_t timestamp) const;
@@ -78,8 +88,10 @@ private:
     double _frameDuration = 1.0 / 25.0;
     double _skipBefore = 0.0;
     double _lastSeconds = -1.0;
-    int _coverWidth = 0;
-    int _coverHeight = 0;
+    // The time of the last picture handed over.
+    double _lastHandedOver = 0.0;
+    int _viewWidth = 0;
+    int _viewHeight = 0;
     bool _draining = false;
     bool _analysed = false;
 };

@@ -17,6 +17,7 @@ namespace engine {
     F(av_dict_set)                                                                                                     \
     F(av_dict_free)                                                                                                    \
     F(av_frame_alloc)                                                                                                  \
+    F(av_frame_apply_cropping)                                                                                         \
     F(av_frame_free)                                                                                                   \
     F(av_frame_unref)                                                                                                  \
     F(av_log_set_level)

@@ -1,7 +1,9 @@
 #include "engine/platform/ffmpeg/FFmpegVideoDecoder.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -16,6 +18,8 @@ namespace {
 constexpr std::size_t kFramesAhead = 3;
 // A picture whose time is within this of the clock is due: sums of float steps are not exact.
 constexpr double kClockSlack = 1e-6;
+// The most the step after the film's first picture moves the clock on the wall clock.
+constexpr double kFirstStep = 0.1;
 
 }  // namespace
 
@@ -61,11 +65,18 @@ private:
     double _endSeconds = 0.0;
     int _viewWidth = 0;
     int _viewHeight = 0;
+    // The clock as the main thread last moved it, off the fixed step: a picture over by then is
+    // not converted. Minus infinity in lockstep, where every picture is converted.
+    double _lateBefore = -std::numeric_limits<double>::infinity();
 
     // Main thread only.
+    // How long the film runs, as its container says; 0 when it does not.
+    double _length = 0.0;
     double _clock = 0.0;
     bool _endReported = false;
     bool _shownAny = false;
+    // The first picture has been taken and the clock has not moved since.
+    bool _firstStepDue = false;
     Frame _due;
     bool _hasDue = false;
 };
@@ -77,6 +88,7 @@ bool FFmpegVideoDecoder::Impl::open(Source source, const std::string& location)
 {
     if (_worker.joinable() || !_film.open(source, location))
         return false;
+    _length = _film.length();
     _worker = std::thread([this] { run(); });
     return true;
 }
@@ -125,12 +137,13 @@ void FFmpegVideoDecoder::Impl::decodeOne(std::unique_lock<std::mutex>& lock)
     const unsigned generation = _generation;
     const int viewWidth = _viewWidth;
     const int viewHeight = _viewHeight;
+    const double lateBefore = _lateBefore;
     lock.unlock();
-    _film.setCover(viewWidth, viewHeight);
+    _film.setViewSize(viewWidth, viewHeight);
     if (_beforeEachPicture)
         _beforeEachPicture();
     Frame frame;
-    const FFmpegFilm::Result result = _film.next(frame);
+    const FFmpegFilm::Result result = _film.next(frame, lateBefore);
     lock.lock();
     if (generation != _generation)
         return;
@@ -161,6 +174,7 @@ void FFmpegVideoDecoder::Impl::seek(int seconds)
         _finished = false;
         _broken = false;
         _endSeconds = _seekRequest;
+        _lateBefore = -std::numeric_limits<double>::infinity();
     }
     _wake.notify_all();
     _clock = seconds < 0 ? 0 : seconds;
@@ -171,10 +185,16 @@ void FFmpegVideoDecoder::Impl::seek(int seconds)
 FFmpegVideoDecoder::Event FFmpegVideoDecoder::Impl::advance(float seconds)
 {
     // Off the fixed step the film starts with its first picture, which the worker may still be
-    // decoding: the clock waits for it so that the film's opening pictures are not skipped.
-    if (playing && seconds > 0.0f && (lockstep || _shownAny))
-        _clock += seconds;
+    // decoding: the clock waits for it so that the film's opening pictures are not skipped. The
+    // step after it is no longer than a frame's: the frame that took the picture had yet to draw
+    // it, which takes long in a process's first frames, and the film starts once it is seen.
+    if (playing && seconds > 0.0f && (lockstep || _shownAny)) {
+        _clock += _firstStepDue ? std::min(static_cast<double>(seconds), kFirstStep) : seconds;
+        _firstStepDue = false;
+    }
     std::unique_lock<std::mutex> lock(_mutex);
+    if (!lockstep)
+        _lateBefore = _clock;
     bool taken = takeDue();
     // Taking the due pictures makes room, so the worker always gets on to the next one.
     while (lockstep && !decodedUpToClock()) {
@@ -182,14 +202,20 @@ FFmpegVideoDecoder::Event FFmpegVideoDecoder::Impl::advance(float seconds)
         taken = takeDue() || taken;
     }
     if (taken) {
+        _firstStepDue = !lockstep && !_shownAny;
         _hasDue = true;
         _shownAny = true;
     }
-    if (!playing || _endReported || !_finished || !_queue.empty() ||
-        (!_broken && _clock < _endSeconds - kClockSlack))
+    if (!playing || _endReported)
+        return Event::NONE;
+    // On the wall clock a film ends when its time is up, even with pictures still to decode: a
+    // worker that fell behind would otherwise hold the end back by as long.
+    const bool timeUp = !lockstep && _shownAny && _length > 0.0 && _clock >= _length - kClockSlack;
+    const bool allShown = _finished && _queue.empty() && (_broken || _clock >= _endSeconds - kClockSlack);
+    if (!timeUp && !allShown)
         return Event::NONE;
     _endReported = true;
-    return _broken ? Event::FAILED : Event::ENDED;
+    return _broken && !timeUp ? Event::FAILED : Event::ENDED;
 }
 
 // Under the mutex: the newest picture whose time has come becomes the one to show, and the

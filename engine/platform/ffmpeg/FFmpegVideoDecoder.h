@@ -8,8 +8,9 @@
 namespace engine {
 
 // Decodes with libavformat and libavcodec on a worker thread that stays a few frames ahead of
-// the clock; libswscale turns each picture into RGBA, scaled down there to the view. Only the file protocol is accepted for
-// files and only http and https for URLs, so a name cannot reach other protocols.
+// the clock; libswscale turns each picture into RGBA there, cut and scaled down to the view. Only
+// the file protocol is accepted for files and only http and https for URLs, so a name cannot
+// reach other protocols.
 class FFmpegVideoDecoder : public VideoDecoder {
 public:
     // Runs on the worker before each picture it decodes: a test slows the worker down with it,

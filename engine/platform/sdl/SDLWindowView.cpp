@@ -13,6 +13,7 @@
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/sdl/SDLGLContext.h"
+#include "engine/platform/x11/X11WindowState.h"
 #include "engine/renderer/gl/DeviceGL.h"
 
 namespace engine {
@@ -161,8 +162,10 @@ bool SDLWindowView::init(const Identity& identity, int width, int height, const 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (placement.maximized)
         flags |= SDL_WINDOW_MAXIMIZED;
+    // SDL asks for fullscreen only once the window is shown, so the desktop would first show it
+    // framed at its size in points: it is shown once the desktop has been told.
     if (placement.fullscreen)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN;
     _window = SDL_CreateWindow(identity.title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                                SDL_WINDOWPOS_CENTERED_DISPLAY(display), width, height, flags);
     if (_window == nullptr) {
@@ -175,6 +178,10 @@ bool SDLWindowView::init(const Identity& identity, int width, int height, const 
     _context = SDLGLContext::create(_window);
     if (_context == nullptr)
         return false;
+    if (placement.fullscreen) {
+        X11WindowState::markFullscreenBeforeMapping(_window);
+        SDL_ShowWindow(_window);
+    }
     // Text input runs only while the engine asks for a keyboard.
     SDL_StopTextInput();
     updateSizes();

@@ -76,10 +76,11 @@ TEST_F(VideoPictureTest, FilmPlaysIntoTheTextureUntilItCompletes)
     EXPECT_LE(wrapper.getShownFrameCount(), 10);
 }
 
-// A film larger than the view it fills comes over from the decoder already scaled down to the
-// smallest size that covers the view, so the main thread uploads no more than the screen shows;
-// a film smaller than its view keeps its own size, and so does one told no view.
-TEST_F(VideoPictureTest, PicturesComeScaledDownToTheirViewNeverUp)
+// A film comes over from the decoder cut to the part that fills its view, its overflow cut off
+// evenly, and that part scaled down to the view when larger, so the main thread uploads no more
+// than the screen shows; a part smaller than its view keeps its own size, and a film told no
+// view comes whole.
+TEST_F(VideoPictureTest, PicturesComeCutToTheirViewAndScaledDownNeverUp)
 {
     constexpr Rgb kGreen{20, 200, 20};
     constexpr Rgb kMagenta{200, 20, 200};
@@ -90,7 +91,8 @@ TEST_F(VideoPictureTest, PicturesComeScaledDownToTheirViewNeverUp)
     struct Case {
         int viewWidth, viewHeight, width, height;
     };
-    const Case cases[] = {{24, 16, 48, 16}, {48, 8, 48, 16}, {200, 100, 96, 32}, {0, 0, 96, 32}};
+    // The film is 96 x 32: a wider view cuts its top and bottom, a narrower one its sides.
+    const Case cases[] = {{24, 16, 24, 16}, {48, 8, 48, 8}, {200, 100, 64, 32}, {16, 32, 16, 32}, {0, 0, 96, 32}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.viewWidth) + " x " + std::to_string(c.viewHeight));
         UIVideoViewWrapper wrapper([](Event) {});

@@ -187,6 +187,86 @@ private:
     Display* _display;
 };
 
+// Each size the desktop showed a program's window at, from its first map on, as the frame the
+// window manager puts around it went: every top-level window's changes are heard from before the
+// program starts.
+class ShownSizes {
+public:
+    explicit ShownSizes(const std::string& display) : _display(XOpenDisplay(display.c_str()))
+    {
+        if (_display == nullptr)
+            return;
+        XSelectInput(_display, DefaultRootWindow(_display), SubstructureNotifyMask);
+        XSync(_display, False);
+    }
+    ~ShownSizes()
+    {
+        if (_display != nullptr)
+            XCloseDisplay(_display);
+    }
+    ShownSizes(const ShownSizes&) = delete;
+    ShownSizes& operator=(const ShownSizes&) = delete;
+
+    // The sizes the frame around `pid`'s window had while mapped, each change once, so far.
+    std::vector<std::pair<int, int>> of(pid_t pid)
+    {
+        if (_display == nullptr)
+            return {};
+        XSync(_display, False);
+        while (XPending(_display) > 0) {
+            XEvent event;
+            XNextEvent(_display, &event);
+            hear(event);
+        }
+        for (const auto& [client, frame] : _frameOf) {
+            const std::vector<unsigned long> owner = tilvan::test::windowProperty(_display, client, "_NET_WM_PID",
+                                                                                  XA_CARDINAL);
+            if (owner.size() == 1 && static_cast<pid_t>(owner[0]) == pid)
+                return _shown[frame];
+        }
+        return {};
+    }
+
+private:
+    void hear(const XEvent& event)
+    {
+        switch (event.type) {
+        case CreateNotify:
+            _size[event.xcreatewindow.window] = {event.xcreatewindow.width, event.xcreatewindow.height};
+            break;
+        case ConfigureNotify:
+            _size[event.xconfigure.window] = {event.xconfigure.width, event.xconfigure.height};
+            if (_mapped[event.xconfigure.window])
+                show(event.xconfigure.window);
+            break;
+        case MapNotify:
+            _mapped[event.xmap.window] = true;
+            show(event.xmap.window);
+            break;
+        case UnmapNotify:
+            _mapped[event.xunmap.window] = false;
+            break;
+        case ReparentNotify:
+            _frameOf[event.xreparent.window] = event.xreparent.parent;
+            break;
+        default:
+            break;
+        }
+    }
+    void show(Window window)
+    {
+        std::vector<std::pair<int, int>>& sizes = _shown[window];
+        if (sizes.empty() || sizes.back() != _size[window])
+            sizes.push_back(_size[window]);
+    }
+
+    Display* _display;
+    std::map<Window, std::pair<int, int>> _size;
+    std::map<Window, bool> _mapped;
+    std::map<Window, Window> _frameOf;
+    std::map<Window, std::vector<std::pair<int, int>>> _shown;
+};
+
 // A desktop of its own for each test: an X server with a window manager.
 class DesktopWindowTest : public ::testing::Test {
 protected:
@@ -319,6 +399,38 @@ TEST_F(DesktopWindowTest, FullscreenIsSwitchedByKeyOrOptionAndTheWindowIsRemembe
     const nlohmann::json stored = settings();
     EXPECT_EQ(stored.value("WindowWidth", 0.0), 480.0) << stored.dump();
     EXPECT_EQ(stored.value("WindowHeight", 0.0), 600.0) << stored.dump();
+}
+
+// A start in fullscreen, asked for or remembered, shows the player one window filling the screen
+// from the first: the desktop never maps it framed at its size in points and then fills the
+// screen with it.
+TEST_F(DesktopWindowTest, AFullscreenStartIsMappedFillingTheScreen)
+{
+    struct Run {
+        const char* what;
+        std::vector<std::string> options;
+    };
+    const Run runs[] = {{"--fullscreen", {"--fullscreen"}}, {"remembered fullscreen", {}}};
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        if (run.options.empty()) {
+            nlohmann::json stored = settings();
+            if (!stored.is_object())
+                stored = nlohmann::json::object();
+            stored["WindowFullscreen"] = true;
+            std::ofstream(dir / "data/settings.json") << stored.dump();
+        }
+        ShownSizes shown(display());
+        std::unique_ptr<GameProcess> game = startInWindow(run.options, dir / "output.txt");
+        XWindows windows(display());
+        const bool filled = waitFor(*game, [&] { return windows.of(game->pid()).fullscreen; });
+        if (game->output().find("could not start") != std::string::npos)
+            GTEST_SKIP() << "no GL ES 3 window on Xvfb: " << game->output();
+        ASSERT_TRUE(filled) << game->output();
+        EXPECT_EQ(shown.of(game->pid()), (std::vector<std::pair<int, int>>{{1024, 768}}));
+        windows.close(windows.of(game->pid()).window);
+        EXPECT_EQ(game->wait(), 0) << game->output();
+    }
 }
 
 // A second start on the same saves while the game runs in a window behind another program's:

@@ -109,29 +109,73 @@ TEST_F(StartUpRoadTest, FilmThatCannotPlayNeverHoldsUpTheFirstLaunch)
     }
 }
 
-// A phone of 390 x 844 points at scale 2: the film's pictures reach the screen at its own
-// 780 x 1688 pixels, drawn one to one and never magnified, as sharp as the menu after it.
-using PhoneStartUpTest = StartUpRoadFixtureOn<780, 1688>;
-
-TEST_F(PhoneStartUpTest, TheFilmIsDrawnAtTheScreensOwnPixels)
+// A frame held up for seconds by a loaded machine, as the first one can be, is no sign that the
+// film stalled: the film plays on after it, and one that never shows a picture still ends once
+// its frames have gone without one for the stall's time.
+TEST_F(StartUpRoadTest, ALongFrameIsNoStallOfTheFilm)
 {
-    engine::ui::UIVideoViewWrapper::setDecoderFactory(nullptr);
-    IntroScene::_videoPlayed = false;
     director->runWithScene(IntroScene::createScene(true, false));
+    frame();
+    director->mainLoopWithDelta(IntroScene::stallSeconds + 1.0f);
     frame();
     IntroScene* intro = running<IntroScene>();
     ASSERT_NE(intro, nullptr);
-    engine::ui::VideoPlayer* player = intro->getFilmPlayer();
-    ASSERT_NE(player, nullptr);
-    EXPECT_NE(player->getFileName().find("19.5x9_Portrait.mp4"), std::string::npos);
-    // The first picture is decoded off the main thread; the film waits for it.
-    tilvan::test::stepUntil([player] { return player->getVideoView()->getShownFrameCount() > 0; },
-                            [this] { frame(); }, std::chrono::milliseconds(1));
-    ASSERT_TRUE(player->isPlaying());
-    const engine::Texture2D* picture = player->getVideoView()->getTexture();
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->getPixelsWide(), 780);
-    EXPECT_EQ(picture->getPixelsHigh(), 1688);
+    EXPECT_FALSE(intro->isSceneReplaced());
+    int count = 0;
+    const int limit = static_cast<int>(IntroScene::stallSeconds * 60.0f) + 2;
+    while (running<KelvorSplashScene>() == nullptr && count < limit) {
+        frame();
+        ++count;
+    }
+    EXPECT_NE(running<KelvorSplashScene>(), nullptr) << "after " << count << " frames";
+    EXPECT_GE(count, static_cast<int>((IntroScene::stallSeconds - 2 * IntroScene::longestStallStep) * 60.0f) - 1);
+}
+
+// A first start's film through the real decoder, on a screen of W x H pixels.
+template <int W, int H>
+class FilmStartUpTest : public StartUpRoadFixtureOn<W, H> {
+protected:
+    // Plays the film until its first picture is up: the intro chose `film`, and the main thread
+    // was handed the picture at the screen's own W x H pixels.
+    void expectFirstPictureAtScreenSize(const char* film)
+    {
+        engine::ui::UIVideoViewWrapper::setDecoderFactory(nullptr);
+        IntroScene::_videoPlayed = false;
+        this->director->runWithScene(IntroScene::createScene(true, false));
+        this->frame();
+        IntroScene* intro = this->template running<IntroScene>();
+        ASSERT_NE(intro, nullptr);
+        engine::ui::VideoPlayer* player = intro->getFilmPlayer();
+        ASSERT_NE(player, nullptr);
+        EXPECT_NE(player->getFileName().find(film), std::string::npos) << player->getFileName();
+        // The first picture is decoded off the main thread; the film waits for it.
+        tilvan::test::stepUntil([player] { return player->getVideoView()->getShownFrameCount() > 0; },
+                                [this] { this->frame(); }, std::chrono::milliseconds(1));
+        ASSERT_TRUE(player->isPlaying());
+        const engine::Texture2D* picture = player->getVideoView()->getTexture();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->getPixelsWide(), W);
+        EXPECT_EQ(picture->getPixelsHigh(), H);
+    }
+};
+
+// A phone of 390 x 844 points at scale 2: the film's pictures reach the screen at its own
+// 780 x 1688 pixels, drawn one to one and never magnified, as sharp as the menu after it.
+using PhoneStartUpTest = FilmStartUpTest<780, 1688>;
+
+TEST_F(PhoneStartUpTest, TheFilmIsDrawnAtTheScreensOwnPixels)
+{
+    expectFirstPictureAtScreenSize("19.5x9_Portrait.mp4");
+}
+
+// A desktop screen in fullscreen, wider than any film: the nearest film, upright, comes over
+// cut to the screen's shape at its size, not as the whole picture scaled to the screen's width,
+// more than twice as many pixels to convert and upload for every picture.
+using DesktopStartUpTest = FilmStartUpTest<1920, 1080>;
+
+TEST_F(DesktopStartUpTest, AnUprightFilmComesCutToTheWideScreen)
+{
+    expectFirstPictureAtScreenSize("4x3_Portrait.mp4");
 }
 
 TEST_F(StartUpRoadTest, SecondIntroPlaysNoFilmAndHandsOverAtOnce)

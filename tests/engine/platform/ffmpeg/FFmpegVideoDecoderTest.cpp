@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -301,7 +303,8 @@ TEST_F(FFmpegVideoDecoderTest, InLockstepASeekShowsItsPictureOnTheNextFrame)
 }
 
 // Out of lockstep the film starts with its first picture however long the worker takes to get
-// it out: the frames before it do not run the clock past the film's opening pictures.
+// it out: the frames before it do not run the clock past the film's opening pictures, nor does
+// the long frame that first draws it.
 TEST_F(FFmpegVideoDecoderTest, ASlowStartSkipsNoneOfTheOpeningPictures)
 {
     std::atomic<bool> held{true};
@@ -318,9 +321,103 @@ TEST_F(FFmpegVideoDecoderTest, ASlowStartSkipsNoneOfTheOpeningPictures)
     // The worker is on its third picture: the first two are waiting.
     ASSERT_TRUE(tilvan::test::stepUntil([&started] { return started >= 3; }, [] {}));
     VideoDecoder::Frame frame;
-    for (const double expected : {0.0, 0.1}) {
-        slowed.advance(0.15f);
-        ASSERT_TRUE(slowed.takeFrame(frame));
-        EXPECT_NEAR(frame.seconds, expected, 1e-3);
+    slowed.advance(0.15f);
+    ASSERT_TRUE(slowed.takeFrame(frame));
+    EXPECT_NEAR(frame.seconds, 0.0, 1e-3);
+    // The third picture is waiting too; the frame that drew the first took two seconds.
+    ASSERT_TRUE(tilvan::test::stepUntil([&started] { return started >= 4; }, [] {}));
+    slowed.advance(2.0f);
+    ASSERT_TRUE(slowed.takeFrame(frame));
+    EXPECT_NEAR(frame.seconds, 0.1, 1e-3);
+}
+
+namespace {
+
+// Holds the worker before each picture it hands over, letting it through as many times as the
+// test says. Its state is shared with the worker, which may still be at it after the gate has
+// gone.
+class WorkerGate {
+public:
+    WorkerGate() : _permits(std::make_shared<std::atomic<int>>(kOpen)), _calls(std::make_shared<std::atomic<int>>(0))
+    {
     }
+    WorkerGate(const WorkerGate&) = delete;
+    WorkerGate& operator=(const WorkerGate&) = delete;
+
+    // Opens the gate as it goes: made after the decoder, it goes first, so the decoder's end
+    // does not wait on a worker held for good.
+    struct OpenOnExit {
+        WorkerGate& gate;
+        ~OpenOnExit() { gate.open(); }
+    };
+
+    FFmpegVideoDecoder::WorkerPause pause() const
+    {
+        return [permits = _permits, calls = _calls] {
+            tilvan::test::stepUntil([&permits] { return permits->load() > 0; }, [] {});
+            --*permits;
+            ++*calls;
+        };
+    }
+    void close() { *_permits = 0; }
+    void open() { *_permits = kOpen; }
+    void letThrough(int times) { *_permits += times; }
+    // Times the worker has been let through.
+    int calls() const { return *_calls; }
+
+private:
+    static constexpr int kOpen = 1 << 24;
+    std::shared_ptr<std::atomic<int>> _permits;
+    std::shared_ptr<std::atomic<int>> _calls;
+};
+
+}  // namespace
+
+// Off the fixed step the film keeps to the clock whatever the worker does, and no call waits for
+// it. A worker held up after the opening pictures converts none of those whose time went by
+// meanwhile, save one every quarter of a second of the film, so a worker that cannot catch up
+// still shows the film moving; and a worker held for good does not hold the film's end back past
+// its length.
+TEST_F(FFmpegVideoDecoderTest, OnTheWallClockALateWorkerSkipsPicturesAndTheFilmEndsOnTime)
+{
+    constexpr float kStep = 0.05f;
+    WorkerGate gate;
+    FFmpegVideoDecoder late(gate.pause());
+    const WorkerGate::OpenOnExit opener{gate};
+    ASSERT_TRUE(late.open(VideoDecoder::Source::FILE, path));
+    late.play();
+    VideoDecoder::Frame frame;
+    ASSERT_TRUE(tilvan::test::stepUntil([&] { return late.takeFrame(frame); }, [&] { late.advance(kStep); }));
+    EXPECT_NEAR(frame.seconds, 0.0, 1e-3);
+    // The worker is three pictures ahead, and is held before the next.
+    ASSERT_TRUE(tilvan::test::stepUntil([&] { return gate.calls() >= 4; }, [] {}));
+    gate.close();
+    double clock = 0.0;
+    for (int i = 0; i < 21; ++i) {
+        EXPECT_EQ(late.advance(kStep), Event::NONE);
+        clock += kStep;
+        late.takeFrame(frame);
+    }
+    ASSERT_NEAR(clock, 1.05, 1e-3);
+    EXPECT_NEAR(frame.seconds, 0.3, 1e-3) << "nothing past what the worker had decoded";
+    // Let through one picture at a time, with the clock standing: 0.4 and 0.5 are passed over,
+    // 0.6 is late too but a quarter of a second after 0.3, and so on to 1.0, which is due.
+    std::vector<double> handedOver;
+    for (int i = 0; i < 3; ++i) {
+        gate.letThrough(1);
+        ASSERT_TRUE(tilvan::test::stepUntil([&] { return late.takeFrame(frame); }, [&] { late.advance(0.0f); }));
+        handedOver.push_back(std::round(frame.seconds * 10.0) / 10.0);
+    }
+    EXPECT_EQ(handedOver, (std::vector<double>{0.6, 0.9, 1.0}));
+    EXPECT_TRUE(near(centreOf(frame), kBlue));
+
+    // Held again for good: the film ends as its 1.5 seconds are up, with pictures undecoded.
+    Event event = Event::NONE;
+    while (event == Event::NONE && clock < 2.0) {
+        event = late.advance(kStep);
+        clock += kStep;
+    }
+    EXPECT_EQ(event, Event::ENDED);
+    EXPECT_NEAR(clock, 1.5, kStep + 1e-3);
+    EXPECT_EQ(late.advance(kStep), Event::NONE) << "the end is reported once";
 }
