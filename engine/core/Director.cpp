@@ -483,7 +483,10 @@ void Director::drawScene()
     if (visited) {
         visitScenes();
     }
-    dispatch(_eventAfterVisit);
+    // Only a frame with a scene to visit tells of the visit.
+    if (_runningScene != nullptr) {
+        dispatch(_eventAfterVisit);
+    }
     // A zero step gives an infinite rate, as a frame that took no time would.
     _frameRate = 1.0f / _deltaTime;
     const bool drawn = visited && renderVisitedFrame();

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "engine/content/Texture2D.h"
+#include "engine/platform/AlertService.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/RgbaTextureUpload.h"
@@ -83,6 +84,17 @@ void UIWebViewWrapper::didFailProvisionalNavigation(const std::string& failingUR
 {
     if (_didFailLoading && !failingURL.empty())
         _didFailLoading(failingURL);
+}
+
+void UIWebViewWrapper::runJavaScriptAlertPanel(const std::string& message, std::function<void()> completion)
+{
+    AlertService::Alert alert;
+    alert.title = message;
+    alert.buttons.push_back({"Ok", true});
+    AlertService::getInstance()->present(alert, [completion = std::move(completion)](int) {
+        if (completion)
+            completion();
+    });
 }
 
 void UIWebViewWrapper::navigate(const std::string& url)

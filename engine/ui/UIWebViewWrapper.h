@@ -85,6 +85,9 @@ public:
     bool decidePolicyForNavigation(const std::string& url);
     void didFinishNavigation(const std::string& url);
     void didFailProvisionalNavigation(const std::string& failingURL);
+    // The page's alert: a box titled with its message, with one "Ok" button; the page goes on
+    // once it is pressed.
+    void runJavaScriptAlertPanel(const std::string& message, std::function<void()> completion);
 
     bool hasWebView() const { return _created; }
     bool isVisible() const { return _visible; }
@@ -100,6 +103,10 @@ private:
     bool decidePolicy(const std::string& url) override { return decidePolicyForNavigation(url); }
     void didFinish(const std::string& url) override { didFinishNavigation(url); }
     void didFail(const std::string& failingURL) override { didFailProvisionalNavigation(failingURL); }
+    void runAlert(const std::string& message, std::function<void()> done) override
+    {
+        runJavaScriptAlertPanel(message, std::move(done));
+    }
 
     void setupWebView();
     void navigate(const std::string& url);

@@ -20,6 +20,9 @@ public:
         virtual bool decidePolicy(const std::string& url) = 0;
         virtual void didFinish(const std::string& url) = 0;
         virtual void didFail(const std::string& failingURL) = 0;
+        // The page's alert with its message. The page waits until `done` is called, which
+        // may be later, once the player has answered; a browser gone by then ignores it.
+        virtual void runAlert(const std::string& message, std::function<void()> done) = 0;
     };
 
     struct Picture {

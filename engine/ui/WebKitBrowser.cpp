@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "engine/platform/Log.h"
 #include "engine/platform/SharedLibrary.h"
@@ -67,7 +69,12 @@ constexpr int kMaxIterationsPerPump = 64;
     F(webkit_navigation_action_get_request)                                                                            \
     F(webkit_uri_request_get_uri)                                                                                      \
     F(webkit_policy_decision_use)                                                                                      \
-    F(webkit_policy_decision_ignore)
+    F(webkit_policy_decision_ignore)                                                                                   \
+    F(webkit_script_dialog_get_dialog_type)                                                                            \
+    F(webkit_script_dialog_get_message)                                                                                \
+    F(webkit_script_dialog_ref)                                                                                        \
+    F(webkit_script_dialog_unref)                                                                                      \
+    F(webkit_script_dialog_close)
 
 // The library's functions, looked up once; all or none.
 struct WebKitLibrary {
@@ -109,6 +116,34 @@ WebKitLibrary& library()
     return loaded;
 }
 
+// A page's alert waiting for its answer. Closing it lets the page go on; the browser closes
+// whatever is still open when it goes, and a late answer then finds nothing to close.
+class PendingDialog {
+public:
+    PendingDialog(const WebKitLibrary& lib, WebKitScriptDialog* dialog)
+        : _lib(lib), _dialog(lib.webkit_script_dialog_ref(dialog))
+    {
+    }
+    ~PendingDialog() { close(); }
+    PendingDialog(const PendingDialog&) = delete;
+    PendingDialog& operator=(const PendingDialog&) = delete;
+
+    void close()
+    {
+        if (_dialog == nullptr)
+            return;
+        WebKitScriptDialog* dialog = _dialog;
+        _dialog = nullptr;
+        _lib.webkit_script_dialog_close(dialog);
+        _lib.webkit_script_dialog_unref(dialog);
+    }
+    bool isOpen() const { return _dialog != nullptr; }
+
+private:
+    const WebKitLibrary& _lib;
+    WebKitScriptDialog* _dialog;
+};
+
 class WebKitBrowser : public WebBrowser {
 public:
     WebKitBrowser(const WebKitLibrary& lib, Delegate& delegate) : _lib(lib), _delegate(delegate)
@@ -123,6 +158,7 @@ public:
         connect("decide-policy", reinterpret_cast<GCallback>(&WebKitBrowser::onDecidePolicy));
         connect("load-changed", reinterpret_cast<GCallback>(&WebKitBrowser::onLoadChanged));
         connect("load-failed", reinterpret_cast<GCallback>(&WebKitBrowser::onLoadFailed));
+        connect("script-dialog", reinterpret_cast<GCallback>(&WebKitBrowser::onScriptDialog));
         setSize(_width, _height);
         _lib.gtk_widget_show_all(_window);
     }
@@ -130,6 +166,8 @@ public:
     ~WebKitBrowser() override
     {
         _lib.g_signal_handlers_disconnect_matched(_view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+        for (const std::shared_ptr<PendingDialog>& dialog : _dialogs)
+            dialog->close();
         _lib.gtk_widget_destroy(_window);
         // Let the destruction finish before anything else runs against it.
         for (int i = 0; i < kMaxIterationsPerPump && _lib.g_main_context_iteration(nullptr, FALSE); ++i) {
@@ -299,6 +337,21 @@ private:
         return FALSE;
     }
 
+    // Alerts go to the owner, who answers when the player has; other dialogs keep the
+    // engine's own handling.
+    static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, WebKitBrowser* self)
+    {
+        const WebKitLibrary& lib = self->_lib;
+        if (lib.webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_ALERT)
+            return FALSE;
+        std::erase_if(self->_dialogs, [](const std::shared_ptr<PendingDialog>& open) { return !open->isOpen(); });
+        auto pending = std::make_shared<PendingDialog>(lib, dialog);
+        self->_dialogs.push_back(pending);
+        const gchar* message = lib.webkit_script_dialog_get_message(dialog);
+        self->_delegate.runAlert(message != nullptr ? message : "", [pending] { pending->close(); });
+        return TRUE;
+    }
+
     const WebKitLibrary& _lib;
     Delegate& _delegate;
     GtkWidget* _window = nullptr;
@@ -307,6 +360,7 @@ private:
     int _height = 240;
     bool _failed = false;
     std::string _refused;
+    std::vector<std::shared_ptr<PendingDialog>> _dialogs;
 };
 
 }  // namespace

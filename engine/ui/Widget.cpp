@@ -10,6 +10,7 @@
 #include "engine/core/Touch.h"
 #include "engine/scene/Camera.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/LayoutComponent.h"
 #include "engine/ui/LayoutParameter.h"
 
 namespace engine::ui {
@@ -448,8 +449,10 @@ void Widget::setIgnoreSize(bool ignore)
 void Widget::setSizePercent(const Vec2& percent)
 {
     if (_usingLayoutComponent) {
-        // The percent layout of a layout component is not part of the engine yet; keep the value.
-        _sizePercent = percent;
+        LayoutComponent* component = getOrCreateLayoutComponent();
+        component->setUsingPercentContentSize(true);
+        component->setPercentContentSize(percent);
+        component->refreshLayout();
         return;
     }
     _sizePercent = percent;
@@ -460,6 +463,16 @@ void Widget::setSizePercent(const Vec2& percent)
     }
     setContentSize(_ignoreSize ? getRendererSize() : target);
     _customSize = target;
+}
+
+LayoutComponent* Widget::getOrCreateLayoutComponent()
+{
+    auto* component = dynamic_cast<LayoutComponent*>(getComponent(LayoutComponent::COMPONENT_NAME));
+    if (component == nullptr) {
+        component = LayoutComponent::create();
+        addComponent(component);
+    }
+    return component;
 }
 
 void Widget::updateContentSizeWithRendererSize(const Size& size)

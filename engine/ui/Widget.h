@@ -19,6 +19,7 @@ class Touch;
 
 namespace engine::ui {
 
+class LayoutComponent;
 class LayoutParameter;
 
 // The base of every UI control. It decides whether a touch is its own (its rectangle, the
@@ -145,6 +146,8 @@ public:
 
     bool isLayoutComponentEnabled() const { return _usingLayoutComponent; }
     void setLayoutComponentEnabled(bool enabled) { _usingLayoutComponent = enabled; }
+    // The widget's layout component, added when it has none yet.
+    LayoutComponent* getOrCreateLayoutComponent();
 
     // The parent node when it is a widget.
     Widget* getWidgetParent() const;

@@ -75,6 +75,9 @@ void PopUpManager::pushAllPopUps()
         for (WhatsNew feature : getRankWhatsNew(rank)) {
             auto* page = new WhatsNewPopUp();
             const bool built = page->init(feature, rank, skin, true, pop);
+            // Shown as information these pages have no button of their own: without the back
+            // key and the swipe nothing would close them.
+            page->setModal(false);
             pushIfBuilt(page, built, 15);
         }
     }

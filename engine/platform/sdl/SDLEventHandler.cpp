@@ -197,10 +197,13 @@ void SDLEventHandler::handleMouseButton(const SDL_Event& event, GLViewImpl& view
     const float x = static_cast<float>(event.button.x) * pixelsPerPointX();
     const float y = static_cast<float>(event.button.y) * pixelsPerPointY();
     if (event.type == SDL_MOUSEBUTTONDOWN) {
+        if (_mouseDown || !admitsFinger(id, true))
+            return;
         _mouseDown = true;
         view.handleTouchesBegin(1, &id, &x, &y);
     } else if (_mouseDown) {
         _mouseDown = false;
+        releaseFinger(id);
         view.handleTouchesEnd(1, &id, &x, &y);
     }
 }
@@ -223,12 +226,38 @@ void SDLEventHandler::handleFinger(const SDL_Event& event, GLViewImpl& view)
     // Finger positions are fractions of the window.
     const float x = event.tfinger.x * static_cast<float>(_drawableWidth);
     const float y = event.tfinger.y * static_cast<float>(_drawableHeight);
-    if (event.type == SDL_FINGERDOWN)
+    if (!admitsFinger(id, event.type == SDL_FINGERDOWN))
+        return;
+    if (event.type == SDL_FINGERDOWN) {
         view.handleTouchesBegin(1, &id, &x, &y);
-    else if (event.type == SDL_FINGERMOTION)
+    } else if (event.type == SDL_FINGERMOTION) {
         view.handleTouchesMove(1, &id, &x, &y);
-    else
+    } else {
+        releaseFinger(id);
         view.handleTouchesEnd(1, &id, &x, &y);
+    }
+}
+
+// Only one finger is a touch while multiple touch is off, as a view that takes one touch at a
+// time: the first down holds it until it lifts. A finger that came down meanwhile stays out
+// even once the first has lifted; the next one down after that is the touch.
+bool SDLEventHandler::admitsFinger(intptr_t id, bool down)
+{
+    if (_multipleTouch)
+        return true;
+    if (!down)
+        return _fingerHeld && _heldFinger == id;
+    if (_fingerHeld)
+        return false;
+    _fingerHeld = true;
+    _heldFinger = id;
+    return true;
+}
+
+void SDLEventHandler::releaseFinger(intptr_t id)
+{
+    if (_fingerHeld && _heldFinger == id)
+        _fingerHeld = false;
 }
 
 void SDLEventHandler::handleWindowEvent(const SDL_Event& event, GLViewImpl& view)

@@ -10,7 +10,9 @@ namespace engine {
 class GLViewImpl;
 
 // Turns SDL's input events into what the GL view understands: the left mouse button as one
-// finger, touch fingers by their ids, all in drawable pixels (origin top left); text input
+// finger, touch fingers by their ids, all in drawable pixels (origin top left); with multiple
+// touch off (the default) only the first finger down, the mouse's or a real one, is a touch
+// until it lifts, and every other finger is left out for its whole life; text input
 // with Backspace, Return and pasting while editing; otherwise keys as the keyboard's pad
 // buttons, but for F11 and Alt+Enter, which switch between the window and fullscreen in every
 // scene; window size changes, focus, minimising and restoring, and the request to quit.
@@ -33,6 +35,9 @@ public:
     // F11, and Enter with Alt held: the desktop's keys for fullscreen.
     static bool isFullscreenKey(std::int32_t sdlKeycode, std::uint16_t modifiers);
 
+    void setMultipleTouchEnabled(bool enabled) { _multipleTouch = enabled; }
+    bool isMultipleTouchEnabled() const { return _multipleTouch; }
+
     // Mouse coordinates are in window points; the drawable may have more pixels.
     void setWindowSize(int width, int height);
     void setDrawableSize(int width, int height);
@@ -50,6 +55,9 @@ private:
     void handleMouseMotion(const SDL_Event& event, GLViewImpl& view);
     void handleFinger(const SDL_Event& event, GLViewImpl& view);
     void handleWindowEvent(const SDL_Event& event, GLViewImpl& view);
+    // Whether the finger may touch now; a finger that may not is left out until it lifts.
+    bool admitsFinger(intptr_t id, bool down);
+    void releaseFinger(intptr_t id);
     float pixelsPerPointX() const;
     float pixelsPerPointY() const;
 
@@ -58,6 +66,9 @@ private:
     int _drawableWidth = 0;
     int _drawableHeight = 0;
     bool _mouseDown = false;
+    bool _multipleTouch = false;
+    bool _fingerHeld = false;
+    intptr_t _heldFinger = 0;
     bool _quitRequested = false;
     bool _resized = false;
 };

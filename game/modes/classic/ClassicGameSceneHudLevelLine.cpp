@@ -155,10 +155,15 @@ void ClassicGameScene::updateFillRectCascade(float dt)
     fillRectsPopIndex = count;
 }
 
-// Any progress shows at least 5 % in the rects.
+// The rects count the level's clears, also while a lesson shows its own count on the line.
+// Any progress shows at least 5 %; a level with no length reads full.
 void ClassicGameScene::refreshFillRects()
 {
-    const float fill = clearCounter <= 0 ? 0.0f : std::max(0.05f, levelProgress());
+    float fill = 0.0f;
+    if (clearCounter > 0 && clearsToNextSpecial <= 0)
+        fill = 1.0f;
+    else if (clearCounter > 0)
+        fill = std::clamp(static_cast<float>(clearCounter) / static_cast<float>(clearsToNextSpecial), 0.05f, 1.0f);
     const bool lit = specialReady || levelUpPending;
     for (FillRect* rect : fillRects) {
         rect->setLit(lit);

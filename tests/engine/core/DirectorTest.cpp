@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -114,6 +115,21 @@ TEST_F(DirectorFrameTest, ReplacedSceneSwitchesAtTheNextFrameInTheFrameOrder)
                            Director::EVENT_DIRECTOR_AFTER_DRAW}));
     EXPECT_EQ(director->getRunningScene()->getName(), "B");
     EXPECT_EQ(director->getRunningScene()->getReferenceCount(), 2u) << "held by the stack and as the running scene";
+}
+
+// The visit event tells listeners that a scene was visited: a frame without one sends nothing.
+TEST_F(DirectorFrameTest, OnlyAFrameWithARunningSceneTellsOfItsVisit)
+{
+    logAllFrameEvents();
+    frame();
+    const Log withoutScene = {Director::EVENT_DIRECTOR_BEFORE_UPDATE, Director::EVENT_DIRECTOR_AFTER_UPDATE,
+                              Director::EVENT_DIRECTOR_BEFORE_DRAW, Director::EVENT_DIRECTOR_AFTER_DRAW};
+    EXPECT_EQ(take(), withoutScene);
+
+    director->runWithScene(LoggingPlainScene::create("A", nullptr));
+    frame();
+    frame();
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string(Director::EVENT_DIRECTOR_AFTER_VISIT)), 2);
 }
 
 TEST_F(DirectorFrameTest, OutgoingSceneIsReleasedAtTheSwitch)

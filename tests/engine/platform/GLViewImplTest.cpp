@@ -167,8 +167,9 @@ TEST_F(GLViewImplTest, TheLeftMouseButtonIsOneFingerInDrawablePixels)
     EXPECT_EQ(GLView::getUsedTouchSlotCount(), 0);
 }
 
-TEST_F(GLViewImplTest, FingersKeepTheirOwnIds)
+TEST_F(GLViewImplTest, WithMultipleTouchFingersKeepTheirOwnIds)
 {
+    handler.setMultipleTouchEnabled(true);
     send(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
     send(finger(SDL_FINGERDOWN, 9, 0.25f, 1.0f));
     ASSERT_EQ(GLView::getUsedTouchSlotCount(), 2);
@@ -178,6 +179,36 @@ TEST_F(GLViewImplTest, FingersKeepTheirOwnIds)
     send(finger(SDL_FINGERUP, 7, 0.0f, 0.0f));
     EXPECT_EQ(GLView::getTouchInSlot(0), nullptr);
     EXPECT_NE(GLView::getTouchInSlot(1), nullptr);
+}
+
+// As the game's view takes it: the first finger down, a real one or the mouse, is the one
+// touch until it lifts; a finger that came down meanwhile stays out for its whole life.
+TEST_F(GLViewImplTest, OneTouchAtATimeByDefault)
+{
+    EXPECT_FALSE(handler.isMultipleTouchEnabled());
+    send(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
+    send(finger(SDL_FINGERDOWN, 9, 0.25f, 1.0f));
+    send(mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+    ASSERT_EQ(GLView::getUsedTouchSlotCount(), 1);
+    send(finger(SDL_FINGERMOTION, 9, 0.0f, 0.0f));
+    send(mouse(SDL_MOUSEMOTION, 30, 25));
+    send(finger(SDL_FINGERMOTION, 7, 0.75f, 0.5f));
+    ASSERT_NE(GLView::getTouchInSlot(0), nullptr);
+    EXPECT_EQ(GLView::getTouchInSlot(0)->getLocationInView(), Vec2(150, 50)) << "only the first finger moves it";
+    send(mouse(SDL_MOUSEBUTTONUP, 30, 25));
+    send(finger(SDL_FINGERUP, 7, 0.75f, 0.5f));
+    EXPECT_EQ(GLView::getUsedTouchSlotCount(), 0);
+
+    send(finger(SDL_FINGERMOTION, 9, 0.5f, 0.5f));
+    EXPECT_EQ(GLView::getUsedTouchSlotCount(), 0) << "the second finger is still left out";
+    send(mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+    ASSERT_EQ(GLView::getUsedTouchSlotCount(), 1) << "the next one down is the touch";
+    EXPECT_EQ(GLView::getTouchInSlot(0)->getLocationInView(), Vec2(20, 40));
+    send(finger(SDL_FINGERUP, 9, 0.5f, 0.5f));
+    send(finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f));
+    EXPECT_EQ(GLView::getUsedTouchSlotCount(), 1);
+    send(mouse(SDL_MOUSEBUTTONUP, 10, 20));
+    EXPECT_EQ(GLView::getUsedTouchSlotCount(), 0);
 }
 
 TEST_F(GLViewImplTest, TouchesReachTheDirectorsFirstDispatcher)

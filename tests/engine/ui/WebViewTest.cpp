@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/Color4B.h"
+#include "engine/platform/AlertService.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/ui/UIWebViewWrapper.h"
 #include "engine/ui/WebView.h"
@@ -173,4 +174,81 @@ TEST_F(WebViewPageTest, ScriptsRunInThePageAndCallTheEngineThroughItsScheme)
     ASSERT_TRUE(frameUntil([&calls] { return !calls.empty(); }));
     EXPECT_EQ(calls, (std::vector<std::string>{"game://score?x=42"}));
     EXPECT_EQ(log.size(), 1u) << "the call to the engine loads nothing";
+}
+
+namespace {
+
+// Answers the engine's alerts when the test says so, as a player would, instead of a box on
+// the test's display.
+class HeldAlerts : public engine::AlertService {
+public:
+    HeldAlerts() { AlertService::setInstance(this); }
+    ~HeldAlerts() override { AlertService::setInstance(nullptr); }
+    HeldAlerts(const HeldAlerts&) = delete;
+    HeldAlerts& operator=(const HeldAlerts&) = delete;
+
+    void present(const Alert& alert, Answer answer) override
+    {
+        shown.push_back(alert);
+        answers.push_back(std::move(answer));
+    }
+
+    std::vector<Alert> shown;
+    std::vector<Answer> answers;
+};
+
+}  // namespace
+
+// The page's alert shows the player one box titled with its message and one "Ok" button; the
+// page's script waits for it and goes on once it is pressed.
+TEST_F(WebViewPageTest, AnAlertWaitsForItsOkAndThePageGoesOn)
+{
+    HeldAlerts alerts;
+    const std::string path = page("alert.html", "<html><body><script>"
+                                                "function greet() { alert('Hello there'); "
+                                                "window.location.href = 'game://after'; }"
+                                                "</script></body></html>");
+    bool answered = false;
+    std::vector<std::string> calls;
+    view->setJavascriptInterfaceScheme("game");
+    view->setOnJSCallback([&](WebView*, const std::string& url) {
+        calls.push_back(url + (answered ? " after the answer" : " before the answer"));
+    });
+    view->loadFile(path);
+    ASSERT_TRUE(frameUntil([this] { return !log.empty(); }));
+    view->evaluateJS("greet();");
+    ASSERT_TRUE(frameUntil([&alerts] { return !alerts.shown.empty(); }));
+
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    const engine::AlertService::Alert& alert = alerts.shown.front();
+    EXPECT_EQ(alert.title, "Hello there");
+    EXPECT_EQ(alert.message, "");
+    ASSERT_EQ(alert.buttons.size(), 1u);
+    EXPECT_EQ(alert.buttons[0].title, "Ok");
+    EXPECT_TRUE(alert.buttons[0].cancel);
+
+    for (int i = 0; i < 20; ++i)
+        frame();
+    answered = true;
+    alerts.answers.front()(0);
+    ASSERT_TRUE(frameUntil([&calls] { return !calls.empty(); }));
+    EXPECT_EQ(calls, (std::vector<std::string>{"game://after after the answer"}));
+}
+
+// A page closed while its alert is open lets the alert go; the answer that comes later finds
+// nothing left to answer.
+TEST_F(WebViewPageTest, AnAlertAnsweredAfterItsPageWentChangesNothing)
+{
+    HeldAlerts alerts;
+    const std::string path = page("late.html", "<html><body></body></html>");
+    view->loadFile(path);
+    ASSERT_TRUE(frameUntil([this] { return !log.empty(); }));
+    view->evaluateJS("alert('still there?');");
+    ASSERT_TRUE(frameUntil([&alerts] { return !alerts.shown.empty(); }));
+    view->removeFromParent();
+    view = nullptr;
+    frame();
+    alerts.answers.front()(0);
+    frame();
+    EXPECT_EQ(alerts.shown.size(), 1u);
 }

@@ -2,7 +2,9 @@
 // settings and the stack, pressed with a finger as a developer would.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "game/app/TrackInfo.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/RankData.h"
+#include "game/data/SaveKeys.h"
 #include "game/data/RankRewards.h"
 #include "game/popups/TrackCompletedPopUp.h"
 #include "game/modes/tempo/TrackUnlockedPopUp.h"
@@ -145,6 +148,21 @@ protected:
         run(1.0f);
     }
     void press(const BasicPopUp* panel, const std::string& label) { press(row(panel, label)); }
+
+    // Turns the chooser's cards to the first one that can be chosen and chooses it.
+    void chooseTheDeviceCopy(ClassicSaveSelectPopUp* chooser)
+    {
+        for (int turn = 0; turn < ClassicSaveSelectPopUp::pageCount; ++turn) {
+            auto* card = dynamic_cast<BasicPopUp*>(chooser->getCurrentPage());
+            if (card != nullptr && !card->getButtons().empty()) {
+                press(card->getButtons().front());
+                return;
+            }
+            chooser->showNextPage();
+            run(1.0f);
+        }
+        ADD_FAILURE() << "no copy to choose";
+    }
 
     TempDir data;
     std::string gameCenterDatabase;
@@ -334,6 +352,42 @@ TEST_F(DeveloperPanelsTest, SamplePopUpsEndWithTheNewCloudSaveNoticeOverBothClou
     auto* chooser = top<ClassicSaveSelectPopUp>();
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(manager->getPopUps().size(), withNotice + 1);
+}
+
+// Every page of the samples closes as its kind closes in play: a page without a button of its
+// own (a rank's features shown as information) with the back key or a swipe, a question by
+// one of its buttons, the save chooser by picking the copy on the device. Walked from the top
+// down, nothing of them is left over the panel.
+TEST_F(DeveloperPanelsTest, EverySamplePageClosesAsInPlay)
+{
+    GameDataManager::getInstance()->slotSave[SaveKeys::classicRun] = {{"score", 10}};
+    DevDebugPopUp* panel = pushPanel<DevDebugPopUp>();
+    const std::size_t below = manager->getPopUps().size();
+    press(panel, "test pop ups");
+    std::map<const PopUp*, int> presses;  // a question's buttons are tried in turn
+    std::string stuck;
+    int backs = 0;
+    for (int step = 0; step < 200 && manager->getPopUps().size() > below && stuck.empty(); ++step) {
+        PopUp* top = manager->getTopPopUp();
+        auto* question = dynamic_cast<BasicPopUp*>(top);
+        if (auto* chooser = dynamic_cast<ClassicSaveSelectPopUp*>(top)) {
+            chooseTheDeviceCopy(chooser);
+        } else if (!top->isModalPopUp()) {
+            if (backs++ % 2 == 0)
+                padKey(engine::Controller::BUTTON_B);
+            else
+                drag(0.0f, 0.4f, 0.2f);
+        } else if (question != nullptr && !question->getButtons().empty()) {
+            const std::vector<RoundedButton*>& buttons = question->getButtons();
+            press(buttons[static_cast<std::size_t>(presses[top]++) % buttons.size()]);
+        } else {
+            stuck = typeid(*top).name();
+        }
+        run(1.0f);
+    }
+    EXPECT_EQ(stuck, "") << "a page with no way on";
+    EXPECT_EQ(manager->getPopUps().size(), below);
+    EXPECT_EQ(manager->getTopPopUp(), panel);
 }
 
 TEST_F(DeveloperPanelsTest, SampleStatLinesPutEachValueInBoldAtItsMarker)

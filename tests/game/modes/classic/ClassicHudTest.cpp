@@ -311,8 +311,9 @@ TEST_F(ClassicHudTest, AWideScoreShrinksByTenthsAtMostTenTimes)
 }
 
 // A damaged run object may hold no level length: the line then reads full, as the counter
-// says, instead of dividing by zero.
-TEST_F(ClassicHudTest, TheLevelFractionIsGuardedAndSharedByRectsAndCircles)
+// says, instead of dividing by zero. The rects count the level's clears even while the split
+// lesson counts its unsplit tiles in quarters on the line and the circles.
+TEST_F(ClassicHudTest, TheLevelFractionIsGuardedAndTheRectsCountTheClears)
 {
     const struct {
         int clears, length, step, unsplit;
@@ -324,8 +325,11 @@ TEST_F(ClassicHudTest, TheLevelFractionIsGuardedAndSharedByRectsAndCircles)
         {40, 35, 0, 0, 1.0f, 1.0f},
         {3, 0, 0, 0, 1.0f, 1.0f},
         {3, -2, 0, 0, 1.0f, 1.0f},
-        {3, 35, 26, 2, 0.5f, 0.5f},
-        {3, 35, 26, 7, 1.0f, 1.0f},
+        {3, 35, 26, 2, 0.5f, 3.0f / 35.0f},
+        {3, 35, 26, 7, 1.0f, 3.0f / 35.0f},
+        {0, 35, 24, 1, 0.25f, 0.0f},
+        {1, 35, 30, 4, 1.0f, 0.05f},
+        {3, 0, 28, 1, 0.25f, 1.0f},
     };
     HudProbe* board = makeHud();
     ASSERT_FALSE(board->levelCircles.empty());
