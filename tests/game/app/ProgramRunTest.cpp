@@ -397,8 +397,9 @@ std::map<int, std::string> readFrameScenes(const std::string& log)
 // read back, drawn all the same and read back again, and the log says "mismatch" where the two
 // differ. Through a first start's film with the window resized twice during it, its splash and
 // the first lesson, and through a returning player's menu with its panel opened and closed and
-// the scores' overview over it; both roads leave frames undrawn and draw others. With
-// --draw-every-frame every frame is drawn.
+// the scores' overview over it, which left still draws nothing once its rows are in (it was
+// drawn every frame: its list's clip ran code the frame's record could not follow); both roads
+// leave frames undrawn and draw others. With --draw-every-frame every frame is drawn.
 TEST_F(ProgramRunTest, UndrawnFramesShowWhatTheFullRendererDraws)
 {
     struct Road {
@@ -407,12 +408,14 @@ TEST_F(ProgramRunTest, UndrawnFramesShowWhatTheFullRendererDraws)
         const char* script;
         int frames;
         const char* extra;
+        // A pop-up left still while it is up, whose frames after its first few are undrawn.
+        const char* stillPopUp = nullptr;
     };
     const Road roads[] = {
         {"first", false, "@40 resize 240x422\n@120 resize 195x422\n@330 tap 97 300\n@360 down 60 250\n"
                          "@366 move 120 250\n@372 up 120 250\n", 420, ""},
         {"returning", true, "@2 tap 97 211\n@260 key back\n@320 keyboard Escape down\n@321 keyboard Escape up\n"
-                            "@380 tap 183 14\n@430 pad b down\n@431 pad b up\n", 480, ""},
+                            "@380 tap 183 14\n@430 pad b down\n@431 pad b up\n", 480, "", "GameCenterView"},
         {"every", true, "@2 tap 97 211\n", 260, " --draw-every-frame"},
         // A classic board, clipped through the stencil, with a row slid and then left alone.
         {"board", true, "@2 tap 97 211\n@140 tap 97 347\n@300 down 30 215\n@303 move 70 215\n@306 move 115 215\n"
@@ -445,6 +448,17 @@ TEST_F(ProgramRunTest, UndrawnFramesShowWhatTheFullRendererDraws)
         const auto count = [&drawn](const std::string& value) {
             return std::count_if(drawn.begin(), drawn.end(), [&](const auto& entry) { return entry.second == value; });
         };
+        if (road.stillPopUp != nullptr) {
+            const std::map<int, std::string> popups = readFrameColumn(log, 6);
+            int up = 0;
+            for (const auto& [frame, shown] : popups) {
+                if (shown != road.stillPopUp || ++up <= 5)
+                    continue;
+                EXPECT_EQ(drawn.at(frame), "0") << road.name << ": frame " << frame << " drawn under a still "
+                                                << road.stillPopUp;
+            }
+            EXPECT_GT(up, 30) << road.name << ": " << road.stillPopUp << " never stayed up";
+        }
         if (std::string(road.extra).empty()) {
             EXPECT_GT(count("0"), 0) << road.name << ": no frame was left undrawn";
             EXPECT_GT(count("1"), 0) << road.name;
