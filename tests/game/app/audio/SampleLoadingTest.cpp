@@ -9,9 +9,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tests/support/ScratchRoot.h"
 
@@ -47,6 +49,15 @@ void damageKeepingSizeAndTime(const std::string& path)
     struct stat after {};
     ASSERT_EQ(::stat(path.c_str(), &after), 0);
     ASSERT_EQ(after.st_size, before.st_size);
+}
+
+// The markers heard so far, as "name@ms".
+std::vector<std::string> takeMarkers(Recorder& recorder)
+{
+    std::vector<std::string> markers;
+    for (const Note& note : recorder.take())
+        markers.push_back(note.marker + "@" + std::to_string(note.positionMs));
+    return markers;
 }
 
 std::vector<float> playAlone(audio::System& system, const char* path, double seconds)
@@ -144,12 +155,9 @@ TEST(AudioSampleLoading, AnEventStartedBeforeItsSamplesAreInStartsWhenTheyAre)
     std::vector<float> heard(wanted.size());
     system->advance(frames(1.5), heard.data());
     EXPECT_EQ(heard, wanted);
-    std::vector<std::string> markers, wantedMarkers;
-    for (const Note& note : recorder.take())
-        markers.push_back(note.marker + "@" + std::to_string(note.positionMs));
-    for (const Note& note : heardFirst.take())
-        wantedMarkers.push_back(note.marker + "@" + std::to_string(note.positionMs));
-    EXPECT_EQ(markers, wantedMarkers);
+    const std::vector<std::string> markers = takeMarkers(recorder);
+    EXPECT_EQ(markers, takeMarkers(heardFirst));
+    ASSERT_FALSE(markers.empty());
     EXPECT_EQ(markers.front(), "start@0");
 
     // A waiting instance that is stopped has made no sound: it stops at once.
@@ -162,6 +170,41 @@ TEST(AudioSampleLoading, AnEventStartedBeforeItsSamplesAreInStartsWhenTheyAre)
     ASSERT_TRUE(stopped.stop(audio::StopMode::AllowFadeOut));
     EXPECT_EQ(stopped.getPlaybackState(), audio::PlaybackState::Stopped);
     system->pauseSampleLoading(false);
+}
+
+// Loading in the background for a mix on the caller's clock, a sound started before its
+// samples are in starts at once all the same: the mix waits for the loader, so it hears what a
+// bank loaded at load gives, markers and all, however late the loader is (here held until a
+// moment after the mix began).
+TEST(AudioSampleLoading, AnAwaitedEventStartsAtOnceHoweverLateItsSamplesCome)
+{
+    auto reference = makeSystem();
+    Recorder heardFirst;
+    audio::EventInstance expected = reference->getEvent("event:/track-finite").createInstance();
+    heardFirst.attach(expected, audio::CallbackTimelineMarker);
+    expected.start();
+    std::vector<float> wanted(static_cast<std::size_t>(frames(1.5)) * 2);
+    reference->advance(frames(1.5), wanted.data());
+
+    auto system = audio::System::create();
+    ASSERT_TRUE(system->setSoftwareFormat(kRate, audio::SpeakerMode::Stereo, 0));
+    ASSERT_TRUE(system->initialize(32, audio::OutputMode::Offline));
+    system->setSampleLoading(audio::SampleLoading::BackgroundAwaited);
+    system->pauseSampleLoading(true);
+    ASSERT_TRUE(loadPair(*system, bankDir() + "/TestBank"));
+    Recorder recorder;
+    audio::EventInstance instance = system->getEvent("event:/track-finite").createInstance();
+    recorder.attach(instance, audio::CallbackTimelineMarker);
+    ASSERT_TRUE(instance.start());
+    std::thread late([&system] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        system->pauseSampleLoading(false);
+    });
+    std::vector<float> heard(wanted.size());
+    system->advance(frames(1.5), heard.data());
+    late.join();
+    EXPECT_EQ(heard, wanted);
+    EXPECT_EQ(takeMarkers(recorder), takeMarkers(heardFirst));
 }
 
 // Damage that refuses a bank loading at load is found by the loader in the background: one
