@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -125,7 +126,10 @@ protected:
         return "--headless --data-dir " + dir.str() + "/data " + more;
     }
 
-    void writeReturningPlayer(const std::string& data) const { tilvan::test::writeReturningPlayer(data); }
+    void writeReturningPlayer(const std::string& data, const nlohmann::json& slotMore = nlohmann::json::object()) const
+    {
+        tilvan::test::writeReturningPlayer(data, slotMore);
+    }
 
     tilvan::test::TempDir dir;
 };
@@ -582,6 +586,59 @@ TEST_F(ProgramRunTest, AFirstStartsFilmEndsOnTheSameFrameOnALoadedMachine)
     EXPECT_EQ(quietScenes.begin()->second, "IntroScene");
     EXPECT_EQ(quietScenes.rbegin()->second, "KelvorSplashScene") << "the film never ended";
     EXPECT_EQ(loadedScenes, quietScenes);
+}
+
+// A returning player opens Game Center from the menu's corner button, closes it, and plays the
+// start of a tempo run, once on a quiet machine and once sharing a single CPU with a busy child:
+// every frame shows the same picture. Game Center's rows come on the frame that asked for them
+// however long its worker takes, and the tempo run's top line and beat follow the music mixed at
+// the run's own step. Before, the rows came whenever the worker ended and the music played by
+// the wall clock, and the two runs' pictures parted in both.
+TEST_F(ProgramRunTest, GameCenterAndATempoRunShowTheSameFramesOnALoadedMachine)
+{
+    const std::string script = dir / "gamecenter-tempo.txt";
+    // The film and the maker's splash tapped away, the menu is up at frame 88, the run from 192;
+    // its top line pulses on the music's start beats from then on.
+    std::ofstream(script) << "@2 tap 97 211\n@20 tap 97 211\n@91 tap 180 14\n@101 pad b down\n@102 pad b up\n"
+                             "@107 tap 97 347\n@135 tap 97 335\n@159 tap 97 302\n@192 tap 97 319\n";
+    const auto play = [this, &script](const std::string& name, const std::string& program) {
+        const std::string data = dir / name;
+        // Ranked far enough for tempo, whose card the menu opens on.
+        writeReturningPlayer(data, {{"rank", 3}, {"lastModeSelected", 7}});
+        const std::string log = dir / (name + ".tsv");
+        const ProgramRun run = runProgram("--headless --data-dir " + data + " --cloud-store " + data +
+                                              ".sqlite --size 195x422 --scale 1 --seed 7 --frames 260 --script " +
+                                              script + " --frame-checksums --frame-times " + log,
+                                          program);
+        return std::make_tuple(run, readFrameColumn(log, 8), readFrameColumn(log, 6), readFrameScenes(log));
+    };
+    const auto [quiet, quietPictures, quietPopUps, quietScenes] = play("quiet", TILVAN_EXECUTABLE);
+    if (quiet.output.find("could not start") != std::string::npos)
+        GTEST_SKIP() << "no surfaceless EGL";
+    ASSERT_EQ(quiet.status, 0) << quiet.output;
+    const int cpu = lastAllowedCpu();
+    CpuBurner burner(cpu);
+    ASSERT_TRUE(burner.running());
+    const auto [loaded, loadedPictures, loadedPopUps, loadedScenes] =
+        play("loaded", "taskset -c " + std::to_string(cpu) + " " + TILVAN_EXECUTABLE);
+    ASSERT_EQ(loaded.status, 0) << loaded.output;
+
+    ASSERT_GE(quietPictures.size(), 259u);
+    EXPECT_EQ(quietPopUps.at(95), "GameCenterView");
+    EXPECT_EQ(quietScenes.rbegin()->second, "TimeAttackGameScene");
+    EXPECT_EQ(loadedScenes, quietScenes);
+    EXPECT_EQ(loadedPopUps, quietPopUps);
+    int parted = 0;
+    for (const auto& [frame, picture] : quietPictures) {
+        const auto other = loadedPictures.find(frame);
+        if (other != loadedPictures.end() && other->second == picture)
+            continue;
+        if (++parted <= 5)
+            ADD_FAILURE() << "frame " << frame << " (" << quietScenes.at(frame) << ", " << quietPopUps.at(frame)
+                          << "): " << picture << " quiet, "
+                          << (other != loadedPictures.end() ? other->second : "none") << " loaded";
+    }
+    EXPECT_EQ(parted, 0) << "frames whose pictures differ";
 }
 
 // The game as a player installs it: `cmake --install` into a prefix of the test's own, the
