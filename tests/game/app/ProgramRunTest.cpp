@@ -558,6 +558,19 @@ int lastAllowedCpu()
     return 0;
 }
 
+// Plays `play(name, program)` once on a quiet machine ("quiet") and once on a single CPU that a
+// busy child shares ("loaded"); the first of each result is its ProgramRun.
+template <typename Play>
+auto playQuietAndLoaded(const Play& play)
+{
+    auto quiet = play("quiet", TILVAN_EXECUTABLE);
+    const int cpu = lastAllowedCpu();
+    CpuBurner burner(cpu);
+    EXPECT_TRUE(burner.running());
+    auto loaded = play("loaded", "taskset -c " + std::to_string(cpu) + " " + TILVAN_EXECUTABLE);
+    return std::make_pair(std::move(quiet), std::move(loaded));
+}
+
 // A first start's film cannot be skipped. The film keeps to the fixed step, so a first start
 // on a quiet machine and one sharing a single CPU with a busy child show the same scene on every
 // frame, the splash after the film included; the film used to run as fast as it decoded, and the
@@ -572,15 +585,12 @@ TEST_F(ProgramRunTest, AFirstStartsFilmEndsOnTheSameFrameOnALoadedMachine)
                                           program);
         return std::make_pair(run, readFrameScenes(log));
     };
-    const auto [quiet, quietScenes] = firstStart("quiet", TILVAN_EXECUTABLE);
+    const auto [quietRun, loadedRun] = playQuietAndLoaded(firstStart);
+    const auto& [quiet, quietScenes] = quietRun;
+    const auto& [loaded, loadedScenes] = loadedRun;
     if (quiet.output.find("could not start") != std::string::npos)
         GTEST_SKIP() << "no surfaceless EGL";
     ASSERT_EQ(quiet.status, 0) << quiet.output;
-    const int cpu = lastAllowedCpu();
-    CpuBurner burner(cpu);
-    ASSERT_TRUE(burner.running());
-    const auto [loaded, loadedScenes] =
-        firstStart("loaded", "taskset -c " + std::to_string(cpu) + " " + TILVAN_EXECUTABLE);
     ASSERT_EQ(loaded.status, 0) << loaded.output;
     ASSERT_GE(quietScenes.size(), 199u);
     EXPECT_EQ(quietScenes.begin()->second, "IntroScene");
@@ -612,15 +622,12 @@ TEST_F(ProgramRunTest, GameCenterAndATempoRunShowTheSameFramesOnALoadedMachine)
                                           program);
         return std::make_tuple(run, readFrameColumn(log, 8), readFrameColumn(log, 6), readFrameScenes(log));
     };
-    const auto [quiet, quietPictures, quietPopUps, quietScenes] = play("quiet", TILVAN_EXECUTABLE);
+    const auto [quietRun, loadedRun] = playQuietAndLoaded(play);
+    const auto& [quiet, quietPictures, quietPopUps, quietScenes] = quietRun;
+    const auto& [loaded, loadedPictures, loadedPopUps, loadedScenes] = loadedRun;
     if (quiet.output.find("could not start") != std::string::npos)
         GTEST_SKIP() << "no surfaceless EGL";
     ASSERT_EQ(quiet.status, 0) << quiet.output;
-    const int cpu = lastAllowedCpu();
-    CpuBurner burner(cpu);
-    ASSERT_TRUE(burner.running());
-    const auto [loaded, loadedPictures, loadedPopUps, loadedScenes] =
-        play("loaded", "taskset -c " + std::to_string(cpu) + " " + TILVAN_EXECUTABLE);
     ASSERT_EQ(loaded.status, 0) << loaded.output;
 
     ASSERT_GE(quietPictures.size(), 259u);
