@@ -26,6 +26,7 @@
 #include "game/app/LaunchOptions.h"
 #include "game/app/LocManager.h"
 #include "game/app/ResourceLocator.h"
+#include "game/app/SQLiteGameCenter.h"
 #include "game/app/SaveFolderLock.h"
 #include "engine/base/AddressSanitizer.h"
 #include "game/app/ScriptedRun.h"
@@ -156,9 +157,10 @@ void setUpPacing(const LaunchOptions& options)
     pacer->setMode(options.headless ? engine::FramePacer::Mode::FIXED_STEP : engine::FramePacer::Mode::VSYNC);
     pacer->setFixedStep(options.dt);
     // On a fixed step a film keeps to it too, waiting for a picture that decodes late, or a film's
-    // end would fall on a frame that depends on the machine's load.
+    // end would fall on a frame that depends on the machine's load; so do Game Center's answers.
     const bool fixedStep = pacer->getMode() == engine::FramePacer::Mode::FIXED_STEP || pacer->getFixedStep() > 0.0;
     engine::ui::UIVideoViewWrapper::setLockstep(fixedStep);
+    SQLiteGameCenter::setLockstep(fixedStep);
 }
 
 } // namespace

@@ -565,10 +565,12 @@ void Layout::endClippedGroup(Renderer* renderer)
     Director::getInstance()->popMatrix(Director::MatrixStackType::MODELVIEW);
 }
 
-void Layout::queueCallback(Renderer* renderer, CallbackCommand& command, std::function<void()> callback)
+void Layout::queueCallback(Renderer* renderer, CallbackCommand& command, std::function<void()> callback,
+                           std::initializer_list<uint64_t> state)
 {
     command.init(_globalZOrder);
     command.func = std::move(callback);
+    command.describeState(state);
     renderer->addCommand(&command);
 }
 
@@ -580,11 +582,13 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     StencilStateManager* manager = _stencilStateManager.get();
     manager->onBeforeVisit(_globalZOrder);
     _clippingStencil->visit(renderer, getModelViewTransform(), flags);
-    queueCallback(renderer, *_afterDrawStencilCmd, [manager] { manager->onAfterDrawStencil(); });
+    // Both restore or narrow what the clear quad's callbacks set up, which the frame's record
+    // describes there: they depend on nothing else.
+    queueCallback(renderer, *_afterDrawStencilCmd, [manager] { manager->onAfterDrawStencil(); }, {});
 
     visitChildrenInOrder(renderer, flags, true);
 
-    queueCallback(renderer, *_afterVisitCmdStencil, [manager] { manager->onAfterVisit(); });
+    queueCallback(renderer, *_afterVisitCmdStencil, [manager] { manager->onAfterVisit(); }, {});
     endClippedGroup(renderer);
 }
 
@@ -646,15 +650,20 @@ const Rect& Layout::getClippingRect()
 
 void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
 {
-    // Moved or resized since the last frame: the world rectangle is stale.
-    if ((parentFlags & 3u) != 0u) {
+    // Moved or resized since the last frame, or a parent was: the world rectangle is stale.
+    if ((parentFlags & 3u) != 0u || _transformUpdated) {
         _clippingRectDirty = true;
     }
     beginClippedGroup(renderer);
 
-    queueCallback(renderer, *_beforeVisitCmdScissor, [this] { onBeforeVisitScissor(); });
+    // The scissor found before it comes from the commands before, which the record describes.
+    const Rect& clip = getClippingRect();
+    queueCallback(renderer, *_beforeVisitCmdScissor, [this] { onBeforeVisitScissor(); },
+                  {CallbackCommand::bits(clip.origin.x), CallbackCommand::bits(clip.origin.y),
+                   CallbackCommand::bits(clip.size.width), CallbackCommand::bits(clip.size.height)});
     Widget::visit(renderer, parentTransform, parentFlags);
-    queueCallback(renderer, *_afterVisitCmdScissor, [this] { onAfterVisitScissor(); });
+    // Puts back what the command before it found.
+    queueCallback(renderer, *_afterVisitCmdScissor, [this] { onAfterVisitScissor(); }, {});
 
     endClippedGroup(renderer);
 }

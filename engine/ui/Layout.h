@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "engine/renderer/SceneChanges.h"
@@ -125,8 +128,10 @@ protected:
     void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     void beginClippedGroup(Renderer* renderer);
     void endClippedGroup(Renderer* renderer);
-    // Queues a callback to run where the renderer reaches this layout's commands.
-    void queueCallback(Renderer* renderer, CallbackCommand& command, std::function<void()> callback);
+    // Queues a callback to run where the renderer reaches this layout's commands; `state` is
+    // everything its effect on the picture depends on, for the frame's record.
+    void queueCallback(Renderer* renderer, CallbackCommand& command, std::function<void()> callback,
+                       std::initializer_list<uint64_t> state);
     void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     void drawStencil();
     void onBeforeVisitScissor();

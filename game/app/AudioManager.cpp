@@ -111,12 +111,19 @@ AudioManager* AudioManager::getInstance()
         Setup setup;
         setup.writablePath = engine::FileUtils::getInstance()->getWritablePath();
         setup.resourcePath = engine::FileUtils::getDefaultResourceRootPath();
-        // A headless run is a test or a recording: it keeps to itself instead of the sound card.
-        setup.output = LaunchOptions::current().headless ? audio::OutputMode::Null : audio::OutputMode::Device;
+        // A headless run is a test or a recording: it keeps to itself instead of the sound card,
+        // and to its own step instead of a clock, so that it repeats exactly on any machine.
+        const bool headless = LaunchOptions::current().headless;
+        setup.output = headless ? audio::OutputMode::Offline : audio::OutputMode::Device;
+        setup.mixedByFrames = headless;
         auto* manager = new AudioManager(std::move(setup));
         engine::SDLEventHandler::setAudioDeviceListener([manager](bool added, bool capture, std::uint32_t which) {
             manager->onAudioDeviceEvent(added, capture, which);
         });
+        // Ahead of every scene's update, which then hears what the frame's step brought.
+        if (headless)
+            engine::Director::getInstance()->getScheduler()->schedulePerFrame(
+                [manager](float dt) { manager->mixFrame(dt); }, manager, std::numeric_limits<int>::min(), false);
         return manager;
     }();
     return instance;
@@ -127,6 +134,8 @@ AudioManager::AudioManager(Setup setupIn) : setup(std::move(setupIn)), studioSys
     std::tie(sfxBankPath, sfxStringsPath) = resolveBankPaths(kGameBase, BankKind::sfx);
     std::tie(gameBankPath, gameStringsPath) = resolveBankPaths(kGameBase, BankKind::game);
     studioSystem->setSoftwareFormat(0, audio::SpeakerMode::Surround51, 0);
+    if (setup.mixedByFrames)
+        studioSystem->setSampleLoading(audio::SampleLoading::BackgroundAwaited);
     studioSystem->initialize(1024, setup.output);
     studioSystem->setSampleCache(setup.sampleCache);
     loadSfxBank(getBankFileNames(kGameBase, BankKind::sfx).first);
@@ -693,6 +702,14 @@ void AudioManager::update(float dt)
 void AudioManager::updateFmod()
 {
     studioSystem->update();
+}
+
+void AudioManager::mixFrame(float seconds)
+{
+    mixCarry += static_cast<double>(std::max(seconds, 0.0f)) * studioSystem->getSampleRate();
+    const auto frames = static_cast<std::int64_t>(mixCarry);
+    mixCarry -= static_cast<double>(frames);
+    studioSystem->advance(frames);
 }
 
 void AudioManager::processRecords()

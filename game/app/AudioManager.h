@@ -42,6 +42,10 @@ public:
         audio::OutputMode output = audio::OutputMode::Device;
         // Shared by managers that load the same banks one after another (tests); none by default.
         std::shared_ptr<audio::SampleCache> sampleCache = nullptr;
+        // With the offline output: the mix moves on only by the frames' steps (mixFrame), and
+        // waits for the samples of music that starts before they are in, so the music's beats
+        // and markers reach the game on the same frames however fast the machine is.
+        bool mixedByFrames = false;
     };
 
     struct KeptInstance {
@@ -115,6 +119,8 @@ public:
 
     void update(float dt);
     void updateFmod();
+    // Mixes a frame's step (Setup::mixedByFrames); the fractions of a sample frame carry over.
+    void mixFrame(float seconds);
     static void onFmodEvent(audio::CallbackType type, audio::EventInstance instance, const void* info);
 
     // The names of the loaded pairs, for the marker commands that name sounds.
@@ -236,6 +242,7 @@ private:
     std::vector<int> startBeats;
     bool startBeatEnabled = false;
 
+    double mixCarry = 0;  // sample frames owed to the mix, under one
     std::vector<MarkerRecord> markerQueue;    // guarded by `mutex`
     std::vector<MarkerRecord> takenRecords;   // the main thread's, reused to spare allocations
 };

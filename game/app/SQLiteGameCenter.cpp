@@ -1,6 +1,7 @@
 #include "game/app/SQLiteGameCenter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -27,7 +28,45 @@ std::string databaseError(const GameCenterDatabase& database)
     return "The Game Center database could not be used (" + database.getLastError() + ").";
 }
 
+std::atomic<bool>& lockstep()
+{
+    static std::atomic<bool> on{false};
+    return on;
+}
+
 } // namespace
+
+// One call's answer in lockstep: the worker leaves the completion here, and the function the call
+// queued on the main thread waits for it and runs it.
+struct SQLiteGameCenter::Handover {
+    // An empty completion: nobody is left to hear the answer.
+    void give(std::function<void()> completion)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            answer = std::move(completion);
+            given = true;
+        }
+        answered.notify_all();
+    }
+
+    void take()
+    {
+        std::function<void()> completion;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            answered.wait(lock, [this] { return given; });
+            completion = std::move(answer);
+        }
+        if (completion)
+            completion();
+    }
+
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool given = false;
+    std::function<void()> answer;
+};
 
 const char* const SQLiteGameCenter::kLocalPlayer = "local";
 
@@ -62,14 +101,17 @@ struct SQLiteGameCenter::Worker {
 
     // Work still queued when the service goes is done, but nobody is left to hear the answer:
     // at exit the main loop may be gone already.
-    void answer(std::function<void()> completion)
+    void answer(const std::shared_ptr<Handover>& handover, std::function<void()> completion)
     {
+        bool heard = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (stopping)
-                return;
+            heard = !stopping;
         }
-        engine::AsyncTaskPool::postToMainThread(std::move(completion));
+        if (handover)
+            handover->give(heard ? std::move(completion) : nullptr);
+        else if (heard)
+            engine::AsyncTaskPool::postToMainThread(std::move(completion));
     }
 
     void setHeld(bool hold)
@@ -120,6 +162,22 @@ SQLiteGameCenter::SQLiteGameCenter(const std::string& databasePath, const GameCe
 }
 
 SQLiteGameCenter::~SQLiteGameCenter() = default;
+
+void SQLiteGameCenter::setLockstep(bool on)
+{
+    lockstep() = on;
+}
+
+// Main thread, as a call is made: in lockstep its answer is waited for among the functions the
+// main thread runs this frame, so it comes on the same frame however long the worker takes.
+std::shared_ptr<SQLiteGameCenter::Handover> SQLiteGameCenter::expectAnswer()
+{
+    if (!lockstep())
+        return nullptr;
+    auto handover = std::make_shared<Handover>();
+    engine::AsyncTaskPool::postToMainThread([handover] { handover->take(); });
+    return handover;
+}
 
 std::string SQLiteGameCenter::defaultDatabasePath()
 {
@@ -185,6 +243,7 @@ void SQLiteGameCenter::loadPlayerScores(const std::string& leaderboard, TimeScop
 {
     Worker* worker = _worker.get();
     const std::int64_t since = scopeStart(scope);
+    const std::shared_ptr<Handover> handover = expectAnswer();
     worker->enqueue([=, completion = std::move(completion)] {
         std::vector<PlayerScore> scores;
         std::string error;
@@ -199,7 +258,8 @@ void SQLiteGameCenter::loadPlayerScores(const std::string& leaderboard, TimeScop
             else
                 error = databaseError(worker->database);
         }
-        worker->answer([completion, scores = std::move(scores), error = std::move(error)] { completion(scores, error); });
+        worker->answer(handover,
+                       [completion, scores = std::move(scores), error = std::move(error)] { completion(scores, error); });
     });
 }
 
@@ -207,6 +267,7 @@ void SQLiteGameCenter::reportScore(const std::string& leaderboard, int value, Co
 {
     Worker* worker = _worker.get();
     const std::int64_t time = now();
+    const std::shared_ptr<Handover> handover = completion ? expectAnswer() : nullptr;
     worker->enqueue([=, completion = std::move(completion)] {
         std::string error;
         if (worker->configuration.findLeaderboard(leaderboard) == nullptr)
@@ -214,7 +275,7 @@ void SQLiteGameCenter::reportScore(const std::string& leaderboard, int value, Co
         else if (!worker->database.addScore(leaderboard, kLocalPlayer, value, time))
             error = databaseError(worker->database);
         if (completion)
-            worker->answer([completion, error = std::move(error)] { completion(error); });
+            worker->answer(handover, [completion, error = std::move(error)] { completion(error); });
     });
 }
 
@@ -224,6 +285,7 @@ void SQLiteGameCenter::reportAchievement(const std::string& identifier, double p
     Worker* worker = _worker.get();
     const std::int64_t time = now();
     const double clamped = std::clamp(percent, 0.0, 100.0);
+    const std::shared_ptr<Handover> handover = completion ? expectAnswer() : nullptr;
     worker->enqueue([=, completion = std::move(completion)] {
         std::string error;
         std::string title;
@@ -237,7 +299,7 @@ void SQLiteGameCenter::reportAchievement(const std::string& identifier, double p
             title = entry->title;
         const bool firstCompletion = error.empty() && clamped >= 100.0 && previous < 100.0;
         if (completion)
-            worker->answer([completion, error = std::move(error), firstCompletion, title = std::move(title)] {
+            worker->answer(handover, [completion, error = std::move(error), firstCompletion, title = std::move(title)] {
                 completion(error, firstCompletion, title);
             });
     });
@@ -246,10 +308,11 @@ void SQLiteGameCenter::reportAchievement(const std::string& identifier, double p
 void SQLiteGameCenter::resetAchievements(Completion completion)
 {
     Worker* worker = _worker.get();
+    const std::shared_ptr<Handover> handover = completion ? expectAnswer() : nullptr;
     worker->enqueue([=, completion = std::move(completion)] {
         const std::string error = worker->database.resetAchievements() ? "" : databaseError(worker->database);
         if (completion)
-            worker->answer([completion, error] { completion(error); });
+            worker->answer(handover, [completion, error] { completion(error); });
     });
 }
 
@@ -258,6 +321,7 @@ void SQLiteGameCenter::loadOverview(OverviewCompletion completion)
     Worker* worker = _worker.get();
     const std::int64_t starts[] = {scopeStart(TimeScope::today), scopeStart(TimeScope::week),
                                    scopeStart(TimeScope::allTime)};
+    const std::shared_ptr<Handover> handover = expectAnswer();
     worker->enqueue([=, completion = std::move(completion)] {
         GameCenterDatabase& database = worker->database;
         auto standing = [&](const std::string& leaderboard, std::int64_t since) {
@@ -277,7 +341,8 @@ void SQLiteGameCenter::loadOverview(OverviewCompletion completion)
         for (const GameCenterConfiguration::Entry& entry : worker->configuration.getAchievements())
             achievements.push_back(
                 AchievementSummary{entry.identifier, entry.title, database.achievementPercent(entry.identifier).value_or(0.0)});
-        worker->answer([completion, leaderboards = std::move(leaderboards), achievements = std::move(achievements)] {
+        worker->answer(handover, [completion, leaderboards = std::move(leaderboards),
+                                  achievements = std::move(achievements)] {
             completion(leaderboards, achievements);
         });
     });

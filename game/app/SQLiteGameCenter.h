@@ -15,6 +15,14 @@ class GameCenterConfiguration;
 // engine's main-thread queue.
 class SQLiteGameCenter : public GameCenterService {
 public:
+    // Calls from now on are answered in lockstep with the frames: the completion runs among the
+    // main thread's queued functions of the frame that asked (the next frame's when asked from
+    // one of them), the main thread waiting there for the worker if it must. For runs on a fixed
+    // step, which must repeat exactly whatever the worker's speed. Out of it (the default, for a
+    // frame loop on the wall clock) a completion comes whenever the worker ends, and the main
+    // thread never waits. In lockstep a held worker holds the main thread up until released.
+    static void setLockstep(bool lockstep);
+
     // Seconds since the epoch; scopes and report times are read from it on the calling thread.
     using Clock = std::function<std::int64_t()>;
 
@@ -50,8 +58,10 @@ public:
 
 private:
     struct Worker;
+    struct Handover;
 
     std::int64_t scopeStart(TimeScope scope) const;
+    static std::shared_ptr<Handover> expectAnswer();
 
     std::unique_ptr<Worker> _worker;
     Clock _clock;

@@ -1,6 +1,7 @@
 #include "game/app/audio/Mixer.h"
 
 #include "game/app/audio/EventInstance.h"
+#include "game/app/audio/System.h"
 
 #include <algorithm>
 
@@ -103,6 +104,9 @@ bool Mixer::mix(float* out, int frames)
     startedMixes_.fetch_add(1, std::memory_order_acq_rel);
     for (int done = 0; done < frames;) {
         const int n = std::min(frames - done, InstanceState::kMaxBlock);
+        // The samples first: an instance they start has its streams to feed.
+        if (waitsForSamples_)
+            waitForStartedSamples();
         if (waitsForStreams_)
             feeder_.waitUntilFed(n);
         float* block = out ? out + done * 2 : scratch_.data();
@@ -126,6 +130,21 @@ bool Mixer::mix(float* out, int frames)
         for (int i = 0; i < frames * 2; ++i)
             out[i] = std::clamp(out[i], -1.0f, 1.0f);
     return true;
+}
+
+void Mixer::waitForStartedSamples()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (std::none_of(instances_.begin(), instances_.end(), [](const auto& entry) {
+                const InstanceState& instance = *entry.second;
+                return instance.isActive() && instance.isWaitingForSamples() && instance.callback != nullptr;
+            }))
+            return;
+    }
+    // Once the loader has run every job posted, each sample is in or given up (silent), and
+    // every instance that waited for one has started.
+    system_.flushSampleLoading();
 }
 
 void Mixer::mixBlock(float* out, int frames)

@@ -36,6 +36,9 @@ public:
     // A mix on the caller's clock (offline) waits for the streams' feeder before every block, so
     // it always hears what a real-time mix would with the feeder ahead.
     void setWaitsForStreams(bool waits) { waitsForStreams_ = waits; }
+    // Such a mix may also wait before every block until no instance started with a callback
+    // waits for its samples (SampleLoading::BackgroundAwaited).
+    void setWaitsForSamples(bool waits) { waitsForSamples_ = waits; }
     StreamFeeder& feeder() { return feeder_; }
 
     std::mutex& mutex() { return mutex_; }
@@ -78,6 +81,9 @@ public:
 
 private:
     void mixBlock(float* out, int frames);
+    // Without mutex() held: returns once no instance started with a callback waits for its
+    // samples.
+    void waitForStartedSamples();
     void orderNotes();
     void deliverNotes();
     EventCallback callbackFor(const TimelineNote& note);
@@ -86,6 +92,7 @@ private:
     System& system_;
     StreamFeeder feeder_;  // outlives the instances, whose streams it feeds
     bool waitsForStreams_ = false;
+    bool waitsForSamples_ = false;
     std::mutex mutex_;
     std::recursive_mutex mixMutex_;
     int rate_ = 48000;

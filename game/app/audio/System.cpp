@@ -160,6 +160,7 @@ void System::setSampleLoading(SampleLoading loading)
 {
     sampleLoading_ = loading;
     sampleLoadingChosen_ = true;
+    mixer_->setWaitsForSamples(loading == SampleLoading::BackgroundAwaited);
 }
 
 void System::setStreamFromSeconds(double seconds)

@@ -32,8 +32,15 @@ struct EventData;
 
 // When a bank's sample data is read and decoded.
 enum class SampleLoading {
-    AtLoad,     // before loadBankFile returns; a sample that fails refuses the bank
-    Background  // on the loader's thread after loadBankFile returns; see loadBankFile
+    AtLoad,      // before loadBankFile returns; a sample that fails refuses the bank
+    Background,  // on the loader's thread after loadBankFile returns; see loadBankFile
+    // As Background, but a mix that comes to an instance with a timeline callback started
+    // before its samples are in waits for them (a paused loader holds it up): the instance
+    // starts at once, as at load, so its callbacks come at the same point of the mix whatever
+    // the loader's speed. Other sounds start when their samples are in, as in Background, so
+    // loading a bank holds nothing up but a timeline the caller follows. For a mix on the
+    // caller's clock.
+    BackgroundAwaited
 };
 
 class System {

@@ -1,8 +1,11 @@
 // A clipped scroll view drawn by the director's frames on the headless device and read back.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/content/DrawNode.h"
 #include "engine/base/Color4B.h"
+#include "engine/core/FrameChanges.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScrollView.h"
@@ -27,24 +30,31 @@ DrawNode* solid(float x0, float y0, float x1, float y1, const Color4F& color)
 }
 
 class ScrollViewDrawTest : public SceneFrameFixture,
-                           public ::testing::WithParamInterface<Layout::ClippingType> {};
+                           public ::testing::WithParamInterface<Layout::ClippingType> {
+protected:
+    // A 32 x 32 window at (16, 32) onto a 32 x 64 container whose upper half is red and lower
+    // half green; both colours spill far past the container, so only the clipping keeps them in.
+    ScrollView* addView(Scene* scene)
+    {
+        scene->addChild(LayerColor::createWithColor(Color4B(0, 0, 0, 255)));
+        ScrollView* view = ScrollView::create();
+        view->setScrollBarEnabled(false);
+        view->setClippingType(GetParam());
+        view->setAnchorPoint(Vec2(0, 0));
+        view->setPosition(Vec2(16, 32));
+        view->setContentSize(Size(32, 32));
+        view->setInnerContainerSize(Size(32, 64));
+        view->addChild(solid(-100, 32, 132, 300, Color4F(1, 0, 0, 1)));
+        view->addChild(solid(-100, -300, 132, 32, Color4F(0, 1, 0, 1)));
+        scene->addChild(view);
+        return view;
+    }
+};
 
-// A 32 x 32 window at (16, 32) onto a 32 x 64 container whose upper half is red and lower half
-// green; both colours spill far past the container, so only the clipping keeps them in.
 TEST_P(ScrollViewDrawTest, ShowsOnlyTheScrolledWindowOfTheContent)
 {
     Scene* scene = Scene::create();
-    scene->addChild(LayerColor::createWithColor(Color4B(0, 0, 0, 255)));
-    ScrollView* view = ScrollView::create();
-    view->setScrollBarEnabled(false);
-    view->setClippingType(GetParam());
-    view->setAnchorPoint(Vec2(0, 0));
-    view->setPosition(Vec2(16, 32));
-    view->setContentSize(Size(32, 32));
-    view->setInnerContainerSize(Size(32, 64));
-    view->addChild(solid(-100, 32, 132, 300, Color4F(1, 0, 0, 1)));
-    view->addChild(solid(-100, -300, 132, 32, Color4F(0, 1, 0, 1)));
-    scene->addChild(view);
+    ScrollView* view = addView(scene);
 
     const Image top = show(scene);
     ASSERT_EQ(top.width, kWidth);
@@ -66,6 +76,44 @@ TEST_P(ScrollViewDrawTest, ShowsOnlyTheScrolledWindowOfTheContent)
     EXPECT_EQ(middle.countInside(kUpperHalf, 16, kTopRow, 32, 16), 32 * 16);
     EXPECT_EQ(middle.countInside(kLowerHalf, 16, kTopRow + 16, 32, 16), 32 * 16);
     EXPECT_EQ(middle.count(kUpperHalf) + middle.count(kLowerHalf), 32 * 32);
+}
+
+// A scroll view at rest leaves its frames undrawn, as every still screen does: the code its
+// clip runs while drawing tells the frame's record what it depends on. A scroll, and a move of
+// the whole view (a new clip), are drawn on their frame and show what drawing every frame shows.
+TEST_P(ScrollViewDrawTest, AViewAtRestIsLeftUndrawnAndEachScrollIsDrawn)
+{
+    FrameChanges& changes = FrameChanges::getInstance();
+    Scene* scene = Scene::create();
+    ScrollView* view = addView(scene);
+    show(scene);
+    frame();
+    EXPECT_FALSE(changes.wasLastFrameDrawn()) << "nothing moved";
+
+    constexpr int kTopRow = kHeight - 64;
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        int left;
+        int top;
+        Pixel shown;
+    };
+    const Change cases[] = {
+        {"scrolled to the bottom", [view] { view->jumpToBottom(); }, 16, kTopRow, kLowerHalf},
+        {"the view moved", [view] { view->setPosition(Vec2(24, 40)); }, 24, kTopRow - 8, kLowerHalf},
+        {"scrolled to the top", [view] { view->jumpToTop(); }, 24, kTopRow - 8, kUpperHalf},
+    };
+    for (const Change& change : cases) {
+        change.apply();
+        frame();
+        EXPECT_TRUE(changes.wasLastFrameDrawn()) << change.what;
+        const Image shown = readDrawable();
+        EXPECT_EQ(shown.countInside(change.shown, change.left, change.top, 32, 32), 32 * 32) << change.what;
+        EXPECT_EQ(shown.count(change.shown), 32 * 32) << change.what << ": drawn outside the window";
+        frame();
+        EXPECT_FALSE(changes.wasLastFrameDrawn()) << change.what << ": nothing moved since";
+        EXPECT_EQ(readDrawable().bytes, shown.bytes) << change.what;
+    }
 }
 
 class ScrollBarDrawTest : public SceneFrameFixture {};

@@ -334,5 +334,32 @@ TEST_F(LeaderboardManagerTest, HeldWorkerLeavesValuesToTheMainThread)
     EXPECT_EQ(log.take(), Lines{"Achievement reported successfully"});
 }
 
+// In lockstep, as a run on the fixed step plays, each answer is queued for the main thread the
+// moment its call is made, in the order of the calls, and running it waits for the worker: the
+// frame that asked gets it however slow the worker is (held here until after that frame began
+// to run its queue). Out of lockstep nothing comes while the worker is held (above).
+TEST_F(LeaderboardManagerTest, InLockstepEachAnswerComesOnTheFrameThatAsked)
+{
+    struct Lockstep {
+        Lockstep() { SQLiteGameCenter::setLockstep(true); }
+        ~Lockstep() { SQLiteGameCenter::setLockstep(false); }
+    } lockstep;
+    postClassic(321, kNow);
+    service->holdWorker();
+    manager->fetchLeaderboard(0, TempoTrackType::vesk1);
+    manager->reportAchievement("bronzeI", 100, true);
+    EXPECT_FALSE(manager->hasUpdated());
+    std::thread slowDisk([this] {
+        std::this_thread::sleep_for(100ms);
+        service->releaseWorker();
+    });
+    EXPECT_EQ(queue.runPending(), 4) << "three scopes and the achievement, all queued when asked";
+    slowDisk.join();
+    EXPECT_TRUE(manager->hasUpdated());
+    EXPECT_EQ(manager->getLeaderboardValue(0, TempoTrackType::vesk1), 321);
+    EXPECT_EQ(log.take(), Lines{"Achievement reported successfully"});
+    EXPECT_EQ(queue.runPosted(1, 100ms), 0) << "nothing answers twice";
+}
+
 } // namespace
 } // namespace tilvan::test

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -125,7 +126,10 @@ protected:
         return "--headless --data-dir " + dir.str() + "/data " + more;
     }
 
-    void writeReturningPlayer(const std::string& data) const { tilvan::test::writeReturningPlayer(data); }
+    void writeReturningPlayer(const std::string& data, const nlohmann::json& slotMore = nlohmann::json::object()) const
+    {
+        tilvan::test::writeReturningPlayer(data, slotMore);
+    }
 
     tilvan::test::TempDir dir;
 };
@@ -397,8 +401,9 @@ std::map<int, std::string> readFrameScenes(const std::string& log)
 // read back, drawn all the same and read back again, and the log says "mismatch" where the two
 // differ. Through a first start's film with the window resized twice during it, its splash and
 // the first lesson, and through a returning player's menu with its panel opened and closed and
-// the scores' overview over it; both roads leave frames undrawn and draw others. With
-// --draw-every-frame every frame is drawn.
+// the scores' overview over it, which left still draws nothing once its rows are in (it was
+// drawn every frame: its list's clip ran code the frame's record could not follow); both roads
+// leave frames undrawn and draw others. With --draw-every-frame every frame is drawn.
 TEST_F(ProgramRunTest, UndrawnFramesShowWhatTheFullRendererDraws)
 {
     struct Road {
@@ -407,12 +412,14 @@ TEST_F(ProgramRunTest, UndrawnFramesShowWhatTheFullRendererDraws)
         const char* script;
         int frames;
         const char* extra;
+        // A pop-up left still while it is up, whose frames after its first few are undrawn.
+        const char* stillPopUp = nullptr;
     };
     const Road roads[] = {
         {"first", false, "@40 resize 240x422\n@120 resize 195x422\n@330 tap 97 300\n@360 down 60 250\n"
                          "@366 move 120 250\n@372 up 120 250\n", 420, ""},
         {"returning", true, "@2 tap 97 211\n@260 key back\n@320 keyboard Escape down\n@321 keyboard Escape up\n"
-                            "@380 tap 183 14\n@430 pad b down\n@431 pad b up\n", 480, ""},
+                            "@380 tap 183 14\n@430 pad b down\n@431 pad b up\n", 480, "", "GameCenterView"},
         {"every", true, "@2 tap 97 211\n", 260, " --draw-every-frame"},
         // A classic board, clipped through the stencil, with a row slid and then left alone.
         {"board", true, "@2 tap 97 211\n@140 tap 97 347\n@300 down 30 215\n@303 move 70 215\n@306 move 115 215\n"
@@ -445,6 +452,17 @@ TEST_F(ProgramRunTest, UndrawnFramesShowWhatTheFullRendererDraws)
         const auto count = [&drawn](const std::string& value) {
             return std::count_if(drawn.begin(), drawn.end(), [&](const auto& entry) { return entry.second == value; });
         };
+        if (road.stillPopUp != nullptr) {
+            const std::map<int, std::string> popups = readFrameColumn(log, 6);
+            int up = 0;
+            for (const auto& [frame, shown] : popups) {
+                if (shown != road.stillPopUp || ++up <= 5)
+                    continue;
+                EXPECT_EQ(drawn.at(frame), "0") << road.name << ": frame " << frame << " drawn under a still "
+                                                << road.stillPopUp;
+            }
+            EXPECT_GT(up, 30) << road.name << ": " << road.stillPopUp << " never stayed up";
+        }
         if (std::string(road.extra).empty()) {
             EXPECT_GT(count("0"), 0) << road.name << ": no frame was left undrawn";
             EXPECT_GT(count("1"), 0) << road.name;
@@ -540,6 +558,19 @@ int lastAllowedCpu()
     return 0;
 }
 
+// Plays `play(name, program)` once on a quiet machine ("quiet") and once on a single CPU that a
+// busy child shares ("loaded"); the first of each result is its ProgramRun.
+template <typename Play>
+auto playQuietAndLoaded(const Play& play)
+{
+    auto quiet = play("quiet", TILVAN_EXECUTABLE);
+    const int cpu = lastAllowedCpu();
+    CpuBurner burner(cpu);
+    EXPECT_TRUE(burner.running());
+    auto loaded = play("loaded", "taskset -c " + std::to_string(cpu) + " " + TILVAN_EXECUTABLE);
+    return std::make_pair(std::move(quiet), std::move(loaded));
+}
+
 // A first start's film cannot be skipped. The film keeps to the fixed step, so a first start
 // on a quiet machine and one sharing a single CPU with a busy child show the same scene on every
 // frame, the splash after the film included; the film used to run as fast as it decoded, and the
@@ -554,20 +585,67 @@ TEST_F(ProgramRunTest, AFirstStartsFilmEndsOnTheSameFrameOnALoadedMachine)
                                           program);
         return std::make_pair(run, readFrameScenes(log));
     };
-    const auto [quiet, quietScenes] = firstStart("quiet", TILVAN_EXECUTABLE);
+    const auto [quietRun, loadedRun] = playQuietAndLoaded(firstStart);
+    const auto& [quiet, quietScenes] = quietRun;
+    const auto& [loaded, loadedScenes] = loadedRun;
     if (quiet.output.find("could not start") != std::string::npos)
         GTEST_SKIP() << "no surfaceless EGL";
     ASSERT_EQ(quiet.status, 0) << quiet.output;
-    const int cpu = lastAllowedCpu();
-    CpuBurner burner(cpu);
-    ASSERT_TRUE(burner.running());
-    const auto [loaded, loadedScenes] =
-        firstStart("loaded", "taskset -c " + std::to_string(cpu) + " " + TILVAN_EXECUTABLE);
     ASSERT_EQ(loaded.status, 0) << loaded.output;
     ASSERT_GE(quietScenes.size(), 199u);
     EXPECT_EQ(quietScenes.begin()->second, "IntroScene");
     EXPECT_EQ(quietScenes.rbegin()->second, "KelvorSplashScene") << "the film never ended";
     EXPECT_EQ(loadedScenes, quietScenes);
+}
+
+// A returning player opens Game Center from the menu's corner button, closes it, and plays the
+// start of a tempo run, once on a quiet machine and once sharing a single CPU with a busy child:
+// every frame shows the same picture. Game Center's rows come on the frame that asked for them
+// however long its worker takes, and the tempo run's top line and beat follow the music mixed at
+// the run's own step. Before, the rows came whenever the worker ended and the music played by
+// the wall clock, and the two runs' pictures parted in both.
+TEST_F(ProgramRunTest, GameCenterAndATempoRunShowTheSameFramesOnALoadedMachine)
+{
+    const std::string script = dir / "gamecenter-tempo.txt";
+    // The film and the maker's splash tapped away, the menu is up at frame 88, the run from 192;
+    // its top line pulses on the music's start beats from then on.
+    std::ofstream(script) << "@2 tap 97 211\n@20 tap 97 211\n@91 tap 180 14\n@101 pad b down\n@102 pad b up\n"
+                             "@107 tap 97 347\n@135 tap 97 335\n@159 tap 97 302\n@192 tap 97 319\n";
+    const auto play = [this, &script](const std::string& name, const std::string& program) {
+        const std::string data = dir / name;
+        // Ranked far enough for tempo, whose card the menu opens on.
+        writeReturningPlayer(data, {{"rank", 3}, {"lastModeSelected", 7}});
+        const std::string log = dir / (name + ".tsv");
+        const ProgramRun run = runProgram("--headless --data-dir " + data + " --cloud-store " + data +
+                                              ".sqlite --size 195x422 --scale 1 --seed 7 --frames 260 --script " +
+                                              script + " --frame-checksums --frame-times " + log,
+                                          program);
+        return std::make_tuple(run, readFrameColumn(log, 8), readFrameColumn(log, 6), readFrameScenes(log));
+    };
+    const auto [quietRun, loadedRun] = playQuietAndLoaded(play);
+    const auto& [quiet, quietPictures, quietPopUps, quietScenes] = quietRun;
+    const auto& [loaded, loadedPictures, loadedPopUps, loadedScenes] = loadedRun;
+    if (quiet.output.find("could not start") != std::string::npos)
+        GTEST_SKIP() << "no surfaceless EGL";
+    ASSERT_EQ(quiet.status, 0) << quiet.output;
+    ASSERT_EQ(loaded.status, 0) << loaded.output;
+
+    ASSERT_GE(quietPictures.size(), 259u);
+    EXPECT_EQ(quietPopUps.at(95), "GameCenterView");
+    EXPECT_EQ(quietScenes.rbegin()->second, "TimeAttackGameScene");
+    EXPECT_EQ(loadedScenes, quietScenes);
+    EXPECT_EQ(loadedPopUps, quietPopUps);
+    int parted = 0;
+    for (const auto& [frame, picture] : quietPictures) {
+        const auto other = loadedPictures.find(frame);
+        if (other != loadedPictures.end() && other->second == picture)
+            continue;
+        if (++parted <= 5)
+            ADD_FAILURE() << "frame " << frame << " (" << quietScenes.at(frame) << ", " << quietPopUps.at(frame)
+                          << "): " << picture << " quiet, "
+                          << (other != loadedPictures.end() ? other->second : "none") << " loaded";
+    }
+    EXPECT_EQ(parted, 0) << "frames whose pictures differ";
 }
 
 // The game as a player installs it: `cmake --install` into a prefix of the test's own, the

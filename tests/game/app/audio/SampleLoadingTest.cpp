@@ -9,9 +9,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tests/support/ScratchRoot.h"
 
@@ -47,6 +49,46 @@ void damageKeepingSizeAndTime(const std::string& path)
     struct stat after {};
     ASSERT_EQ(::stat(path.c_str(), &after), 0);
     ASSERT_EQ(after.st_size, before.st_size);
+}
+
+// The markers heard so far, as "name@ms".
+std::vector<std::string> takeMarkers(Recorder& recorder)
+{
+    std::vector<std::string> markers;
+    for (const Note& note : recorder.take())
+        markers.push_back(note.marker + "@" + std::to_string(note.positionMs));
+    return markers;
+}
+
+// The music's first 1.5 seconds from a bank whose samples were loaded at load, and the markers
+// heard in them.
+struct MusicHeard {
+    std::vector<float> mix;
+    std::vector<std::string> markers;
+};
+MusicHeard musicLoadedAtLoad()
+{
+    auto reference = makeSystem();
+    Recorder recorder;
+    audio::EventInstance music = reference->getEvent("event:/track-finite").createInstance();
+    recorder.attach(music, audio::CallbackTimelineMarker);
+    music.start();
+    MusicHeard heard{std::vector<float>(static_cast<std::size_t>(frames(1.5)) * 2), {}};
+    reference->advance(frames(1.5), heard.mix.data());
+    heard.markers = takeMarkers(recorder);
+    return heard;
+}
+
+// An offline system loading the test pair its way, its loader held before it starts.
+std::unique_ptr<audio::System> pairLoadingHeld(audio::SampleLoading loading)
+{
+    auto system = audio::System::create();
+    EXPECT_TRUE(system->setSoftwareFormat(kRate, audio::SpeakerMode::Stereo, 0));
+    EXPECT_TRUE(system->initialize(32, audio::OutputMode::Offline));
+    system->setSampleLoading(loading);
+    system->pauseSampleLoading(true);
+    EXPECT_TRUE(loadPair(*system, bankDir() + "/TestBank"));
+    return system;
 }
 
 std::vector<float> playAlone(audio::System& system, const char* path, double seconds)
@@ -109,20 +151,8 @@ TEST(AudioSampleLoading, AChangedBankIsReadAgain)
 // samples are in holds at the start, silent, and plays from its first frame once they are.
 TEST(AudioSampleLoading, AnEventStartedBeforeItsSamplesAreInStartsWhenTheyAre)
 {
-    auto reference = makeSystem();
-    Recorder heardFirst;
-    audio::EventInstance expected = reference->getEvent("event:/track-finite").createInstance();
-    heardFirst.attach(expected, audio::CallbackTimelineMarker);
-    expected.start();
-    std::vector<float> wanted(static_cast<std::size_t>(frames(1.5)) * 2);
-    reference->advance(frames(1.5), wanted.data());
-
-    auto system = audio::System::create();
-    ASSERT_TRUE(system->setSoftwareFormat(kRate, audio::SpeakerMode::Stereo, 0));
-    ASSERT_TRUE(system->initialize(32, audio::OutputMode::Offline));
-    system->setSampleLoading(audio::SampleLoading::Background);
-    system->pauseSampleLoading(true);
-    ASSERT_TRUE(loadPair(*system, bankDir() + "/TestBank"));
+    const MusicHeard wanted = musicLoadedAtLoad();
+    auto system = pairLoadingHeld(audio::SampleLoading::Background);
     const audio::EventDescription track = system->getEvent("event:/track-finite");
     ASSERT_TRUE(track.isValid()) << "the bank is usable at once";
     EXPECT_EQ(track.getLengthMs(), 0);
@@ -141,15 +171,12 @@ TEST(AudioSampleLoading, AnEventStartedBeforeItsSamplesAreInStartsWhenTheyAre)
     system->pauseSampleLoading(false);
     system->flushSampleLoading();
     EXPECT_EQ(track.getLengthMs(), 4000);
-    std::vector<float> heard(wanted.size());
+    std::vector<float> heard(wanted.mix.size());
     system->advance(frames(1.5), heard.data());
-    EXPECT_EQ(heard, wanted);
-    std::vector<std::string> markers, wantedMarkers;
-    for (const Note& note : recorder.take())
-        markers.push_back(note.marker + "@" + std::to_string(note.positionMs));
-    for (const Note& note : heardFirst.take())
-        wantedMarkers.push_back(note.marker + "@" + std::to_string(note.positionMs));
-    EXPECT_EQ(markers, wantedMarkers);
+    EXPECT_EQ(heard, wanted.mix);
+    const std::vector<std::string> markers = takeMarkers(recorder);
+    EXPECT_EQ(markers, wanted.markers);
+    ASSERT_FALSE(markers.empty());
     EXPECT_EQ(markers.front(), "start@0");
 
     // A waiting instance that is stopped has made no sound: it stops at once.
@@ -162,6 +189,29 @@ TEST(AudioSampleLoading, AnEventStartedBeforeItsSamplesAreInStartsWhenTheyAre)
     ASSERT_TRUE(stopped.stop(audio::StopMode::AllowFadeOut));
     EXPECT_EQ(stopped.getPlaybackState(), audio::PlaybackState::Stopped);
     system->pauseSampleLoading(false);
+}
+
+// Loading in the background for a mix on the caller's clock, a sound started before its
+// samples are in starts at once all the same: the mix waits for the loader, so it hears what a
+// bank loaded at load gives, markers and all, however late the loader is (here held until a
+// moment after the mix began).
+TEST(AudioSampleLoading, AnAwaitedEventStartsAtOnceHoweverLateItsSamplesCome)
+{
+    const MusicHeard wanted = musicLoadedAtLoad();
+    auto system = pairLoadingHeld(audio::SampleLoading::BackgroundAwaited);
+    Recorder recorder;
+    audio::EventInstance instance = system->getEvent("event:/track-finite").createInstance();
+    recorder.attach(instance, audio::CallbackTimelineMarker);
+    ASSERT_TRUE(instance.start());
+    std::thread late([&system] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        system->pauseSampleLoading(false);
+    });
+    std::vector<float> heard(wanted.mix.size());
+    system->advance(frames(1.5), heard.data());
+    late.join();
+    EXPECT_EQ(heard, wanted.mix);
+    EXPECT_EQ(takeMarkers(recorder), wanted.markers);
 }
 
 // Damage that refuses a bank loading at load is found by the loader in the background: one
