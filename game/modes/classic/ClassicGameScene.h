@@ -103,7 +103,7 @@ public:
     // The level length of the first phase for the run's mode after `levels` levels.
     static int getBaseClearsToNextSpecial() { return 35; }
     bool needsMysteryTileTutorial() const;
-    bool isSpecialReady() const { return specialReady; }
+    bool isMatchCounterActive() const { return specialReady; }
     void setFillRectsVisible(bool show);
     // The developer panel's requests (also reached through its custom events).
     void debugGetPowers(bool super);
