@@ -122,7 +122,7 @@ bool ClassicGameScene::init(GameMode mode, const nlohmann::json& config)
     }
 
     if (!newGame)
-        newGame = !restoreRun();
+        newGame = !loadRun();
     bool rankUpSave = false;
     if (newGame) {
         const bool wasRankedUp = rankedUp && gameMode == GameMode::classic && ownsRunRecord();
@@ -315,7 +315,7 @@ void ClassicGameScene::createRunPowerUps()
     if (fromTutorial) {
         const nlohmann::json& document = GameDataManager::getInstance()->slotSave;
         if (document.is_object() && document.contains(SaveKeys::tutorialRun))
-            readPowerUpState(document[SaveKeys::tutorialRun]);
+            loadPowerUpState(document[SaveKeys::tutorialRun]);
         powerUpsRestored = true;
     }
     if (powerUpsRestored) {

@@ -103,7 +103,7 @@ public:
     // The level length of the first phase for the run's mode after `levels` levels.
     static int getBaseClearsToNextSpecial() { return 35; }
     bool needsMysteryTileTutorial() const;
-    bool isSpecialReady() const { return specialReady; }
+    bool isMatchCounterActive() const { return specialReady; }
     void setFillRectsVisible(bool show);
     // The developer panel's requests (also reached through its custom events).
     void debugGetPowers(bool super);
@@ -277,8 +277,8 @@ protected:
     // -- the run record (ClassicGameSceneRecord.cpp) --
     // Restores the saved run into the members; false when the slot holds no saved run, which
     // makes init start a new one. Reads the members the rules need.
-    virtual bool restoreRun();
-    void readPowerUpState(const nlohmann::json& run);
+    virtual bool loadRun();
+    void loadPowerUpState(const nlohmann::json& run);
     // The rank's best score (read once at the start of the run).
     void loadRankHighScore();
 

@@ -90,7 +90,7 @@ void ClassicGameScene::rebuildPowerUpsForSkin()
             run = own;
     }
     writePowerUpState(*run);
-    readPowerUpState(*run);
+    loadPowerUpState(*run);
     const bool shown = _powerUpFrameContainer != nullptr && _powerUpFrameContainer->isVisible();
     const auto held = [](bool charged, PowerUpType type) { return charged ? type : PowerUpType::none; };
     createPowerUps(held(powerUpLeftEnabled, powerUpLeftType), held(powerUpMiddleEnabled, powerUpMiddleType),

@@ -111,7 +111,7 @@ std::optional<MoveRecord> savedUndoMove(const nlohmann::json& run, int rows, int
 // ---------------------------------------------------------------------------------------------
 // The run record: what a continued run needs to go on where it stopped.
 
-void ClassicGameScene::readPowerUpState(const nlohmann::json& run)
+void ClassicGameScene::loadPowerUpState(const nlohmann::json& run)
 {
     const PowerUpRecord saved = PowerUpRecord::read(run);
     powerUpLeftType = saved.slots[PowerUpSlots::kLeft].type;
@@ -134,7 +134,7 @@ void ClassicGameScene::readPowerUpState(const nlohmann::json& run)
     restoredPowerUpProgress = saved.progress;
 }
 
-bool ClassicGameScene::restoreRun()
+bool ClassicGameScene::loadRun()
 {
     const nlohmann::json* found = slotMember(gameMode == GameMode::casual ? SaveKeys::casualRun : SaveKeys::classicRun);
     const bool restored = found != nullptr && found->contains(SaveKeys::score);
@@ -172,7 +172,7 @@ void ClassicGameScene::readRunRecord(const nlohmann::json& run)
     if (gameMode == GameMode::casual)
         casualRank = static_cast<Rank>(std::clamp(jsonMemberInt(run, SaveKeys::runRank, valueOf(casualRank)), 0, 10));
     readUndoRecord(run);
-    readPowerUpState(run);
+    loadPowerUpState(run);
     powerUpsRestored = true;
     applySavedSkin(run);
     lastClearColour = getSkinTileColor(LayoutMetrics::getInstance()->getCurrentSkin(), lastClearType);
@@ -228,7 +228,7 @@ void ClassicGameScene::loadTutorialRun()
     lastClearType = savedClearType(*run);
     _undoSlides.clear();
     readUndoRecord(*run);
-    readPowerUpState(*run);
+    loadPowerUpState(*run);
     powerUpsRestored = true;
     applySavedSkin(*run);
 }

@@ -86,7 +86,7 @@ RectangleSprite* ClassicGameSceneTutorial::createLabelBand(engine::Label* label)
 void ClassicGameSceneTutorial::addHintLabel()
 {
     const char* text =
-        isSpecialReady() ? "match 3 special tiles to complete" : "keep making matches to fill special meter";
+        isMatchCounterActive() ? "match 3 special tiles to complete" : "keep making matches to fill special meter";
     hintLabel = engine::Label::createWithTTF(text, "Ubuntu-Bold.ttf", 0.3f * _tileSize, engine::Size::ZERO,
         engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
     if (hintLabel == nullptr)

@@ -369,6 +369,18 @@ TEST_F(GameOverPopUp2Test, TweenHelpersFollowTheirKeyframesOnThePopUpsClock)
         EXPECT_EQ(calls, (Lines{"start", "end"})) << c.name;
         EXPECT_EQ(popUp->getTaskCount(), 0u) << c.name;
     }
+
+    // The end callback comes after the final value, so it sees it, and a reset it makes (the
+    // wipes fold back so) is not undone by its own animation.
+    node->setScaleX(0.0f);
+    float seenAtEnd = -1.0f;
+    popUp->animateWipe(node, 0.5f, 0.0f, nullptr, [&] {
+        seenAtEnd = node->getScaleX();
+        node->setScaleX(0.0f);
+    });
+    popUp->update(1.0f);
+    EXPECT_FLOAT_EQ(seenAtEnd, 1.0f);
+    EXPECT_EQ(node->getScaleX(), 0.0f);
 }
 
 TEST_F(GameOverPopUp2Test, TasksAppendedInAPassRunInItAndSkipTapsAddHalfASecondOncePerFrame)
