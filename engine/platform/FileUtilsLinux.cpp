@@ -2,6 +2,7 @@
 
 #include "engine/base/Data.h"
 #include "engine/platform/AtomicFileWriter.h"
+#include "engine/platform/BinaryPropertyList.h"
 
 #include <plist/plist.h>
 
@@ -46,7 +47,7 @@ ValueMap mapFromPropertyList(plist_t dict, int depth)
     if (!iterator)
         return map;
     for (;;) {
-        // Keys are fetched through their nodes: a damaged binary list can put a non-key node
+        // Keys are fetched through their nodes: a damaged list can put a non-key node
         // in a key's place, and asking the iterator for that key's text aborts the process.
         plist_t item = nullptr;
         plist_dict_next_item(dict, iterator, nullptr, &item);
@@ -167,31 +168,26 @@ plist_t propertyListFromValue(const Value& value)
     }
 }
 
-plist_t parsePropertyList(const void* bytes, int64_t size)
+// The XML form through the library; the binary form is read by BinaryPropertyList.
+plist_t parseXmlPropertyList(const void* bytes, int64_t size)
 {
     if (!bytes || size <= 0 || size > std::numeric_limits<uint32_t>::max())
         return nullptr;
-    const char* text = static_cast<const char*>(bytes);
-    auto length = static_cast<uint32_t>(size);
     plist_t root = nullptr;
-    if (!plist_is_binary(text, length)) {
-        plist_from_xml(text, length, &root);
-        return root;
-    }
-    // The binary reader can build keys (a NUL inside, a non-key in a key's place) that the
-    // library's own accessors then abort on; passing the tree through XML gives a clean one.
-    plist_from_bin(text, length, &root);
-    if (!root)
-        return nullptr;
-    char* xml = nullptr;
-    uint32_t xmlLength = 0;
-    plist_to_xml(root, &xml, &xmlLength);
-    plist_free(root);
-    root = nullptr;
-    if (xml)
-        plist_from_xml(xml, xmlLength, &root);
-    plist_to_xml_free(xml);
+    plist_from_xml(static_cast<const char*>(bytes), static_cast<uint32_t>(size), &root);
     return root;
+}
+
+// The list's top object as a value, in either form.
+Value readPropertyList(const void* bytes, int64_t size)
+{
+    const char* text = static_cast<const char*>(bytes);
+    if (size > 0 && BinaryPropertyList::isBinary(text, static_cast<size_t>(size)))
+        return BinaryPropertyList::read(text, static_cast<size_t>(size));
+    plist_t root = parseXmlPropertyList(bytes, size);
+    Value value = valueFromPropertyList(root, 0);
+    plist_free(root);
+    return value;
 }
 
 // Takes the tree; "" when there is no tree to write.
@@ -310,12 +306,8 @@ ValueMap FileUtilsLinux::getValueMapFromFile(const std::string& filename)
 
 ValueMap FileUtilsLinux::getValueMapFromData(const char* bytes, int32_t size)
 {
-    plist_t root = parsePropertyList(bytes, size);
-    ValueMap map;
-    if (root && plist_get_node_type(root) == PLIST_DICT)
-        map = mapFromPropertyList(root, 0);
-    plist_free(root);
-    return map;
+    Value root = readPropertyList(bytes, size);
+    return root.getType() == Value::Type::Map ? std::move(root.asValueMap()) : ValueMap();
 }
 
 ValueVector FileUtilsLinux::getValueVectorFromFile(const std::string& filename)
@@ -324,12 +316,8 @@ ValueVector FileUtilsLinux::getValueVectorFromFile(const std::string& filename)
     if (path.empty())
         return ValueVector();
     Data data = getDataFromFile(path);
-    plist_t root = parsePropertyList(data.getBytes(), data.getSize());
-    ValueVector vector;
-    if (root && plist_get_node_type(root) == PLIST_ARRAY)
-        vector = vectorFromPropertyList(root, 0);
-    plist_free(root);
-    return vector;
+    Value root = readPropertyList(data.getBytes(), data.getSize());
+    return root.getType() == Value::Type::Vector ? std::move(root.asValueVector()) : ValueVector();
 }
 
 bool FileUtilsLinux::writeToFile(const ValueMap& dict, const std::string& fullPath)

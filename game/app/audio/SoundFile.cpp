@@ -32,8 +32,10 @@ std::size_t riffEnd(const std::vector<std::uint8_t>& bytes)
 // left there) is not part of the sound. Yet some writers declare a RIFF size too small, so a
 // chunk that starts inside it, or the sound data wherever it starts, is read whole when the
 // file holds it whole, as other readers do. The reader walks chunks by their declared sizes
-// and, on a chunk claiming more bytes than the file holds, can spin for minutes; only the
-// sound data may be cut short, as a recording that was stopped early is.
+// and, on a chunk claiming more bytes than the file holds, can spin for minutes, so it is shown
+// the bytes up to such a chunk. The sound data may be cut short, as a recording that was
+// stopped early is; a chunk after the sound data that is cut short (the file ends inside its
+// tags, say) loses only itself; one before it leaves no sound to read.
 std::size_t wavLength(const std::vector<std::uint8_t>& bytes)
 {
     const std::size_t declaredEnd = riffEnd(bytes);
@@ -45,7 +47,7 @@ std::size_t wavLength(const std::vector<std::uint8_t>& bytes)
         const std::uint64_t size = littleEndian32(bytes, at + 4);
         const std::uint64_t end = at + 8 + size;
         if (end > bytes.size())
-            return data ? bytes.size() : 0;
+            return data ? bytes.size() : hasData ? at : 0;
         hasData = hasData || data;
         length = std::max(length, static_cast<std::size_t>(end));
         at = static_cast<std::size_t>(end + (size & 1));

@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 using engine::FileUtils;
 using engine::Value;
@@ -136,6 +139,55 @@ TEST_F(FileUtilsLinuxTest, PropertyListsOfTheWrongShapeGiveEmptyResults)
     EXPECT_EQ(array[3].getType(), Value::Type::Boolean);
 }
 
+// Binary lists written by Python's plistlib (tests/data/platform/make_typed_lists.py): a real
+// keeps the width it was written in, and a UID has no value form.
+TEST_F(FileUtilsLinuxTest, BinaryListsKeepEachObjectsKind)
+{
+    const ValueMap map = utils->getValueMapFromFile(fixture("typed-binary.plist"));
+    const struct {
+        const char* key;
+        Value::Type type;
+    } kinds[] = {
+        {"single", Value::Type::Float},  {"double", Value::Type::Double}, {"uid", Value::Type::None},
+        {"count", Value::Type::Integer}, {"wide", Value::Type::Integer},  {"huge", Value::Type::Integer},
+        {"negative", Value::Type::Integer}, {"enabled", Value::Type::Boolean}, {"name", Value::Type::String},
+        {"text", Value::Type::String},   {"clé", Value::Type::String},    {"when", Value::Type::None},
+        {"blob", Value::Type::None},     {"nested", Value::Type::Map},
+    };
+    ASSERT_EQ(map.size(), std::size(kinds));
+    for (const auto& [key, type] : kinds) {
+        ASSERT_EQ(map.count(key), 1u) << key;
+        EXPECT_EQ(map.at(key).getType(), type) << key;
+    }
+    EXPECT_EQ(map.at("single").asFloat(), 0.25f);
+    EXPECT_EQ(map.at("double").asDouble(), 3.5);
+    EXPECT_EQ(map.at("count").asInt(), 7);
+    EXPECT_EQ(map.at("wide").asInt(), 5) << "integers keep their low 32 bits";
+    EXPECT_EQ(map.at("huge").asInt(), 9) << "the 16-byte form too";
+    EXPECT_EQ(map.at("negative").asInt(), -3);
+    EXPECT_EQ(map.at("text").asString(), "héllo 日本 🐍");
+    EXPECT_EQ(map.at("clé").asString(), "key in UTF-16");
+
+    const ValueMap& nested = map.at("nested").asValueMap();
+    const ValueVector& list = nested.at("list").asValueVector();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].getType(), Value::Type::Float);
+    EXPECT_EQ(list[0].asFloat(), 1.5f);
+    EXPECT_EQ(list[1].getType(), Value::Type::Double);
+    EXPECT_EQ(list[2].getType(), Value::Type::None);
+    const Value& deep = list[3].asValueMap().at("deep");
+    EXPECT_EQ(deep.getType(), Value::Type::Float);
+    EXPECT_EQ(deep.asFloat(), -0.75f);
+    EXPECT_EQ(nested.at("archived").asValueMap().at("$class").getType(), Value::Type::None);
+
+    const ValueVector array = utils->getValueVectorFromFile(fixture("typed-array-binary.plist"));
+    ASSERT_EQ(array.size(), 4u);
+    EXPECT_EQ(array[0].getType(), Value::Type::Float);
+    EXPECT_EQ(array[1].getType(), Value::Type::Double);
+    EXPECT_EQ(array[2].getType(), Value::Type::None);
+    EXPECT_EQ(array[3].asString(), "x");
+}
+
 // Damaged binary lists that once made the property-list library abort the process.
 TEST_F(FileUtilsLinuxTest, DamagedBinaryListsAreReadAsFarAsTheyMakeSense)
 {
@@ -145,6 +197,56 @@ TEST_F(FileUtilsLinuxTest, DamagedBinaryListsAreReadAsFarAsTheyMakeSense)
         ASSERT_EQ(map.count("enabled"), 1u);
         EXPECT_TRUE(map.at("enabled").asBool());
     }
+}
+
+// A binary list of the objects given, each as its bytes, with one-byte offsets and references.
+std::string binaryList(const std::vector<std::string>& objects)
+{
+    std::string bytes = "bplist00";
+    std::string offsets;
+    for (const std::string& object : objects) {
+        offsets.push_back(static_cast<char>(bytes.size()));
+        bytes += object;
+    }
+    const auto tableAt = static_cast<char>(bytes.size());
+    bytes += offsets;
+    bytes += std::string(6, '\0') + '\x01' + '\x01';
+    bytes += std::string(7, '\0') + static_cast<char>(objects.size());
+    bytes += std::string(8, '\0');
+    bytes += std::string(7, '\0') + tableAt;
+    return bytes;
+}
+
+TEST_F(FileUtilsLinuxTest, HostileBinaryListsEndQuicklyWithWhatMakesSense)
+{
+    // Each array holds the next one twice: unfolded, 2^40 values from a few hundred bytes.
+    std::vector<std::string> doubling = {std::string("\xD1\x01\x02", 3), "Qk"};
+    for (char next = 3; next < 43; ++next)
+        doubling.push_back(std::string("\xA2") + next + next);
+    doubling.push_back(std::string("\x10\x01", 2));
+    const std::string typed = readFile(fixture("typed-binary.plist"));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } hostile[] = {
+        {"containers sharing their children", binaryList(doubling)},
+        {"a dictionary inside itself", binaryList({std::string("\xD1\x01\x00", 3), "Qk"})},
+        {"cut short", typed.substr(0, typed.size() / 2)},
+        {"a table said to lie past the end", typed.substr(0, typed.size() - 8) + std::string(8, '\xff')},
+    };
+    for (const auto& c : hostile) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(utils->getValueMapFromData(c.bytes.data(), static_cast<int32_t>(c.bytes.size())).empty());
+    }
+
+    // A reference to no object and an array claiming more than the file holds lose only themselves.
+    const std::string damaged = binaryList({std::string("\xD3\x01\x02\x03\x09\x04\x05", 7), "Qa", "Qb", "Qc",
+                                            "\x09", std::string("\xAF\x10\xFF\x00", 4)});
+    const ValueMap map = utils->getValueMapFromData(damaged.data(), static_cast<int32_t>(damaged.size()));
+    ASSERT_EQ(map.size(), 3u);
+    EXPECT_EQ(map.at("a").getType(), Value::Type::None);
+    EXPECT_TRUE(map.at("b").asBool());
+    EXPECT_EQ(map.at("c").getType(), Value::Type::None);
 }
 
 TEST_F(FileUtilsLinuxTest, ValueMapsAndVectorsRoundTripThroughFiles)

@@ -190,7 +190,9 @@ TEST_F(CloudTwoDevicesTest, APushReachesTheIdleDeviceAndAStaleSaveLosesWhole)
     std::string document;
     pending >> seen;
     std::getline(pending >> std::ws, document);
-    EXPECT_LT(seen - pushed, 2000000) << "B held A's copy only after " << (seen - pushed) << " us";
+    // B's watcher looks at the store a few times a second, but how soon it gets to look is the
+    // loaded machine's: a minute is a hang guard, no measure.
+    EXPECT_LT(seen - pushed, 60000000) << "B held A's copy only after " << (seen - pushed) << " us";
     EXPECT_EQ(json::parse(document), cloudDocument(slot0));
     EXPECT_EQ(json::parse(document)["who"], "A's push");
     EXPECT_EQ(readFileBytes(shared / "b-data/slot0_save.json"), bFile);

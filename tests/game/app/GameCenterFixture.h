@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,13 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex());
         return std::exchange(lines(), {});
+    }
+
+    // How many of the lines taken are `line`.
+    int takeCount(const std::string& line)
+    {
+        const std::vector<std::string> taken = take();
+        return static_cast<int>(std::count(taken.begin(), taken.end(), line));
     }
 
 private:

@@ -2,9 +2,8 @@
 // frames over a running scene on the headless device and read back.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
+#include <string>
 
 #include "engine/base/Color4B.h"
 #include "engine/content/Label.h"
@@ -266,6 +265,7 @@ TEST_F(GameCenterViewTest, AccessPointSitsInTheRunningSceneAndOpensHome)
 
 TEST_F(GameCenterViewTest, CompletionBannerShowsOnceForTwoSeconds)
 {
+    LogLines log;
     manager->reportAchievement("silverI", 100, false);
     manager->reportAchievement("clearWholeBoard", 100, true);
     ASSERT_TRUE(framesUntil([&] { return childrenOf<GameCenterBanner>(scene) > 0; }));
@@ -273,8 +273,14 @@ TEST_F(GameCenterViewTest, CompletionBannerShowsOnceForTwoSeconds)
 
     manager->reportAchievement("clearWholeBoard", 100, true);
     frame(1.0f);
-    for (int i = 0; i < 50; ++i)
-        frame(0.0f), std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The third answer in, however long the machine takes over it; the frames pass no time.
+    int answers = 0;
+    ASSERT_TRUE(tilvan::test::stepUntil(
+        [&] {
+            answers += log.takeCount("Achievement reported successfully");
+            return answers == 3;
+        },
+        [this] { frame(0.0f); }));
     EXPECT_EQ(childrenOf<GameCenterBanner>(scene), 1) << "only the first completion has a banner";
     frame(1.1f);
     EXPECT_EQ(childrenOf<GameCenterBanner>(scene), 0);

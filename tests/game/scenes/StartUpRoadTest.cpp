@@ -10,6 +10,7 @@
 #include "engine/content/Texture2D.h"
 #include "engine/content/TextureCache.h"
 #include "engine/core/EventTouch.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/Speed.h"
 #include "engine/core/Touch.h"
 #include "engine/scene/TransitionFade.h"
@@ -413,6 +414,10 @@ TEST_F(CloudWaitTest, FailedCloudAsksOnceTheCrossFadeEndsAndContinueHandsOver)
         faults->setFailure(static_cast<CloudRecordStore::Operation>(operation),
                            CloudRecordStore::Error::networkUnavailable);
     cloud->initialize([](int) {});
+    // The store fails on its own thread, as fast as the machine lets it: the splash starts once
+    // the answer is in, so the pop-up's time below is the splash's own.
+    ASSERT_TRUE(tilvan::test::stepUntil([this] { return cloud->hasFailedToInitialize(); },
+                                        [this] { director->getScheduler()->update(0.0f); }));
     KelvorSplashScene* splash = startWaiting();
     ASSERT_TRUE(cloud->hasFailedToInitialize());
     EXPECT_NEAR(secondsUntilPopUp(splash, 4.0f), 2.5f, 2.0f / 60.0f);

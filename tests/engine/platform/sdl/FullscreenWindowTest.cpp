@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/sdl/SDLWindowView.h"
 #include "engine/renderer/gl/DeviceGL.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/LoadedLibraries.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -96,17 +98,10 @@ void pressKey(SDL_Keycode key, Uint16 modifiers, bool repeat = false)
     }
 }
 
-// Polls the window until the condition holds. A hang guard only: the window manager answers
-// at once on any machine.
+// Polls the window until the condition holds, as long as the window manager takes.
 bool pollUntil(GLViewImpl* view, const std::function<bool()>& done)
 {
-    for (int attempt = 0; attempt < 3000; ++attempt) {
-        view->pollEvents();
-        if (done())
-            return true;
-        ::usleep(10000);
-    }
-    return false;
+    return tilvan::test::stepUntil(done, [view] { view->pollEvents(); }, std::chrono::milliseconds(10));
 }
 
 // F11 and Alt+Enter take the window to the desktop's fullscreen (the screen's own size,

@@ -133,6 +133,41 @@ TEST(AudioSample, RiffSizeTooSmallDoesNotCutTheSoundData)
     }
 }
 
+// A file that ends inside a chunk after the sound data (its tags, say) loses only that chunk:
+// every frame is played, as other players play them.
+TEST(AudioSample, ChunkCutShortAfterTheSoundDataLosesOnlyItself)
+{
+    const auto cutAfterData = [](std::uint32_t dataSize, std::uint32_t listSize, std::size_t listHeld) {
+        std::vector<std::uint8_t> bytes = wav("data", dataSize, dataSize + (dataSize & 1));
+        append(bytes, "LIST", listSize);
+        bytes.resize(bytes.size() + listHeld, 0x5a);
+        const std::uint32_t riffSize = 36 + dataSize + (dataSize & 1) + 8 + listSize;
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = static_cast<std::uint8_t>(riffSize >> (8 * i));
+        return bytes;
+    };
+    std::vector<std::uint8_t> headerCut = wav("data", 1600, 1600);
+    headerCut.insert(headerCut.end(), {'L', 'I', 'S', 'T', 0x40});
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::int64_t frames;
+    } cases[] = {
+        {"the file ends inside the chunk", cutAfterData(1600, 100, 20), 800},
+        {"the file ends at the chunk's header", cutAfterData(1600, 100, 0), 800},
+        {"the chunk claims 2 GiB", cutAfterData(1600, 0x7fffffff, 40), 800},
+        {"after sound data of an odd size and its padding", cutAfterData(1601, 100, 20), 800},
+        {"the file ends inside the chunk's header", headerCut, 800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const auto sample = audio::Sample::decode(c.bytes, 8000, error);
+        ASSERT_NE(sample, nullptr) << error;
+        EXPECT_EQ(sample->frameCount(), c.frames);
+    }
+}
+
 // A file that decodes to no frames at all would play as silence that looks like a sound.
 TEST(AudioSample, SoundOfNoFramesIsRefused)
 {

@@ -37,6 +37,7 @@
 #include "tests/game/app/GameCenterFixture.h"
 #include "tests/game/board/MascotRoom.h"
 #include "tests/game/modes/classic/ClassicSceneFixture.h"
+#include "tests/support/HangGuard.h"
 
 namespace engine::test {
 namespace {
@@ -542,8 +543,18 @@ TEST_F(ClassicHudTest, CompletionBannersKeepOffTheHudAndComeOneAfterAnother)
             LeaderboardManager* before;
             ~Restore() { LeaderboardManager::setInstance(before); }
         } restore{LeaderboardManager::setInstance(gameCenter.manager.get())};
+        tilvan::test::LogLines log;
         gameCenter.manager->reportAchievement("arcadeFTUX", 100, true);
         gameCenter.manager->reportAchievement("completeTutorial", 100, true);
+        // The service answers on its own thread, as fast as the machine lets it; the frames that
+        // wait for both answers stand still, so the banners' times below are the game's own.
+        int answers = 0;
+        ASSERT_TRUE(tilvan::test::stepUntil(
+            [&] {
+                answers += log.takeCount("Achievement reported successfully");
+                return answers == 2;
+            },
+            [director] { director->mainLoopWithDelta(0.0f); }));
 
         struct Shown {
             GameCenterBanner* banner;

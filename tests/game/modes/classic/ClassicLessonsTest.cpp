@@ -16,6 +16,7 @@
 #include "game/ui/PopUpManager.h"
 #include "game/ui/SimpleButton.h"
 #include "tests/game/modes/classic/ClassicLessonFixture.h"
+#include "tests/support/HangGuard.h"
 
 namespace engine::test {
 namespace {
@@ -229,7 +230,10 @@ TEST_F(ClassicLessonTest, TheSnakesSheetsAreDecodedAheadOnlyWhereALessonMayCome)
     setStat(SaveKeys::seenPowerTutorial, 0);
     LessonProbe* learner = startRun(GameMode::classic, Rank::BronzeIII, nullptr);
     LessonHands hands(learner);
-    EXPECT_TRUE(hands.waitFor([&] { return isSpriteSheetReady(head); }, 1.0f)) << "not decoded while the board opens";
+    // The loader thread takes what the machine gives it; the frames that wait for it stand still.
+    EXPECT_TRUE(tilvan::test::stepUntil([&] { return isSpriteSheetReady(head); },
+                                        [] { Director::getInstance()->getScheduler()->update(0.0f); }))
+        << "not decoded while the board opens";
     EXPECT_EQ(learner->_snake, nullptr);
     hands.waitForStep(17);
     EXPECT_NE(learner->_snake, nullptr);
