@@ -246,9 +246,12 @@ TEST_F(RankUpProgressPopUpTest, TheLevelsLineTakesThePluralFormOfItsCount)
         const char* line;
     };
     const Case cases[] = {
-        {"en", 1, "clear 1 level to rank up"},      {"en", 3, "clear 3 levels to rank up"},
-        {"ru", 1, "пройди 1 уровень до повышения"}, {"ru", 3, "пройди 3 уровня до повышения"},
-        {"ru", 5, "пройди 5 уровней до повышения"}, {"ja", 2, "ランクアップまであと2レベル"},
+        {"en", 1, "clear 1 level in one run to rank up"},
+        {"en", 3, "clear 3 levels in one run to rank up"},
+        {"ru", 1, "1 уровень за партию для повышения"},
+        {"ru", 3, "3 уровня за партию для повышения"},
+        {"ru", 5, "5 уровней за партию для повышения"},
+        {"ja", 2, "1プレイで2レベルクリアでランクアップ"},
     };
     for (const Case& c : cases) {
         LocManager::getInstance()->setLanguage(c.language);

@@ -278,6 +278,23 @@ TEST_F(WhatsNewPopUpTest, DescriptionsFillEveryPlaceholderAndBoldFourInARowInThe
     LocManager::getInstance()->setLanguage("en");
 }
 
+// Each split page's words name the halves its tile shows: a tile split top from bottom shows no
+// shape on its left and right sides, and the other way round.
+TEST_F(WhatsNewPopUpTest, EachSplitPageNamesTheHalvesItsTileShows)
+{
+    for (const W feature : {W::splitVertical, W::splitHorizontal}) {
+        WhatsNewPopUp* popUp = make(feature);
+        const std::vector<ArtifactTile*> tiles = tilesOf(popUp);
+        ASSERT_EQ(tiles.size(), 1u);
+        const bool leftAndRight = tiles[0]->getTypeOnSide(3) == TileType::none;
+        const bool topAndBottom = tiles[0]->getTypeOnSide(1) == TileType::none;
+        ASSERT_NE(leftAndRight, topAndBottom) << static_cast<int>(feature);
+        const std::string words = WhatsNewPopUp::describe(feature);
+        EXPECT_NE(words.find(leftAndRight ? "<b>left and right</b>" : "<b>top and bottom</b>"), std::string::npos)
+            << words;
+    }
+}
+
 TEST_F(WhatsNewPopUpTest, AHeadlessFrameShowsTheRingAroundTheDemonstration)
 {
     WhatsNewPopUp* popUp = make(W::fourthTile, SkinType::tilvan1, true);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -8,7 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/PoolManager.h"
 #include "engine/content/Label.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/platform/GLView.h"
+#include "engine/ui/RichElementText.h"
 #include "engine/ui/RichText.h"
 #include "game/app/AudioManager.h"
 #include "game/board/TileRewrite.h"
@@ -71,6 +78,119 @@ protected:
     static std::vector<std::vector<ClearTile>> fakeRun(TutorialProbe* tutorial)
     {
         return {{ClearTile{tutorial->getTile(0, 0), 0, 0, 0}}};
+    }
+
+    // A frame as the game's main loop runs it: the scheduler, then the autorelease pool drained,
+    // so the tiles the board has let go of take no more touches.
+    static void playFrame(TutorialProbe* tutorial)
+    {
+        frameWithActions(tutorial);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    template <typename Condition> static bool playUntil(TutorialProbe* tutorial, Condition condition)
+    {
+        for (int frame = 0; frame < 2000 && !condition(); ++frame)
+            playFrame(tutorial);
+        return condition();
+    }
+
+    // A finger as the window reports it: pressed on the cell's centre, drawn by whole cells
+    // (right, up) over a few frames and lifted.
+    static void swipe(TutorialProbe* tutorial, int row, int column, Vec2 cells)
+    {
+        GLView* view = Director::getInstance()->getOpenGLView();
+        auto framePoint = [view](const Vec2& at) {
+            const Vec2 ui = Director::getInstance()->convertToUI(at);
+            const Rect& port = view->getViewPortRect();
+            return Vec2(ui.x * view->getScaleX() + port.origin.x, ui.y * view->getScaleY() + port.origin.y);
+        };
+        const Vec2 start = tutorial->_gridRect.origin +
+                           Vec2((column + 0.5f) * tutorial->_tileSize, (row + 0.5f) * tutorial->_tileSize);
+        const intptr_t finger = 7;
+        Vec2 at = framePoint(start);
+        view->handleTouchesBegin(1, &finger, &at.x, &at.y);
+        for (int step = 1; step <= 4; ++step) {
+            playFrame(tutorial);
+            at = framePoint(start + cells * (tutorial->_tileSize * static_cast<float>(step) / 4.0f));
+            view->handleTouchesMove(1, &finger, &at.x, &at.y);
+        }
+        view->handleTouchesEnd(1, &finger, &at.x, &at.y);
+    }
+
+    // The slide of one line, dragged from one of its cells by whole cells (right, up), after which
+    // three equal shapes in a row or a column take the tile in; none when the board has none.
+    struct Slide {
+        int row;
+        int column;
+        Vec2 cells;
+    };
+    static std::optional<Slide> slideClearing(TutorialProbe* tutorial, const ArtifactTile* tile)
+    {
+        const BaseGameScene::TileCell cell = tutorial->getTileCell(tile);
+        for (const MoveDirection axis : {MoveDirection::row, MoveDirection::column})
+            for (int line = 0; line < 4; ++line) {
+                if (!tutorial->canMoveLine(axis, line))
+                    continue;
+                for (int shift = 1; shift < 4; ++shift) {
+                    int types[4][4];
+                    int row = cell.row, column = cell.column;
+                    for (int r = 0; r < 4; ++r)
+                        for (int c = 0; c < 4; ++c) {
+                            const bool moves = axis == MoveDirection::row ? r == line : c == line;
+                            const int fromRow = moves && axis == MoveDirection::column ? (r + 4 - shift) % 4 : r;
+                            const int fromColumn = moves && axis == MoveDirection::row ? (c + 4 - shift) % 4 : c;
+                            types[r][c] = static_cast<int>(tutorial->getTile(fromRow, fromColumn)->getTypeOnSide(0));
+                            if (fromRow == cell.row && fromColumn == cell.column) {
+                                row = r;
+                                column = c;
+                            }
+                        }
+                    auto runLength = [&](int dr, int dc) {
+                        int length = 1;
+                        for (const int sign : {-1, 1})
+                            for (int r = row + sign * dr, c = column + sign * dc;
+                                 r >= 0 && r < 4 && c >= 0 && c < 4 && types[r][c] == types[row][column];
+                                 r += sign * dr, c += sign * dc)
+                                ++length;
+                        return length;
+                    };
+                    if (runLength(0, 1) < 3 && runLength(1, 0) < 3)
+                        continue;
+                    const float cells = shift == 3 ? -1.0f : static_cast<float>(shift);
+                    if (axis == MoveDirection::row)
+                        return Slide{line, 0, Vec2(cells, 0)};
+                    return Slide{0, line, Vec2(0, cells)};
+                }
+            }
+        return std::nullopt;
+    }
+
+    // The prompt over the board as shown: its words in the accent colour, and all its words.
+    static std::pair<std::string, std::string> promptWords(TutorialProbe* tutorial)
+    {
+        std::string accented, whole;
+        if (tutorial->_prompt == nullptr)
+            return {};
+        for (const ui::RichElement* element : tutorial->_prompt->getElements())
+            if (const auto* words = dynamic_cast<const ui::RichElementText*>(element)) {
+                whole += words->getText();
+                if (words->getColor() == tutorial->accentColourA)
+                    accented += words->getText();
+            }
+        return {accented, whole};
+    }
+
+    static ArtifactTile* onlyPulsingTile(TutorialProbe* tutorial)
+    {
+        ArtifactTile* found = nullptr;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                if (ArtifactTile* tile = tutorial->getTile(row, column); tile->isPulsing()) {
+                    EXPECT_EQ(found, nullptr) << "a second pulsing tile at " << row << ", " << column;
+                    found = tile;
+                }
+        return found;
     }
 };
 
@@ -168,6 +288,61 @@ TEST_F(TutorialGuidedTest, EachSectionBannerFollowsTheGoalByHalfASecondAndNamesI
     EXPECT_EQ(banners(tutorial).back()->getLabel()->getString(), "part 2 of 4");
     ASSERT_TRUE(runUntil(tutorial, [&] { return tutorial->getStepIndex() == 3; }, 400));
     EXPECT_EQ(tutorial->_matchCounters.anyLockedTiles, 0) << "step 3 counts from 0";
+}
+
+// The lesson of step 3 played as a player meets it: the step's first locked tile is cleared by a
+// slide, the mascot names the way its next tile is locked, and that tile, dragged by a finger,
+// refuses the way the prompt calls locked and takes the way it leaves free.
+TEST_F(TutorialGuidedTest, TheDirectionLessonsTileRefusesTheWayItsPromptCallsLocked)
+{
+    // Touches reach the scene as the window hands them on, for this test only.
+    struct TouchesOn {
+        EventDispatcher* touches = Director::getInstance()->getEventDispatcher();
+        bool wasOn = touches->isEnabled();
+        TouchesOn() { touches->setEnabled(true); }
+        ~TouchesOn() { touches->setEnabled(wasOn); }
+    } touchesOn;
+    TutorialProbe* tutorial = ready(3);
+    playFrame(tutorial);
+    ArtifactTile* first = onlyPulsingTile(tutorial);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->getNumber(), 0) << "the step opens on a tile locked along one way";
+    const std::optional<Slide> slide = slideClearing(tutorial, first);
+    ASSERT_TRUE(slide.has_value()) << "the seeded board has a slide that clears the locked tile";
+    swipe(tutorial, slide->row, slide->column, slide->cells);
+    ASSERT_TRUE(playUntil(tutorial, [&] {
+        return tutorial->getPromptCounter() == 2 && !tutorial->isBusy() && tutorial->_refillQueue.empty();
+    }));
+
+    // What the prompt says, in the words the English lessons use for the two ways a line moves.
+    const std::map<std::string, MoveDirection> ways = {{"sideways", MoveDirection::row},
+                                                       {"up and down", MoveDirection::column}};
+    const auto [accented, whole] = promptWords(tutorial);
+    const auto locked = ways.find(accented);
+    ASSERT_NE(locked, ways.end()) << "the accent names the locked way: \"" << whole << "\"";
+    const MoveDirection lockedWay = locked->second;
+    const MoveDirection freeWay = lockedWay == MoveDirection::row ? MoveDirection::column : MoveDirection::row;
+    const std::string freeWords = lockedWay == MoveDirection::row ? "up and down" : "sideways";
+    EXPECT_NE(whole.find(freeWords), std::string::npos) << "the prompt names the free way: \"" << whole << "\"";
+
+    ArtifactTile* tile = onlyPulsingTile(tutorial);
+    ASSERT_NE(tile, nullptr);
+    ASSERT_EQ(tile->getNumber(), 0);
+    const BaseGameScene::TileCell at = tutorial->getTileCell(tile);
+    auto cells = [](MoveDirection way) { return way == MoveDirection::row ? Vec2(1, 0) : Vec2(0, 1); };
+
+    const int moves = tutorial->_moveCount;
+    swipe(tutorial, at.row, at.column, cells(lockedWay));
+    EXPECT_EQ(tutorial->getTileCell(tile).row, at.row) << "dragged the locked way";
+    EXPECT_EQ(tutorial->getTileCell(tile).column, at.column) << "dragged the locked way";
+    EXPECT_EQ(tutorial->_moveCount, moves);
+    ASSERT_TRUE(playUntil(tutorial, [&] { return !tutorial->isBusy(); }));
+
+    swipe(tutorial, at.row, at.column, cells(freeWay));
+    const BaseGameScene::TileCell moved = tutorial->getTileCell(tile);
+    EXPECT_EQ(moved.row, freeWay == MoveDirection::column ? (at.row + 1) % 4 : at.row) << "dragged the free way";
+    EXPECT_EQ(moved.column, freeWay == MoveDirection::row ? (at.column + 1) % 4 : at.column) << "dragged the free way";
+    EXPECT_EQ(tutorial->_moveCount, moves + 1);
 }
 
 TEST_F(TutorialGuidedTest, StepTwoWaitsForLockedTilesToGoThenAddsThemOneThenTwoAtATime)
