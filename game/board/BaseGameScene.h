@@ -272,6 +272,9 @@ public:
     static std::string wrapInFontColor(const std::string& text, const engine::Color3B& highlight);
     void showColouredPrompt(const std::string& text, const engine::Color3B& highlight);
     engine::Color3B getPromptColour() const;
+    // What the prompt's words cover with every letter shown, wherever they are placed, in the
+    // scene's coordinates; empty without a prompt or words.
+    engine::Rect getPromptWordsBox() const;
 
     void addCustomEventListener(const std::string& name, std::function<void(engine::EventCustom*)> handler);
     void updateUndoButton();

@@ -378,11 +378,11 @@ void BaseGameScene::keepPromptBesideSnake()
     const float gap = 2 * _unit;
     const float columnLeft = _snakeRestArea.getMinX() - gap;
     const float columnRight = _snakeRestArea.getMaxX() + gap;
+    // Shown through the wrapping too: a prompt shrinks by the height of its drawn letters.
     const bool revealing = !_prompt->isRevealComplete();
     if (revealing)
         _prompt->showAllLetters();
-    const engine::Rect words =
-        engine::transformRect(_prompt->getDrawnBox(), _prompt->getAffineTransformToAncestor(this));
+    const engine::Rect words = getPromptWordsBox();
     if (words.size.width > 0 && words.getMinX() < columnRight && columnLeft < words.getMaxX()) {
         const float margin = 0.3f * _tileSize;
         const bool onRight = _snakeOnRight;

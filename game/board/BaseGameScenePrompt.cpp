@@ -38,6 +38,21 @@ engine::ui::RichText* BaseGameScene::createPromptRichText(const std::string& tex
     return prompt;
 }
 
+engine::Rect BaseGameScene::getPromptWordsBox() const
+{
+    if (_prompt == nullptr)
+        return engine::Rect();
+    // Letters still to be revealed are hidden and cover nothing.
+    const bool revealing = !_prompt->isRevealComplete();
+    if (revealing)
+        _prompt->showAllLetters();
+    const engine::Rect words =
+        engine::transformRect(_prompt->getDrawnBox(), _prompt->getAffineTransformToAncestor(this));
+    if (revealing)
+        _prompt->hideAllLetters();
+    return words;
+}
+
 void BaseGameScene::setPromptText(const std::string& text)
 {
     if (_prompt != nullptr)

@@ -124,11 +124,23 @@ bool MainMenuModeSelectPopUp::init(float unitIn, float tileWidthIn, GameMode las
                                 [this](engine::Node* page) { return getPageColor(page); }, pages, opening.firstPage,
                                 kDistinctModes, pageSpacing(windowWidth, playableWidth));
     installControllerHooks(std::move(onFocusChanged));
-    if (opening.stepBack)
-        showPreviousPage();
+    passingToFirstCard = false;
+    stepBackPending = opening.stepBack;
+    if (!stepBackPending)
+        decodeTrackCoversAheadFor(currentCard);
+    return true;
+}
+
+void MainMenuModeSelectPopUp::onTransitionInFinished()
+{
+    HorizontalSelectPopUp::onTransitionInFinished();
+    if (!stepBackPending)
+        return;
+    stepBackPending = false;
+    passingToFirstCard = true;
+    showPreviousPage();
     passingToFirstCard = false;
     decodeTrackCoversAheadFor(currentCard);
-    return true;
 }
 
 GameModePopUp* MainMenuModeSelectPopUp::createGameModePopup(GameMode mode, bool locked, const std::string& lockText)

@@ -37,6 +37,8 @@ public:
     GameModePopUp* createGameModePopup(GameMode mode, bool locked, const std::string& lockText);
 
     void setOnTop(bool onTop) override;
+    // The opening's step back waits for the scene to be on show, so the player sees it.
+    void onTransitionInFinished() override;
     void onPageChanged(engine::Node* page) override;
     engine::Color3B getPageColor(engine::Node* page) const;
 
@@ -58,6 +60,7 @@ private:
     std::function<void(GameMode)> onModeSelected;
     bool isFocused = true;
     bool passingToFirstCard = false;
+    bool stepBackPending = false;
     GameModePopUp* currentCard = nullptr;
     float unit = 0.0f;
     float tileWidth = 0.0f;

@@ -302,10 +302,12 @@ void paintTileDigit(cairo_t* cr, const Canvas& c)
     if (c.lettering == nullptr)
         return;
     const std::string text = c.params->text("text", "0");
+    // A digit tinted with its own tile's colour must come out darker than the face it sits on.
+    const double tone = c.params->number("tone", 1.0);
     const double size = c.height * 0.95;
     const double width = c.lettering->textWidth(text, size);
     c.lettering->appendText(cr, text, (c.width - width) / 2, c.height * 0.86, size);
-    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    cairo_set_source_rgba(cr, tone, tone, tone, 1);
     cairo_fill(cr);
 }
 

@@ -367,14 +367,15 @@ void ClassicGameScene::moveHudAsideForTutorial(int step)
     _promptPosition = engine::Vec2(_gridRect.origin.x + _gridRect.size.width / 2, _gridTop + share * _topBandHeight);
 }
 
-// A line from the prompt's left edge down to the level line.
+// A line from the prompt's left edge down to the level line. The edge is where the words are
+// drawn: the mascot may have moved and wrapped them, and a centred line starts inside its box.
 void ClassicGameScene::startPathTrace(const engine::Color3B& colour)
 {
     pathTraceNode = engine::DrawNode::create(2.0f);
     addChild(pathTraceNode, _promptZOrder);
-    const float halfWidth =
-        _prompt != nullptr ? 0.5f * _prompt->getContentSize().width * _prompt->getScaleX() : 0.0f;
-    const engine::Vec2 edge(_promptPosition.x - halfWidth, _promptPosition.y);
+    const engine::Rect words = getPromptWordsBox();
+    const engine::Vec2 edge = words.size.width > 0 ? engine::Vec2(words.getMinX(), _prompt->getPositionY())
+                                                   : _promptPosition;
     const float aside = 4.0f * _unit;
     const float lineY = levelLineCentre.y;
     pathTrace.reset(new PathTraceEffect(pathTraceNode,

@@ -449,12 +449,13 @@ protected:
         return why.str();
     }
 
-    // The menu's mode carousel as the menu scene builds it; the caller releases it.
+    // The menu's mode carousel as the menu scene builds and shows it; the caller releases it.
     static MainMenuModeSelectPopUp* modeCarousel()
     {
         const LayoutMetrics* layout = LayoutMetrics::getInstance();
         auto* carousel = new MainMenuModeSelectPopUp();
         carousel->init(layout->gridUnit, layout->getTileSize(4), GameMode::classic, nullptr, nullptr);
+        carousel->onTransitionInFinished();
         return carousel;
     }
 

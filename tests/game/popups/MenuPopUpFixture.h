@@ -48,7 +48,9 @@ protected:
         ControllerManager::instance().onTypeChanged = nullptr;
         ControllerManager::instance().updateControllerType(nullptr);
         parent->setPosition(0.0f, 0.0f);
+        // On show, as the director leaves a scene it switches to without a transition.
         parent->onEnter();
+        parent->onTransitionInFinished();
         entered = true;
         unit = LayoutMetrics::getInstance()->gridUnit;
         tile = LayoutMetrics::getInstance()->getTileSize(4);

@@ -18,8 +18,11 @@
 #include "game/app/LocManager.h"
 #include "game/app/iCloudManagerObjC.h"
 #include "game/popups/ABPopUp.h"
+#include "game/popups/GameModePopUp.h"
+#include "game/popups/MainMenuModeSelectPopUp.h"
 #include "game/scenes/MenuScene.h"
 #include "game/ui/PopUpManager.h"
+#include "game/ui/SceneLayer.h"
 #include "tests/game/scenes/StartUpRoadFixture.h"
 #include "tests/support/FilmWriter.h"
 #include "tests/support/HangGuard.h"
@@ -651,6 +654,47 @@ TEST_F(StartUpRoadTest, RoadEndsOnTheRealMenu)
         SCOPED_TRACE(base);
         EXPECT_EQ(director->getTextureCache()->getTextureForKey(base + ".png"), nullptr);
     }
+}
+
+// A player's first visit to the menu opens on tempo and steps back to classic. The step waits
+// for the splash's fade to uncover the menu: the player sees the whole slide.
+TEST_F(StartUpRoadTest, TheMenusFirstVisitStepsBackToClassicInTheOpen)
+{
+    substitution.reset();
+    returningPlayer();
+    startSplash(false, true);
+    frame();
+    auto* fade = dynamic_cast<engine::TransitionFade*>(director->getRunningScene());
+    ASSERT_NE(fade, nullptr);
+    auto* menu = sceneLayer<MenuScene>(fade->getInScene());
+    ASSERT_NE(menu, nullptr);
+    MainMenuModeSelectPopUp* pager = menu->getModePager();
+    const auto front = [pager] { return pager->getCurrentCard()->getMode(); };
+    int fading = 0;
+    for (; director->getRunningScene() == fade && fading < 60; ++fading) {
+        EXPECT_EQ(front(), GameMode::tempo) << "frame " << fading << " of the fade";
+        EXPECT_EQ(pager->getContainer()->getPositionX(), 0.0f) << "frame " << fading << " of the fade";
+        frame();
+    }
+    ASSERT_EQ(running<MenuScene>(), menu) << "after " << fading << " frames";
+
+    // The first frame on show still has tempo in front; classic slides in over the next ones.
+    const float spacing = pager->getSpacing();
+    EXPECT_EQ(front(), GameMode::classic);
+    EXPECT_NEAR(pager->getContainer()->getPositionX(), -spacing, 1.0f);
+    int sliding = 0;
+    float last = pager->getContainer()->getPositionX();
+    while (!pager->getSlideTimer().isDone() && sliding < 120) {
+        frame();
+        ++sliding;
+        const float x = pager->getContainer()->getPositionX();
+        EXPECT_GE(x, last) << "frame " << sliding << " of the slide";
+        last = x;
+    }
+    EXPECT_GE(sliding, 10) << "a slide the eye can follow";
+    EXPECT_EQ(pager->getContainer()->getPositionX(), 0.0f);
+    EXPECT_EQ(front(), GameMode::classic);
+    EXPECT_EQ(GameDataManager::getInstance()->getPlayerStat("seenMainMenuSelect"), 1);
 }
 
 } // namespace

@@ -4,11 +4,15 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "game/visual/ColorMath.h"
 #include "game/visual/SkinTilvan.h"
 #include "game/visual/SkinTilvan2.h"
+#include "game/visual/SkinTilvan3.h"
 #include "game/visual/SkinTilvan4.h"
 #include "game/visual/SkinTilvan5.h"
+#include "game/visual/SkinTilvan6.h"
 #include "game/visual/SkinTilvan7.h"
 #include "game/visual/SkinTilvan8.h"
 #include "tests/game/visual/SkinArtFixture.h"
@@ -153,6 +157,149 @@ TEST_F(BlockedMarkTest, ABlockedTileShowsAnExclamationMarkAsTallAsItsDigits)
         EXPECT_NEAR(height, dBottom - dTop + 1, 2) << "as tall as a digit";
         EXPECT_NEAR(bottom, dBottom, 1) << "on the digits' baseline";
     }
+}
+
+// Every kind that shows its count, with two and with three moves left, in cells of a phone's
+// tile at scale 2 (a tile at scale 1 takes the same cells).
+constexpr int kCountColumns = 8;
+constexpr int kCountRows = 4;
+
+class CountDigitTest : public SkinArtTest<kCountColumns * kPhoneFrame, kCountRows * kPhoneFrame> {
+protected:
+    struct Count {
+        int kind, number;
+    };
+
+    // A mystery tile's cracked face lies over its count.
+    template <typename Skin>
+    static std::vector<Count> counts()
+    {
+        std::vector<Count> all;
+        for (int kind = 0; kind < 16; ++kind)
+            if (kind != 5 && kind != 12 && kind != 13 && makeSkin<Skin>(kind)->breakingSprite == nullptr)
+                for (int number : {2, 3})
+                    all.push_back({kind, number});
+        return all;
+    }
+
+    static Vec2 cellCentre(std::size_t index)
+    {
+        const int column = static_cast<int>(index) % kCountColumns;
+        const int row = static_cast<int>(index) / kCountColumns;
+        return Vec2((column + 0.5f) * kPhoneFrame, (row + 0.5f) * kPhoneFrame);
+    }
+
+    // Every count's tile in the skin, side pixels wide, with its digit or with its number hidden.
+    template <typename Skin>
+    Frame drawCounts(float side, bool hidden)
+    {
+        std::vector<Node*> tiles;
+        const std::vector<Count> all = counts<Skin>();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            auto* skin = makeSkin<Skin>(all[i].kind, all[i].number, -1, 0, side, side / 40.0f);
+            skin->hideNumber = hidden;
+            skin->refreshState();
+            skin->setPosition(cellCentre(i));
+            tiles.push_back(skin);
+        }
+        return draw(tiles);
+    }
+
+    static Color3B rgb(const Pixel& p) { return Color3B(p[0], p[1], p[2]); }
+
+    // The digit of one tile: over the lower right quarter of its face, the pixels that differ
+    // from the tile with its number hidden, and those among them at least `needed` : 1 against
+    // what lies under them.
+    struct Digit {
+        int ink = 0;
+        int readable = 0;
+        int inkTop = 1 << 20, inkBottom = -1;
+        int readableTop = 1 << 20, readableBottom = -1;
+        Color3B darkest;
+        Color3B under;
+    };
+
+    static Digit measure(const Frame& shown, const Frame& hidden, Vec2 centre, float side, float needed)
+    {
+        Digit digit;
+        float darkest = 2.0f;
+        for (int y = static_cast<int>(centre.y - side / 2); y < static_cast<int>(centre.y); ++y)
+            for (int x = static_cast<int>(centre.x); x < static_cast<int>(centre.x + side / 2); ++x) {
+                const Pixel a = shown.fromBottom(x, y);
+                const Pixel b = hidden.fromBottom(x, y);
+                if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 24)
+                    continue;
+                ++digit.ink;
+                digit.inkTop = std::min(digit.inkTop, -y);
+                digit.inkBottom = std::max(digit.inkBottom, -y);
+                if (contrastRatio(rgb(a), rgb(b)) >= needed) {
+                    ++digit.readable;
+                    digit.readableTop = std::min(digit.readableTop, -y);
+                    digit.readableBottom = std::max(digit.readableBottom, -y);
+                }
+                const float level = 0.2126f * a[0] + 0.7152f * a[1] + 0.0722f * a[2];
+                if (level < darkest * 255.0f) {
+                    darkest = level / 255.0f;
+                    digit.darkest = rgb(a);
+                    digit.under = rgb(b);
+                }
+            }
+        return digit;
+    }
+
+    template <typename Skin>
+    void checkSkin(const char* name)
+    {
+        for (const float side : {static_cast<float>(kPhoneTile) / 2, static_cast<float>(kPhoneTile)}) {
+            const Frame shown = drawCounts<Skin>(side, false);
+            const Frame hidden = drawCounts<Skin>(side, true);
+            const float m = 0.2f * side;
+            const std::vector<Count> all = counts<Skin>();
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << name << " kind " << all[i].kind << " with " << all[i].number
+                                                << " moves, tile " << side);
+                const Vec2 centre = cellCentre(i);
+                const Vec2 at = centre + Vec2(side / 2 - 0.78f * m, -side / 2 + 0.78f * m);
+                const Color3B face = rgb(hidden.fromBottom(static_cast<int>(at.x), static_cast<int>(at.y)));
+                // Black itself falls short of 2 : 1 on the darkest faces: there the digit is only
+                // as dark as its tone makes it.
+                const bool room = contrastRatio(face, Color3B(0, 0, 0)) >= 2.0f;
+                const Digit digit = measure(shown, hidden, centre, side, room ? 2.0f : 1.25f);
+                EXPECT_GT(digit.ink, 0) << "no digit on the face " << int(face.r) << "," << int(face.g) << ","
+                                        << int(face.b);
+                if (digit.ink == 0)
+                    continue;
+                const int inkHeight = digit.inkBottom - digit.inkTop + 1;
+                EXPECT_GE(inkHeight, 0.55f * m);
+                // Stroke by stroke from top to bottom, not just a few pixels at its edges.
+                EXPECT_GE(digit.readable * 5, digit.ink * 2) << digit.readable << " of " << digit.ink;
+                EXPECT_LE(digit.readableTop, digit.inkTop + 1);
+                EXPECT_GE(digit.readableBottom, digit.inkBottom - 1);
+                // The tile's own colour, darker: each channel the same share of the face's.
+                const Color3B d = digit.darkest;
+                const Color3B u = digit.under;
+                const float share = static_cast<float>(d.r + d.g + d.b) / std::max(1, u.r + u.g + u.b);
+                EXPECT_LT(share, 0.6f);
+                EXPECT_NEAR(d.r, share * u.r, 6.0f);
+                EXPECT_NEAR(d.g, share * u.g, 6.0f);
+                EXPECT_NEAR(d.b, share * u.b, 6.0f);
+            }
+        }
+    }
+};
+
+// Two and three take the tile's own colour, so on every face of every skin they read as a
+// darker tone of it: at least 2 : 1 wherever the face leaves room, on a phone at scale 1 and 2.
+TEST_F(CountDigitTest, TwoAndThreeReadAsADarkerToneOfTheirFaceInEverySkin)
+{
+    checkSkin<SkinTilvan>("tilvan1");
+    checkSkin<SkinTilvan2>("tilvan2");
+    checkSkin<SkinTilvan3>("tilvan3");
+    checkSkin<SkinTilvan4>("tilvan4");
+    checkSkin<SkinTilvan5>("tilvan5");
+    checkSkin<SkinTilvan6>("tilvan6");
+    checkSkin<SkinTilvan7>("tilvan7");
+    checkSkin<SkinTilvan8>("tilvan8");
 }
 
 TEST_F(SkinTilvanTest, DigitsSitInTheLowerRightCornerAtAFifthOfTheFace)

@@ -83,6 +83,40 @@ TEST_F(PlayedHooksTest, AMatchInTheFirstLessonSendsTheTraceOnToTheLine)
     EXPECT_GT(board->pathTrace->loopCount, held);
 }
 
+// The trace leaves the prompt at the left edge of its words as they are drawn, wherever the
+// mascot moved and wrapped them, and runs down beside them, never through them.
+TEST_F(PlayedHooksTest, TheTraceStartsAtTheDrawnLeftEdgeOfThePromptAndPassesItsWords)
+{
+    const struct {
+        int width, height;
+    } windows[] = {{390, 844}, {750, 1334}};
+    for (const auto& window : windows) {
+        SCOPED_TRACE(testing::Message() << window.width << "x" << window.height);
+        useFrameSize(window.width, window.height);
+        LayoutMetrics::destroyInstance();
+        freshPlayer();
+        LessonProbe* board = traceStep();
+        LessonHands hands(board);
+        ASSERT_NE(board->pathTrace, nullptr);
+        ASSERT_TRUE(hands.waitFor([board] { return board->_prompt->isRevealComplete() && board->pathTrace->hold; }));
+        const float unit = board->_unit;
+        const Rect words =
+            transformRect(board->_prompt->getDrawnBox(), board->_prompt->getAffineTransformToAncestor(board));
+        const Rect trace = MascotRoom::drawnBox(board->pathTraceNode, board);
+        ASSERT_GT(trace.size.height, 0.0f);
+        // The line is a unit thick: its dot at the start reaches one unit past the edge.
+        EXPECT_NEAR(trace.getMaxX() - unit, words.getMinX(), 1.0f);
+        EXPECT_NEAR(trace.getMaxY() - unit, board->_prompt->getPositionY(), 1.0f);
+        const Rect down(trace.getMinX(), trace.getMinY(), 2 * unit, trace.size.height);
+        std::vector<Rect> letters;
+        MascotRoom::addDrawnLetters(board->_prompt, board, letters);
+        ASSERT_FALSE(letters.empty());
+        for (const Rect& letter : letters)
+            EXPECT_FALSE(letter.intersectsRect(down)) << "a letter at " << letter.getMinX() << "," << letter.getMinY()
+                                                      << " on the line down at x " << down.getMinX();
+    }
+}
+
 TEST_F(PlayedHooksTest, TheTraceTakesThePromptColourWhenTheSkinChanges)
 {
     LessonProbe* board = traceStep();
