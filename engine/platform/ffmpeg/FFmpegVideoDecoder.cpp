@@ -134,14 +134,20 @@ bool FFmpegVideoDecoder::Impl::waitForWork(std::unique_lock<std::mutex>& lock)
 
 void FFmpegVideoDecoder::Impl::decodeOne(std::unique_lock<std::mutex>& lock)
 {
+    // A worker held up before a picture judges it late by the clock as it is when it goes on.
+    if (_beforeEachPicture) {
+        lock.unlock();
+        _beforeEachPicture();
+        lock.lock();
+        if (_quit || _seekRequest >= 0)
+            return;
+    }
     const unsigned generation = _generation;
     const int viewWidth = _viewWidth;
     const int viewHeight = _viewHeight;
     const double lateBefore = _lateBefore;
     lock.unlock();
     _film.setViewSize(viewWidth, viewHeight);
-    if (_beforeEachPicture)
-        _beforeEachPicture();
     Frame frame;
     const FFmpegFilm::Result result = _film.next(frame, lateBefore);
     lock.lock();

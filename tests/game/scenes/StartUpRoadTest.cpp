@@ -152,9 +152,11 @@ protected:
         engine::ui::VideoPlayer* player = intro->getFilmPlayer();
         ASSERT_NE(player, nullptr);
         EXPECT_NE(player->getFileName().find(film), std::string::npos) << player->getFileName();
-        // The first picture is decoded off the main thread; the film waits for it.
-        tilvan::test::stepUntil([player] { return player->getVideoView()->getShownFrameCount() > 0; },
-                                [this] { this->frame(); }, std::chrono::milliseconds(1));
+        // The first picture is decoded off the main thread, as slowly as the machine makes it;
+        // the frames that wait for it stand still, so the intro never gives the film up.
+        ASSERT_TRUE(tilvan::test::stepUntil([player] { return player->getVideoView()->getShownFrameCount() > 0; },
+                                            [this] { this->director->mainLoopWithDelta(0.0f); },
+                                            std::chrono::milliseconds(1)));
         ASSERT_TRUE(player->isPlaying());
         const engine::Texture2D* picture = player->getVideoView()->getTexture();
         ASSERT_NE(picture, nullptr);
