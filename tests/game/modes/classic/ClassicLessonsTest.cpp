@@ -147,6 +147,8 @@ TEST_P(ClassicLessonsTest, EveryLessonPlaysThroughToItsEnd)
                 hands.lay(kLessonMatch);
                 hands.slideRow(0, 1);
                 hands.waitForStep(53, 5.0f);
+                // Its prompt says the move matched and cannot be undone.
+                EXPECT_FALSE(hands.board->_undoButton->isEnabled());
                 hands.wait(2.0f);
                 hands.lay(kLessonLatin);
                 hands.slideRow(0, 1);
