@@ -108,15 +108,15 @@ public:
         const int y0 = std::clamp(static_cast<int>(snake.getMinY()) - reach, 0, height);
         const int x1 = std::clamp(static_cast<int>(snake.getMaxX()) + reach, 0, width);
         const int y1 = std::clamp(static_cast<int>(snake.getMaxY()) + reach, 0, height);
-        Image region;
-        texture->getBackendTexture()->getBytes(static_cast<std::size_t>(x0), static_cast<std::size_t>(y0),
-            static_cast<std::size_t>(x1 - x0), static_cast<std::size_t>(y1 - y0), false,
-            [&region](const unsigned char* pixels, std::size_t w, std::size_t h) { region.assign(pixels, w, h); });
-        int left = region.width, right = -1, bottom = region.height, top = -1;
-        const uint8_t* alpha = region.bytes.data() + 3;
-        for (int y = 0; y < region.height; ++y)
-            for (int x = 0; x < region.width; ++x, alpha += 4)
-                if (*alpha != 0) {
+        // The whole picture is read and searched around the mascot: a read of a part of it
+        // comes back clear.
+        Image whole;
+        texture->getBackendTexture()->getBytes(0, 0, static_cast<std::size_t>(width), static_cast<std::size_t>(height),
+            false, [&whole](const unsigned char* pixels, std::size_t w, std::size_t h) { whole.assign(pixels, w, h); });
+        int left = x1, right = -1, bottom = y1, top = -1;
+        for (int y = y0; y < std::min(y1, whole.height); ++y)
+            for (int x = x0; x < std::min(x1, whole.width); ++x)
+                if (whole.at(x, y)[3] != 0) {
                     left = std::min(left, x);
                     right = std::max(right, x);
                     bottom = std::min(bottom, y);
@@ -124,7 +124,7 @@ public:
                 }
         if (right < 0)
             return Rect();
-        return Rect(static_cast<float>(x0 + left), static_cast<float>(y0 + bottom),
+        return Rect(static_cast<float>(left), static_cast<float>(bottom),
             static_cast<float>(right - left + 1), static_cast<float>(top - bottom + 1));
     }
 
@@ -164,6 +164,7 @@ public:
             lastEntry = snake->getPosition();
             entries.push_back({lastEntry.y, snake->getScaleX() < 0});
             shadow = Rect();
+            shadowRead = false;
         }
         std::vector<Rect> covers = {drawnSnake(frame.scene, snake)};
         if (shadow.size.width > 0)
@@ -179,12 +180,15 @@ public:
 
     // Reads the shadow back where the mascot is now, once at each place it comes to: from then
     // on until it leaves, each frame's letters are held against that too.
+    // A read that finds no shadow is not made again at that place: the shadow is drawn in the
+    // same frame as the mascot, and each read back is a large picture to allocate and fill.
     void readShadowOnce(const Frame& frame)
     {
-        if (shadow.size.width > 0 || frame.snake == nullptr || frame.shadow == nullptr ||
+        if (shadowRead || frame.snake == nullptr || frame.shadow == nullptr ||
             frame.snake->getState() == Snake::kHidden)
             return;
         shadow = drawnShadow(frame.shadow, drawnSnake(frame.scene, frame.snake));
+        shadowRead = true;
     }
 
     void clear() { *this = MascotRoom(); }
@@ -195,8 +199,9 @@ public:
     };
     std::vector<Entry> entries;
     Vec2 lastEntry;
-    // The shadow as read back at the mascot's present place.
+    // The shadow as read back at the mascot's present place, and whether it has been.
     Rect shadow;
+    bool shadowRead = false;
     int framesOut = 0;
     int lettersSeen = 0;
     int lettersOverBoard = 0;
