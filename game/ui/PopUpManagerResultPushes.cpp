@@ -15,12 +15,11 @@ void PopUpManager::pushGameOver(GameMode mode, TempoMode tempoMode, TempoTrackTy
     constexpr int kRunPopUpTag = 12;
     std::function<void()> home = [this] { goHome(); };
     auto* results = new GameOverPopUp2();
-    // Pushed even when the panel cannot be built, as every run pop-up is: the stack stays usable.
-    results->init(LayoutMetrics::getInstance()->getCurrentSkin(), mode, tempoMode, track, std::move(home),
-                  std::move(onPlayAgain), score, rankBest, modeBest, allTimeBest, weeklyBest, extraInt, rankProgress,
-                  extraFloat, levelsCleared, std::move(statLines), celebrate);
-    results->autorelease();
-    pushPopUp(results, kRunPopUpTag);
+    const bool built = results->init(LayoutMetrics::getInstance()->getCurrentSkin(), mode, tempoMode, track,
+                                     std::move(home), std::move(onPlayAgain), score, rankBest, modeBest, allTimeBest,
+                                     weeklyBest, extraInt, rankProgress, extraFloat, levelsCleared,
+                                     std::move(statLines), celebrate);
+    pushIfBuilt(results, built, kRunPopUpTag);
 }
 
 void PopUpManager::pushPuzzleCompleted(int moves, int twoStarLimit, int threeStarLimit, std::function<void()> onNext,
