@@ -142,6 +142,9 @@ private:
     void addScoreLabel();
     void addRankingButton();
     void addAttentionRing();
+    // The ranking button's centre across the panel, and how far out from it its ring draws.
+    float rankingButtonX() const;
+    float rankingRingReach() const;
     void addHeadingRow();
     void addBottomFade();
     void addStatList();

@@ -9,6 +9,7 @@
 #include "engine/content/DrawNode.h"
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
+#include "engine/content/TTFConfig.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollView.h"
 #include "game/app/LocManager.h"
@@ -33,6 +34,13 @@ constexpr int kButtonPriority = 10;
 constexpr int kListTogglePriority = 5;
 // The chevron's and the ranking button's height against the text unit and the score.
 constexpr float kChevronShare = 0.645f;
+// The ranking button's side against the tile, and its ring's strokes, which run out from one to
+// 1.25 times that side from the button's centre, with round ends a grid unit across.
+constexpr float kRankingButtonShare = 0.25f;
+constexpr float kSummaryRingInner = 1.0f;
+constexpr float kSummaryRingOuter = 1.25f;
+// Grid units between the score and the ring beside it.
+constexpr float kScoreRingClearance = 1.5f;
 
 bool tappedLeaderboardBefore()
 {
@@ -41,6 +49,17 @@ bool tappedLeaderboardBefore()
         return false;
     const auto found = stats->find("tappedLeaderboardButton");
     return found != stats->end() && found->is_boolean() && found->get<bool>();
+}
+
+// The font search decides on the width of its last size but one, so its last step can overshoot
+// the width; the digits are brought back inside it.
+void keepScoreWithinWidth(engine::Label* label, float width)
+{
+    for (int round = 0; round < 3 && label->getContentSize().width > width; ++round) {
+        engine::TTFConfig config = label->getTTFConfig();
+        config.fontSize *= width / label->getContentSize().width;
+        label->setTTFConfig(config);
+    }
 }
 
 }  // namespace
@@ -91,11 +110,15 @@ void GameOverPopUp2::addScoreLabel()
         return;
     scoreLabel->setVerticalAlignment(engine::TextVAlignment::CENTER);
     addChild(scoreLabel);
-    scoreLabel->searchFittingFontSize(4, width / 2.0f - 6.0f * unit, size);
+    const float room = width / 2.0f - 6.0f * unit;
+    scoreLabel->searchFittingFontSize(4, room, size);
+    keepScoreWithinWidth(scoreLabel, room);
     scoreLabel->setColor(foregroundColor);
     if (mode == GameMode::classic) {
+        // Its last digit ends short of the ring round the ranking button, whether or not the
+        // ring is drawn, so the score stands in the same place in every result.
         scoreLabel->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
-        scoreLabel->setPosition(width - 18.0f * unit, y);
+        scoreLabel->setPosition(rankingButtonX() - rankingRingReach() - kScoreRingClearance * unit, y);
     } else {
         scoreLabel->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
         scoreLabel->setPosition(8.0f * unit, y);
@@ -104,11 +127,11 @@ void GameOverPopUp2::addScoreLabel()
 
 void GameOverPopUp2::addRankingButton()
 {
-    const float width = getContentSize().width;
     const float y = getContentSize().height - 15.0f * unit - 0.2f * buttonSize.height;
     const float scoreHeight = scoreLabel != nullptr ? scoreLabel->getContentSize().height : 0.0f;
     // resource: rankingButton.png
-    rankingButton = SimpleButton::create(engine::Size(tile / 4.0f, tile / 4.0f), engine::Size(tile / 2.0f, tile / 2.0f),
+    const float side = kRankingButtonShare * tile;
+    rankingButton = SimpleButton::create(engine::Size(side, side), engine::Size(2.0f * side, 2.0f * side),
                                          "rankingButton.png", "rankingButton.png", kButtonPriority, true,
                                          [this](SimpleButton* button) { leaderboardButtonPressed(button); }, nullptr,
                                          true);
@@ -117,7 +140,7 @@ void GameOverPopUp2::addRankingButton()
     rankingButton->setName("rankingButton");
     rankingButton->setPressedTint(tileColor0, 1.0f);
     rankingButton->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
-    rankingButton->setPosition(width - 0.375f * tile, y - 0.5f * kChevronShare * scoreHeight);
+    rankingButton->setPosition(rankingButtonX(), y - 0.5f * kChevronShare * scoreHeight);
     rankingButton->setColor(foregroundColor);
     touchManager->addTouchPoint(0, rankingButton->getPositionX(), rankingButton->getPositionY());
     addChild(rankingButton);
@@ -129,10 +152,20 @@ void GameOverPopUp2::addAttentionRing()
         return;
     const float h = rankingButton->getContentSize().height;
     const engine::Vec2 centre = rankingButton->getPosition() + engine::Vec2(0.0f, h / 2.0f);
-    attentionEffect = new AttentionLineEffect(8, 0, centre, 2.0f * h, 2.5f * h, unit, 1.0f,
-                                              engine::Color4F(accentB, 1.0f), 0.0f);
+    attentionEffect = new AttentionLineEffect(8, 0, centre, 2.0f * kSummaryRingInner * h, 2.0f * kSummaryRingOuter * h,
+                                              unit, 1.0f, engine::Color4F(accentB, 1.0f), 0.0f);
     attentionEffect->autorelease();
     addChild(attentionEffect);
+}
+
+float GameOverPopUp2::rankingButtonX() const
+{
+    return getContentSize().width - 0.375f * tile;
+}
+
+float GameOverPopUp2::rankingRingReach() const
+{
+    return kSummaryRingOuter * kRankingButtonShare * tile + unit;
 }
 
 void GameOverPopUp2::addHeadingRow()

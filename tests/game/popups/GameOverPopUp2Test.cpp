@@ -505,7 +505,17 @@ TEST_F(GameOverPopUp2Test, SummaryPlacesScoreBadgeAndRowsByModeAndLanguage)
         EXPECT_EQ(score->getString(), c.scoreText) << c.name;
         const bool classic = c.mode == GameMode::classic;
         EXPECT_EQ(score->getAnchorPoint(), engine::Vec2(classic ? 1.0f : 0.0f, 0.5f)) << c.name;
-        EXPECT_NEAR(score->getPositionX(), classic ? panel.width - 18.0f * u : 8.0f * u, 1e-3) << c.name;
+        if (classic) {
+            // The last digit ends close beside the ring round the ranking button, whose strokes
+            // reach 1.25 times the button's side out, with round ends a unit across.
+            const SimpleButton* ranking = popUp->getRankingButton();
+            const float ringLeft =
+                ranking->getPositionX() - 1.25f * ranking->getContentSize().height - u;
+            EXPECT_LT(score->getPositionX(), ringLeft) << c.name;
+            EXPECT_GT(score->getPositionX(), ringLeft - 3.0f * u) << c.name;
+        } else {
+            EXPECT_NEAR(score->getPositionX(), 8.0f * u, 1e-3) << c.name;
+        }
         EXPECT_NEAR(score->getPositionY(), ys, 1e-3) << c.name;
         EXPECT_EQ(popUp->getBadgeHolder() != nullptr, c.badge) << c.name;
 
