@@ -1,6 +1,7 @@
 #include "engine/platform/BinaryPropertyList.h"
 
 #include "engine/base/UtfConversion.h"
+#include "engine/platform/Log.h"
 
 #include <cstring>
 #include <string>
@@ -15,6 +16,14 @@ constexpr std::size_t kTrailerLength = 32;
 
 // Deeper nesting than any real property list; it keeps hostile input off the stack's end.
 constexpr int kMaxNesting = 256;
+
+// The most a list may unfold into, copies of shared objects included. A few hundred bytes can
+// describe a tree of billions of values; no real list comes near these, and a list at both
+// reads in under a second into some hundred megabytes.
+constexpr std::uint64_t kMaxUnfoldedValues = std::uint64_t{1} << 20;
+constexpr std::uint64_t kMaxUnfoldedTextBytes = std::uint64_t{32} << 20;
+// The most bytes of UTF-8 one UTF-16 unit can become.
+constexpr std::uint64_t kUtf8BytesPerUnit = 3;
 
 enum Kind : unsigned char {
     kSingleton = 0x0,
@@ -55,16 +64,14 @@ Value BinaryPropertyList::read(const char* bytes, std::size_t size)
     if (!isBinary(bytes, size))
         return Value();
     BinaryPropertyList list(reinterpret_cast<const unsigned char*>(bytes), size);
-    if (!list.readTrailer())
+    if (!list.readTrailer() || !list.measure())
         return Value();
-    Value top = list.object(list.topObject, 0);
-    return list.exhausted ? Value() : top;
+    return list.object(list.topObject, 0);
 }
 
 BinaryPropertyList::BinaryPropertyList(const unsigned char* bytes, std::size_t size)
     : bytes(bytes)
     , size(size)
-    , budget(size)
 {
 }
 
@@ -119,13 +126,132 @@ bool BinaryPropertyList::readReference(std::size_t at, std::uint64_t& ref) const
     return ref < objectCount;
 }
 
-Value BinaryPropertyList::object(std::uint64_t ref, int depth)
+// A dictionary's references are its keys', then its values'.
+bool BinaryPropertyList::readContainer(std::size_t at, unsigned referencesPerEntry, std::uint64_t& count,
+                                       std::size_t& references) const
 {
-    if (exhausted || budget == 0) {
-        exhausted = true;
-        return Value();
+    return readCount(at, count, references) && count <= size
+        && holds(references, count * referencesPerEntry * referenceWidth);
+}
+
+bool BinaryPropertyList::isTextObject(std::uint64_t ref) const
+{
+    const std::size_t at = objectStart(ref);
+    return at != 0 && (bytes[at] >> 4 == kAsciiText || bytes[at] >> 4 == kUtf16Text);
+}
+
+// Depth first without recursion, so that neither a long chain nor a loop can reach the
+// stack's end; each object is counted once, and a reference to it adds its tally again.
+bool BinaryPropertyList::measure()
+{
+    counts.assign(static_cast<std::size_t>(objectCount), Count::NotYet);
+    tallies.assign(static_cast<std::size_t>(objectCount), Tally{});
+    std::vector<OpenContainer> open;
+    Tally total;
+    if (!count(topObject, total, open))
+        return false;
+    while (!open.empty()) {
+        OpenContainer& container = open.back();
+        const std::uint64_t slots = container.dictionary ? container.entries * 2 : container.entries;
+        if (container.next < slots) {
+            if (!followNextSlot(open))
+                return false;
+            continue;
+        }
+        const std::uint64_t ref = container.ref;
+        tallies[ref] = container.tally;
+        counts[ref] = Count::Done;
+        open.pop_back();
+        if (!addWithinCeiling(open.empty() ? total : open.back().tally, tallies[ref]))
+            return false;
     }
-    --budget;
+    return true;
+}
+
+bool BinaryPropertyList::count(std::uint64_t ref, Tally& into, std::vector<OpenContainer>& open)
+{
+    switch (counts[ref]) {
+    case Count::Done:
+        return addWithinCeiling(into, tallies[ref]);
+    case Count::Open:
+        printLog("Binary property list refused: object %llu contains itself", static_cast<unsigned long long>(ref));
+        return false;
+    case Count::NotYet:
+        break;
+    }
+    // Opening may move the open containers, and `into` with them: it is not touched after.
+    if (openContainer(ref, open))
+        return true;
+    tallies[ref] = leafTally(ref);
+    counts[ref] = Count::Done;
+    return addWithinCeiling(into, tallies[ref]);
+}
+
+// A dictionary entry whose key is no text is passed over, its value with it, as reading does.
+bool BinaryPropertyList::followNextSlot(std::vector<OpenContainer>& open)
+{
+    OpenContainer& container = open.back();
+    const std::uint64_t slot = container.next++;
+    const bool isKey = container.dictionary && slot % 2 == 0;
+    std::uint64_t index = slot;
+    if (container.dictionary)
+        index = isKey ? slot / 2 : container.entries + slot / 2;
+    std::uint64_t ref = 0;
+    if (!readReference(container.references + static_cast<std::size_t>(index) * referenceWidth, ref)
+        || (isKey && !isTextObject(ref))) {
+        if (isKey)
+            ++container.next;
+        return addWithinCeiling(container.tally, Tally{1, 0});
+    }
+    return count(ref, container.tally, open);
+}
+
+// A damaged container reads as None, and so is counted as a leaf.
+bool BinaryPropertyList::openContainer(std::uint64_t ref, std::vector<OpenContainer>& open)
+{
+    const std::size_t at = objectStart(ref);
+    if (at == 0 || (bytes[at] >> 4 != kArray && bytes[at] >> 4 != kDictionary))
+        return false;
+    OpenContainer container;
+    container.ref = ref;
+    container.dictionary = bytes[at] >> 4 == kDictionary;
+    if (!readContainer(at, container.dictionary ? 2 : 1, container.entries, container.references))
+        return false;
+    container.tally = Tally{1, 0};
+    counts[ref] = Count::Open;
+    open.push_back(container);
+    return true;
+}
+
+BinaryPropertyList::Tally BinaryPropertyList::leafTally(std::uint64_t ref) const
+{
+    Tally tally{1, 0};
+    const std::size_t at = objectStart(ref);
+    std::uint64_t length = 0;
+    std::size_t contents = 0;
+    if (at == 0 || !isTextObject(ref) || !readCount(at, length, contents) || length > size)
+        return tally;
+    if (bytes[at] >> 4 == kAsciiText && holds(contents, length))
+        tally.textBytes = length;
+    else if (bytes[at] >> 4 == kUtf16Text && holds(contents, length * 2))
+        tally.textBytes = length * kUtf8BytesPerUnit;
+    return tally;
+}
+
+// Each tally already counted is within the ceiling, so the sum cannot overflow.
+bool BinaryPropertyList::addWithinCeiling(Tally& into, const Tally& more) const
+{
+    into.values += more.values;
+    into.textBytes += more.textBytes;
+    if (into.values <= kMaxUnfoldedValues && into.textBytes <= kMaxUnfoldedTextBytes)
+        return true;
+    printLog("Binary property list refused: it unfolds into more than %llu values or %llu bytes of text",
+             static_cast<unsigned long long>(kMaxUnfoldedValues), static_cast<unsigned long long>(kMaxUnfoldedTextBytes));
+    return false;
+}
+
+Value BinaryPropertyList::object(std::uint64_t ref, int depth) const
+{
     const std::size_t at = objectStart(ref);
     if (at == 0 || depth > kMaxNesting)
         return Value();
@@ -212,11 +338,11 @@ Value BinaryPropertyList::utf16Text(std::size_t at) const
     return Value(utf8FromUtf32(text));
 }
 
-Value BinaryPropertyList::array(std::size_t at, int depth)
+Value BinaryPropertyList::array(std::size_t at, int depth) const
 {
     std::uint64_t count = 0;
     std::size_t refs = 0;
-    if (!readCount(at, count, refs) || count > size || !holds(refs, count * referenceWidth))
+    if (!readContainer(at, 1, count, refs))
         return Value();
     ValueVector vector;
     vector.reserve(static_cast<std::size_t>(count));
@@ -228,11 +354,11 @@ Value BinaryPropertyList::array(std::size_t at, int depth)
 }
 
 // A later equal key replaces an earlier one.
-Value BinaryPropertyList::dictionary(std::size_t at, int depth)
+Value BinaryPropertyList::dictionary(std::size_t at, int depth) const
 {
     std::uint64_t count = 0;
     std::size_t keys = 0;
-    if (!readCount(at, count, keys) || count > size || !holds(keys, count * 2 * referenceWidth))
+    if (!readContainer(at, 2, count, keys))
         return Value();
     const std::size_t values = keys + static_cast<std::size_t>(count) * referenceWidth;
     ValueMap map;
@@ -240,8 +366,7 @@ Value BinaryPropertyList::dictionary(std::size_t at, int depth)
         std::uint64_t keyRef = 0;
         if (!readReference(keys + i * referenceWidth, keyRef))
             continue;
-        const std::size_t keyAt = objectStart(keyRef);
-        if (keyAt == 0 || (bytes[keyAt] >> 4 != kAsciiText && bytes[keyAt] >> 4 != kUtf16Text))
+        if (!isTextObject(keyRef))
             continue;
         Value key = object(keyRef, depth + 1);
         if (key.getType() != Value::Type::String)

@@ -1,9 +1,12 @@
 #include "engine/platform/FileUtils.h"
 
+#include "tests/engine/renderer/gl/LogCapture.h"
 #include "tests/support/FileUtilsFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -196,6 +199,97 @@ TEST_F(FileUtilsLinuxTest, DamagedBinaryListsAreReadAsFarAsTheyMakeSense)
         ValueMap map = utils->getValueMapFromFile(fixture(name));
         ASSERT_EQ(map.count("enabled"), 1u);
         EXPECT_TRUE(map.at("enabled").asBool());
+    }
+}
+
+// Whether two values hold the same tree, each leaf of the same kind and text.
+bool sameValueTree(const Value& a, const Value& b)
+{
+    if (a.getType() != b.getType())
+        return false;
+    if (a.getType() == Value::Type::Vector) {
+        const ValueVector& left = a.asValueVector();
+        const ValueVector& right = b.asValueVector();
+        return std::equal(left.begin(), left.end(), right.begin(), right.end(), sameValueTree);
+    }
+    if (a.getType() == Value::Type::Map) {
+        const ValueMap& left = a.asValueMap();
+        const ValueMap& right = b.asValueMap();
+        return left.size() == right.size() && std::all_of(left.begin(), left.end(), [&right](const auto& entry) {
+                   const auto found = right.find(entry.first);
+                   return found != right.end() && sameValueTree(entry.second, found->second);
+               });
+    }
+    return a.asString() == b.asString();
+}
+
+Value sharedListCopies(const Value& item, std::size_t copies) { return Value(ValueMap{{"list", Value(ValueVector(copies, item))}}); }
+
+// The trees tests/data/platform/make_shared_lists.py writes, each shared object as a copy in every place.
+Value sharedDictionaryTree()
+{
+    return sharedListCopies(Value(ValueMap{{"a", Value(1)}, {"b", Value(0.5)}, {"c", Value(true)}, {"d", Value("x")},
+                                           {"e", Value(ValueVector{Value(2)})}}),
+                            10);
+}
+
+Value sharedSmallTree() { return sharedListCopies(Value(ValueMap{{"x", Value(1)}, {"y", Value(2)}, {"n", Value("c")}}), 14); }
+
+Value sharedWideTree()
+{
+    ValueMap hundred;
+    for (int i = 0; i < 100; ++i) {
+        char key[8];
+        std::snprintf(key, sizeof(key), "key%03d", i);
+        hundred[key] = Value(i);
+    }
+    return sharedListCopies(Value(hundred), 20);
+}
+
+Value sharedDiamondTree()
+{
+    Value level("leaf");
+    for (int i = 0; i < 10; ++i)
+        level = Value(ValueMap{{"left", level}, {"right", level}});
+    return Value(ValueMap{{"top", level}});
+}
+
+// Lists in which one container is referred to from many places read as plistlib reads them.
+TEST_F(FileUtilsLinuxTest, SharedObjectsReadAsACopyInEveryPlace)
+{
+    const struct {
+        const char* name;
+        Value expected;
+    } lists[] = {
+        {"shared-dict.plist", sharedDictionaryTree()},
+        {"shared-small.plist", sharedSmallTree()},
+        {"shared-wide.plist", sharedWideTree()},
+        {"shared-diamond.plist", sharedDiamondTree()},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.name);
+        const Value read(utils->getValueMapFromFile(fixture(list.name)));
+        EXPECT_TRUE(sameValueTree(read, list.expected)) << read.getDescription();
+    }
+}
+
+// A list that would unfold past what any real list holds, or that holds itself, is refused
+// whole and says why, however it is shared.
+TEST_F(FileUtilsLinuxTest, BinaryListsThatCannotBeReadIntoATreeAreRefusedWithALine)
+{
+    const struct {
+        const char* name;
+        const char* reason;
+    } refused[] = {
+        {"shared-text.plist", "more than"},
+        {"self-containing.plist", "contains itself"},
+    };
+    for (const auto& list : refused) {
+        SCOPED_TRACE(list.name);
+        engine::test::LogCapture log;
+        EXPECT_TRUE(utils->getValueMapFromFile(fixture(list.name)).empty());
+        EXPECT_NE(log.getText().find("Binary property list refused"), std::string::npos) << log.getText();
+        EXPECT_NE(log.getText().find(list.reason), std::string::npos) << log.getText();
     }
 }
 
