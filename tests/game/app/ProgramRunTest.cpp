@@ -1408,10 +1408,13 @@ int pixelsInSkinColours(const std::string& png, SkinType skin)
 }
 
 // Two returning players wear sea breeze: one whose slot has it, one who picks it in the skin
-// pager before a casual run. Each plays a run started from the menu and resizes the window in
-// it; the first then goes home, resizes the window at the menu, and again with the corner
-// menu's skins page open. Every picture after a resize is in sea breeze, and the slot keeps it
-// through the saves that follow (the run laid out again saves, the menu saves).
+// pager before a casual run, after resizing the window with the menu turned to casual's card
+// and again with the rank chosen and the skin pager open.
+// Each plays a run started from the menu and resizes the window in it; the first then goes
+// home, resizes the window at the menu, and again with the corner menu's skins page open.
+// Every picture after a resize is in sea breeze, the second run is the casual one, and the
+// slot keeps the skin through the saves that follow (the run laid out again saves, the menu
+// saves).
 TEST_F(ProgramResizeRunTest, APlayersSkinOutlivesEveryResize)
 {
     struct Road {
@@ -1434,11 +1437,14 @@ TEST_F(ProgramResizeRunTest, APlayersSkinOutlivesEveryResize)
              shot(700, "saved-menu-resized") + "@710 tap 87 748\n@790 tap 210 505\n@880 resize 390x844\n" +
              shot(960, "saved-pager-resized") + "@961 quit\n",
          "classicRun", {"saved-run", "saved-run-resized", "saved-menu-resized", "saved-pager-resized"}},
-        // The film skipped, the menu's pager swiped on to casual and its play; the ranks back
-        // to the first and its next; the skins on to sea breeze and its apply.
+        // The film skipped, the menu's pager swiped on to casual, the window resized there and
+        // back, and the card's play; the ranks back to the first and its next; the window
+        // resized and back; the skins on to sea breeze and its apply.
         {"picked", "tilvan1",
-         "@2 tap 195 422\n" + swipe(210, 600, 300, 80) + swipe(250, 600, 300, 80) + "@300 tap 195 694\n" +
-             swipe(420, 500, 80, 300) + swipe(460, 500, 80, 300) + "@520 tap 195 590\n" + swipe(630, 500, 300, 80) +
+         "@2 tap 195 422\n" + swipe(210, 600, 300, 80) + swipe(250, 600, 300, 80) +
+             "@280 resize 500x900\n@285 resize 390x844\n@300 tap 195 694\n" + swipe(420, 500, 80, 300) +
+             swipe(460, 500, 80, 300) + "@520 tap 195 590\n@600 resize 500x900\n@605 resize 390x844\n" +
+             swipe(630, 500, 300, 80) +
              "@710 tap 195 527\n" + shot(850, "picked-run") + "@860 resize 500x900\n" +
              shot(960, "picked-run-resized") + "@961 quit\n",
          "casualRun", {"picked-run", "picked-run-resized"}},
