@@ -121,7 +121,9 @@ void AppDelegate::applicationScreenSizeChanged(int width, int height)
     director->setFrameSize(size);
     if (impl != nullptr) {
         engine::GLViewImpl::resizeDrawable(width, height);
-        LayoutMetrics::destroyInstance();
+        // Built again, the metrics would forget the skin the player wears, and the scenes that
+        // lay themselves out again would save the default one as the player's choice.
+        LayoutMetrics::remeasure();
         dispatch("changedOrientation");
     }
     if (engine::Scene* scene = director->getRunningScene()) {

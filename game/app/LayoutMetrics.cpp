@@ -32,13 +32,25 @@ void LayoutMetrics::destroyInstance()
     sharedLayoutMetrics = nullptr;
 }
 
+void LayoutMetrics::remeasure()
+{
+    if (sharedLayoutMetrics != nullptr)
+        sharedLayoutMetrics->measure();
+}
+
 void LayoutMetrics::setSkinSaver(SkinSaver saver)
 {
     skinSaver() = std::move(saver);
 }
 
-LayoutMetrics::LayoutMetrics() : screenSize(windowPixels())
+LayoutMetrics::LayoutMetrics()
 {
+    measure();
+}
+
+void LayoutMetrics::measure()
+{
+    screenSize = windowPixels();
     gridUnit = playableWidth() * 0.25f * 0.025f;
 }
 

@@ -13,11 +13,14 @@ class Node;
 // The layout numbers every scene, pop-up and widget is built from: a portrait column never
 // wider than 6/13 of the screen's height, tiles and grids that fit it, a spacing unit, and the
 // skin the current scene wears. Built on first use from the window as it is then; the shell
-// drops it on every effective screen-size change so the next use measures afresh.
+// measures it again on every effective screen-size change. The skin is the player's choice,
+// not a measure of the screen, so a new window size keeps it.
 class LayoutMetrics {
 public:
     static LayoutMetrics* getInstance();
     static void destroyInstance();
+    // The window as it is now, for a window that changed size; the skin worn stays.
+    static void remeasure();
 
     // The playable area in pixels.
     engine::Size getPlayableSize() const;
@@ -50,6 +53,7 @@ public:
 
 private:
     LayoutMetrics();
+    void measure();
     // Follows the window as it is now; the branch is chosen by the stored screen.
     float playableWidth() const;
 };

@@ -5,6 +5,7 @@
 #include "game/board/GameMode.h"
 #include "game/popups/CreditsPopUp.h"
 #include "game/popups/LanguageSelectPopUp.h"
+#include "game/popups/MainMenuModeSelectPopUp.h"
 #include "game/popups/MainMenuPopUp.h"
 #include "game/popups/OptionsSelectPopUp.h"
 #include "game/popups/SaveSlotSelectPopUp.h"
@@ -78,41 +79,41 @@ void open(MenuScene& menu, Page page)
     }
 }
 
-// The pages were open already: opening them again makes no push or page sounds.
-class QuietInterface {
-public:
-    QuietInterface() : previous(UISound::setSink([](int, bool) {})) {}
-    ~QuietInterface() { UISound::setSink(std::move(previous)); }
-    QuietInterface(const QuietInterface&) = delete;
-    QuietInterface& operator=(const QuietInterface&) = delete;
-
-private:
-    UISound::Sink previous;
-};
-
 } // namespace
 
-MenuPageTrail MenuPageTrail::record(const PopUpManager& manager)
+MenuPageTrail MenuPageTrail::record(const MenuScene& menu)
 {
     MenuPageTrail trail;
+    if (const MainMenuModeSelectPopUp* pager = menu.getModePager())
+        trail.modeCard = pager->getCurrentIndex();
+    if (const PopUpManager* manager = menu.getPopUpManager())
+        trail.steps = recordPages(*manager);
+    return trail;
+}
+
+std::vector<MenuPageTrail::Step> MenuPageTrail::recordPages(const PopUpManager& manager)
+{
+    std::vector<Step> steps;
     std::optional<Page> below;
     for (const PopUp* popUp : manager.getPopUps()) {
         const std::optional<Page> page = pageOf(popUp);
         if (popUp->isClosing() || !page || openerOf(*page) != below)
             break;
         const auto* carousel = dynamic_cast<const HorizontalSelectPopUp*>(popUp);
-        trail.steps.push_back(Step{*page, carousel != nullptr ? carousel->getCurrentIndex() : 0});
+        steps.push_back(Step{*page, carousel != nullptr ? carousel->getCurrentIndex() : 0});
         below = page;
     }
-    return trail;
+    return steps;
 }
 
 void MenuPageTrail::reopen(MenuScene& menu) const
 {
+    const UISound::Hush quiet;
+    if (MainMenuModeSelectPopUp* pager = menu.getModePager(); pager != nullptr && modeCard >= 0)
+        pager->showPage(modeCard);
     PopUpManager* manager = menu.getPopUpManager();
     if (steps.empty() || manager == nullptr || manager->hasPopUps())
         return;
-    QuietInterface quiet;
     for (const Step& step : steps) {
         const PopUp* top = manager->getTopPopUp();
         open(menu, step.page);

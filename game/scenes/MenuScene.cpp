@@ -217,10 +217,10 @@ bool MenuScene::init(bool fromLaunchIn, bool showLogosIn)
 }
 
 // A new window size needs the whole menu laid out again; the menu holds no run to keep, but
-// the pages the player has open over it open again on the new menu.
+// the mode card the player turned to and the pages open over it come back on the new menu.
 void MenuScene::rebuildForNewSize()
 {
-    const MenuPageTrail trail = MenuPageTrail::record(*popUpManager);
+    const MenuPageTrail trail = MenuPageTrail::record(*this);
     engine::Scene* next = SceneRoutes::menu(false, false);
     if (MenuScene* rebuilt = sceneLayer<MenuScene>(next))
         trail.reopen(*rebuilt);

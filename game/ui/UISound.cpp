@@ -59,6 +59,13 @@ UISound::Sink UISound::setSink(Sink replacement)
     return std::exchange(sink(), std::move(replacement));
 }
 
+UISound::Hush::Hush() : previous(setSink([](int, bool) {})) {}
+
+UISound::Hush::~Hush()
+{
+    setSink(std::move(previous));
+}
+
 void UISound::stop(int soundId)
 {
     if (stopSink()) {

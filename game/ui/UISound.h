@@ -30,4 +30,17 @@ public:
     // AudioManager.
     static Sink setSink(Sink sink);
     static StopSink setStopSink(StopSink sink);
+
+    // Silences the interface while it lives: pages opened again for a new window size were
+    // open already, and coming back makes no push or page sounds.
+    class Hush {
+    public:
+        Hush();
+        ~Hush();
+        Hush(const Hush&) = delete;
+        Hush& operator=(const Hush&) = delete;
+
+    private:
+        Sink previous;
+    };
 };

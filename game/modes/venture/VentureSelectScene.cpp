@@ -11,12 +11,14 @@
 #include "game/data/Rank.h"
 #include "game/data/RankData.h"
 #include "game/data/SaveKeys.h"
+#include "game/modes/venture/ChooserTrail.h"
 #include "game/popups/CasualModeInfoPopUp.h"
 #include "game/popups/RankPopUp.h"
 #include "game/modes/tempo/TimeAttackGameScene.h"
 #include "game/popups/TempoModeInfoPopUp.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/ui/PopUpManager.h"
+#include "game/ui/SceneLayer.h"
 #include "game/visual/SkinCatalogue.h"
 #include "game/visual/SkinInfo.h"
 #include "game/visual/SkinPalette.h"
@@ -168,7 +170,12 @@ void VentureSelectScene::startTempoRun(TempoMode mode, TempoTrackType track)
     SceneRoutes::replaceWith(SceneRoutes::tempoGame(mode, track));
 }
 
+// The choosers are laid out again for the new size, on the cards the player turned to.
 void VentureSelectScene::onOrientationChanged()
 {
-    SceneRoutes::replaceWith(SceneRoutes::ventureSelect(0, 0, _mode));
+    const ChooserTrail trail = _popUpManager != nullptr ? ChooserTrail::record(*_popUpManager) : ChooserTrail();
+    engine::Scene* next = SceneRoutes::ventureSelect(0, 0, _mode);
+    if (auto* rebuilt = sceneLayer<VentureSelectScene>(next); rebuilt != nullptr && rebuilt->_popUpManager != nullptr)
+        trail.reopen(*rebuilt->_popUpManager);
+    SceneRoutes::replaceWith(next);
 }

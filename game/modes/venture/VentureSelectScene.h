@@ -35,7 +35,8 @@ public:
 
     GameMode getMode() const { return _mode; }
 
-    // Nothing is under way here: a turned or resized window lays the same choosers out again.
+    // Nothing is under way here: a turned or resized window lays the same choosers out again,
+    // on the cards the player turned to.
     void onOrientationChanged() override;
     bool laysOutForNewSize() const override { return true; }
 

@@ -203,6 +203,7 @@ TEST_F(AppShellTest, ScreenSizeChangeOnlyOnANewSizeAndTheEventComesBeforeTheScen
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(LayoutMetrics::getInstance(), before);
 
+    before->setCurrentSkin(SkinType::tilvan5, false);
     resizeWindow(844, 390);
     EXPECT_EQ(log, (Log{"changedOrientation", "scene 780"}));
     engine::GLView* view = director->getOpenGLView();
@@ -215,7 +216,7 @@ TEST_F(AppShellTest, ScreenSizeChangeOnlyOnANewSizeAndTheEventComesBeforeTheScen
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->getDrawableTexture()->getWidth(), 1688u);
     EXPECT_NEAR(LayoutMetrics::getInstance()->getPlayableSize().width, 540.0f, 1e-3);
-    EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), SkinType::tilvan1);
+    EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), SkinType::tilvan5) << "measured anew, the skin kept";
 }
 
 // The first scene (the film) listens for no screen-size change: resized, it keeps its picture

@@ -26,8 +26,10 @@
 #include "engine/content/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "game/data/GameDataManager.h"
+#include "game/visual/SkinPalette.h"
 #include "tests/support/DamagedInstall.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FrameCapture.h"
 #include "tests/support/ReturningPlayer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbDisplay.h"
@@ -1201,17 +1203,10 @@ class ProgramResizeRunTest : public ProgramRunTest {
 protected:
     // The program's run in a data folder of its own; "could not start" without EGL.
     ProgramRun runAsReturningPlayer(const std::string& name, const std::string& size, const std::string& script,
-                                    const std::string& more = "")
+                                    const std::string& more = "", const nlohmann::json& slotMore = nlohmann::json::object())
     {
         const std::string data = dir / name;
-        std::filesystem::create_directories(data);
-        std::ofstream(data + "/local_save.json") << R"({"saveSlot":0,"seenArcadeSplash":1})";
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        const std::string writable = files->getWritablePath();
-        files->setWritablePath(data + "/");
-        nlohmann::json slot = {{"tutorialComplete", true}, {"selectedSkin", "tilvan1"}};
-        GameDataManager::writeJsonFile("slot0_save.json", slot, true);
-        files->setWritablePath(writable);
+        writeReturningPlayer(data, slotMore);
         std::ofstream(dir / (name + ".txt")) << script;
         return runProgram("--headless --data-dir " + data + " --cloud-store " + data + "/cloud.sqlite --size " + size +
                           " --scale 1 --seed 7 --script " + (dir / (name + ".txt")) + more);
@@ -1386,6 +1381,95 @@ TEST_F(ProgramResizeRunTest, ARunUnderItsCornerMenuKeepsItsPictureUntilTheMenuCl
     const Difference difference = compareShots(dir / "closed.png", dir / "fresh.png", width, height);
     EXPECT_LE(difference.pixels, width * height / 500)
         << difference.minX << ".." << difference.maxX << " x " << difference.minY << ".." << difference.maxY;
+}
+
+// Pixels of a screenshot in one of the skin's four shape colours: the colours its boards, cards
+// and menus are painted in.
+int pixelsInSkinColours(const std::string& png, SkinType skin)
+{
+    engine::Image shot;
+    EXPECT_TRUE(shot.initWithImageFile(png)) << png;
+    const int bytes = shot.getWidth() * shot.getHeight() > 0
+                          ? static_cast<int>(shot.getDataLen() / (static_cast<int64_t>(shot.getWidth()) * shot.getHeight()))
+                          : 0;
+    if (bytes < 3)
+        return 0;
+    int n = 0;
+    for (int64_t at = 0; at + bytes <= shot.getDataLen(); at += bytes) {
+        const unsigned char* p = shot.getData() + at;
+        for (TileType shape : {TileType::square, TileType::triangle, TileType::circle, TileType::hexagon}) {
+            if (engine::test::showsColour({p[0], p[1], p[2], 255}, getSkinTileColor(skin, shape))) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+// Two returning players wear sea breeze: one whose slot has it, one who picks it in the skin
+// pager before a casual run, after resizing the window with the menu turned to casual's card
+// and again with the rank chosen and the skin pager open.
+// Each plays a run started from the menu and resizes the window in it; the first then goes
+// home, resizes the window at the menu, and again with the corner menu's skins page open.
+// Every picture after a resize is in sea breeze, the second run is the casual one, and the
+// slot keeps the skin through the saves that follow (the run laid out again saves, the menu
+// saves).
+TEST_F(ProgramResizeRunTest, APlayersSkinOutlivesEveryResize)
+{
+    struct Road {
+        std::string name, slotSkin, script, runKey;
+        std::vector<std::string> shots;
+    };
+    auto at = [](int frame) { return "@" + std::to_string(frame); };
+    auto swipe = [&at](int frame, int y, int from, int to) {
+        const std::string row = " " + std::to_string(y) + "\n";
+        return at(frame) + " down " + std::to_string(from) + row + at(frame + 1) + " move 200" + row + at(frame + 2) +
+               " move " + std::to_string(to) + row + at(frame + 3) + " up " + std::to_string(to) + row;
+    };
+    auto shot = [this, &at](int frame, const std::string& name) { return at(frame) + " shot " + (dir / (name + ".png")) + "\n"; };
+    const Road roads[] = {
+        // The film skipped, the classic card's play; in the run the corner menu's home; at the
+        // menu its panel and the panel's skins row.
+        {"saved", "tilvan5",
+         "@2 tap 195 422\n@210 tap 195 694\n" + shot(330, "saved-run") + "@340 resize 500x900\n" +
+             shot(440, "saved-run-resized") + "@450 tap 113 841\n@530 tap 250 387\n@620 resize 420x800\n" +
+             shot(700, "saved-menu-resized") + "@710 tap 87 748\n@790 tap 210 505\n@880 resize 390x844\n" +
+             shot(960, "saved-pager-resized") + "@961 quit\n",
+         "classicRun", {"saved-run", "saved-run-resized", "saved-menu-resized", "saved-pager-resized"}},
+        // The film skipped, the menu's pager swiped on to casual, the window resized there and
+        // back, and the card's play; the ranks back to the first and its next; the window
+        // resized and back; the skins on to sea breeze and its apply.
+        {"picked", "tilvan1",
+         "@2 tap 195 422\n" + swipe(210, 600, 300, 80) + swipe(250, 600, 300, 80) +
+             "@280 resize 500x900\n@285 resize 390x844\n@300 tap 195 694\n" + swipe(420, 500, 80, 300) +
+             swipe(460, 500, 80, 300) + "@520 tap 195 590\n@600 resize 500x900\n@605 resize 390x844\n" +
+             swipe(630, 500, 300, 80) +
+             "@710 tap 195 527\n" + shot(850, "picked-run") + "@860 resize 500x900\n" +
+             shot(960, "picked-run-resized") + "@961 quit\n",
+         "casualRun", {"picked-run", "picked-run-resized"}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const nlohmann::json slot = {{"selectedSkin", road.slotSkin},
+                                     {"skins", {{"tilvan5", {{"unlocked", true}}}}},
+                                     {"playerStats", {{"seenCasualInfo", 1}}}};
+        ProgramRun run = runAsReturningPlayer(road.name, "390x844", road.script, "", slot);
+        if (run.output.find("could not start") != std::string::npos)
+            GTEST_SKIP() << "no surfaceless EGL";
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (const std::string& name : road.shots) {
+            SCOPED_TRACE(name);
+            const std::string png = dir / (name + ".png");
+            const auto [width, height] = pngSize(readFileBytes(png));
+            EXPECT_GT(pixelsInSkinColours(png, SkinType::tilvan5), width * height / 10);
+            EXPECT_LT(pixelsInSkinColours(png, SkinType::tilvan1), width * height / 500);
+        }
+        const nlohmann::json saved = nlohmann::json::parse(readFileBytes(dir / (road.name + "/slot0_save.json")), nullptr, false);
+        EXPECT_EQ(saved.value("selectedSkin", ""), "tilvan5");
+        ASSERT_TRUE(saved.contains(road.runKey));
+        EXPECT_EQ(saved[road.runKey].value("selectedSkin", -1), static_cast<int>(SkinType::tilvan5));
+    }
 }
 
 // A returning player on a tablet opens the tutorial from the menu's panel, and the window is

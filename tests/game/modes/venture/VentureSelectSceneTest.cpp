@@ -22,6 +22,7 @@
 #include "game/data/SaveKeys.h"
 #include "game/modes/tempo/TempoModeSelectPopUp.h"
 #include "game/modes/tempo/TrackSelectPopUp.h"
+#include "game/modes/venture/ChooserTrail.h"
 #include "game/modes/venture/VenturePackSelectPopUp.h"
 #include "game/modes/venture/VenturePopUp.h"
 #include "game/modes/venture/VentureSelectPopUp.h"
@@ -192,6 +193,16 @@ protected:
                 if (button->getLabel()->getString() == LocManager::getInstance()->getText(key))
                     return button;
         return nullptr;
+    }
+
+    // The current card of each carousel on the stack, bottom first.
+    std::vector<int> carouselCards() const
+    {
+        std::vector<int> cards;
+        for (const PopUp* each : stack()->getPopUps())
+            if (const auto* carousel = dynamic_cast<const HorizontalSelectPopUp*>(each))
+                cards.push_back(carousel->getCurrentIndex());
+        return cards;
     }
 
     std::string savedSkin() const { return data->slotSave.value(SaveKeys::selectedSkin, std::string()); }
@@ -542,6 +553,65 @@ TEST_F(VentureSelectSceneTest, APopUpCoveredByASlidingChooserTakesNoTap)
         step(1.0f);
         EXPECT_EQ(kinds(), c.stack);
         EXPECT_TRUE(takeLines("route").empty());
+    }
+}
+
+// The choosers a new window size stacks again turn to the player's cards, and the page a
+// chosen card led on to opens again on its card: a classic run's skins; a casual rank and the
+// skins it led to; a tempo track and the modes it led to, for that track. All rest at once.
+TEST_F(VentureSelectSceneTest, AChooserTrailBringsBackTheCardsThePlayerTurnedTo)
+{
+    (*data->getSkinRecord(getSkinInfo(SkinType::tilvan5).id))[SaveKeys::unlocked] = true;
+    data->slotSave[SaveKeys::rank] = 6;
+    const auto turn = [this](int pages) {
+        auto* carousel = dynamic_cast<HorizontalSelectPopUp*>(top());
+        ASSERT_NE(carousel, nullptr);
+        for (int i = 0; i < pages; ++i)
+            carousel->showNextPage();
+        step(1.0f);
+    };
+    const auto choose = [this](const std::string& key) {
+        auto* carousel = dynamic_cast<HorizontalSelectPopUp*>(top());
+        ASSERT_NE(carousel, nullptr);
+        auto* card = dynamic_cast<BasicPopUp*>(carousel->getCurrentPage());
+        ASSERT_NE(card, nullptr);
+        press(key.empty() ? card->getButtons().front() : buttonLabelled(card, key));
+        step(1.0f);
+    };
+    struct Case {
+        GameMode mode;
+        std::function<void()> play;
+        std::vector<std::string> stack;
+    };
+    const std::vector<Case> cases{
+        {GameMode::classic, [&] { turn(2); }, {"menu", "skins"}},
+        {GameMode::casual, [&] { turn(1), choose("button_next"), turn(1); }, {"menu", "ranks", "skins"}},
+        {GameMode::tempo, [&] { turn(2), choose(""), turn(1); }, {"menu", "tracks", "tempo modes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        open(c.mode);
+        step(1.0f);
+        c.play();
+        ASSERT_EQ(kinds(), c.stack);
+        const std::vector<int> cards = carouselCards();
+        const auto* modes = dynamic_cast<const TempoModeSelectPopUp*>(top());
+        const TempoTrackType track = modes != nullptr ? modes->getTrack() : TempoTrackType{};
+        const ChooserTrail trail = ChooserTrail::record(*stack());
+
+        open(c.mode);
+        takeLines("sound");
+        trail.reopen(*stack());
+        EXPECT_EQ(kinds(), c.stack);
+        EXPECT_EQ(carouselCards(), cards);
+        if (modes != nullptr)
+            EXPECT_EQ(dynamic_cast<const TempoModeSelectPopUp*>(top())->getTrack(), track);
+        const float height = stack()->getSize().height;
+        EXPECT_FLOAT_EQ(stack()->getContainer()->getPositionY(),
+                        -static_cast<float>(stack()->getPopUps().size()) * height) << "at rest at once";
+        EXPECT_FLOAT_EQ(top()->getAlpha(), 1.0f);
+        EXPECT_TRUE(takeLines("sound").empty()) << "the pages were open already";
+        takeLines("route");
     }
 }
 
