@@ -15,6 +15,11 @@ public:
     using BytesCallback = std::function<void(const unsigned char*, std::size_t, std::size_t)>;
 
     virtual void updateSamplerDescriptor(const SamplerDescriptor& sampler) = 0;
+    // Hands the callback the `width` x `height` pixels whose top-left one is (`x`, `y`): x counts
+    // columns from the left and y rows from the top, whatever `topRowFirst` asks, which only
+    // orders the rows delivered (false: the region's bottom row first). A region whose top edge
+    // the scene places `top` pixels above the texture's bottom (y up) starts at y = height - top.
+    // A region not wholly inside the texture is refused: null pixels, with the size asked.
     virtual void getBytes(std::size_t x, std::size_t y, std::size_t width, std::size_t height,
                           bool topRowFirst, BytesCallback callback) = 0;
     virtual void generateMipmaps() = 0;

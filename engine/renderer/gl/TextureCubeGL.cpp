@@ -35,7 +35,7 @@ void TextureCubeGL::getBytes(std::size_t x, std::size_t y, std::size_t width,
                              std::size_t height, bool topRowFirst, BytesCallback callback)
 {
     std::vector<uint8_t> pixels;
-    if (x + width <= _width && y + height <= _width)
+    if (UtilsGL::regionFits(x, y, width, height, _width, _width, 0))
         pixels = UtilsGL::readRegion(_texture, GL_TEXTURE_CUBE_MAP_POSITIVE_X, _textureFormat,
                                      static_cast<GLint>(x), static_cast<GLint>(y),
                                      static_cast<GLsizei>(width), static_cast<GLsizei>(height));

@@ -1,7 +1,5 @@
 #include "engine/renderer/gl/TextureGL.h"
 
-#include <algorithm>
-
 #include "engine/renderer/gl/UtilsGL.h"
 
 namespace engine::backend {
@@ -58,7 +56,7 @@ void TextureGL::getBytes(std::size_t x, std::size_t y, std::size_t width, std::s
                          bool topRowFirst, BytesCallback callback)
 {
     std::vector<uint8_t> pixels;
-    if (regionFits(x, y, width, height, 0))
+    if (UtilsGL::regionFits(x, y, width, height, _width, _height, 0))
         pixels = UtilsGL::readRegion(_texture, GL_TEXTURE_2D, _textureFormat,
                                      static_cast<GLint>(x), static_cast<GLint>(y),
                                      static_cast<GLsizei>(width), static_cast<GLsizei>(height));
@@ -92,7 +90,7 @@ void TextureGL::updateCompressedData(uint8_t* data, std::size_t width, std::size
 void TextureGL::updateSubData(std::size_t xoffset, std::size_t yoffset, std::size_t width,
                               std::size_t height, std::size_t level, uint8_t* data)
 {
-    if (!_texture || !regionFits(xoffset, yoffset, width, height, level))
+    if (!_texture || !UtilsGL::regionFits(xoffset, yoffset, width, height, _width, _height, level))
         return;
     glBindTexture(GL_TEXTURE_2D, _texture);
     if (!(_madeLevels & (1u << level))) {
@@ -113,19 +111,6 @@ void TextureGL::updateCompressedSubData(std::size_t xoffset, std::size_t yoffset
                                         std::size_t dataLen, std::size_t level, uint8_t* data)
 {
     updateSubData(xoffset, yoffset, width, height, level, data);
-}
-
-// A region outside the level would make GL refuse the call with an error, so it is refused
-// here first.
-bool TextureGL::regionFits(std::size_t x, std::size_t y, std::size_t width, std::size_t height,
-                           std::size_t level) const
-{
-    if (level >= static_cast<std::size_t>(UtilsGL::getFullLevelCount(_width, _height)))
-        return false;
-    const std::size_t levelWidth = std::max<std::size_t>(1, _width >> level);
-    const std::size_t levelHeight = std::max<std::size_t>(1, _height >> level);
-    return width > 0 && height > 0 && x <= levelWidth && width <= levelWidth - x &&
-           y <= levelHeight && height <= levelHeight - y;
 }
 
 }  // namespace engine::backend

@@ -35,9 +35,6 @@ public:
     const SamplerGL& getSampler() const { return _sampler; }
 
 private:
-    bool regionFits(std::size_t x, std::size_t y, std::size_t width, std::size_t height,
-                    std::size_t level) const;
-
     GLuint _texture = 0;
     SamplerGL _sampler;
     uint32_t _madeLevels = 1;  // one bit a level that has its room

@@ -151,6 +151,17 @@ GLsizei getFullLevelCount(uint32_t width, uint32_t height)
     return levels;
 }
 
+bool regionFits(std::size_t x, std::size_t y, std::size_t width, std::size_t height,
+                uint32_t textureWidth, uint32_t textureHeight, std::size_t level)
+{
+    if (level >= static_cast<std::size_t>(getFullLevelCount(textureWidth, textureHeight)))
+        return false;
+    const std::size_t levelWidth = std::max<std::size_t>(1, textureWidth >> level);
+    const std::size_t levelHeight = std::max<std::size_t>(1, textureHeight >> level);
+    return width > 0 && height > 0 && x <= levelWidth && width <= levelWidth - x &&
+           y <= levelHeight && height <= levelHeight - y;
+}
+
 void applySwizzle(GLenum target, const TextureFormat& format)
 {
     GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};

@@ -37,6 +37,11 @@ bool getTextureFormat(PixelFormat format, TextureFormat& out);
 GLsizei getFullLevelCount(uint32_t width, uint32_t height);
 // Sets the swizzle the format is read through.
 void applySwizzle(GLenum target, const TextureFormat& format);
+// Whether a region lies inside mipmap level `level` of a texture of this level-0 size, with no
+// sum that could wrap: GL refuses a region outside with an error, and a read would deliver
+// pixels from outside the texture.
+bool regionFits(std::size_t x, std::size_t y, std::size_t width, std::size_t height,
+                uint32_t textureWidth, uint32_t textureHeight, std::size_t level);
 // Makes a texture with room for level 0 (a compressed one, whose levels arrive as data and
 // cannot be grown, for every level); 0 when the size is empty. Mipmap levels get their room
 // where they are made: glGenerateMipmap, or makeLevel before a level is uploaded.

@@ -1,5 +1,7 @@
 #include "game/app/audio/SoundFile.h"
 
+#include "game/app/audio/WavLayout.h"
+
 #include <sndfile.h>
 // Keeps vorbisfile's unused file-callback tables out of this file.
 #define OV_EXCLUDE_STATIC_CALLBACKS
@@ -12,62 +14,11 @@ namespace audio {
 
 namespace {
 
-bool startsWith(const std::vector<std::uint8_t>& bytes, std::size_t at, const char (&mark)[5])
+// Only the three formats the banks carry reach the reader, which knows many more.
+bool knownLayout(const std::vector<std::uint8_t>& bytes, std::string& error)
 {
-    return bytes.size() >= at + 4 && std::memcmp(bytes.data() + at, mark, 4) == 0;
-}
-
-std::uint64_t littleEndian32(const std::vector<std::uint8_t>& bytes, std::size_t at)
-{
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint64_t{bytes[at + 3]} << 24;
-}
-
-std::size_t riffEnd(const std::vector<std::uint8_t>& bytes)
-{
-    return static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), 8 + littleEndian32(bytes, 4)));
-}
-
-// How many of a WAV file's bytes are the sound, or 0 when a chunk is damaged. A WAV file is
-// its RIFF chunk: whatever follows the size the chunk declares (padding, bytes another program
-// left there) is not part of the sound. Yet some writers declare a RIFF size too small, so a
-// chunk that starts inside it, or the sound data wherever it starts, is read whole when the
-// file holds it whole, as other readers do. The reader walks chunks by their declared sizes
-// and, on a chunk claiming more bytes than the file holds, can spin for minutes, so it is shown
-// the bytes up to such a chunk. The sound data may be cut short, as a recording that was
-// stopped early is; a chunk after the sound data that is cut short (the file ends inside its
-// tags, say) loses only itself; one before it leaves no sound to read.
-std::size_t wavLength(const std::vector<std::uint8_t>& bytes)
-{
-    const std::size_t declaredEnd = riffEnd(bytes);
-    std::size_t length = declaredEnd;
-    bool hasData = false;
-    std::size_t at = 12;
-    while (at + 8 <= bytes.size() && (at < declaredEnd || !hasData)) {
-        const bool data = startsWith(bytes, at, "data");
-        const std::uint64_t size = littleEndian32(bytes, at + 4);
-        const std::uint64_t end = at + 8 + size;
-        if (end > bytes.size())
-            return data ? bytes.size() : hasData ? at : 0;
-        hasData = hasData || data;
-        length = std::max(length, static_cast<std::size_t>(end));
-        at = static_cast<std::size_t>(end + (size & 1));
-    }
-    return length;
-}
-
-// Only the three formats the banks carry reach the reader, which knows many more; `length` is
-// how many of the bytes it is shown.
-bool knownLayout(const std::vector<std::uint8_t>& bytes, std::size_t& length, std::string& error)
-{
-    length = bytes.size();
-    if (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "WAVE")) {
-        length = wavLength(bytes);
-        if (length > 0)
-            return true;
-        error = "damaged WAV sample: a chunk runs past the end of the file";
-        return false;
-    }
-    if (startsWith(bytes, 0, "fLaC") || startsWith(bytes, 0, "OggS"))
+    if (WavLayout::hasMark(bytes, 0, "fLaC") || WavLayout::hasMark(bytes, 0, "OggS") ||
+        (WavLayout::hasMark(bytes, 0, "RIFF") && WavLayout::hasMark(bytes, 8, "WAVE")))
         return true;
     error = "not a WAV, FLAC or Ogg Vorbis sample";
     return false;
@@ -134,12 +85,14 @@ SoundFile::~SoundFile()
 bool SoundFile::open(const std::vector<std::uint8_t>& bytes, std::string& error)
 {
     close();
-    std::size_t length = 0;
-    if (!knownLayout(bytes, length, error))
+    if (!knownLayout(bytes, error))
         return false;
-    memory_ = {&bytes, length, 0};
-    if (startsWith(bytes, 0, "OggS"))
+    memory_ = {&bytes, bytes.size(), 0};
+    if (WavLayout::hasMark(bytes, 0, "OggS"))
         return openVorbis(error);
+    std::int64_t framesHeld = -1;
+    if (WavLayout::hasMark(bytes, 0, "RIFF") && !showWav(bytes, framesHeld, error))
+        return false;
     SF_VIRTUAL_IO io{&Memory::length, &Memory::seek, &Memory::read, &Memory::write, &Memory::tell};
     SF_INFO info{};
     file_ = sf_open_virtual(&io, SFM_READ, &info, &memory_);
@@ -152,7 +105,25 @@ bool SoundFile::open(const std::vector<std::uint8_t>& bytes, std::string& error)
         error = "unsupported or oversized sample";
         return false;
     }
-    format_ = {info.channels, info.samplerate, info.frames};
+    format_ = {info.channels, info.samplerate, framesHeld < 0 ? info.frames : std::min(info.frames, framesHeld)};
+    return true;
+}
+
+// Shows the reader the bytes of the sound, the last ADPCM block made whole when the file holds
+// only part of it; `framesHeld` is then what that part holds, and -1 otherwise.
+bool SoundFile::showWav(const std::vector<std::uint8_t>& bytes, std::int64_t& framesHeld, std::string& error)
+{
+    WavLayout layout;
+    if (!layout.read(bytes)) {
+        error = "damaged WAV sample: a chunk runs past the end of the file";
+        return false;
+    }
+    memory_.size = layout.length();
+    if (layout.endsInsideBlock()) {
+        wholeBlocks_ = layout.withWholeLastBlock(bytes);
+        memory_ = {&wholeBlocks_, wholeBlocks_.size(), 0};
+        framesHeld = layout.framesHeld();
+    }
     return true;
 }
 
@@ -199,6 +170,8 @@ void SoundFile::close()
         ov_clear(vorbis_.get());
     vorbis_.reset();
     format_ = {};
+    position_ = 0;
+    wholeBlocks_ = {};
 }
 
 std::vector<float> SoundFile::readAll()
@@ -215,9 +188,13 @@ std::int64_t SoundFile::read(float* out, std::int64_t frames)
         return 0;
     if (vorbis_)
         return readVorbis(out, frames);
-    if (!file_)
+    // The reader may decode frames past those the file holds: a part block's are not the file's.
+    const std::int64_t wanted = std::min(frames, format_.frames - position_);
+    if (!file_ || wanted <= 0)
         return 0;
-    return std::max<sf_count_t>(0, sf_readf_float(file_, out, frames));
+    const std::int64_t got = std::max<sf_count_t>(0, sf_readf_float(file_, out, wanted));
+    position_ += got;
+    return got;
 }
 
 // vorbisfile hands out a channel at a time, at most a packet's worth per call.
@@ -248,7 +225,10 @@ bool SoundFile::seek(std::int64_t frame)
 {
     if (vorbis_)
         return ov_pcm_seek(vorbis_.get(), frame) == 0;
-    return file_ && sf_seek(file_, frame, SEEK_SET) == frame;
+    if (!file_ || frame < 0 || frame > format_.frames || sf_seek(file_, frame, SEEK_SET) != frame)
+        return false;
+    position_ = frame;
+    return true;
 }
 
 }  // namespace audio

@@ -56,13 +56,18 @@ private:
         static std::int64_t tell(void* user);
     };
 
+    bool showWav(const std::vector<std::uint8_t>& bytes, std::int64_t& framesHeld, std::string& error);
     bool openVorbis(std::string& error);
     std::int64_t readVorbis(float* out, std::int64_t frames);
 
     SNDFILE* file_ = nullptr;
     std::unique_ptr<OggVorbis_File> vorbis_;
     Memory memory_;
+    // A WAV file whose last ADPCM block is made whole, shown in place of the file's bytes.
+    std::vector<std::uint8_t> wholeBlocks_;
     Format format_;
+    // The next frame the reader gives, of a file it reads.
+    std::int64_t position_ = 0;
 };
 
 }  // namespace audio

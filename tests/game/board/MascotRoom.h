@@ -97,7 +97,9 @@ public:
     }
 
     // The shadow as it was last drawn, read back around the mascot: the box of its pixels
-    // that are not clear.
+    // that are not clear. The read counts rows from the picture's top, the scene from its
+    // bottom: the part the scene has from y0 up to y1 starts at row height - y1, and delivered
+    // bottom row first, its row r is the scene's y0 + r.
     static Rect drawnShadow(RenderTexture* shadow, const Rect& snake)
     {
         Texture2D* texture = shadow->getTexture();
@@ -108,15 +110,14 @@ public:
         const int y0 = std::clamp(static_cast<int>(snake.getMinY()) - reach, 0, height);
         const int x1 = std::clamp(static_cast<int>(snake.getMaxX()) + reach, 0, width);
         const int y1 = std::clamp(static_cast<int>(snake.getMaxY()) + reach, 0, height);
-        // The whole picture is read and searched around the mascot: a read of a part of it
-        // comes back clear.
-        Image whole;
-        texture->getBackendTexture()->getBytes(0, 0, static_cast<std::size_t>(width), static_cast<std::size_t>(height),
-            false, [&whole](const unsigned char* pixels, std::size_t w, std::size_t h) { whole.assign(pixels, w, h); });
-        int left = x1, right = -1, bottom = y1, top = -1;
-        for (int y = y0; y < std::min(y1, whole.height); ++y)
-            for (int x = x0; x < std::min(x1, whole.width); ++x)
-                if (whole.at(x, y)[3] != 0) {
+        Image part;
+        texture->getBackendTexture()->getBytes(static_cast<std::size_t>(x0), static_cast<std::size_t>(height - y1),
+            static_cast<std::size_t>(x1 - x0), static_cast<std::size_t>(y1 - y0), false,
+            [&part](const unsigned char* pixels, std::size_t w, std::size_t h) { part.assign(pixels, w, h); });
+        int left = part.width, right = -1, bottom = part.height, top = -1;
+        for (int y = 0; y < part.height; ++y)
+            for (int x = 0; x < part.width; ++x)
+                if (part.at(x, y)[3] != 0) {
                     left = std::min(left, x);
                     right = std::max(right, x);
                     bottom = std::min(bottom, y);
@@ -124,7 +125,7 @@ public:
                 }
         if (right < 0)
             return Rect();
-        return Rect(static_cast<float>(left), static_cast<float>(bottom),
+        return Rect(static_cast<float>(x0 + left), static_cast<float>(y0 + bottom),
             static_cast<float>(right - left + 1), static_cast<float>(top - bottom + 1));
     }
 
@@ -181,7 +182,7 @@ public:
     // Reads the shadow back where the mascot is now, once at each place it comes to: from then
     // on until it leaves, each frame's letters are held against that too.
     // A read that finds no shadow is not made again at that place: the shadow is drawn in the
-    // same frame as the mascot, and each read back is a large picture to allocate and fill.
+    // same frame as the mascot, and each read back waits for the frame's drawing to finish.
     void readShadowOnce(const Frame& frame)
     {
         if (shadowRead || frame.snake == nullptr || frame.shadow == nullptr ||
@@ -189,6 +190,7 @@ public:
             return;
         shadow = drawnShadow(frame.shadow, drawnSnake(frame.scene, frame.snake));
         shadowRead = true;
+        shadowsMissed += shadow.size.width > 0 ? 0 : 1;
     }
 
     void clear() { *this = MascotRoom(); }
@@ -202,6 +204,9 @@ public:
     // The shadow as read back at the mascot's present place, and whether it has been.
     Rect shadow;
     bool shadowRead = false;
+    // Places where the read found no shadow: a read of the wrong part of the picture finds
+    // none, and then no letter is held against the shadow at all.
+    int shadowsMissed = 0;
     int framesOut = 0;
     int lettersSeen = 0;
     int lettersOverBoard = 0;

@@ -222,6 +222,56 @@ TEST_F(TextureGLTest, CubeFacesUploadWithTheStoredPixelSize)
     EXPECT_EQ(device->newTexture(odd), nullptr);
 }
 
+// A part of a picture is read only when it lies inside the picture, a 2D texture's or a cube
+// face's: a region whose x or y is near the largest size there is must not wrap round to pass
+// and deliver pixels from outside. y counts rows from the top, whichever way the rows come.
+TEST_F(TextureGLTest, PartReadsStayInsideThePictureAndCountRowsFromTheTop)
+{
+    // Pixel (column, row) of a 4 x 4 picture holds 10 * row + column in its red byte.
+    std::vector<uint8_t> picture(4 * 4 * 4, 255);
+    for (std::size_t i = 0; i < 16; ++i)
+        picture[i * 4] = static_cast<uint8_t>(10 * (i / 4) + i % 4);
+    auto* flat = static_cast<TextureGL*>(makeTexture(PixelFormat::RGBA8888, 4, 4));
+    flat->updateData(picture.data(), 4, 4, 0);
+    auto* cube = static_cast<TextureCubeGL*>(
+        makeTexture(PixelFormat::RGBA8888, 4, 4, TextureType::TEXTURE_CUBE));
+    cube->updateFaceData(TextureCubeFace::POSITIVE_X, picture.data());
+    // The red bytes a read delivers, or "refused".
+    const auto redOf = [](TextureBackend* texture, std::size_t x, std::size_t y, std::size_t width,
+                          std::size_t height, bool topRowFirst) {
+        std::string red = "not called";
+        texture->getBytes(x, y, width, height, topRowFirst,
+                          [&](const unsigned char* pixels, std::size_t w, std::size_t h) {
+                              red = pixels == nullptr ? "refused" : "";
+                              EXPECT_EQ(w, width);
+                              EXPECT_EQ(h, height);
+                              for (std::size_t i = 0; pixels != nullptr && i < w * h; ++i)
+                                  red += std::to_string(pixels[i * 4]) + " ";
+                          });
+        return red;
+    };
+    const struct {
+        std::size_t x, y, width, height;
+        bool topRowFirst;
+        const char* red;
+    } cases[] = {
+        {SIZE_MAX - 1, 0, 4, 1, true, "refused"},
+        {0, SIZE_MAX - 1, 1, 4, true, "refused"},
+        {SIZE_MAX, SIZE_MAX, 2, 2, false, "refused"},
+        {1, 0, 4, 1, true, "refused"},
+        {0, 3, 1, 2, false, "refused"},
+        {0, 0, 0, 1, true, "refused"},
+        {1, 0, 2, 2, true, "1 2 11 12 "},
+        {1, 0, 2, 2, false, "11 12 1 2 "},
+        {0, 3, 4, 1, false, "30 31 32 33 "},
+    };
+    for (TextureBackend* texture : {static_cast<TextureBackend*>(flat), static_cast<TextureBackend*>(cube)})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << (texture == cube ? "cube face" : "2D") << " at " << c.x << ", " << c.y);
+            EXPECT_EQ(redOf(texture, c.x, c.y, c.width, c.height, c.topRowFirst), c.red);
+        }
+}
+
 TEST_F(TextureGLTest, RenderTargetsKeepTheirFramebufferUntilTheyGo)
 {
     TextureDescriptor descriptor;

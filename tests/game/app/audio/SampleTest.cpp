@@ -183,6 +183,97 @@ TEST(AudioSample, SoundOfNoFramesIsRefused)
 
 namespace {
 
+std::size_t adpcmDataChunkAt(const std::vector<std::uint8_t>& bytes)
+{
+    return static_cast<std::size_t>(
+        std::search(bytes.begin(), bytes.end(), std::begin("data"), std::end("data") - 1) - bytes.begin());
+}
+
+// The file's first `kept` bytes of sound data, its sizes left as they were written, as a
+// download or a copy that stopped early leaves them.
+std::vector<std::uint8_t> adpcmCutAfter(const std::vector<std::uint8_t>& whole, std::size_t kept)
+{
+    return {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(adpcmDataChunkAt(whole) + 8 + kept)};
+}
+
+// The same bytes with the RIFF and sound data sizes saying what the file holds, as a writer
+// that ended a recording mid-block leaves them.
+std::vector<std::uint8_t> adpcmSizesAsHeld(std::vector<std::uint8_t> bytes)
+{
+    const std::size_t data = adpcmDataChunkAt(bytes);
+    const auto put = [&bytes](std::size_t at, std::size_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    put(4, bytes.size() - 8);
+    put(data + 4, bytes.size() - data - 8);
+    return bytes;
+}
+
+}  // namespace
+
+// ADPCM is decoded a block at a time; a file cut inside a block holds that block's frames up
+// to the cut and no more. The files are a stereo glide made by sox in IMA and Microsoft ADPCM
+// (three blocks of 512 bytes each), cut inside a block. The frames and the loudest value of each
+// are what sox and ffmpeg decode from the same bytes; every frame is the whole file's own.
+TEST(AudioSample, AdpcmCutInsideABlockPlaysOnlyTheFramesItsBytesHold)
+{
+    const std::vector<std::uint8_t> ima = fixture("ima-adpcm.wav");
+    const std::vector<std::uint8_t> microsoft = fixture("ms-adpcm.wav");
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const std::vector<std::uint8_t>& whole;
+        std::int64_t frames;
+        int peak;  // of the 16-bit frames sox decodes
+    } cases[] = {
+        // IMA: each channel's first sample in its header, then 8 more for each 4 bytes a
+        // channel has in turn; a turn cut short holds none.
+        {"IMA cut inside the last block", fixture("ima-adpcm-cut-in-last-block.wav"), ima, 1171, 18946},
+        {"IMA cut inside the first block", fixture("ima-adpcm-cut-in-first-block.wav"), ima, 49, 16986},
+        {"IMA cut inside the last block's header", adpcmCutAfter(ima, 1029), ima, 1010, 18946},
+        {"IMA cut after the first block's header", adpcmCutAfter(ima, 8), ima, 1, 272},
+        {"IMA cut inside the first block's header", adpcmCutAfter(ima, 5), ima, 0, 0},
+        // Microsoft: two samples of each channel in its header, then one in each 4 bits.
+        {"Microsoft ADPCM cut inside the last block", fixture("ms-adpcm-cut-in-last-block.wav"), microsoft, 1103,
+         18584},
+        {"Microsoft ADPCM cut inside the first block", fixture("ms-adpcm-cut-in-first-block.wav"), microsoft, 42,
+         16653},
+        {"Microsoft ADPCM cut a byte after the last block's header", adpcmCutAfter(microsoft, 1038), microsoft, 1002,
+         18584},
+        {"Microsoft ADPCM cut after the first block's header", adpcmCutAfter(microsoft, 14), microsoft, 2, 8404},
+        {"Microsoft ADPCM cut inside the first block's header", adpcmCutAfter(microsoft, 10), microsoft, 0, 0},
+    };
+    std::string error;
+    for (const auto& c : cases) {
+        const auto whole = audio::Sample::decode(c.whole, 8000, error);
+        ASSERT_NE(whole, nullptr) << error;
+        for (const auto& [sizes, bytes] : {std::pair{"sizes as written", c.bytes},
+                                           std::pair{"sizes as held", adpcmSizesAsHeld(c.bytes)}}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + sizes);
+            const auto sample = audio::Sample::decode(bytes, 8000, error);
+            if (c.frames == 0) {
+                EXPECT_EQ(sample, nullptr);
+                EXPECT_EQ(error, "the sample holds no sound (0 frames)");
+                continue;
+            }
+            ASSERT_NE(sample, nullptr) << error;
+            EXPECT_EQ(sample->frameCount(), c.frames);
+            float peak = 0;
+            int differing = 0;
+            for (std::int64_t f = 0; f < std::min(sample->frameCount(), whole->frameCount()); ++f)
+                for (int side = 0; side < 2; ++side) {
+                    peak = std::max(peak, std::fabs(sample->at(f, side)));
+                    differing += sample->at(f, side) != whole->at(f, side) ? 1 : 0;
+                }
+            EXPECT_EQ(differing, 0);
+            EXPECT_NEAR(peak, static_cast<float>(c.peak) / 32768, 1.0f / 16384);
+        }
+    }
+}
+
+namespace {
+
 struct Level {
     float peak = 0;
     double rms = 0;

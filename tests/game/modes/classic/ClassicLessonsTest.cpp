@@ -188,6 +188,7 @@ TEST_P(ClassicLessonsTest, EveryLessonPlaysThroughToItsEnd)
         EXPECT_EQ(Director::getInstance()->getTextureCache()->getTextureForKey("snake/snake-head-0.png"), nullptr);
         EXPECT_GT(hands.room.framesOut, 0);
         EXPECT_EQ(hands.room.coveredLetters, 0);
+        EXPECT_EQ(hands.room.shadowsMissed, 0);
         EXPECT_EQ(hands.room.overBoard, 0);
         EXPECT_EQ(hands.room.lettersOverBoard, 0);
         hands.waitUntilIdle();

@@ -209,6 +209,7 @@ TEST_F(TutorialMascotRoomTest, NoLetterLiesUnderTheMascotOrOverTheBarAndItStaysO
         room.clear();
         playLessons(c.language);
         EXPECT_EQ(room.coveredLetters, 0);
+        EXPECT_EQ(room.shadowsMissed, 0);
         EXPECT_EQ(room.overBoard, 0);
         EXPECT_EQ(room.lettersOverBoard, 0);
         EXPECT_GT(room.lettersSeen, 0);

@@ -1,0 +1,52 @@
+// Where a WAV file's chunks lie, walked before the reader sees the file: how many of its bytes
+// are the sound, and whether its ADPCM sound data ends inside a block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace audio {
+
+class WavLayout {
+public:
+    // Whether the four-letter mark stands at `at`.
+    static bool hasMark(const std::vector<std::uint8_t>& bytes, std::size_t at, const char (&mark)[5]);
+
+    // Walks the chunks of a RIFF/WAVE file; false when a chunk before the sound data runs past
+    // the end of the file, leaving no sound to read.
+    bool read(const std::vector<std::uint8_t>& bytes);
+
+    // How many of the bytes are the sound (see read in the source).
+    std::size_t length() const { return length_; }
+
+    // ADPCM sound data is decoded a block at a time, and the reader takes a block the file holds
+    // only in part (cut short, or written short) as a whole one, filled from the block before it,
+    // or drops it. True when the sound data is IMA or Microsoft ADPCM and ends inside a block.
+    bool endsInsideBlock() const;
+    // The frames the ADPCM sound data holds: every whole block's, and of the last block those
+    // whose bytes are all there, as other players count them. A block cut inside its header
+    // holds none.
+    std::int64_t framesHeld() const;
+    // The file as far as its sound data goes, with zeros to the end of the last block and the
+    // sizes written to match, so the reader decodes the last block too: every frame before
+    // framesHeld() comes from the file's own bytes.
+    std::vector<std::uint8_t> withWholeLastBlock(const std::vector<std::uint8_t>& bytes) const;
+
+private:
+    enum class Coding { Other, Ima, Microsoft };
+
+    void readFormat(const std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t size);
+    std::int64_t framesInPart(std::size_t bytes) const;
+
+    std::size_t length_ = 0;
+    // The sound data chunk's header, and how many bytes of sound data the file holds.
+    std::size_t data_ = 0;
+    std::size_t dataHeld_ = 0;
+    Coding coding_ = Coding::Other;
+    int channels_ = 0;
+    std::size_t blockBytes_ = 0;
+    std::int64_t blockFrames_ = 0;
+};
+
+}  // namespace audio
