@@ -126,7 +126,7 @@ void GameCenterView::buildPanel()
     _list->setContentSize(engine::Size(panelSize.width - 2 * inset, std::max(1.0f, top - bottom)));
     _list->setPosition(engine::Vec2(panelRect.getMinX() + inset, bottom) - getPosition());
     addChild(_list, 1);
-    setTitle(isHome() ? "Game Center" : "");
+    setTitle(isHome() ? LocManager::getInstance()->getText(TextKeys::menu_leaderboardsAndAchievements) : "");
 }
 
 void GameCenterView::setTitle(const std::string& text)

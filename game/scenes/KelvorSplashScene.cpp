@@ -282,12 +282,7 @@ void KelvorSplashScene::testForCloudPopUp(bool slow)
 
 void KelvorSplashScene::pushCloudPopUp(bool slow)
 {
-    const LocManager* loc = LocManager::getInstance();
-    popUps->pushQuestion(LayoutMetrics::getInstance()->getCurrentSkin(), "ui_icon_next", "ui_icon_retry", "iCloud",
-                         loc->getText(slow ? TextKeys::info_iCloudSlow : TextKeys::info_iCloud), loc->getText(TextKeys::menu_continue),
-                         [this] { continueWithoutCloud(); },
-                         loc->getText(slow ? TextKeys::button_keepTrying : TextKeys::button_tryAgain), [this] { retryCloud(); },
-                         true);
+    popUps->pushCloudQuestion(slow, [this] { continueWithoutCloud(); }, [this] { retryCloud(); });
 }
 
 void KelvorSplashScene::continueWithoutCloud()

@@ -81,6 +81,8 @@ public:
     // The wait for the cloud save, modal: continue goes on offline (the offline notice), the
     // other answer pops the question and tries again. The slow form says the wait runs long.
     void pushCloudSavePrompt(bool slow);
+    // The same question with the asker's answers: continue, and try again (or keep waiting).
+    void pushCloudQuestion(bool slow, std::function<void()> onContinue, std::function<void()> onRetry);
     // Back closes the notice; okay closes it and the question below.
     void pushOfflineNotice();
 

@@ -27,11 +27,17 @@ bool PopUpManager::pushQuestion(SkinType skin, const std::string& iconA, const s
 
 void PopUpManager::pushCloudSavePrompt(bool slow)
 {
+    pushCloudQuestion(slow, [this] { pushOfflineNotice(); }, [this] { popPopUp(); });
+}
+
+void PopUpManager::pushCloudQuestion(bool slow, std::function<void()> onContinue, std::function<void()> onRetry)
+{
     const LocManager* loc = LocManager::getInstance();
-    pushQuestion(LayoutMetrics::getInstance()->getCurrentSkin(), "ui_icon_next", "ui_icon_retry", "iCloud",
+    pushQuestion(LayoutMetrics::getInstance()->getCurrentSkin(), "ui_icon_next", "ui_icon_retry",
+                 loc->getText(TextKeys::menu_cloudSaves),
                  loc->getText(slow ? TextKeys::info_iCloudSlow : TextKeys::info_iCloud), loc->getText(TextKeys::menu_continue),
-                 [this] { pushOfflineNotice(); }, loc->getText(slow ? TextKeys::button_keepTrying : TextKeys::button_tryAgain),
-                 [this] { popPopUp(); }, true);
+                 std::move(onContinue), loc->getText(slow ? TextKeys::button_keepTrying : TextKeys::button_tryAgain),
+                 std::move(onRetry), true);
 }
 
 void PopUpManager::pushOfflineNotice()

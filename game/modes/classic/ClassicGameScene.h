@@ -456,8 +456,9 @@ protected:
     void onPlayAgain();
     void onSkinChosenAfterPlayAgain(SkinType skin);
     void onRankChosenAfterPlayAgain(Rank rank);
-    // Either answer to a mode announcement counts it as seen; play now opens the menu on its mode.
-    void onModeAnnouncementAnswered(const std::string& seenCounter, bool playNow);
+    // Either answer to the tempo or casual announcement counts it as seen; play now opens the
+    // menu asking it to show that mode.
+    void onModeAnnouncementAnswered(GameMode offered, bool playNow);
     void onLevelSkinApplied(SkinType skin);
     void onCornerRankChosen(Rank rank);
     void onCornerRankConfirmed(Rank rank);

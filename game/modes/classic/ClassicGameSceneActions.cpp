@@ -65,16 +65,17 @@ void ClassicGameScene::onRankChosenAfterPlayAgain(Rank rank)
     restart();
 }
 
-// Both announcements open the menu on the mode pages ("showTempoMode").
-void ClassicGameScene::onModeAnnouncementAnswered(const std::string& seenCounter, bool playNow)
+// Play now leaves for the menu, which opens on the card its one-shot flag names.
+void ClassicGameScene::onModeAnnouncementAnswered(GameMode offered, bool playNow)
 {
+    const bool casual = offered == GameMode::casual;
     GameDataManager* data = GameDataManager::getInstance();
-    data->incrementPlayerStat(seenCounter);
+    data->incrementPlayerStat(casual ? SaveKeys::seenCasualMode : SaveKeys::seenTempoUnlocked);
     if (!playNow) {
         popTop(_popUpManager);
         return;
     }
-    (*data->getPlayerStats())[SaveKeys::showTempoMode] = true;
+    (*data->getPlayerStats())[casual ? SaveKeys::showCasualMode : SaveKeys::showTempoMode] = true;
     SceneRoutes::replaceWith(SceneRoutes::menu(false, false));
 }
 

@@ -89,8 +89,8 @@ void ClassicGameScene::pushResultsAnnouncement()
     if (rank >= 2 && data->getPlayerStat(SaveKeys::seenTempoUnlocked) <= 0 &&
         data->getPlayerStat(SaveKeys::seenTempoTrackSelect) <= 0) {
         _popUpManager->pushTempoModeUnlocked(static_cast<TempoTrackType>(0),
-            [this] { onModeAnnouncementAnswered(SaveKeys::seenTempoUnlocked, true); },
-            [this] { onModeAnnouncementAnswered(SaveKeys::seenTempoUnlocked, false); }, true);
+            [this] { onModeAnnouncementAnswered(GameMode::tempo, true); },
+            [this] { onModeAnnouncementAnswered(GameMode::tempo, false); }, true);
         return;
     }
     if (!skinUnlockShown) {
@@ -101,8 +101,8 @@ void ClassicGameScene::pushResultsAnnouncement()
         data->getPlayerStat(SaveKeys::seenCasualMode) > 0)
         return;
     auto* announcement = new CasualModeUnlockedPopUp();
-    const bool built = announcement->init([this] { onModeAnnouncementAnswered(SaveKeys::seenCasualMode, true); },
-        [this] { onModeAnnouncementAnswered(SaveKeys::seenCasualMode, false); });
+    const bool built = announcement->init([this] { onModeAnnouncementAnswered(GameMode::casual, true); },
+        [this] { onModeAnnouncementAnswered(GameMode::casual, false); });
     announcement->setModal(true);
     _popUpManager->pushIfBuilt(announcement, built, 0);
 }

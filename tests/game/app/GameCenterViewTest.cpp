@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "engine/base/Color4B.h"
@@ -338,6 +339,46 @@ TEST_F(GameCenterViewTest, OverviewNamesEveryRecordInThePlayersLanguage)
         if (auto* label = dynamic_cast<engine::Label*>(child))
             headings.push_back(label->getString());
     EXPECT_EQ(headings, std::vector<std::string>{"Tempo Endlos: Vesk III"});
+}
+
+// The home view is titled for what the player has, leaderboards and achievements, in their
+// language: at a phone's width the heading stays on the panel and clear of the close button in
+// every language, Arabic's mirrored.
+TEST_F(GameCenterViewTest, TheHomeHeadingNamesTheLeaderboardsInThePlayersLanguageAndFitsThePanel)
+{
+    constexpr int kPhoneWidth = 390, kPhoneHeight = 844;
+    device->resizeDrawable(kPhoneWidth, kPhoneHeight);
+    view->setFrameSize(kPhoneWidth, kPhoneHeight);
+    view->setDesignResolutionSize(kPhoneWidth, kPhoneHeight, engine::ResolutionPolicy::STRETCH);
+    std::set<std::string> headings;
+    for (const char* language : {"en", "en-GB", "de", "es", "fr", "fr-CA", "it", "ja", "ko", "nl", "pl", "pt-BR", "ru",
+                                 "tr", "zh-Hans", "zh-Hant", "ar"}) {
+        SCOPED_TRACE(language);
+        LocManager::getInstance()->setLanguage(language);
+        manager->showGameCenterHome();
+        GameCenterView* home = gameCenter->getView();
+        ASSERT_NE(home, nullptr);
+        ASSERT_TRUE(framesUntil([&] { return !home->getRowTexts().empty(); }));
+        const std::string expected = LocManager::getInstance()->getText("menu_leaderboardsAndAchievements");
+        EXPECT_FALSE(expected.empty());
+        engine::Label* heading = nullptr;
+        for (engine::Node* child : home->getChildren())
+            if (auto* label = dynamic_cast<engine::Label*>(child))
+                heading = label;
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(heading->getString(), expected);
+        const engine::Rect box = GameCenterArt::worldRect(heading);
+        const engine::Rect panel = GameCenterArt::worldRect(home->getPanel());
+        const engine::Rect close = GameCenterArt::worldRect(home->getCloseButton());
+        EXPECT_GE(box.getMinX(), panel.getMinX());
+        EXPECT_LE(box.getMaxX(), panel.getMaxX());
+        EXPECT_LE(box.getMaxY(), panel.getMaxY());
+        EXPECT_FALSE(box.intersectsRect(close)) << "the heading runs under the close button";
+        headings.insert(expected);
+        pressBack();
+        frame();
+    }
+    EXPECT_GE(headings.size(), 15u) << "the languages have their own words";
 }
 
 // On a phone the overview's rows keep a readable size, so they do not all fit: the list scrolls

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ namespace {
 
 class ABPopUpTest : public PopUpFixture {
 protected:
+    void TearDown() override
+    {
+        LocManager::getInstance()->setLanguage("en");
+        PopUpFixture::TearDown();
+    }
+
     ABPopUp* ask(const std::string& text, std::function<void()> onA, std::function<void()> onB)
     {
         auto* question = new ABPopUp();
@@ -126,7 +133,7 @@ TEST_F(ABPopUpTest, TheCloudWaitGoesOfflineThroughANoticeWhoseOkayClosesBoth)
         auto* prompt = dynamic_cast<ABPopUp*>(manager->getTopPopUp());
         ASSERT_NE(prompt, nullptr);
         EXPECT_TRUE(prompt->isModalPopUp());
-        EXPECT_EQ(prompt->getTitleLabel()->getString(), "iCloud");
+        EXPECT_EQ(prompt->getTitleLabel()->getString(), LocManager::getInstance()->getText("menu_cloudSaves"));
         EXPECT_EQ(prompt->getMessageLabel()->getString(),
                   LocManager::getInstance()->getText(slow ? "info_iCloudSlow" : "info_iCloud"));
         EXPECT_EQ(prompt->getButtons()[1]->getLabel()->getString(),
@@ -160,6 +167,36 @@ TEST_F(ABPopUpTest, TheCloudWaitGoesOfflineThroughANoticeWhoseOkayClosesBoth)
     tap(retry.x, retry.y);
     settle();
     EXPECT_FALSE(manager->hasPopUps());
+}
+
+// The cloud question is titled for the game's own cloud saves in the player's language, on one
+// line in the title band between its rules, in every language.
+TEST_F(ABPopUpTest, TheCloudQuestionsTitleComesFromTheLanguageOnOneLine)
+{
+    std::set<std::string> titles;
+    for (const char* language : {"en", "en-GB", "de", "es", "fr", "fr-CA", "it", "ja", "ko", "nl", "pl", "pt-BR", "ru",
+                                 "tr", "zh-Hans", "zh-Hant", "ar"}) {
+        SCOPED_TRACE(language);
+        LocManager::getInstance()->setLanguage(language);
+        manager->pushCloudSavePrompt(false);
+        settle();
+        auto* prompt = dynamic_cast<ABPopUp*>(manager->getTopPopUp());
+        ASSERT_NE(prompt, nullptr);
+        engine::Label* title = prompt->getTitleLabel();
+        ASSERT_NE(title, nullptr);
+        const std::string text = LocManager::getInstance()->getText("menu_cloudSaves");
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(title->getString(), text);
+        // The same words with no width to keep to stand on one line.
+        engine::Label* oneLine = LocManager::getInstance()->createLabelWithText(text, 0, prompt->getFontSize());
+        ASSERT_NE(oneLine, nullptr);
+        EXPECT_LE(title->getContentSize().height, oneLine->getContentSize().height + 0.5f) << "the title wraps";
+        EXPECT_LE(oneLine->getContentSize().width, prompt->getContentSize().width - 4.0f * prompt->getMargin());
+        titles.insert(text);
+        manager->popAllPopUps();
+        settle();
+    }
+    EXPECT_GE(titles.size(), 15u) << "the languages have their own words";
 }
 
 } // namespace

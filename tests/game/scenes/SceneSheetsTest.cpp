@@ -13,9 +13,6 @@
 #include "engine/content/SpriteFrameCache.h"
 #include "engine/content/TextureCache.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/EventTouch.h"
-#include "engine/core/Touch.h"
 #include "engine/renderer/backend/Texture2DBackend.h"
 #include "engine/scene/Scene.h"
 #include "game/app/AudioManager.h"
@@ -47,6 +44,7 @@
 #include "tests/game/board/BoardSceneTest.h"
 #include "tests/support/HangGuard.h"
 #include "tests/support/RunningLayer.h"
+#include "tests/support/WorldTap.h"
 
 namespace {
 
@@ -138,16 +136,7 @@ protected:
     static void tap(engine::Node* node)
     {
         ASSERT_NE(node, nullptr);
-        const engine::Vec2 view =
-            director()->convertToUI(node->getParent()->localToWorld(node->getPosition()));
-        engine::Touch finger;
-        finger.setTouchInfo(7, view.x, view.y);
-        for (auto code : {engine::EventTouch::EventCode::BEGAN, engine::EventTouch::EventCode::ENDED}) {
-            engine::EventTouch event;
-            event.setEventCode(code);
-            event.addTouch(&finger);
-            director()->getEventDispatcher()->dispatchEvent(&event);
-        }
+        tilvan::test::tapWorldPoint(node->getParent()->localToWorld(node->getPosition()), 7);
         frame();
     }
 

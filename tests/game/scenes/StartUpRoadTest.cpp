@@ -326,13 +326,18 @@ protected:
             frame();
         return splash;
     }
-    std::string popUpMessage(KelvorSplashScene* splash) const
+    ABPopUp* question(KelvorSplashScene* splash) const
     {
         PopUpManager* popUps = splash->getPopUpManager();
         for (engine::Node* child : popUps->getContainer()->getChildren())
-            if (auto* question = dynamic_cast<ABPopUp*>(child))
-                return question->getMessageLabel()->getString();
-        return "";
+            if (auto* asked = dynamic_cast<ABPopUp*>(child))
+                return asked;
+        return nullptr;
+    }
+    std::string popUpMessage(KelvorSplashScene* splash) const
+    {
+        ABPopUp* asked = question(splash);
+        return asked != nullptr ? asked->getMessageLabel()->getString() : "";
     }
     static std::string text(const char* key) { return LocManager::getInstance()->getText(key); }
     // Frames until a pop-up is up; the seconds it took, or -1 past the limit.
@@ -395,6 +400,8 @@ TEST_F(CloudWaitTest, SlowCloudAsksAfterFiveSecondsAndKeepTryingWaitsFifteenMore
     KelvorSplashScene* splash = startWaiting();
     EXPECT_NEAR(secondsUntilPopUp(splash, 8.0f), 5.0f, 2.0f / 60.0f);
     EXPECT_EQ(popUpMessage(splash), text("info_iCloudSlow"));
+    ASSERT_NE(question(splash), nullptr);
+    EXPECT_EQ(question(splash)->getTitleLabel()->getString(), text("menu_cloudSaves"));
     const float turned = splash->getSpinner()->getRotation();
     EXPECT_LT(turned, -400.0f) << "the spinner turns while waiting";
 

@@ -232,27 +232,35 @@ TEST_F(ResultsTest, ApplyingTheAnnouncedSkinUnlocksItForTheMenuWithoutWearingIt)
     EXPECT_EQ(LayoutMetrics::getInstance()->getCurrentSkin(), current);
 }
 
-TEST_F(ResultsTest, EitherAnswerToAModeAnnouncementCountsItAndPlayNowOpensTheModePages)
+// Each offer counts its own answer and, played now, asks the menu to show its own mode.
+TEST_F(ResultsTest, EitherAnswerToAModeAnnouncementCountsItAndPlayNowAsksForItsMode)
 {
     const struct {
+        GameMode offered;
         const std::string& counter;
+        const std::string& flag;
+        const std::string& otherFlag;
         bool playNow;
-    } cases[]{{SaveKeys::seenTempoUnlocked, true}, {SaveKeys::seenTempoUnlocked, false},
-        {SaveKeys::seenCasualMode, true}, {SaveKeys::seenCasualMode, false}};
+    } cases[]{{GameMode::tempo, SaveKeys::seenTempoUnlocked, SaveKeys::showTempoMode, SaveKeys::showCasualMode, true},
+        {GameMode::tempo, SaveKeys::seenTempoUnlocked, SaveKeys::showTempoMode, SaveKeys::showCasualMode, false},
+        {GameMode::casual, SaveKeys::seenCasualMode, SaveKeys::showCasualMode, SaveKeys::showTempoMode, true},
+        {GameMode::casual, SaveKeys::seenCasualMode, SaveKeys::showCasualMode, SaveKeys::showTempoMode, false}};
     for (const auto& c : cases) {
         EndOfRunScene* board = settledRun(GameMode::classic, Rank::SilverI);
         GameDataManager* data = GameDataManager::getInstance();
         data->getPlayerStats()->erase(SaveKeys::showTempoMode);
+        data->getPlayerStats()->erase(SaveKeys::showCasualMode);
         const int seen = data->getPlayerStat(c.counter);
         board->onEndRunConfirmed();
         board->stepUntilPopUpsGone();
         board->pushGameOverPopUp();
         const int shown = board->popUpCount();
         routes->asked.clear();
-        board->onModeAnnouncementAnswered(c.counter, c.playNow);
+        board->onModeAnnouncementAnswered(c.offered, c.playNow);
         const std::string what = c.counter + (c.playNow ? " play now" : " later");
         EXPECT_EQ(data->getPlayerStat(c.counter), seen + 1) << what;
-        EXPECT_EQ(data->getPlayerStats()->value(SaveKeys::showTempoMode, false), c.playNow) << what;
+        EXPECT_EQ(data->getPlayerStats()->value(c.flag, false), c.playNow) << what;
+        EXPECT_FALSE(data->getPlayerStats()->value(c.otherFlag, false)) << what;
         EXPECT_EQ(routes->asked, c.playNow ? std::vector<std::string>{"menu"} : std::vector<std::string>{}) << what;
         board->stepUntilPopUpsGone(c.playNow ? 0 : 200);
         EXPECT_EQ(board->popUpCount(), c.playNow ? shown : shown - 1) << what;
