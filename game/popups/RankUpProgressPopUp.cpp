@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/base/AffineTransform.h"
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
 #include "engine/ui/RichText.h"
@@ -134,6 +135,11 @@ bool RankUpProgressPopUp::init(SkinType skinIn, GameMode modeIn, Rank rankIn, fl
 
     contentNode = information ? buildInformation() : buildProgress();
     addChild(contentNode);
+    // Faces with tall lines (Arabic, Chinese, Japanese, Korean) set the card's lines further
+    // apart: the last one must still end above the panel's edge.
+    if (lowestLevelLine != nullptr)
+        titleLineY += makeRoomAboveRows(
+            engine::transformRect(lowestLevelLine->getDrawnBox(), lowestLevelLine->getAffineTransformToParent()));
 
     if (information) {
         std::string title = LocManager::getInstance()->getText(TextKeys::menu_rankInfo);
@@ -201,6 +207,7 @@ engine::Node* RankUpProgressPopUp::buildInformation()
         line->formatText();
         line->setPosition(cursor);
         addChild(line);
+        lowestLevelLine = line;
         cursor.y -= line->getContentSize().height + 2.0f * gridUnit;
     }
     return content;

@@ -12,6 +12,9 @@
 namespace engine {
 class Label;
 class Sprite;
+namespace ui {
+class RichText;
+}
 }
 class FillToggle;
 class RectangleSprite;
@@ -102,6 +105,8 @@ private:
     engine::Node* badgeGroup = nullptr;
     engine::Label* titleText = nullptr;
     engine::Label* subtitle = nullptr;
+    // The information card's last line of level numbers.
+    engine::ui::RichText* lowestLevelLine = nullptr;
     Callback homeCallback;
     Callback afterRankCompleteCallback;
     Callback rankCompleteCallback;

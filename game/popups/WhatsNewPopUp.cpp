@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "engine/base/AffineTransform.h"
 #include "engine/base/Color4F.h"
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
@@ -175,6 +176,7 @@ bool WhatsNewPopUp::init(WhatsNew feature, Rank rank, SkinType skin, bool info, 
     setBackground(grown, backgroundColor);
 
     addChild(createContent(feature, rank), 1);
+    keepDescriptionAboveRows();
     setTitle(infoMode ? loc->getText(TextKeys::menu_rankInfo, "rank info") : loc->getText(TextKeys::menu_rankedUp));
     scheduleUpdate();
     if (attentionEffect != nullptr) {
@@ -265,6 +267,17 @@ void WhatsNewPopUp::addDescription(engine::Node* content, WhatsNew feature)
     description->setContentSize(engine::Size(getContentSize().width - 2.0f * margin, 0.0f));
     description->shrinkToFitHeight(1.25f * tile);
     content->addChild(description);
+}
+
+void WhatsNewPopUp::keepDescriptionAboveRows()
+{
+    if (description == nullptr)
+        return;
+    const engine::Rect letters =
+        engine::transformRect(description->getDrawnBox(), description->getAffineTransformToAncestor(this));
+    const float lift = makeRoomAboveRows(letters);
+    demoCentre.y += lift;
+    ring.centre.y += lift;
 }
 
 void WhatsNewPopUp::addDemonstration(engine::Node* content, WhatsNew feature)

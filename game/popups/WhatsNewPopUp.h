@@ -61,6 +61,9 @@ private:
     engine::Node* createContent(WhatsNew feature, Rank rank);
     void addHeader(engine::Node* content, Rank rank, float titleY);
     void addDescription(engine::Node* content, WhatsNew feature);
+    // A description on more lines than the panel has room for above its rows, as in some
+    // languages: the panel grows under the demonstration and the header.
+    void keepDescriptionAboveRows();
     void addDemonstration(engine::Node* content, WhatsNew feature);
     void addSingleTile(engine::Node* content, WhatsNew feature);
     void addConnectedPair(engine::Node* content);

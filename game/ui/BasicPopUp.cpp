@@ -1,5 +1,6 @@
 #include "game/ui/BasicPopUp.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/base/Color4F.h"
@@ -117,6 +118,27 @@ void BasicPopUp::setBackground(const engine::Size& size, const engine::Color3B& 
     panel->setColor(color);
     addChild(panel, 0);
     setContentSize(size);
+}
+
+float BasicPopUp::makeRoomAboveRows(const engine::Rect& letters)
+{
+    // The letters keep the gap between two rows from the top of the last row, or from the
+    // panel's edge where there is no row.
+    const float gap = margin / 2.0f;
+    const float floor = buttons.empty() ? gap : cursor.y - buttonSize.height / 2.0f;
+    if (letters.size.height <= 0.0f || letters.getMinY() >= floor)
+        return 0.0f;
+    const float shortfall = floor - letters.getMinY();
+    const engine::Size grown(getContentSize().width, getContentSize().height + shortfall);
+    setBackground(grown, panel != nullptr ? panel->getColor() : backgroundColor);
+    // The new panel arrives after what is laid on it: it must still be drawn beneath it.
+    reorderChild(panel, -1);
+    for (engine::Node* child : getChildren()) {
+        const bool row = std::find(buttons.begin(), buttons.end(), child) != buttons.end();
+        if (child != panel && child != fakeGCButton && !row)
+            child->setPositionY(child->getPositionY() + shortfall);
+    }
+    return shortfall;
 }
 
 float BasicPopUp::growByRow()

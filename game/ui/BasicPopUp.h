@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/Color3B.h"
+#include "engine/base/Rect.h"
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
 #include "game/ui/PopUp.h"
@@ -44,6 +45,12 @@ public:
                              const std::string& icon);
     RoundedToggleButton* addToggleButton(const std::string& label, const std::string& icon,
                                          const engine::Color3B& accent, std::function<void()> action, bool on);
+    // For a text whose letters (`letters`, in the pop-up's space) come nearer than the gap
+    // between two rows to the last row of buttons, or to the panel's edge where there is none, as
+    // a longer translation may: the panel grows by as much under everything on it, the rows
+    // keeping their places at the bottom. Answers how far the rest moved up; 0 when the letters
+    // keep their distance.
+    float makeRoomAboveRows(const engine::Rect& letters);
     // Call after the rows: the title sits one button height above the final panel.
     void setTitle(const std::string& text);
     // An invisible focus target far beyond the upper right corner, where the Game Center

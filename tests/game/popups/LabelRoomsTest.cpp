@@ -61,9 +61,7 @@
 #include "game/ui/RoundedToggleButton.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/RoundedRectangleSprite.h"
-#include "tests/game/ui/ButtonFixture.h"
-#include "tests/support/BuiltArtFrame.h"
-#include "tests/support/TempDir.h"
+#include "tests/game/popups/LanguageWindowFixture.h"
 
 namespace tilvan::test {
 namespace {
@@ -92,51 +90,18 @@ std::vector<std::string> languagesOfPart(std::size_t part)
 }
 
 template <int W, int H, engine::DeviceProfile::Idiom Idiom, std::size_t Part>
-class LabelRoomsOn : public ButtonFixtureOn<engine::test::BuiltArtFrameTest<W, H>> {
+class LabelRoomsOn : public LanguageWindowOn<W, H, Idiom> {
 protected:
     void SetUp() override
     {
-        ButtonFixtureOn<engine::test::BuiltArtFrameTest<W, H>>::SetUp();
-        if (::testing::Test::IsSkipped())
+        LanguageWindowOn<W, H, Idiom>::SetUp();
+        if (::testing::Test::IsSkipped() || !this->ready)
             return;
-        engine::FileUtils::getInstance()->setWritablePath(temp / "data/");
-        std::filesystem::create_directories(temp / "data");
-        SettingsStore::getInstance().setFilePath(temp / "settings.json");
-        previousOptions = LaunchOptions::current();
-        LaunchOptions options = previousOptions;
-        options.cloudStorePath = temp / "cloud.sqlite";
-        LaunchOptions::setCurrent(options);
-        engine::DeviceProfile device;
-        device.idiom = Idiom;
-        engine::DeviceProfile::setCurrent(device);
-        GameDataManager::destroyInstance();
-        RankData::destroyInstance();
-        LayoutMetrics::destroyInstance();
-        GameDataManager::getInstance()->loadLocalSave();
-        GameDataManager::getInstance()->loadSlotSave();
         // A slot played before, beside the empty ones, so the save cards show their statistics.
         nlohmann::json played{{"tutorialComplete", true}, {"saveDate", "2026-03-01T10:20:30Z"},
                               {"tempo", {{"highScore", 4500}}}, {"classic", {{"highScore", 800}}},
                               {"classicRun", {{"score", 3120}, {"rank", 2}}}};
         ASSERT_TRUE(GameDataManager::writeJsonFile(GameDataManager::getSlotFileName(1), played, true));
-        ready = true;
-    }
-
-    void TearDown() override
-    {
-        if (ready) {
-            LocManager::getInstance()->setLanguage("en");
-            engine::DeviceProfile::setCurrent(engine::DeviceProfile{});
-            LaunchOptions::setCurrent(previousOptions);
-            SettingsStore::getInstance().setFilePath(SettingsStore::defaultFilePath());
-        }
-        engine::PoolManager::getInstance()->getCurrentPool()->clear();
-        GameDataManager::destroyInstance();
-        RankData::destroyInstance();
-        LayoutMetrics::destroyInstance();
-        engine::FontAtlasCache::purgeCachedData();
-        engine::FontFreeType::shutdownFreeType();
-        ButtonFixtureOn<engine::test::BuiltArtFrameTest<W, H>>::TearDown();
     }
 
     // The menu, the save cards and the options, with the questions their buttons ask.
@@ -752,9 +717,6 @@ protected:
         return sizes;
     }
 
-    TempDir temp;
-    LaunchOptions previousOptions;
-    bool ready = false;
 };
 
 using PhoneLabelRooms1 = LabelRoomsOn<390, 844, engine::DeviceProfile::Idiom::PHONE, 0>;

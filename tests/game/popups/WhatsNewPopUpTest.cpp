@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AffineTransform.h"
 #include "engine/content/Label.h"
 #include "engine/ui/RichText.h"
 #include "game/app/LocManager.h"
@@ -320,6 +321,51 @@ TEST_F(WhatsNewPopUpTest, AHeadlessFrameShowsTheRingAroundTheDemonstration)
     popUp->getAttentionEffect()->clear();
     const engine::test::Frame cleared = drawCentred(popUp, &offset);
     EXPECT_GT(ringPixels(drawn, offset), ringPixels(cleared, offset) + 100) << "the strokes are drawn";
+}
+
+// A description on more lines than the panel leaves it, as some languages need: the panel grows
+// under the header and the demonstration, which keep their places under its top and are still
+// drawn on it, and the text's letters stay clear of the Next button, or of the panel's edge.
+TEST_F(WhatsNewPopUpTest, ALongDescriptionGrowsThePanelUnderTheDemonstration)
+{
+    // Four lines where the usual text takes three.
+    useTable({{"whatsNew_superPowers", "<b>super power-ups</b> act on every tile of one shape at once, or swap any "
+                                       "two tiles you pick, wherever they are on the board!"}});
+    for (const bool info : {false, true}) {
+        SCOPED_TRACE(info ? "information" : "rank-up");
+        WhatsNewPopUp* grown = make(W::superPowers, SkinType::tilvan1, info);
+        const float h = grown->getButtonSize().height;
+        // The bare panel, its button row outside information mode, and five rows for the pieces.
+        const float usual = 10.0f * u() + (info ? 0.0f : h + 3.0f * u()) + 5.0f * h;
+        const float height = grown->getContentSize().height;
+        EXPECT_GT(height, usual + 1.0f) << "the panel grew";
+        const float titleY = height - grown->getFontSize() / 2.0f - 1.5f * grown->getMargin();
+        // The lower edge of the row above the button, or of the first row where there is none.
+        const float rowEdge = 6.0f * u() + (info ? 0.0f : h + 3.0f * u());
+        EXPECT_NEAR(grown->getDemoCentre().y, (titleY + rowEdge + (height - usual)) / 2.0f, 1e-3)
+            << "the demonstration keeps its place under the top";
+        EXPECT_EQ(grown->getRing().centre, grown->getDemoCentre());
+
+        engine::ui::RichText* text = grown->getDescriptionText();
+        ASSERT_NE(text, nullptr);
+        const engine::Rect letters =
+            engine::transformRect(text->getDrawnBox(), text->getAffineTransformToAncestor(grown));
+        // The gap between two rows above the button, or above the panel's edge.
+        const float floor = 3.0f * u() + (info ? 0.0f : 6.0f * u() + h);
+        EXPECT_NEAR(letters.getMinY(), floor, 0.5f) << "the letters rest the gap between rows above what is below";
+        const float below = info ? 0.0f : grown->getButtons()[0]->getBoundingBox().getMaxY();
+        EXPECT_NEAR(floor - below, grown->getMargin() / 2.0f, 0.5f);
+        EXPECT_LT(letters.getMaxY(), grown->getDemoCentre().y) << "letters under the demonstration";
+
+        // The band behind the icons shows between them, on the grown panel.
+        engine::Vec2 offset;
+        const engine::test::Frame frame = drawCentred(grown, &offset);
+        const float w = 0.65f * h;
+        const engine::Vec2 between = offset + grown->getDemoCentre() + engine::Vec2(0.875f * w, 0.0f);
+        EXPECT_TRUE(showsColour(frame.fromBottom(static_cast<int>(between.x), static_cast<int>(between.y)),
+                                grown->getTileColor(0), 6))
+            << "the band is drawn on the panel";
+    }
 }
 
 TEST_F(WhatsNewPopUpTest, TheRankPagerShowsEachFeatureAsAnInformationPage)
