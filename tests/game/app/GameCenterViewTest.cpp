@@ -151,6 +151,26 @@ protected:
         return rows;
     }
 
+    // The home view in `language` with its rows in; null when it did not open or stayed empty.
+    GameCenterView* openHomeIn(const char* language)
+    {
+        LocManager::getInstance()->setLanguage(language);
+        manager->showGameCenterHome();
+        GameCenterView* home = gameCenter->getView();
+        if (home == nullptr || !framesUntil([&] { return !home->getRowTexts().empty(); }))
+            return nullptr;
+        return home;
+    }
+
+    // A phone's window: 390 x 844.
+    static constexpr int kPhoneWidth = 390, kPhoneHeight = 844;
+    void usePhoneWindow()
+    {
+        device->resizeDrawable(kPhoneWidth, kPhoneHeight);
+        view->setFrameSize(kPhoneWidth, kPhoneHeight);
+        view->setDesignResolutionSize(kPhoneWidth, kPhoneHeight, engine::ResolutionPolicy::STRETCH);
+    }
+
     GameCenterObject* gameCenter = nullptr;
     engine::Scene* scene = nullptr;
     int sceneTouches = 0;
@@ -346,19 +366,13 @@ TEST_F(GameCenterViewTest, OverviewNamesEveryRecordInThePlayersLanguage)
 // every language, Arabic's mirrored.
 TEST_F(GameCenterViewTest, TheHomeHeadingNamesTheLeaderboardsInThePlayersLanguageAndFitsThePanel)
 {
-    constexpr int kPhoneWidth = 390, kPhoneHeight = 844;
-    device->resizeDrawable(kPhoneWidth, kPhoneHeight);
-    view->setFrameSize(kPhoneWidth, kPhoneHeight);
-    view->setDesignResolutionSize(kPhoneWidth, kPhoneHeight, engine::ResolutionPolicy::STRETCH);
+    usePhoneWindow();
     std::set<std::string> headings;
     for (const char* language : {"en", "en-GB", "de", "es", "fr", "fr-CA", "it", "ja", "ko", "nl", "pl", "pt-BR", "ru",
                                  "tr", "zh-Hans", "zh-Hant", "ar"}) {
         SCOPED_TRACE(language);
-        LocManager::getInstance()->setLanguage(language);
-        manager->showGameCenterHome();
-        GameCenterView* home = gameCenter->getView();
+        GameCenterView* home = openHomeIn(language);
         ASSERT_NE(home, nullptr);
-        ASSERT_TRUE(framesUntil([&] { return !home->getRowTexts().empty(); }));
         const std::string expected = LocManager::getInstance()->getText("menu_leaderboardsAndAchievements");
         EXPECT_FALSE(expected.empty());
         engine::Label* heading = nullptr;
@@ -386,17 +400,11 @@ TEST_F(GameCenterViewTest, TheHomeHeadingNamesTheLeaderboardsInThePlayersLanguag
 // the right.
 TEST_F(GameCenterViewTest, OverviewOnAPhoneIsReadableScrollsAndMirrorsInArabic)
 {
-    constexpr int kPhoneWidth = 390, kPhoneHeight = 844;
-    device->resizeDrawable(kPhoneWidth, kPhoneHeight);
-    view->setFrameSize(kPhoneWidth, kPhoneHeight);
-    view->setDesignResolutionSize(kPhoneWidth, kPhoneHeight, engine::ResolutionPolicy::STRETCH);
+    usePhoneWindow();
     for (const char* language : {"en", "ar"}) {
         SCOPED_TRACE(language);
-        LocManager::getInstance()->setLanguage(language);
-        manager->showGameCenterHome();
-        GameCenterView* list = gameCenter->getView();
+        GameCenterView* list = openHomeIn(language);
         ASSERT_NE(list, nullptr);
-        ASSERT_TRUE(framesUntil([&] { return !list->getRowTexts().empty(); }));
         frame();
 
         engine::ui::ScrollView* rows = list->getList();

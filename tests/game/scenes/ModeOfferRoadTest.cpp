@@ -15,6 +15,7 @@
 #include "game/app/TextKeys.h"
 #include "game/board/ArtifactTile.h"
 #include "game/data/Rank.h"
+#include "game/data/RankData.h"
 #include "game/modes/classic/ClassicGameScene.h"
 #include "game/popups/ABPopUp.h"
 #include "game/popups/CasualModeUnlockedPopUp.h"
@@ -49,6 +50,18 @@ nlohmann::json savedClassicRun(Rank rank, int levelsCleared)
 
 class ModeOfferRoadTest : public StartUpRoadFixtureOn<390, 844> {
 protected:
+    // The rank ladder reads the slot of this test, not one an earlier test left loaded.
+    void SetUp() override
+    {
+        StartUpRoadFixtureOn::SetUp();
+        RankData::destroyInstance();
+    }
+    void TearDown() override
+    {
+        RankData::destroyInstance();
+        StartUpRoadFixtureOn::TearDown();
+    }
+
     // A player who has finished the tutorial and has been to the menu, with a classic run saved.
     void writePlayer(Rank rank, int levelsCleared, const nlohmann::json& stats)
     {
