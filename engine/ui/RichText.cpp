@@ -477,6 +477,7 @@ void RichText::formatText()
     unlinkRenderers();
     removeAllProtectedChildren();
     releaseLineRenderers();
+    _labelSources.clear();
     startNewLine();
     for (RichElement* element : _elements) {
         if (_ignoreSize) {
@@ -647,27 +648,82 @@ void RichText::layoutTextElement(const RichElementText* element)
     }
 }
 
-// The labels that end the current line without a place to break between them and what
-// follows: a word of its own face, such as a highlighted one before its "!". None when they
-// are all the line holds, as a new line would not give them more room.
+// The word that ends the current line, to go down with a mark that may not begin the next:
+// the last label cut behind its last break, or whole labels back to one that ends at a break
+// (a highlighted word before its full stop). Each is still retained. None when the line would
+// be left empty, as a new line would not give the word more room.
 std::vector<Node*> RichText::takeTrailingWord()
 {
     std::vector<Node*>& line = _lineRenderers.back();
     std::size_t keep = line.size();
+    std::vector<Node*> taken;
     while (keep > 0) {
-        const auto* label = dynamic_cast<const Label*>(line[keep - 1]);
-        if (label == nullptr || label->getString().empty())
+        auto* label = dynamic_cast<Label*>(line[keep - 1]);
+        if (label == nullptr || label->getString().empty()) {
             break;
+        }
         const std::vector<std::string> characters = charactersOf(label->getString());
-        if (std::any_of(characters.begin(), characters.end(), isBreakCharacter))
+        if (keep < line.size() && RichTextLineBreaker::endsAtBreak(characters)) {
             break;
+        }
+        const int cut = RichTextLineBreaker::lastBreak(characters);
+        if (Label* tail = cut > 0 ? splitLabel(label, characters, static_cast<std::size_t>(cut)) : nullptr) {
+            taken.push_back(tail);
+            break;
+        }
         --keep;
     }
-    if (keep == 0)
+    if (keep == 0) {
+        for (Node* tail : taken) {
+            tail->release();
+        }
         return {};
-    std::vector<Node*> taken(line.begin() + static_cast<std::ptrdiff_t>(keep), line.end());
+    }
+    taken.insert(taken.end(), line.begin() + static_cast<std::ptrdiff_t>(keep), line.end());
     line.erase(line.begin() + static_cast<std::ptrdiff_t>(keep), line.end());
     return taken;
+}
+
+// The label keeps its first cut characters; a new label in the same element's style takes the
+// rest, retained. Null when the element is not known or no label can be made.
+Label* RichText::splitLabel(Label* label, const std::vector<std::string>& characters, std::size_t cut)
+{
+    const auto source = _labelSources.find(label);
+    if (source == _labelSources.end()) {
+        return nullptr;
+    }
+    std::string rest;
+    for (std::size_t i = cut; i < characters.size(); ++i) {
+        rest += characters[i];
+    }
+    Label* tail = makeTextLabel(source->second, rest);
+    if (tail == nullptr) {
+        return nullptr;
+    }
+    tail->retain();
+    _labelSources[tail] = source->second;
+    label->setString(joinCharacters(characters, cut));
+    return tail;
+}
+
+void RichText::appendText(const RichElementText* element, Label* label)
+{
+    _labelSources[label] = element;
+    appendToLine(label);
+}
+
+// Marks that may not begin a line and found no word to go down with stay at the end of this
+// one, past its edge.
+void RichText::hangMarks(const RichElementText* element, std::vector<std::string>& rest)
+{
+    std::size_t count = 0;
+    while (count < rest.size() && !mayStartLine(rest[count])) {
+        ++count;
+    }
+    if (Label* marks = makeTextLabel(element, joinCharacters(rest, count))) {
+        appendText(element, marks);
+    }
+    rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void RichText::layoutTextPiece(const RichElementText* element, const std::string& piece)
@@ -677,9 +733,18 @@ void RichText::layoutTextPiece(const RichElementText* element, const std::string
     bool noneFitted = false;
     for (int attempt = 0; !rest.empty(); ++attempt) {
         if (attempt > 0) {
-            // A mark that may not begin a line goes down with the word it follows.
-            const std::vector<Node*> carried =
-                attempt == 1 && noneFitted && !mayStartLine(rest.front()) ? takeTrailingWord() : std::vector<Node*>{};
+            // A mark that may not begin a line goes down with the word it follows; an
+            // ideographic stop stays behind that word, past the end of the line.
+            const bool markFirst = attempt == 1 && noneFitted && !mayStartLine(rest.front());
+            const bool hang = markFirst && mayHangPastLineEnd(rest.front());
+            const std::vector<Node*> carried = markFirst && !hang ? takeTrailingWord() : std::vector<Node*>{};
+            if (markFirst && carried.empty() && !_lineRenderers.back().empty()) {
+                hangMarks(element, rest);
+                noneFitted = false;
+                if (rest.empty()) {
+                    return;
+                }
+            }
             startNewLine();
             _lineHeights.back() = element->getFontSize();
             for (Node* renderer : carried) {
@@ -695,19 +760,22 @@ void RichText::layoutTextPiece(const RichElementText* element, const std::string
         const float space = _spaceLeft;
         if (width > 0.0f && width <= space) {
             _spaceLeft = space - width;
-            appendToLine(label);
+            appendText(element, label);
             return;
         }
         const int estimate = RichTextLineBreaker::estimate(width, space, rest.size(), element->getFontSize());
-        const RichTextLineBreaker breaker(rest, space, space == _customSize.width, [&](std::size_t count) {
-            label->setString(joinCharacters(rest, count));
-            return widthOf(label);
-        });
+        const RichTextLineBreaker breaker(
+            rest, space, space == _customSize.width,
+            [&](std::size_t count) {
+                label->setString(joinCharacters(rest, count));
+                return widthOf(label);
+            },
+            _keepPhrases ? LineBreaks::Unit::phrase : LineBreaks::Unit::word);
         const int taken = wrapMode != 0 ? breaker.splitByCharacter(estimate) : breaker.splitByWord(estimate);
         noneFitted = taken <= 0;
         if (taken > 0) {
             label->setString(joinCharacters(rest, static_cast<std::size_t>(taken)));
-            appendToLine(label);
+            appendText(element, label);
         }
         const auto removed = std::min(rest.size(), static_cast<std::size_t>(std::max(taken, 0)));
         rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(removed));
@@ -889,6 +957,14 @@ Rect RichText::getDrawnBox() const
     return drawn;
 }
 
+bool RichText::hasHanOrKanaText() const
+{
+    return std::any_of(_elements.begin(), _elements.end(), [](const RichElement* element) {
+        return element->getType() == RichElement::Type::TEXT &&
+               LineBreaks::hasHanOrKana(charactersOf(static_cast<const RichElementText*>(element)->getText()));
+    });
+}
+
 void RichText::shrinkToFitHeight(float maxHeight)
 {
     formatText();
@@ -899,6 +975,13 @@ void RichText::shrinkToFitHeight(float maxHeight)
         const float next = size - step;
         return next >= kSmallestFontSize ? next : std::min(size, kSmallestFontSize);
     };
+    // Japanese breaks between the words of its phrases before its letters get smaller.
+    if (_keepPhrases && getDrawnBox().size.height > maxHeight && hasHanOrKanaText()) {
+        _keepPhrases = false;
+        _formatDirty = true;
+        SceneChanges::note();
+        formatText();
+    }
     for (int reduction = 0; reduction < 9; ++reduction) {
         if (getDrawnBox().size.height <= maxHeight) {
             return;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Color3B.h"
@@ -127,7 +128,8 @@ public:
     // formatting.
     void recolorTexts(const Color3B& match, const Color3B& replacement, const Color3B& other);
     // Lowers every text size by a tenth of the default size, at most nine times, until the
-    // drawn letters (getDrawnBox) are no taller than maxHeight. Sizes never reach zero.
+    // drawn letters (getDrawnBox) are no taller than maxHeight. Sizes never reach zero. Japanese
+    // first gives up keeping its phrases whole (its words stay whole).
     void shrinkToFitHeight(float maxHeight);
     // The box its labels' letters cover, in its own coordinates; zero when nothing is drawn.
     Rect getDrawnBox() const;
@@ -143,6 +145,9 @@ protected:
     void layoutTextElement(const RichElementText* element);
     void layoutTextPiece(const RichElementText* element, const std::string& piece);
     std::vector<Node*> takeTrailingWord();
+    Label* splitLabel(Label* label, const std::vector<std::string>& characters, std::size_t cut);
+    void appendText(const RichElementText* element, Label* label);
+    void hangMarks(const RichElementText* element, std::vector<std::string>& rest);
     void layoutImageElement(const RichElementImage* image);
     Node* makeImageRenderer(const RichElementImage* image) const;
     void addUnwrappedRenderer(RichElement* element);
@@ -154,6 +159,7 @@ protected:
     float trimRowLeadingSpaces(const std::vector<Node*>& line);
     void releaseLineRenderers();
     void unlinkRenderers();
+    bool hasHanOrKanaText() const;
 
     bool _revealComplete = true;
     bool _rightToLeft = false;
@@ -165,6 +171,11 @@ protected:
     std::vector<float> _lineHeights;
     float _spaceLeft = 0.0f;
     std::vector<std::vector<Label*>> _lineLabels;
+    // Within one formatting: the element each text label was made for.
+    std::unordered_map<const Node*, const RichElementText*> _labelSources;
+    // Japanese lines break between phrases until fitting the height needs the room, then
+    // between words.
+    bool _keepPhrases = true;
     ValueMap _defaults;
     OpenUrlHandler _handleOpenUrl;
 };

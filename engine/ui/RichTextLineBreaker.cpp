@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/base/LineBreaks.h"
 #include "engine/base/StringUtils.h"
 
 namespace engine::ui {
@@ -42,36 +43,35 @@ bool isBreakCharacter(const std::string& c)
 
 bool mayStartLine(const std::string& c)
 {
-    if (c.size() == 1) {
-        return c != "." && c != "!" && c != ";" && c != ":";
-    }
+    const char32_t point = codePointOf(c);
+    return point == 0 || LineBreaks::mayStartLine(point);
+}
+
+bool mayHangPastLineEnd(const std::string& c)
+{
     switch (codePointOf(c)) {
-    case 0x3001: // ideographic comma
-    case 0x3002: // ideographic full stop
-    case 0x3083: // small ya, yu, yo, tsu (hiragana)
-    case 0x3085:
-    case 0x3087:
-    case 0x3063:
-    case 0x30E3: // and katakana
-    case 0x30E5:
-    case 0x30E7:
-    case 0x30C3:
-    case 0xFF01: // full-width exclamation mark
-    case 0xFF0C: // full-width comma
-        return false;
-    default:
+    case 0x3001: // ideographic comma and full stop
+    case 0x3002:
+    case 0xFF0C: // full-width comma and full stop
+    case 0xFF0E:
         return true;
+    default:
+        return false;
     }
 }
 
 RichTextLineBreaker::RichTextLineBreaker(const std::vector<std::string>& chars, float space, bool emptyLine,
-                                         Measure measure)
+                                         Measure measure, LineBreaks::Unit unit)
     : _chars(chars),
       _count(static_cast<int>(chars.size())),
       _space(space),
       _emptyLine(emptyLine),
-      _measure(std::move(measure))
+      _measure(std::move(measure)),
+      _unit(unit)
 {
+    if (LineBreaks::hasHanOrKana(chars)) {
+        _opportunities = LineBreaks::opportunities(chars, unit);
+    }
 }
 
 int RichTextLineBreaker::estimate(float runWidth, float space, std::size_t count, float fontSize)
@@ -195,6 +195,9 @@ int RichTextLineBreaker::moveOn(int index) const
 
 int RichTextLineBreaker::splitByWord(int estimate) const
 {
+    if (!_opportunities.empty()) {
+        return splitAtOpportunities(estimate);
+    }
     bool anyBreak = false;
     for (int i = 0; i < _count && !anyBreak; ++i) {
         anyBreak = breaksAt(i);
@@ -211,6 +214,109 @@ int RichTextLineBreaker::splitByWord(int estimate) const
         return moveOn(start);
     }
     return start;
+}
+
+int RichTextLineBreaker::previousOpportunity(int index) const
+{
+    for (int i = std::min(index, _count); i > 0; --i) {
+        if (_opportunities[static_cast<std::size_t>(i)]) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+int RichTextLineBreaker::nextOpportunity(int index) const
+{
+    for (int i = std::max(index + 1, 1); i < _count; ++i) {
+        if (_opportunities[static_cast<std::size_t>(i)]) {
+            return i;
+        }
+    }
+    return _count;
+}
+
+// The longest prefix that ends where the script lets a line end and still fits; searched
+// forward or back from the estimate, one opportunity at a time.
+int RichTextLineBreaker::splitAtOpportunities(int estimate) const
+{
+    int best = 0;
+    const int start = previousOpportunity(estimate);
+    if (start == 0 || fitsWithHangingStop(start)) {
+        best = start;
+        for (int j = nextOpportunity(start); best < _count && fitsWithHangingStop(j); j = nextOpportunity(j)) {
+            best = j;
+        }
+    } else {
+        for (int j = previousOpportunity(start - 1); j > 0 && best == 0; j = previousOpportunity(j - 1)) {
+            if (fitsWithHangingStop(j)) {
+                best = j;
+            }
+        }
+    }
+    if (best > 0 || !_emptyLine) {
+        return best;
+    }
+    return forcedSplit(estimate);
+}
+
+// A stop that ends the line may stand past its edge rather than send its phrase down.
+bool RichTextLineBreaker::fitsWithHangingStop(int count) const
+{
+    const bool hangs = count > 1 && mayHangPastLineEnd(_chars[static_cast<std::size_t>(count - 1)]);
+    return widthOf(hangs ? count - 1 : count) <= _space;
+}
+
+// Nothing that ends at an opportunity fits an empty line: a phrase wider than the line is
+// broken between its words, a word between its characters where the strict rules allow, and a
+// run those give no place in is cut between any characters, never in front of a mark that may
+// not start a line.
+int RichTextLineBreaker::forcedSplit(int estimate) const
+{
+    if (_unit != LineBreaks::Unit::character) {
+        const auto smaller = _unit == LineBreaks::Unit::phrase ? LineBreaks::Unit::word : LineBreaks::Unit::character;
+        const RichTextLineBreaker finer(_chars, _space, _emptyLine, _measure, smaller);
+        return finer.splitByWord(estimate);
+    }
+    int taken = splitByCharacter(estimate);
+    if (taken >= _count || startsLineAt(taken)) {
+        return taken;
+    }
+    for (int back = taken - 1; back > 0; --back) {
+        if (startsLineAt(back)) {
+            return back;
+        }
+    }
+    while (taken < _count && !startsLineAt(taken)) {
+        ++taken;
+    }
+    return taken;
+}
+
+int RichTextLineBreaker::lastBreak(const std::vector<std::string>& chars)
+{
+    const int count = static_cast<int>(chars.size());
+    if (LineBreaks::hasHanOrKana(chars)) {
+        const std::vector<bool> breaks = LineBreaks::opportunities(chars, LineBreaks::Unit::phrase);
+        for (int i = count - 1; i > 0; --i) {
+            if (breaks[static_cast<std::size_t>(i)]) {
+                return i;
+            }
+        }
+        return 0;
+    }
+    for (int i = count - 1; i > 0; --i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (isBreakCharacter(chars[at - 1]) && mayStartLine(chars[at])) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+bool RichTextLineBreaker::endsAtBreak(const std::vector<std::string>& chars)
+{
+    return !chars.empty() && isBreakCharacter(chars.back());
 }
 
 } // namespace engine::ui

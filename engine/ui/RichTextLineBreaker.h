@@ -5,14 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/LineBreaks.h"
+
 namespace engine::ui {
 
 // A place where a line may break: a space, most punctuation, any byte of 128 or more that is
 // not part of a longer character, and every CJK character. Letters, digits and ! + - . '
 // never offer one, so contractions, +5 and 3.5 stay whole. c is one UTF-8 character.
 bool isBreakCharacter(const std::string& c);
-// False for the punctuation and small kana that must not begin a line.
+// False for the marks no line may begin with: closing punctuation and brackets, stops, small
+// kana, the prolonged sound mark.
 bool mayStartLine(const std::string& c);
+// True for the ideographic and full-width comma and full stop, which may stand past the end of
+// a full line, as Japanese and Chinese are set, rather than take a word down with them.
+bool mayHangPastLineEnd(const std::string& c);
 
 // Decides how many leading characters of a run go onto the current line. Widths come from
 // the caller, who measures real text: measure(count) is the width of the first count
@@ -22,8 +28,10 @@ public:
     using Measure = std::function<float(std::size_t count)>;
 
     // chars: the run, one UTF-8 character each. space: the width still free on the line.
-    // emptyLine: nothing is on the line yet, so something must be placed.
-    RichTextLineBreaker(const std::vector<std::string>& chars, float space, bool emptyLine, Measure measure);
+    // emptyLine: nothing is on the line yet, so something must be placed. unit: what a
+    // Japanese run keeps whole where it fits a line.
+    RichTextLineBreaker(const std::vector<std::string>& chars, float space, bool emptyLine, Measure measure,
+                        LineBreaks::Unit unit = LineBreaks::Unit::phrase);
 
     // Where the search starts: the share of the run that the free space would hold at the
     // run's average width, or, for a run without width, space over the font size.
@@ -31,8 +39,16 @@ public:
 
     // Between any two characters; a line always takes at least one character.
     int splitByCharacter(int estimate) const;
-    // Between words; a run without any break character is never cut.
+    // Between words; a run without any break character is never cut. Chinese and Japanese
+    // runs break where their scripts' rules allow.
     int splitByWord(int estimate) const;
+
+    // Where text already placed may give up its last word to the next line: the largest count
+    // of leading characters that can end a line with the rest starting the next; 0 when the
+    // text is one word.
+    static int lastBreak(const std::vector<std::string>& chars);
+    // Whether a line may break right behind the text.
+    static bool endsAtBreak(const std::vector<std::string>& chars);
 
 private:
     float widthOf(int count) const;
@@ -42,12 +58,21 @@ private:
     bool startsLineAt(int index) const;
     int backOff(int index, float width) const;
     int moveOn(int index) const;
+    int splitAtOpportunities(int estimate) const;
+    int previousOpportunity(int index) const;
+    int nextOpportunity(int index) const;
+    int forcedSplit(int estimate) const;
+    bool fitsWithHangingStop(int count) const;
 
     const std::vector<std::string>& _chars;
     int _count;
     float _space;
     bool _emptyLine;
     Measure _measure;
+    LineBreaks::Unit _unit;
+    // For Chinese and Japanese runs: whether a line may break in front of each character
+    // (and at the end). Empty for the others.
+    std::vector<bool> _opportunities;
 };
 
 } // namespace engine::ui

@@ -21,13 +21,16 @@ TEST(RichTextBreakCharacters, WhichCharactersOfferABreakAndWhichMayStartALine)
     for (const char* c : {" ", "\t", "\n", "?", ",", "/", ":", ";", "(", "\x80", "\xff", "\xe4\xb8\x80", "\xe3\x80\x82"}) {
         EXPECT_TRUE(isBreakCharacter(c)) << c;
     }
-    const char* never[] = {".", "!", ";", ":", "\xe3\x80\x81", "\xe3\x80\x82", "\xe3\x82\x83", "\xe3\x82\x85",
-                           "\xe3\x82\x87", "\xe3\x83\xa3", "\xe3\x83\xa5", "\xe3\x83\xa7", "\xe3\x81\xa3",
-                           "\xe3\x83\x83", "\xef\xbc\x81", "\xef\xbc\x8c"};
+    // Stops, closing marks and brackets, small kana and the prolonged sound mark, in ASCII, CJK
+    // and full width.
+    const char* never[] = {".", "!", ";", ":", ",", "?", ")", "]", "}", "\xe3\x80\x81", "\xe3\x80\x82",
+                           "\xe3\x80\x8d", "\xe3\x82\x83", "\xe3\x82\x85", "\xe3\x82\x87", "\xe3\x83\xa3",
+                           "\xe3\x83\xa5", "\xe3\x83\xa7", "\xe3\x81\xa3", "\xe3\x83\x83", "\xe3\x82\xa1",
+                           "\xe3\x83\xbc", "\xef\xbc\x81", "\xef\xbc\x8c", "\xef\xbc\x9f"};
     for (const char* c : never) {
         EXPECT_FALSE(mayStartLine(c)) << c;
     }
-    for (const char* c : {"a", ",", "?", " ", "\xe4\xb8\x80", "\xe3\x82\x84", "\xef\xbc\x9f"}) {
+    for (const char* c : {"a", " ", "(", "-", "\xe4\xb8\x80", "\xe3\x82\x84", "\xe3\x80\x8c", "\xe3\x82\xa2", "\xff"}) {
         EXPECT_TRUE(mayStartLine(c)) << c;
     }
 }
@@ -134,16 +137,81 @@ TEST_F(LineBreakerTest, CjkBreaksAnywhereExceptInFrontOfClosingMarks)
     EXPECT_EQ(split(cjk, text, three, false, true, 1), 3);
     // The estimate falls on the full stop: it stays with the characters before it.
     EXPECT_EQ(split(cjk, text, five, false, true, 4), 5);
-    // Room for four: moving back would leave the full stop at the start of the next line, so
-    // the search gives up; an empty line takes the piece that ends with it although it is too
-    // wide, a line that holds something takes nothing.
+    // Room for four: the full stop stands past the line's edge behind them.
     const float four = cjk.ofPrefix(charactersOf(text), 4) + 0.5f;
     EXPECT_EQ(split(cjk, text, four, true, true, 4), 5);
-    EXPECT_EQ(split(cjk, text, four, false, true, 4), 0);
-    // Small kana behave the same: 一っ二 with room for one.
+    EXPECT_EQ(split(cjk, text, four, false, true, 4), 5);
+    // A closing bracket does not: with room for two of 一二」三 the second goes down with it.
+    const std::string bracket = "\xe4\xb8\x80\xe4\xba\x8c\xe3\x80\x8d\xe4\xb8\x89";
+    const float two = cjk.ofPrefix(charactersOf(bracket), 2) + 0.5f;
+    EXPECT_EQ(split(cjk, bracket, two, true, true, 2), 1);
+    EXPECT_EQ(split(cjk, bracket, two, false, true, 2), 1);
+    // Small kana behave the same: 一っ二 with room for one. An empty line takes the kana past
+    // its edge rather than begin the next with it; a line that holds something takes nothing.
     const std::string kana = "\xe4\xb8\x80\xe3\x81\xa3\xe4\xba\x8c";
     const float one = cjk.ofPrefix(charactersOf(kana), 1) + 0.5f;
     EXPECT_EQ(split(cjk, kana, one, true, true, 1), 2);
+    EXPECT_EQ(split(cjk, kana, one, false, true, 1), 0);
+}
+
+// Japanese breaks between phrases: a word keeps its particle and its endings, and the prolonged
+// sound mark stays with its katakana also where a long word must be cut.
+TEST_F(LineBreakerTest, JapaneseBreaksBetweenPhrasesAndNeverBeforeTheSoundMark)
+{
+    struct Case {
+        const char* text;
+        const char* fits;  // the prefix the free width is made for
+        bool emptyLine;
+        const char* taken;
+    };
+    const Case cases[] = {
+        // 今の手はマッチしたので、戻せません。 with room up to マッチ: the line ends behind は.
+        {"\xe4\xbb\x8a\xe3\x81\xae\xe6\x89\x8b\xe3\x81\xaf\xe3\x83\x9e\xe3\x83\x83\xe3\x83\x81\xe3\x81\x97\xe3\x81"
+         "\x9f\xe3\x81\xae\xe3\x81\xa7\xe3\x80\x81\xe6\x88\xbb\xe3\x81\x9b\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93\xe3\x80\x82",
+         "\xe4\xbb\x8a\xe3\x81\xae\xe6\x89\x8b\xe3\x81\xaf\xe3\x83\x9e\xe3\x83\x83\xe3\x83\x81", false,
+         "\xe4\xbb\x8a\xe3\x81\xae\xe6\x89\x8b\xe3\x81\xaf"},
+        // レベルをクリアして with room up to クリ: クリア goes down whole.
+        {"\xe3\x83\xac\xe3\x83\x99\xe3\x83\xab\xe3\x82\x92\xe3\x82\xaf\xe3\x83\xaa\xe3\x82\xa2\xe3\x81\x97\xe3\x81\xa6",
+         "\xe3\x83\xac\xe3\x83\x99\xe3\x83\xab\xe3\x82\x92\xe3\x82\xaf\xe3\x83\xaa", false,
+         "\xe3\x83\xac\xe3\x83\x99\xe3\x83\xab\xe3\x82\x92"},
+        // カウンター alone on a line with room for カウンタ: cut, but not in front of ー.
+        {"\xe3\x82\xab\xe3\x82\xa6\xe3\x83\xb3\xe3\x82\xbf\xe3\x83\xbc",
+         "\xe3\x82\xab\xe3\x82\xa6\xe3\x83\xb3\xe3\x82\xbf", true, "\xe3\x82\xab\xe3\x82\xa6\xe3\x83\xb3"},
+    };
+    for (const Case& c : cases) {
+        const float space = cjk.of(c.fits) + 0.5f;
+        const int fitting = static_cast<int>(charactersOf(c.fits).size());
+        for (int estimate : {1, fitting}) {
+            EXPECT_EQ(split(cjk, c.text, space, c.emptyLine, true, estimate),
+                      static_cast<int>(charactersOf(c.taken).size()))
+                << c.text << " from " << estimate;
+        }
+    }
+}
+
+// Text already on a line gives up its last word to a mark that may not begin the next one.
+TEST(RichTextLastBreak, TheLastWordOfPlacedTextAndWhetherItEndsAtABreak)
+{
+    struct Case {
+        const char* text;
+        int lastBreak;
+        bool endsAtBreak;
+    };
+    const Case cases[] = {
+        {"bloqu\xc3\xa9" "e \xc3\xa0 la verticale", 13, false},
+        {"la verticale ", 3, true},
+        {"power-up", 0, false},
+        {"a, b", 3, false},
+        {"", 0, false},
+        // タイルをカウンター: the phrase カウンター.
+        {"\xe3\x82\xbf\xe3\x82\xa4\xe3\x83\xab\xe3\x82\x92\xe3\x82\xab\xe3\x82\xa6\xe3\x83\xb3\xe3\x82\xbf\xe3\x83\xbc", 4,
+         true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> chars = charactersOf(c.text);
+        EXPECT_EQ(RichTextLineBreaker::lastBreak(chars), c.lastBreak) << c.text;
+        EXPECT_EQ(RichTextLineBreaker::endsAtBreak(chars), c.endsAtBreak) << c.text;
+    }
 }
 
 TEST(RichTextLineEstimate, NeverUndefinedForOddSizes)

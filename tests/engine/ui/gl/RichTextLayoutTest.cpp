@@ -42,9 +42,10 @@ TEST_F(RichTextLayoutTest, AnOverWideWordStandsAloneOrMovesWhole)
     EXPECT_EQ(lines(after), (Lines{{"ab "}, {word}, {" x"}}));
 }
 
-// A mark that may not begin a line, in an element of its own, takes the word before it along
-// when that word is an element of its own too; a word that shares its element with a space
-// before it, or fills the line alone, stays.
+// A mark that may not begin a line, in an element of its own, takes the word before it along:
+// a word that is an element of its own, or the last word of a longer element, which is cut
+// behind its last space. A word that fills the line alone keeps the mark behind it, past the
+// line's end.
 TEST_F(RichTextLayoutTest, AClosingMarkGoesDownWithTheWordItFollows)
 {
     const std::string colour = "<font color=\"#ff0000\">";
@@ -52,8 +53,11 @@ TEST_F(RichTextLayoutTest, AClosingMarkGoesDownWithTheWordItFollows)
     EXPECT_EQ(lines(rich("you got a " + colour + "power-up</font>!", width)),
         (Lines{{"you got a "}, {"power-up", "!"}}));
     EXPECT_EQ(lines(rich("you got a " + colour + "big power-up</font>!", widthOf("you got a big power-up") + 0.5f)),
-        (Lines{{"you got a ", "big power-up"}, {"!"}}));
-    EXPECT_EQ(lines(rich(colour + "power-up</font>!", widthOf("power-up") + 0.5f)), (Lines{{"power-up"}, {"!"}}));
+        (Lines{{"you got a ", "big "}, {"power-up", "!"}}));
+    EXPECT_EQ(lines(rich("this tile is locked " + colour + "up and down</font>. it still moves",
+                  widthOf("this tile is locked up and down") + 0.5f)),
+        (Lines{{"this tile is locked ", "up and "}, {"down", ". it still moves"}}));
+    EXPECT_EQ(lines(rich(colour + "power-up</font>!", widthOf("power-up") + 0.5f)), (Lines{{"power-up", "!"}}));
     EXPECT_EQ(lines(rich("you got a " + colour + "power-up</font> now", width)),
         (Lines{{"you got a ", "power-up"}, {" now"}}));
 }

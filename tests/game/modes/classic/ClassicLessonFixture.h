@@ -40,6 +40,7 @@ public:
     using BaseGameScene::_snakeBackdrop;
     using BaseGameScene::_undoButton;
     using BaseGameScene::_unit;
+    using BaseGameScene::showColouredPrompt;
     using ClassicGameScene::levelLineNode;
     using ClassicGameScene::levelText;
     using ClassicGameScene::pathTrace;

@@ -66,6 +66,7 @@ public:
     using TutorialSceneP::praiseFadeTimer;
     using TutorialSceneP::progressBarDrawNode;
     using TutorialSceneP::promptCounter;
+    using TutorialSceneP::setAccentPrompt;
     using TutorialSceneP::shownPrompts;
     using TutorialSceneP::snakeMayLeave;
     using TutorialSceneP::stepGoalReached;
