@@ -247,6 +247,26 @@ bool isNeutralScript(hb_script_t script)
     return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
 }
 
+bool isScriptWithoutItalics(hb_script_t script)
+{
+    switch (script) {
+    case HB_SCRIPT_HAN:
+    case HB_SCRIPT_HIRAGANA:
+    case HB_SCRIPT_KATAKANA:
+    case HB_SCRIPT_HANGUL:
+    case HB_SCRIPT_ARABIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isLatinOrDigit(char32_t c)
+{
+    return scriptOf(c) == HB_SCRIPT_LATIN ||
+           hb_unicode_general_category(hb_unicode_funcs_get_default(), c) == HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER;
+}
+
 bool followsPrevious(char32_t c)
 {
     switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
@@ -481,12 +501,26 @@ struct TextShaper::Impl {
     {
         const char* cjkFamily = cjkFamilyFor(text);
         const FaceStyle style = styleOfFirstFace();
+        assignFacesWith(0, cjkFamily, style);
+        // "ランクIII" or "レベル 12" reads as one text only in one face and weight: the face asked
+        // for may be slanted or lighter than the one drawn for the script, which has no italics.
+        if (const int standIn = scriptStandIn(); standIn > 0) {
+            assignFacesWith(standIn, cjkFamily, style);
+        }
+    }
+
+    // With a stand-in above 0, Latin letters and digits that it has are drawn by it.
+    void assignFacesWith(int standIn, const char* cjkFamily, FaceStyle style)
+    {
         faceOf.assign(text.size(), 0);
         for (size_t i = 0; i < text.size(); ++i) {
             const char32_t c = text[i];
             const int previous = i > 0 ? faceOf[i - 1] : 0;
-            if (i > 0 && (followsPrevious(c) || isParagraphEnd(c) ||
-                          (isNeutralScript(engine::scriptOf(c)) && hasGlyph(previous, c)))) {
+            if (i > 0 && (followsPrevious(c) || isParagraphEnd(c))) {
+                faceOf[i] = previous;
+            } else if (standIn > 0 && isLatinOrDigit(c) && hasGlyph(standIn, c)) {
+                faceOf[i] = standIn;
+            } else if (i > 0 && isNeutralScript(engine::scriptOf(c)) && hasGlyph(previous, c)) {
                 faceOf[i] = previous;
             } else if (hasGlyph(0, c) || isParagraphEnd(c)) {
                 faceOf[i] = 0;
@@ -498,6 +532,18 @@ struct TextShaper::Impl {
                 faceOf[i] = opened >= 0 ? opened : 0;
             }
         }
+    }
+
+    // The face drawing the first CJK or Arabic letter that the face asked for lacks; 0 when
+    // there is none.
+    int scriptStandIn() const
+    {
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (faceOf[i] != 0 && isScriptWithoutItalics(engine::scriptOf(text[i]))) {
+                return faceOf[i];
+            }
+        }
+        return 0;
     }
 
     // Embedding levels of one paragraph; returns its base level.
@@ -801,9 +847,12 @@ void TextShaper::render(uint8_t* coverage, int width, int height, Align align, f
     }
 }
 
-bool TextShaper::isItalic() const
+bool TextShaper::isItalic(int face) const
 {
-    return !_impl->faces.empty() && _impl->faces[0].ft != nullptr && (_impl->faces[0].ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+    if (face < 0 || static_cast<size_t>(face) >= _impl->faces.size() || _impl->faces[face].ft == nullptr) {
+        return false;
+    }
+    return (_impl->faces[face].ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
 }
 
 std::string TextShaper::getFaceFile(int face) const

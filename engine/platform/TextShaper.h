@@ -10,7 +10,8 @@ namespace engine {
 // Lays out and rasterises text for system-font bitmaps. The face is found by name among the
 // resource fonts, then among the installed fonts, else the default sans face is used; letters
 // the face lacks come from an installed face that has them, of the face's weight and slant as
-// near as installed. Text is split into paragraphs at
+// near as installed. Where such a face draws CJK or Arabic letters, the text's Latin letters
+// and digits come from it too when it has them. Text is split into paragraphs at
 // line feeds, ordered by the bidirectional algorithm, shaped run by run and broken into lines
 // at word boundaries (between any two CJK letters too).
 //
@@ -63,8 +64,9 @@ public:
     // the outlines' borders at that width instead of filling them.
     void render(uint8_t* coverage, int width, int height, Align align, float strokeWidth) const;
 
-    // Whether the face asked for is an italic or oblique one.
-    bool isItalic() const;
+    // Whether a face that glyphs refer to, by default the one asked for, is an italic or
+    // oblique one.
+    bool isItalic(int face = 0) const;
     // The file and family name of a face that glyphs refer to.
     std::string getFaceFile(int face) const;
     std::string getFaceFamily(int face) const;

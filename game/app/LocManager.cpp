@@ -177,6 +177,23 @@ const char* LocManager::fontFileForStyle(FontStyle style)
     }
 }
 
+const char* LocManager::fontFileForLanguage(FontStyle style, const std::string& language)
+{
+    if (!isCjkOrArabic(language))
+        return fontFileForStyle(style);
+    // A slanted face would lean the Latin letters and digits among upright CJK or Arabic ones.
+    switch (style) {
+    case 1:
+        return fontFileForStyle(0);
+    case 3:
+        return fontFileForStyle(2);
+    case 4:
+        return fontFileForStyle(5);
+    default:
+        return fontFileForStyle(style);
+    }
+}
+
 engine::Label* LocManager::createLabel(const std::string& key, FontStyle style, float size) const
 {
     return createLabelForLanguage(getText(key), style, languageCode, size);
@@ -190,7 +207,7 @@ engine::Label* LocManager::createLabelWithText(const std::string& text, FontStyl
 engine::Label* LocManager::createLabelForLanguage(const std::string& text, FontStyle style,
                                                   const std::string& language, float size)
 {
-    const std::string font = fontFileForStyle(style);
+    const std::string font = fontFileForLanguage(style, language);
     // The game's TrueType faces have no CJK or Arabic letters; the system font path shapes
     // those scripts and takes the face for them from the system.
     if (isCjkOrArabic(language))
@@ -223,13 +240,13 @@ engine::ui::RichText* LocManager::buildRichText(const std::string& language, con
                                                 const engine::Color3B& highlightColour, float size)
 {
     std::string xml = markup;
-    replaceBoldTags(xml, fontFileForStyle(boldStyle));
+    replaceBoldTags(xml, fontFileForLanguage(boldStyle, language));
     replaceColorTags(xml, highlightColour);
     replaceLineBreaks(xml);
     engine::ValueMap defaults;
     defaults[engine::ui::RichText::KEY_FONT_COLOR_STRING] = engine::Value(engine::ui::RichText::stringFromColor3B(colour));
     defaults[engine::ui::RichText::KEY_FONT_SIZE] = engine::Value(size);
-    defaults[engine::ui::RichText::KEY_FONT_FACE] = engine::Value(fontFileForStyle(style));
+    defaults[engine::ui::RichText::KEY_FONT_FACE] = engine::Value(fontFileForLanguage(style, language));
     defaults[engine::ui::RichText::KEY_USE_SYSTEM_FONT] = engine::Value(isCjkOrArabic(language));
     return engine::ui::RichText::createWithXML(xml, defaults, nullptr);
 }

@@ -71,6 +71,10 @@ public:
                                                const engine::Color3B& highlightColour, float size);
 
     static const char* fontFileForStyle(FontStyle style);
+    // The file a label or rich text of the language is drawn with. Japanese, Korean, Chinese
+    // and Arabic have no italics, so their italic styles are drawn upright: bold italic bold,
+    // light italic light and medium italic regular (no upright medium face is installed).
+    static const char* fontFileForLanguage(FontStyle style, const std::string& language);
 
     // The text of the key; empty when the table is no object or the value no string.
     static std::string lookupString(const nlohmann::json& table, const std::string& key);

@@ -467,6 +467,61 @@ TEST(DeviceTextTest, StandInFacesTakeTheWeightOfTheFaceAskedFor)
     }
 }
 
+// Latin letters and digits among CJK or Arabic letters read in one face and weight with them:
+// the face drawing the script draws them too where it has them. The Arabic face has no Latin
+// letters, so those stay in the face asked for; a text with no such letters is all in it.
+TEST(DeviceTextTest, LatinAndDigitsAmongCjkOrArabicTakeTheScriptsFace)
+{
+    struct Case {
+        const char* font;
+        const char* text;
+        // 0 for a text that needs no stand-in face.
+        char32_t scriptLetter;
+        const char* latin;
+        bool inScriptFace;
+    };
+    const Case cases[] = {
+        {"Roboto-Light", "ランクIII", U'ラ', "I", true},
+        {"Roboto-LightItalic", "レベル 12", U'レ', "12", true},
+        {"Roboto-Light", "12レベル (3)", U'レ', "123", true},
+        {"Roboto-Bold", "한국어 Lv 3", U'한', "Lv3", true},
+        {"Roboto-Regular", "中文 A1", U'中', "A1", true},
+        {"Roboto-Light", "مستوى III", U'م', "I", false},
+        {"Roboto-Light", "مستوى 12", U'م', "12", true},
+        {"Roboto-LightItalic", "Level 12 III", 0, "Level12I", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.font) + " " + c.text);
+        Shaped shaped(c.font, c.text, 32);
+        const TextShaper& shaper = shaped.shaper;
+        const std::u32string letters = utf32(c.text);
+        const std::u32string latin = utf32(c.latin);
+        int scriptFace = 0;
+        for (const auto& line : shaper.getLines()) {
+            for (const auto& glyph : line.glyphs) {
+                scriptFace = letters[glyph.cluster] == c.scriptLetter ? glyph.face : scriptFace;
+            }
+        }
+        EXPECT_EQ(scriptFace != 0, c.scriptLetter != 0);
+        int checked = 0;
+        for (const auto& line : shaper.getLines()) {
+            for (const auto& glyph : line.glyphs) {
+                if (latin.find(letters[glyph.cluster]) == std::u32string::npos) {
+                    continue;
+                }
+                ++checked;
+                EXPECT_EQ(glyph.face, c.inScriptFace ? scriptFace : 0) << shaper.getFaceFile(glyph.face);
+                EXPECT_NE(glyph.glyphId, 0u);
+                EXPECT_EQ(shaper.getFaceWeight(glyph.face) >= 700, shaper.getFaceWeight(0) >= 700);
+                if (c.inScriptFace) {
+                    EXPECT_FALSE(shaper.isItalic(glyph.face));
+                }
+            }
+        }
+        EXPECT_GE(checked, static_cast<int>(latin.size()));
+    }
+}
+
 TEST(DeviceTextTest, FontsAreFoundInTheResourcesThenInstalledThenTheDefault)
 {
     namespace fs = std::filesystem;

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Color3B.h"
 #include "engine/base/PoolManager.h"
+#include "engine/base/StringUtils.h"
+#include "engine/content/Label.h"
+#include "engine/platform/TextShaper.h"
 #include "engine/ui/RichElementText.h"
 #include "engine/ui/RichText.h"
 #include "game/app/IOSUtilities.h"
@@ -161,6 +166,106 @@ TEST_F(LocManagerTest, FontStylesPickTheirFiles)
         EXPECT_STREQ(LocManager::fontFileForStyle(style), expected[style]) << style;
     EXPECT_STREQ(LocManager::fontFileForStyle(-1), "Ubuntu-Bold.ttf");
     EXPECT_STREQ(LocManager::fontFileForStyle(6), "Ubuntu-Bold.ttf");
+}
+
+// Japanese, Korean, Chinese and Arabic have no italics: their labels and rich texts, bold runs
+// included, draw the italic styles upright. Other languages keep the table above.
+TEST_F(LocManagerTest, LanguagesWithoutItalicsDrawTheItalicStylesUpright)
+{
+    struct Style {
+        LocManager::FontStyle style;
+        const char* slanted;
+        const char* upright;
+    };
+    const Style styles[] = {
+        {0, "Ubuntu-Bold.ttf", "Ubuntu-Bold.ttf"},
+        {1, "Ubuntu-BoldItalic.ttf", "Ubuntu-Bold.ttf"},
+        {2, "Ubuntu-Light.ttf", "Ubuntu-Light.ttf"},
+        {3, "Ubuntu-LightItalic.ttf", "Ubuntu-Light.ttf"},
+        {4, "Ubuntu-MediumItalic.ttf", "Ubuntu-Regular.ttf"},
+        {5, "Ubuntu-Regular.ttf", "Ubuntu-Regular.ttf"},
+        {7, "Ubuntu-Bold.ttf", "Ubuntu-Bold.ttf"},
+    };
+    const struct {
+        const char* code;
+        bool upright;
+    } languages[] = {
+        {"ja", true},  {"ko", true},  {"zh-Hans", true}, {"zh-Hant", true}, {"ar", true},
+        {"ar-EG", true}, {"en", false}, {"fr", false},     {"fr-CA", false}, {"", false},
+    };
+    for (const auto& language : languages) {
+        for (const Style& s : styles) {
+            const std::string expected = language.upright ? s.upright : s.slanted;
+            SCOPED_TRACE(std::string(language.code) + " style " + std::to_string(s.style));
+            EXPECT_EQ(LocManager::fontFileForLanguage(s.style, language.code), expected);
+            EXPECT_STREQ(LocManager::fontFileForStyle(s.style), s.slanted) << "the table itself stays";
+
+            const std::vector<RichElementText*> runs =
+                texts(LocManager::buildRichText(language.code, "a <b>b</b>", s.style, s.style, Color3B(), Color3B(), 10.0f));
+            ASSERT_EQ(runs.size(), 2u);
+            EXPECT_EQ(runs[0]->getFontName(), expected);
+            EXPECT_EQ(runs[1]->getFontName(), expected) << "the bold face";
+            if (language.upright) {
+                engine::Label* label = LocManager::createLabelForLanguage("x", s.style, language.code, 10.0f);
+                ASSERT_NE(label, nullptr);
+                EXPECT_EQ(label->getSystemFontName(), expected);
+            }
+        }
+    }
+}
+
+// The rank's "III" in a light italic line of Japanese, Chinese, Korean or Arabic, shaped as the
+// label's bitmap is: it comes from an upright face, for the CJK languages the face that draws the
+// script's letters; the Arabic face has no Latin letters, so there the face asked for draws it.
+TEST_F(LocManagerTest, LatinNumeralsAmongCjkAndArabicLettersStandUpright)
+{
+    std::vector<std::string> paths = utils->getSearchPaths();
+    paths.push_back(TILVAN_RESOURCES_DIR);
+    utils->setSearchPaths(paths);
+    struct Case {
+        const char* language;
+        const char* text;
+        char32_t scriptLetter;
+        bool numeralInScriptFace;
+    };
+    const Case cases[] = {
+        {"ja", "次のランク：タイル職人 III", U'ラ', true},
+        {"zh-Hans", "下一段位：青铜 III", U'段', true},
+        {"ko", "다음 랭크: 브론즈 III", U'랭', true},
+        {"ar", "التالي: برونز III", U'ب', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        engine::Label* label = LocManager::createLabelForLanguage(c.text, 3, c.language, 32.0f);
+        ASSERT_NE(label, nullptr);
+        engine::TextShaper shaper;
+        ASSERT_TRUE(shaper.setFont(label->getSystemFontName()));
+        ASSERT_TRUE(shaper.setText(label->getString()));
+        shaper.layout(32.0f, 10000.0f, 10000.0f);
+        EXPECT_EQ(std::filesystem::path(shaper.getFaceFile(0)).filename(), "Ubuntu-Light.ttf")
+            << "the game's own face, found as the game finds it";
+        EXPECT_FALSE(shaper.isItalic(0));
+
+        std::u32string letters;
+        ASSERT_TRUE(engine::StringUtils::utf8ToUtf32(c.text, letters));
+        int scriptFace = -1;
+        std::vector<int> numeralFaces;
+        for (const auto& line : shaper.getLines()) {
+            for (const auto& glyph : line.glyphs) {
+                if (letters[glyph.cluster] == c.scriptLetter)
+                    scriptFace = glyph.face;
+                if (letters[glyph.cluster] == U'I')
+                    numeralFaces.push_back(glyph.face);
+            }
+        }
+        ASSERT_GT(scriptFace, 0) << "a stand-in face draws the script";
+        ASSERT_EQ(numeralFaces.size(), 3u);
+        for (int face : numeralFaces) {
+            EXPECT_FALSE(shaper.isItalic(face)) << shaper.getFaceFile(face);
+            EXPECT_LT(shaper.getFaceWeight(face), 600) << "a light line is not drawn bold";
+            EXPECT_EQ(face, c.numeralInScriptFace ? scriptFace : 0) << shaper.getFaceFile(face);
+        }
+    }
 }
 
 TEST_F(LocManagerTest, GameTagsBecomeFontElements)

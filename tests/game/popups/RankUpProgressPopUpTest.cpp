@@ -57,6 +57,85 @@ protected:
         return popUp;
     }
 
+    // A piece of ink: pixels at least a quarter of the way from the paper to the ink, joined
+    // side by side or corner to corner. Its lean is how far its middle moves right per row up:
+    // about 0 for an upright stroke, a fifth for an italic one.
+    struct InkPiece {
+        int left = 0;
+        int right = 0;
+        int height = 0;
+        float lean = 0.0f;
+    };
+
+    // The pieces of ink within the rectangle (rows from the top), left to right.
+    static std::vector<InkPiece> inkPieces(const engine::test::Image& frame, int x0, int y0, int w, int h,
+                                           const engine::Color3B& ink, const engine::Color3B& paper)
+    {
+        const auto inkAt = [&](int x, int y) {
+            const engine::test::Pixel p = frame.at(x, y);
+            const float span[3] = {float(ink.r) - paper.r, float(ink.g) - paper.g, float(ink.b) - paper.b};
+            const float moved[3] = {float(p[0]) - paper.r, float(p[1]) - paper.g, float(p[2]) - paper.b};
+            const float length = span[0] * span[0] + span[1] * span[1] + span[2] * span[2];
+            return (moved[0] * span[0] + moved[1] * span[1] + moved[2] * span[2]) / length;
+        };
+        std::vector<bool> seen(static_cast<std::size_t>(w) * h, false);
+        std::vector<InkPiece> pieces;
+        for (int sx = 0; sx < w; ++sx) {
+            for (int sy = 0; sy < h; ++sy) {
+                if (seen[sy * w + sx] || inkAt(x0 + sx, y0 + sy) < 0.25f)
+                    continue;
+                struct Dot {
+                    int x, y;
+                    float ink;
+                };
+                std::vector<Dot> dots;
+                std::vector<std::pair<int, int>> open{{sx, sy}};
+                seen[sy * w + sx] = true;
+                while (!open.empty()) {
+                    const auto [x, y] = open.back();
+                    open.pop_back();
+                    dots.push_back({x, y, inkAt(x0 + x, y0 + y)});
+                    for (int dx = -1; dx <= 1; ++dx)
+                        for (int dy = -1; dy <= 1; ++dy) {
+                            const int nx = x + dx;
+                            const int ny = y + dy;
+                            if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[ny * w + nx] ||
+                                inkAt(x0 + nx, y0 + ny) < 0.25f)
+                                continue;
+                            seen[ny * w + nx] = true;
+                            open.push_back({nx, ny});
+                        }
+                }
+                InkPiece piece{w, 0, 0, 0.0f};
+                int top = h;
+                int bottom = 0;
+                for (const Dot& dot : dots) {
+                    piece.left = std::min(piece.left, dot.x);
+                    piece.right = std::max(piece.right, dot.x);
+                    top = std::min(top, dot.y);
+                    bottom = std::max(bottom, dot.y);
+                }
+                piece.height = bottom - top + 1;
+                // Ink-weighted middles of the top and bottom quarters.
+                float sums[2][3] = {};
+                for (const Dot& dot : dots) {
+                    const int band = dot.y < top + piece.height / 4 ? 0 : dot.y > bottom - piece.height / 4 ? 1 : -1;
+                    if (band < 0)
+                        continue;
+                    sums[band][0] += dot.ink * dot.x;
+                    sums[band][1] += dot.ink * dot.y;
+                    sums[band][2] += dot.ink;
+                }
+                if (sums[0][2] > 0.0f && sums[1][2] > 0.0f) {
+                    const float rise = sums[1][1] / sums[1][2] - sums[0][1] / sums[0][2];
+                    piece.lean = rise > 0.0f ? (sums[0][0] / sums[0][2] - sums[1][0] / sums[1][2]) / rise : 0.0f;
+                }
+                pieces.push_back(piece);
+            }
+        }
+        return pieces;
+    }
+
     // The card's own frames, each event written down with the frame it came in.
     Lines run(RankUpProgressPopUp* popUp, int count)
     {
@@ -265,6 +344,52 @@ TEST_F(RankUpProgressPopUpTest, TheLevelsLineTakesThePluralFormOfItsCount)
         collect(make(c.levels, 0, 0.0f));
         EXPECT_NE(std::find(shown.begin(), shown.end(), c.line), shown.end()) << c.language << " " << c.levels;
     }
+    LocManager::getInstance()->setLanguage("en");
+}
+
+// Japanese and Arabic have no italics: on the card as a phone shows it, the next rank's "III"
+// stands straight beside the script's letters (an italic face drew it as "///").
+TEST_F(RankUpProgressPopUpTest, TheNextRanksNumeralStandsUprightInJapaneseAndArabic)
+{
+    const auto check = [this](const char* language, bool numeralAtRight) {
+        SCOPED_TRACE(language);
+        LocManager::getInstance()->setLanguage(language);
+        RankUpProgressPopUp* popUp = make(3, 1, 0.0f);
+        manager->pushPopUp(popUp, 0);
+        for (int i = 0; i < 120; ++i) {
+            frames(1);
+            popUp->update(kFrame);
+        }
+        engine::Label* subtitle = popUp->getSubtitleLabel();
+        ASSERT_NE(subtitle, nullptr);
+        ASSERT_NE(subtitle->getString().find(" III"), std::string::npos) << subtitle->getString();
+        const auto frame = draw({manager});
+        const engine::Rect box = subtitle->getBoundingBox();
+        const engine::Vec2 corner = subtitle->getParent()->localToWorld(box.origin);
+        const int left = static_cast<int>(std::floor(corner.x));
+        const int top = frame.height - static_cast<int>(std::ceil(corner.y + box.size.height));
+        ASSERT_GE(left, 0);
+        ASSERT_GE(top, 0);
+        std::vector<InkPiece> pieces =
+            inkPieces(frame, left, top, static_cast<int>(std::ceil(box.size.width)),
+                      static_cast<int>(std::ceil(box.size.height)), subtitle->getColor(),
+                      getSkinBackgroundColor(SkinType::tilvan1));
+        // Letters and strokes, not the dots of the colon and the marks.
+        int tallest = 0;
+        for (const InkPiece& piece : pieces)
+            tallest = std::max(tallest, piece.height);
+        std::erase_if(pieces, [tallest](const InkPiece& piece) { return 2 * piece.height < tallest; });
+        ASSERT_GE(pieces.size(), 6u);
+        for (int i = 0; i < 3; ++i) {
+            const InkPiece& bar = numeralAtRight ? pieces[pieces.size() - 1 - i] : pieces[i];
+            EXPECT_LT(std::abs(bar.lean), 0.08f) << "bar " << i << " leans";
+            EXPECT_LE(3 * (bar.right - bar.left + 1), bar.height) << "bar " << i << " is no bar";
+        }
+        manager->popPopUp();
+        frames(60);
+    };
+    check("ja", true);
+    check("ar", false);
     LocManager::getInstance()->setLanguage("en");
 }
 
