@@ -278,7 +278,9 @@ engine::Node* RankUpProgressPopUp::buildProgress()
                                                            ink, lineSize);
         if (line != nullptr) {
             line->setIgnoreSize(false);
-            line->setContentSize(engine::Size(width - 2.0f * margin - 4.5f * innerHeight, 0.0f));
+            // Half a circle clear of the circles: a right-to-left line set flush fills its box
+            // up to the first one.
+            line->setContentSize(engine::Size(width - 2.0f * margin - 5.0f * innerHeight, 0.0f));
             line->setHorizontalAlignment(0);
             line->shrinkToFitHeight(height);
         }

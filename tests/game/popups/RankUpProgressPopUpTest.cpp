@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "engine/base/AffineTransform.h"
 #include "engine/content/Label.h"
 #include "engine/ui/RichText.h"
 #include "game/app/LayoutMetrics.h"
@@ -390,6 +392,46 @@ TEST_F(RankUpProgressPopUpTest, TheNextRanksNumeralStandsUprightInJapaneseAndAra
     };
     check("ja", true);
     check("ar", false);
+    LocManager::getInstance()->setLanguage("en");
+}
+
+// The levels line ends clear of the level circles beside it, also where it is set from the
+// right and its digits stand upright (an Arabic line filled its box up to the first circle).
+TEST_F(RankUpProgressPopUpTest, TheLevelsLineEndsClearOfTheCircles)
+{
+    for (const char* language : {"ar", "ja", "de", "en", "ru"}) {
+        SCOPED_TRACE(language);
+        LocManager::getInstance()->setLanguage(language);
+        RankUpProgressPopUp* popUp = make(3, 0, 0.0f);
+        manager->pushPopUp(popUp, 0);
+        for (int i = 0; i < 120; ++i) {
+            frames(1);
+            popUp->update(kFrame);
+        }
+        engine::ui::RichText* line = nullptr;
+        std::function<void(engine::Node*)> find = [&](engine::Node* node) {
+            if (auto* rich = dynamic_cast<engine::ui::RichText*>(node); rich != nullptr && line == nullptr &&
+                                                                         richTextString(rich).find('3') != std::string::npos)
+                line = rich;
+            for (engine::Node* child : node->getChildren())
+                find(child);
+        };
+        find(popUp);
+        ASSERT_NE(line, nullptr);
+        const engine::Rect words = engine::transformRect(line->getDrawnBox(), line->getAffineTransformToWorld());
+        ASSERT_EQ(popUp->getLevelCircles().size(), 3u);
+        float circlesLeft = std::numeric_limits<float>::max();
+        float circleWidth = 0.0f;
+        // A circle is drawn around its place.
+        for (FillToggle* circle : popUp->getLevelCircles()) {
+            circleWidth = circle->getContentSize().width * circle->getScaleX();
+            circlesLeft = std::min(circlesLeft, circle->getParent()->localToWorld(circle->getPosition()).x -
+                                                    circleWidth / 2.0f);
+        }
+        EXPECT_GE(circlesLeft - words.getMaxX(), 0.25f * circleWidth) << richTextString(line);
+        manager->popPopUp();
+        frames(60);
+    }
     LocManager::getInstance()->setLanguage("en");
 }
 
