@@ -273,14 +273,16 @@ engine::Node* RankUpProgressPopUp::buildProgress()
     const std::string markup =
         StatLines::line(loc->getPluralText(TextKeys::rank_clearXLevels, levels), std::to_string(levels));
     const float lineSize = 0.75f * fontSize;
+    // The slanted picture of an italic line ends in a little room of its own before the circles;
+    // the scripts drawn upright keep half a circle clear of them instead, or a line that fills
+    // its box runs into the first.
+    const float circlesRoom = LocManager::isCjkOrArabic(loc->getLanguage()) ? 5.0f : 4.5f;
     auto levelsLine = [&](float height) {
         auto* line = LocManager::createRichTextForLanguage(loc->getLanguage(), markup, kLightItalic, kBoldItalic, ink,
                                                            ink, lineSize);
         if (line != nullptr) {
             line->setIgnoreSize(false);
-            // Half a circle clear of the circles: a right-to-left line set flush fills its box
-            // up to the first one.
-            line->setContentSize(engine::Size(width - 2.0f * margin - 5.0f * innerHeight, 0.0f));
+            line->setContentSize(engine::Size(width - 2.0f * margin - circlesRoom * innerHeight, 0.0f));
             line->setHorizontalAlignment(0);
             line->shrinkToFitHeight(height);
         }
