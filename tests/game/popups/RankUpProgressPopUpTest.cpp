@@ -138,6 +138,16 @@ protected:
         return pieces;
     }
 
+    // Pushed, with two seconds of frames for its entrance and its fills.
+    void pushSettled(RankUpProgressPopUp* popUp)
+    {
+        manager->pushPopUp(popUp, 0);
+        for (int i = 0; i < 120; ++i) {
+            frames(1);
+            popUp->update(kFrame);
+        }
+    }
+
     // The card's own frames, each event written down with the frame it came in.
     Lines run(RankUpProgressPopUp* popUp, int count)
     {
@@ -357,11 +367,7 @@ TEST_F(RankUpProgressPopUpTest, TheNextRanksNumeralStandsUprightInJapaneseAndAra
         SCOPED_TRACE(language);
         LocManager::getInstance()->setLanguage(language);
         RankUpProgressPopUp* popUp = make(3, 1, 0.0f);
-        manager->pushPopUp(popUp, 0);
-        for (int i = 0; i < 120; ++i) {
-            frames(1);
-            popUp->update(kFrame);
-        }
+        pushSettled(popUp);
         engine::Label* subtitle = popUp->getSubtitleLabel();
         ASSERT_NE(subtitle, nullptr);
         ASSERT_NE(subtitle->getString().find(" III"), std::string::npos) << subtitle->getString();
@@ -403,11 +409,7 @@ TEST_F(RankUpProgressPopUpTest, TheLevelsLineEndsClearOfTheCircles)
         SCOPED_TRACE(language);
         LocManager::getInstance()->setLanguage(language);
         RankUpProgressPopUp* popUp = make(3, 0, 0.0f);
-        manager->pushPopUp(popUp, 0);
-        for (int i = 0; i < 120; ++i) {
-            frames(1);
-            popUp->update(kFrame);
-        }
+        pushSettled(popUp);
         engine::ui::RichText* line = nullptr;
         std::function<void(engine::Node*)> find = [&](engine::Node* node) {
             if (auto* rich = dynamic_cast<engine::ui::RichText*>(node); rich != nullptr && line == nullptr &&
