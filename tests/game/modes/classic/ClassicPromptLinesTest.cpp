@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "game/app/LocManager.h"
-#include "game/app/TextKeys.h"
 #include "game/visual/SkinPalette.h"
 #include "tests/game/board/PromptLines.h"
 #include "tests/game/modes/classic/ClassicLessonFixture.h"
