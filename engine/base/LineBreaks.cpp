@@ -12,20 +12,11 @@ namespace engine {
 
 namespace {
 
-char32_t firstCodePoint(const std::string& c)
-{
-    std::u32string points;
-    if (!StringUtils::utf8ToUtf32(c, points) || points.empty()) {
-        return 0;
-    }
-    return points[0];
-}
-
 bool hasKana(const std::vector<std::string>& chars)
 {
     for (const std::string& c : chars) {
         UErrorCode status = U_ZERO_ERROR;
-        const UScriptCode script = uscript_getScript(static_cast<UChar32>(firstCodePoint(c)), &status);
+        const UScriptCode script = uscript_getScript(static_cast<UChar32>(LineBreaks::codePointOf(c)), &status);
         if (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA) {
             return true;
         }
@@ -89,6 +80,15 @@ std::vector<bool> breaksFound(const std::vector<std::string>& chars, const char*
 
 } // namespace
 
+char32_t LineBreaks::codePointOf(const std::string& c)
+{
+    std::u32string points;
+    if (!StringUtils::utf8ToUtf32(c, points) || points.size() != 1) {
+        return 0;
+    }
+    return points[0];
+}
+
 bool LineBreaks::isHanOrKana(char32_t c)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -100,7 +100,7 @@ bool LineBreaks::isHanOrKana(char32_t c)
 bool LineBreaks::hasHanOrKana(const std::vector<std::string>& chars)
 {
     for (const std::string& c : chars) {
-        if (isHanOrKana(firstCodePoint(c))) {
+        if (isHanOrKana(LineBreaks::codePointOf(c))) {
             return true;
         }
     }

@@ -11,6 +11,8 @@ namespace engine {
 // and Japanese keeps its phrases whole: a particle stays with its word.
 class LineBreaks {
 public:
+    // The one code point of c, or 0 when c is not exactly one valid UTF-8 character.
+    static char32_t codePointOf(const std::string& c);
     // A Han character or a kana: a run with one breaks by these rules.
     static bool isHanOrKana(char32_t c);
     // chars: one UTF-8 character each.

@@ -16,16 +16,6 @@ bool isAsciiLetterOrDigit(unsigned char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The one code point of c, or 0 when c is not exactly one valid character.
-char32_t codePointOf(const std::string& c)
-{
-    std::u32string points;
-    if (!StringUtils::utf8ToUtf32(c, points) || points.size() != 1) {
-        return 0;
-    }
-    return points[0];
-}
-
 } // namespace
 
 bool isBreakCharacter(const std::string& c)
@@ -37,19 +27,19 @@ bool isBreakCharacter(const std::string& c)
         }
         return byte != '!' && byte != '+' && byte != '-' && byte != '.' && byte != '\'';
     }
-    const char32_t point = codePointOf(c);
+    const char32_t point = LineBreaks::codePointOf(c);
     return point != 0 && StringUtils::isCJKUnicode(point);
 }
 
 bool mayStartLine(const std::string& c)
 {
-    const char32_t point = codePointOf(c);
+    const char32_t point = LineBreaks::codePointOf(c);
     return point == 0 || LineBreaks::mayStartLine(point);
 }
 
 bool mayHangPastLineEnd(const std::string& c)
 {
-    switch (codePointOf(c)) {
+    switch (LineBreaks::codePointOf(c)) {
     case 0x3001: // ideographic comma and full stop
     case 0x3002:
     case 0xFF0C: // full-width comma and full stop
