@@ -13,6 +13,9 @@ bool XmlPropertyListDepth::exceeds(const char* bytes, std::size_t size, int dept
     // The values open around the next one, which therefore lies at depth `open`. Keys and
     // the texts of single values are counted as values: only what holds nothing deeper is.
     int open = 0;
+    // The library takes the values after a top container written empty ("<array/>") into it,
+    // and nothing closes it: what follows lies a level deeper for good.
+    int lowest = 0;
     while (walk.toNextMarkup()) {
         switch (walk.readMarkup()) {
         case Markup::Opening:
@@ -23,9 +26,11 @@ bool XmlPropertyListDepth::exceeds(const char* bytes, std::size_t size, int dept
         case Markup::Empty:
             if (open > depth)
                 return true;
+            if (open == 0)
+                open = lowest = 1;
             break;
         case Markup::Closing:
-            if (open > 0)
+            if (open > lowest)
                 --open;
             break;
         case Markup::Passed:

@@ -354,10 +354,12 @@ TEST_F(FileUtilsLinuxTest, HostileBinaryListsEndQuicklyWithWhatMakesSense)
 }
 
 // The top dictionary's "chain" holds `arrays` arrays, each inside the one before, the innermost
-// holding the integer 7: the integer lies at depth arrays + 1.
-std::string nestedXmlList(std::size_t arrays, const std::string& beside = "")
+// holding the integer 7: the integer lies at depth arrays + 1. `top` opens the dictionary and
+// `beside` follows it; the library reads "<dict/>" followed by entries as a dictionary holding
+// them, which nothing closes.
+std::string nestedXmlList(std::size_t arrays, const std::string& beside = "", const std::string& top = "<dict>")
 {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + beside +
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + top + beside +
                       "<key>chain</key>";
     xml.reserve(xml.size() + arrays * 15 + 64);
     for (std::size_t i = 0; i < arrays; ++i)
@@ -365,7 +367,7 @@ std::string nestedXmlList(std::size_t arrays, const std::string& beside = "")
     xml += "<integer>7</integer>";
     for (std::size_t i = 0; i < arrays; ++i)
         xml += "</array>";
-    return xml + "</dict></plist>\n";
+    return xml + (top == "<dict>" ? "</dict>" : "") + "</plist>\n";
 }
 
 std::string nestedBinaryList(std::size_t arrays)
@@ -433,6 +435,7 @@ TEST_F(FileUtilsLinuxTest, MarkupTheLibraryPassesOverNeitherHidesNorAddsNesting)
     const struct {
         const char* name;
         const char* markup;
+        const char* top = "<dict>";
     } beside[] = {
         {"comment", "<!-- </array></array> <array><array> -->"},
         {"processing instruction quoting its end", "<?note \"?></array></array>\" ?>"},
@@ -441,13 +444,14 @@ TEST_F(FileUtilsLinuxTest, MarkupTheLibraryPassesOverNeitherHidesNorAddsNesting)
         {"attribute quoting a bracket", "<key>b</key><array note=\">\"/>"},
         {"document type with an internal subset", "<!DOCTYPE plist [ <!ENTITY x \"]></array>\"> ]>"},
         {"empty values", "<key>e</key><array/><key>f</key><dict/><key>t</key><true/>"},
+        {"top dictionary written empty", "<key>e</key><array></array>", "<dict/>"},
     };
     for (const auto& c : beside) {
         SCOPED_TRACE(c.name);
-        const std::string whole = nestedXmlList(255, c.markup);
+        const std::string whole = nestedXmlList(255, c.markup, c.top);
         ValueMap list = utils->getValueMapFromData(whole.data(), static_cast<int32_t>(whole.size()));
         EXPECT_EQ(endOfChain(list, 255).asInt(), 7);
-        const std::string deeper = nestedXmlList(256, c.markup);
+        const std::string deeper = nestedXmlList(256, c.markup, c.top);
         engine::test::LogCapture log;
         EXPECT_TRUE(utils->getValueMapFromData(deeper.data(), static_cast<int32_t>(deeper.size())).empty());
         EXPECT_NE(log.getText().find("XML property list refused"), std::string::npos) << log.getText();
