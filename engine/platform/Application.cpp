@@ -9,6 +9,7 @@
 #include "engine/base/Utils.h"
 #include "engine/core/Director.h"
 #include "engine/core/FrameChanges.h"
+#include "engine/platform/Downloader.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/SystemLocale.h"
@@ -78,6 +79,9 @@ void Application::runOneTick()
 {
     FramePacer* pacer = FramePacer::getInstance();
     pacer->waitAndTick();
+    // Finished and failed downloads are told between frames, inactive or not, as the
+    // platform's operation queue would; a download that is never told leaks its Downloader.
+    network::Downloader::dispatchPendingEvents();
     auto* view = dynamic_cast<GLViewImpl*>(Director::getInstance()->getOpenGLView());
     if (view == nullptr) {
         return;
