@@ -160,6 +160,11 @@ CloudRecordStore::Error SqliteCloudRecordStore::writeTransaction(const char* doi
     int result = execute(_db, "BEGIN IMMEDIATE");
     if (result != SQLITE_OK)
         return failure(result, doing);
+    // Left while it waited for another copy's write: the file is not changed any more.
+    if (_abandoned) {
+        execute(_db, "ROLLBACK");
+        return Error::serviceUnavailable;
+    }
     Error answer = Error::none;
     result = body(answer);
     if (result == SQLITE_OK && answer == Error::none)
