@@ -12,6 +12,7 @@
 #include "engine/platform/Downloader.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/GLViewImpl.h"
+#include "engine/platform/PlatformView.h"
 #include "engine/platform/SystemLocale.h"
 
 namespace engine {
@@ -114,6 +115,11 @@ void Application::handleCloseRequest(GLViewImpl& view)
         return;
     }
     _closing = true;
+    // The player is done with the window: it goes before anything that may keep the program
+    // a while, once the game has taken what it keeps of it.
+    applicationWindowWillHide();
+    if (PlatformView* window = view.getPlatformView())
+        window->hide();
     // Closing is the normal way out on a desktop: the game saves as it would going to the
     // background, and the next tick ends the program. An inactive pacer would ignore that
     // tick, so it is woken; the game already saved when it went inactive.
