@@ -1,6 +1,7 @@
 #include "engine/base/LineBreaks.h"
 
 #include <memory>
+#include <string>
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -22,6 +23,53 @@ bool hasKana(const std::vector<std::string>& chars)
         }
     }
     return false;
+}
+
+bool isLanguage(const std::string& language, const char* code)
+{
+    const std::size_t length = std::char_traits<char>::length(code);
+    return language.compare(0, length, code) == 0 &&
+           (language.size() == length || language[length] == '-' || language[length] == '_');
+}
+
+// Kanji alone do not tell Japanese from Chinese; the language shown does, and without one the
+// kana in the run.
+bool breaksAsJapanese(const std::vector<std::string>& chars, const std::string& language)
+{
+    if (isLanguage(language, "ja")) {
+        return true;
+    }
+    return !isLanguage(language, "zh") && hasKana(chars);
+}
+
+bool isAsciiLetterOrDigit(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isHangul(char32_t c)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    return uscript_getScript(static_cast<UChar32>(c), &status) == USCRIPT_HANGUL && U_SUCCESS(status);
+}
+
+bool mayBeginLine(const std::string& c)
+{
+    const char32_t point = LineBreaks::codePointOf(c);
+    return point == 0 || LineBreaks::mayStartLine(point);
+}
+
+// Text without Han or kana breaks in front of a break character and behind one, never in front
+// of a mark no line may begin with.
+std::vector<bool> breaksBetweenWords(const std::vector<std::string>& chars)
+{
+    std::vector<bool> found(chars.size() + 1, false);
+    found.back() = true;
+    for (std::size_t i = 1; i < chars.size(); ++i) {
+        found[i] = mayBeginLine(chars[i]) &&
+                   (LineBreaks::isBreakCharacter(chars[i]) || LineBreaks::isBreakCharacter(chars[i - 1]));
+    }
+    return found;
 }
 
 // Making an iterator reads ICU's rules and, for phrases and words, its dictionary: each kind is
@@ -107,9 +155,27 @@ bool LineBreaks::hasHanOrKana(const std::vector<std::string>& chars)
     return false;
 }
 
-std::vector<bool> LineBreaks::opportunities(const std::vector<std::string>& chars, Unit unit)
+bool LineBreaks::isBreakCharacter(const std::string& c)
 {
-    const bool japanese = hasKana(chars);
+    if (c.size() == 1) {
+        const auto byte = static_cast<unsigned char>(c[0]);
+        if (isAsciiLetterOrDigit(byte)) {
+            return false;
+        }
+        return byte != '!' && byte != '+' && byte != '-' && byte != '.' && byte != '\'';
+    }
+    // Korean puts spaces between its words, and a particle belongs to the word it follows.
+    const char32_t point = codePointOf(c);
+    return point != 0 && StringUtils::isCJKUnicode(point) && !isHangul(point);
+}
+
+std::vector<bool> LineBreaks::opportunities(const std::vector<std::string>& chars, Unit unit,
+                                            const std::string& language)
+{
+    if (!hasHanOrKana(chars)) {
+        return breaksBetweenWords(chars);
+    }
+    const bool japanese = breaksAsJapanese(chars, language);
     std::vector<bool> strict = breaksFound(chars, japanese ? "ja@lb=strict" : "zh@lb=strict");
     if (!japanese || unit == Unit::character) {
         return strict;
@@ -122,6 +188,21 @@ std::vector<bool> LineBreaks::opportunities(const std::vector<std::string>& char
         strict[i] = strict[i] && kept[i];
     }
     return strict;
+}
+
+std::size_t LineBreaks::lastOpportunity(const std::vector<std::string>& text,
+                                        const std::vector<std::string>& following, Unit unit,
+                                        const std::string& language)
+{
+    std::vector<std::string> joined = text;
+    joined.insert(joined.end(), following.begin(), following.end());
+    const std::vector<bool> breaks = opportunities(joined, unit, language);
+    for (std::size_t i = text.size(); i > 0; --i) {
+        if (breaks[i]) {
+            return i;
+        }
+    }
+    return 0;
 }
 
 bool LineBreaks::mayStartLine(char32_t c)

@@ -712,6 +712,12 @@ Rect Label::getBoundingBox() const
     return Node::getBoundingBox();
 }
 
+const Mat4& Label::getTransformToParent() const
+{
+    getContentSize();
+    return Node::getTransformToParent();
+}
+
 void Label::removeChild(Node* child, bool cleanup)
 {
     if (child != nullptr && child == _underlineNode)

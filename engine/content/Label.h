@@ -232,6 +232,9 @@ public:
     void setGlobalZOrder(float globalZOrder) override;
     const Size& getContentSize() const override;
     Rect getBoundingBox() const override;
+    // The anchor's place depends on the laid-out size, so a transform asked for before anything
+    // else since the text changed must lay the text out first, or it is built from the old size.
+    const Mat4& getTransformToParent() const override;
     void removeChild(Node* child, bool cleanup = true) override;
     using Node::removeAllChildren;
     void removeAllChildren(bool cleanup) override;

@@ -9,8 +9,10 @@
 #include "engine/base/Utils.h"
 #include "engine/core/Director.h"
 #include "engine/core/FrameChanges.h"
+#include "engine/platform/Downloader.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/GLViewImpl.h"
+#include "engine/platform/PlatformView.h"
 #include "engine/platform/SystemLocale.h"
 
 namespace engine {
@@ -78,6 +80,9 @@ void Application::runOneTick()
 {
     FramePacer* pacer = FramePacer::getInstance();
     pacer->waitAndTick();
+    // Finished and failed downloads are told between frames, inactive or not, as the
+    // platform's operation queue would; a download that is never told leaks its Downloader.
+    network::Downloader::dispatchPendingEvents();
     auto* view = dynamic_cast<GLViewImpl*>(Director::getInstance()->getOpenGLView());
     if (view == nullptr) {
         return;
@@ -110,6 +115,11 @@ void Application::handleCloseRequest(GLViewImpl& view)
         return;
     }
     _closing = true;
+    // The player is done with the window: it goes before anything that may keep the program
+    // a while, once the game has taken what it keeps of it.
+    applicationWindowWillHide();
+    if (PlatformView* window = view.getPlatformView())
+        window->hide();
     // Closing is the normal way out on a desktop: the game saves as it would going to the
     // background, and the next tick ends the program. An inactive pacer would ignore that
     // tick, so it is woken; the game already saved when it went inactive.

@@ -51,8 +51,10 @@ public:
     virtual void setLandscapePrimary(bool primary) {}
     virtual bool isPortraitPrimary() { return true; }
     virtual bool isLandscapePrimary() { return true; }
-    // The window is closing, after the background sequence: the last chance to let work
-    // that is still under way (an upload) finish before the process ends.
+    // The player closed the window, which is still as they left it and goes right after.
+    virtual void applicationWindowWillHide() {}
+    // The window is closing, gone from the screen, after the background sequence: the last
+    // chance to let work that is still under way (an upload) finish before the process ends.
     virtual void applicationWillClose() {}
 
 private:

@@ -14,9 +14,6 @@ constexpr char kMark[] = "bplist00";
 constexpr std::size_t kMarkLength = sizeof(kMark) - 1;
 constexpr std::size_t kTrailerLength = 32;
 
-// Deeper nesting than any real property list; it keeps hostile input off the stack's end.
-constexpr int kMaxNesting = 256;
-
 // The most a list may unfold into, copies of shared objects included. A few hundred bytes can
 // describe a tree of billions of values; no real list comes near these, and a list at both
 // reads in under a second into some hundred megabytes.
@@ -66,7 +63,10 @@ Value BinaryPropertyList::read(const char* bytes, std::size_t size)
     BinaryPropertyList list(reinterpret_cast<const unsigned char*>(bytes), size);
     if (!list.readTrailer() || !list.measure())
         return Value();
-    return list.object(list.topObject, 0);
+    Value top = list.object(list.topObject, 0);
+    if (list.cutDeep)
+        printLog("Binary property list cut: values nested deeper than %d levels are left out", kMaxNesting);
+    return top;
 }
 
 BinaryPropertyList::BinaryPropertyList(const unsigned char* bytes, std::size_t size)
@@ -250,10 +250,14 @@ bool BinaryPropertyList::addWithinCeiling(Tally& into, const Tally& more) const
     return false;
 }
 
-Value BinaryPropertyList::object(std::uint64_t ref, int depth) const
+Value BinaryPropertyList::object(std::uint64_t ref, int depth)
 {
+    if (depth > kMaxNesting) {
+        cutDeep = true;
+        return Value();
+    }
     const std::size_t at = objectStart(ref);
-    if (at == 0 || depth > kMaxNesting)
+    if (at == 0)
         return Value();
     const unsigned char marker = bytes[at];
     switch (marker >> 4) {
@@ -338,7 +342,7 @@ Value BinaryPropertyList::utf16Text(std::size_t at) const
     return Value(utf8FromUtf32(text));
 }
 
-Value BinaryPropertyList::array(std::size_t at, int depth) const
+Value BinaryPropertyList::array(std::size_t at, int depth)
 {
     std::uint64_t count = 0;
     std::size_t refs = 0;
@@ -354,7 +358,7 @@ Value BinaryPropertyList::array(std::size_t at, int depth) const
 }
 
 // A later equal key replaces an earlier one.
-Value BinaryPropertyList::dictionary(std::size_t at, int depth) const
+Value BinaryPropertyList::dictionary(std::size_t at, int depth)
 {
     std::uint64_t count = 0;
     std::size_t keys = 0;

@@ -16,9 +16,14 @@ namespace engine {
 //
 // An object that several containers refer to is read into each of them as an equal copy. The
 // copies are counted before anything is built: a list that would unfold past what any real
-// list holds, or that contains itself, is refused whole with a line in the log.
+// list holds, or that contains itself, is refused whole with a line in the log. Values nested
+// deeper than kMaxNesting are None, and the log says the list was cut.
 class BinaryPropertyList {
 public:
+    // Deeper nesting than any real property list; it keeps hostile input off the stack's end.
+    // The top object lies at depth 0.
+    static constexpr int kMaxNesting = 256;
+
     // Whether the bytes start with the binary form's mark.
     static bool isBinary(const char* bytes, std::size_t size);
     // The top object; None when the bytes are not a binary list that can be read.
@@ -65,13 +70,13 @@ private:
     Tally leafTally(std::uint64_t ref) const;
     bool addWithinCeiling(Tally& into, const Tally& more) const;
 
-    Value object(std::uint64_t ref, int depth) const;
+    Value object(std::uint64_t ref, int depth);
     Value integer(std::size_t at, unsigned width) const;
     Value real(std::size_t at, unsigned width) const;
     Value asciiText(std::size_t at) const;
     Value utf16Text(std::size_t at) const;
-    Value array(std::size_t at, int depth) const;
-    Value dictionary(std::size_t at, int depth) const;
+    Value array(std::size_t at, int depth);
+    Value dictionary(std::size_t at, int depth);
 
     std::uint64_t bigEndian(std::size_t at, unsigned width) const;
     bool holds(std::size_t at, std::uint64_t length) const;
@@ -89,6 +94,8 @@ private:
     // Per object, while measuring: how far it is counted, and its tally once done.
     std::vector<Count> counts;
     std::vector<Tally> tallies;
+    // Whether a value lay deeper than kMaxNesting and was left out.
+    bool cutDeep = false;
 };
 
 } // namespace engine

@@ -3,6 +3,8 @@
 #include "engine/base/Data.h"
 #include "engine/platform/AtomicFileWriter.h"
 #include "engine/platform/BinaryPropertyList.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/XmlPropertyListDepth.h"
 
 #include <plist/plist.h>
 
@@ -17,9 +19,6 @@
 namespace engine {
 
 namespace {
-
-// Deeper nesting than any real property list; it keeps hostile input off the stack's end.
-constexpr int maxNesting = 256;
 
 bool pathExists(const std::string& path)
 {
@@ -79,7 +78,7 @@ ValueVector vectorFromPropertyList(plist_t array, int depth)
 // and anything else have no value form and become None.
 Value valueFromPropertyList(plist_t node, int depth)
 {
-    if (!node || depth > maxNesting)
+    if (!node || depth > BinaryPropertyList::kMaxNesting)
         return Value();
     switch (plist_get_node_type(node)) {
     case PLIST_STRING: {
@@ -168,11 +167,18 @@ plist_t propertyListFromValue(const Value& value)
     }
 }
 
-// The XML form through the library; the binary form is read by BinaryPropertyList.
+// The XML form through the library; the binary form is read by BinaryPropertyList. A list
+// nested deeper than the binary form may be is refused before the library builds it, as the
+// library's recursive freeing would run off the stack's end.
 plist_t parseXmlPropertyList(const void* bytes, int64_t size)
 {
     if (!bytes || size <= 0 || size > std::numeric_limits<uint32_t>::max())
         return nullptr;
+    const int deepest = BinaryPropertyList::kMaxNesting;
+    if (XmlPropertyListDepth::exceeds(static_cast<const char*>(bytes), static_cast<size_t>(size), deepest)) {
+        printLog("XML property list refused: values nested deeper than %d levels", deepest);
+        return nullptr;
+    }
     plist_t root = nullptr;
     plist_from_xml(static_cast<const char*>(bytes), static_cast<uint32_t>(size), &root);
     return root;

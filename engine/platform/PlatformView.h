@@ -34,12 +34,15 @@ public:
     // cannot, or the desktop refused.
     virtual bool setFullscreen(bool fullscreen) { return false; }
     virtual bool isFullscreen() const { return false; }
+    // Maximised; while fullscreen, maximised once it comes back to the window.
     virtual bool isMaximized() const { return false; }
     // The window's size in points as it stands in a window, neither fullscreen nor maximised:
     // the size it comes back to. False for a surface that is not a window.
     virtual bool getRestoredSize(int& width, int& height) const { return false; }
     // Brings the window in front of the user, where the desktop allows it.
     virtual void bringToFront() {}
+    // Takes the window off the screen for good, before the program has finished closing.
+    virtual void hide() {}
 };
 
 }  // namespace engine

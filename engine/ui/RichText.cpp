@@ -64,6 +64,7 @@ const std::string RichText::KEY_ANCHOR_TEXT_SHADOW_OFFSET_HEIGHT = "KEY_ANCHOR_T
 const std::string RichText::KEY_ANCHOR_TEXT_SHADOW_BLUR_RADIUS = "KEY_ANCHOR_TEXT_SHADOW_BLUR_RADIUS";
 const std::string RichText::KEY_ANCHOR_TEXT_GLOW_COLOR = "KEY_ANCHOR_TEXT_GLOW_COLOR";
 const std::string RichText::KEY_USE_SYSTEM_FONT = "KEY_USE_SYSTEM_FONT";
+const std::string RichText::KEY_LANGUAGE = "KEY_LANGUAGE";
 
 namespace {
 
@@ -225,6 +226,7 @@ void RichText::applyDefaults(const ValueMap& defaults)
         {&KEY_ANCHOR_TEXT_SHADOW_OFFSET_HEIGHT, As::FLOAT},
         {&KEY_ANCHOR_TEXT_SHADOW_BLUR_RADIUS, As::INT},
         {&KEY_ANCHOR_TEXT_GLOW_COLOR, As::STRING},
+        {&KEY_LANGUAGE, As::STRING},
     };
     for (const auto& [key, as] : kKnown) {
         auto found = defaults.find(*key);
@@ -648,36 +650,76 @@ void RichText::layoutTextElement(const RichElementText* element)
     }
 }
 
-// The word that ends the current line, to go down with a mark that may not begin the next:
-// the last label cut behind its last break, or whole labels back to one that ends at a break
-// (a highlighted word before its full stop). Each is still retained. None when the line would
-// be left empty, as a new line would not give the word more room.
-std::vector<Node*> RichText::takeTrailingWord()
+// Where the labels that end the current line begin: the line's start, or behind its last image.
+std::size_t RichText::trailingLabelsStart() const
+{
+    const std::vector<Node*>& line = _lineRenderers.back();
+    std::size_t first = line.size();
+    while (first > 0 && dynamic_cast<const Label*>(line[first - 1]) != nullptr) {
+        --first;
+    }
+    return first;
+}
+
+// The characters of the labels that end the current line.
+std::vector<std::string> RichText::lineText() const
+{
+    const std::vector<Node*>& line = _lineRenderers.back();
+    std::vector<std::string> text;
+    for (std::size_t i = trailingLabelsStart(); i < line.size(); ++i) {
+        const std::vector<std::string> characters = charactersOf(static_cast<const Label*>(line[i])->getString());
+        text.insert(text.end(), characters.begin(), characters.end());
+    }
+    return text;
+}
+
+// A line may always break behind an image, and a line that holds nothing has nothing to break
+// from.
+bool RichText::lineEndsAtObject() const
+{
+    const std::vector<Node*>& line = _lineRenderers.back();
+    return line.empty() || dynamic_cast<const Label*>(line.back()) == nullptr;
+}
+
+LineBreaks::Unit RichText::breakUnit() const
+{
+    return _keepPhrases ? LineBreaks::Unit::phrase : LineBreaks::Unit::word;
+}
+
+std::string RichText::language() const
+{
+    const auto found = _defaults.find(KEY_LANGUAGE);
+    return found != _defaults.end() ? found->second.asString() : std::string();
+}
+
+// The words at the end of the current line that may not be parted from following: the labels
+// from the line's last place to break on, the one that holds it cut there (the word gets a
+// label of its own element's style). Each is still retained. None when they would leave the
+// line empty, as a new line would not give them more room.
+std::vector<Node*> RichText::takeTrailingWord(const std::vector<std::string>& following)
 {
     std::vector<Node*>& line = _lineRenderers.back();
-    std::size_t keep = line.size();
-    std::vector<Node*> taken;
-    while (keep > 0) {
-        auto* label = dynamic_cast<Label*>(line[keep - 1]);
-        if (label == nullptr || label->getString().empty()) {
-            break;
-        }
-        const std::vector<std::string> characters = charactersOf(label->getString());
-        if (keep < line.size() && RichTextLineBreaker::endsAtBreak(characters)) {
-            break;
-        }
-        const int cut = RichTextLineBreaker::lastBreak(characters);
-        if (Label* tail = cut > 0 ? splitLabel(label, characters, static_cast<std::size_t>(cut)) : nullptr) {
-            taken.push_back(tail);
-            break;
-        }
-        --keep;
-    }
-    if (keep == 0) {
-        for (Node* tail : taken) {
-            tail->release();
-        }
+    std::size_t keep = trailingLabelsStart();
+    const std::size_t cut = LineBreaks::lastOpportunity(lineText(), following, breakUnit(), language());
+    if (cut == 0 && keep == 0) {
         return {};
+    }
+    std::vector<Node*> taken;
+    for (std::size_t start = 0; keep < line.size(); ++keep) {
+        auto* label = static_cast<Label*>(line[keep]);
+        const std::vector<std::string> characters = charactersOf(label->getString());
+        if (cut < start + characters.size()) {
+            if (cut > start) {
+                Label* tail = splitLabel(label, characters, cut - start);
+                if (tail == nullptr) {
+                    return {};
+                }
+                taken.push_back(tail);
+                ++keep;
+            }
+            break;
+        }
+        start += characters.size();
     }
     taken.insert(taken.end(), line.begin() + static_cast<std::ptrdiff_t>(keep), line.end());
     line.erase(line.begin() + static_cast<std::ptrdiff_t>(keep), line.end());
@@ -712,46 +754,61 @@ void RichText::appendText(const RichElementText* element, Label* label)
     appendToLine(label);
 }
 
-// Marks that may not begin a line and found no word to go down with stay at the end of this
-// one, past its edge.
-void RichText::hangMarks(const RichElementText* element, std::vector<std::string>& rest)
+// The text up to its first place to break that found no word on the line to go down with stays
+// at the end of this line, past its edge, and uses up what room the line had.
+void RichText::hangFirstWord(const RichElementText* element, std::vector<std::string>& rest)
 {
-    std::size_t count = 0;
-    while (count < rest.size() && !mayStartLine(rest[count])) {
+    const std::vector<bool> breaks = LineBreaks::opportunities(rest, breakUnit(), language());
+    std::size_t count = 1;
+    while (count < rest.size() && !breaks[count]) {
         ++count;
     }
-    if (Label* marks = makeTextLabel(element, joinCharacters(rest, count))) {
-        appendText(element, marks);
+    if (Label* word = makeTextLabel(element, joinCharacters(rest, count))) {
+        appendText(element, word);
+        _spaceLeft = std::max(0.0f, _spaceLeft - widthOf(word));
     }
     rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
-void RichText::layoutTextPiece(const RichElementText* element, const std::string& piece)
+// Nothing of rest fitted on a line that holds something. The line breaks in front of it where
+// the text there lets it; elsewhere the word the line ends with goes down with it, or, when that
+// word fills the line alone, rest's first word stays behind it (an ideographic stop always
+// does, as Japanese and Chinese are set). True when the new line holds words carried down,
+// which the line may not be broken behind.
+bool RichText::moveDown(const RichElementText* element, std::vector<std::string>& rest)
 {
-    const int wrapMode = _defaults.at(KEY_WRAP_MODE).asInt();
-    std::vector<std::string> rest = charactersOf(piece);
-    bool noneFitted = false;
-    for (int attempt = 0; !rest.empty(); ++attempt) {
-        if (attempt > 0) {
-            // A mark that may not begin a line goes down with the word it follows; an
-            // ideographic stop stays behind that word, past the end of the line.
-            const bool markFirst = attempt == 1 && noneFitted && !mayStartLine(rest.front());
-            const bool hang = markFirst && mayHangPastLineEnd(rest.front());
-            const std::vector<Node*> carried = markFirst && !hang ? takeTrailingWord() : std::vector<Node*>{};
-            if (markFirst && carried.empty() && !_lineRenderers.back().empty()) {
-                hangMarks(element, rest);
-                noneFitted = false;
+    std::vector<Node*> carried;
+    if (!lineEndsAtObject()) {
+        std::vector<std::string> text = lineText();
+        const std::size_t front = text.size();
+        text.insert(text.end(), rest.begin(), rest.end());
+        if (!LineBreaks::opportunities(text, breakUnit(), language())[front]) {
+            if (!mayHangPastLineEnd(rest.front())) {
+                carried = takeTrailingWord(rest);
+            }
+            if (carried.empty()) {
+                hangFirstWord(element, rest);
                 if (rest.empty()) {
-                    return;
+                    return false;
                 }
             }
-            startNewLine();
-            _lineHeights.back() = element->getFontSize();
-            for (Node* renderer : carried) {
-                _lineRenderers.back().push_back(renderer);
-                _spaceLeft = std::max(0.0f, _spaceLeft - widthOf(renderer));
-            }
         }
+    }
+    startNewLine();
+    _lineHeights.back() = element->getFontSize();
+    for (Node* renderer : carried) {
+        _lineRenderers.back().push_back(renderer);
+        _spaceLeft = std::max(0.0f, _spaceLeft - widthOf(renderer));
+    }
+    return !carried.empty();
+}
+
+void RichText::layoutTextPiece(const RichElementText* element, const std::string& piece)
+{
+    const bool byCharacter = _defaults.at(KEY_WRAP_MODE).asInt() != 0;
+    std::vector<std::string> rest = charactersOf(piece);
+    bool carried = false;
+    while (!rest.empty()) {
         Label* label = makeTextLabel(element, joinCharacters(rest, rest.size()));
         if (label == nullptr) {
             return;
@@ -765,20 +822,34 @@ void RichText::layoutTextPiece(const RichElementText* element, const std::string
         }
         const int estimate = RichTextLineBreaker::estimate(width, space, rest.size(), element->getFontSize());
         const RichTextLineBreaker breaker(
-            rest, space, space == _customSize.width,
+            rest, space, space == _customSize.width || carried,
             [&](std::size_t count) {
                 label->setString(joinCharacters(rest, count));
                 return widthOf(label);
             },
-            _keepPhrases ? LineBreaks::Unit::phrase : LineBreaks::Unit::word);
-        const int taken = wrapMode != 0 ? breaker.splitByCharacter(estimate) : breaker.splitByWord(estimate);
-        noneFitted = taken <= 0;
-        if (taken > 0) {
-            label->setString(joinCharacters(rest, static_cast<std::size_t>(taken)));
-            appendText(element, label);
+            breakUnit(), {lineText(), language()});
+        const int taken = byCharacter ? breaker.splitByCharacter(estimate) : breaker.splitByWord(estimate);
+        if (taken <= 0 && byCharacter) {
+            // Between any two characters a line may break.
+            startNewLine();
+            _lineHeights.back() = element->getFontSize();
+            continue;
         }
-        const auto removed = std::min(rest.size(), static_cast<std::size_t>(std::max(taken, 0)));
-        rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(removed));
+        if (taken <= 0) {
+            carried = moveDown(element, rest);
+            continue;
+        }
+        label->setString(joinCharacters(rest, static_cast<std::size_t>(taken)));
+        appendText(element, label);
+        // A piece that runs past the line's edge (a word wider than the line, a stop hung
+        // behind it) leaves no room for what follows.
+        _spaceLeft = std::max(0.0f, space - widthOf(label));
+        rest.erase(rest.begin(), rest.begin() + std::min<std::ptrdiff_t>(taken, static_cast<std::ptrdiff_t>(rest.size())));
+        if (!rest.empty()) {
+            startNewLine();
+            _lineHeights.back() = element->getFontSize();
+            carried = false;
+        }
     }
 }
 
@@ -975,8 +1046,15 @@ void RichText::shrinkToFitHeight(float maxHeight)
         const float next = size - step;
         return next >= kSmallestFontSize ? next : std::min(size, kSmallestFontSize);
     };
+    // A box that grew since phrases were given up may hold them again.
+    if (!_keepPhrases) {
+        _keepPhrases = true;
+        _formatDirty = true;
+        SceneChanges::note();
+        formatText();
+    }
     // Japanese breaks between the words of its phrases before its letters get smaller.
-    if (_keepPhrases && getDrawnBox().size.height > maxHeight && hasHanOrKanaText()) {
+    if (getDrawnBox().size.height > maxHeight && hasHanOrKanaText()) {
         _keepPhrases = false;
         _formatDirty = true;
         SceneChanges::note();

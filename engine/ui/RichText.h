@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/Color3B.h"
+#include "engine/base/LineBreaks.h"
 #include "engine/base/Value.h"
 #include "engine/ui/Widget.h"
 
@@ -75,6 +76,8 @@ public:
     static const std::string KEY_ANCHOR_TEXT_SHADOW_BLUR_RADIUS;
     static const std::string KEY_ANCHOR_TEXT_GLOW_COLOR;
     static const std::string KEY_USE_SYSTEM_FONT;
+    // The language the text is written in ("ja", "zh-Hans", ...), for where its lines may break.
+    static const std::string KEY_LANGUAGE;
 
     // Autoreleased; null when the markup does not parse (nothing of it is kept then).
     static RichText* createWithXML(const std::string& xml, const ValueMap& defaults = {},
@@ -144,10 +147,16 @@ protected:
     void appendToLine(Node* renderer);
     void layoutTextElement(const RichElementText* element);
     void layoutTextPiece(const RichElementText* element, const std::string& piece);
-    std::vector<Node*> takeTrailingWord();
+    std::size_t trailingLabelsStart() const;
+    std::vector<std::string> lineText() const;
+    bool lineEndsAtObject() const;
+    LineBreaks::Unit breakUnit() const;
+    std::string language() const;
+    bool moveDown(const RichElementText* element, std::vector<std::string>& rest);
+    std::vector<Node*> takeTrailingWord(const std::vector<std::string>& following);
     Label* splitLabel(Label* label, const std::vector<std::string>& characters, std::size_t cut);
     void appendText(const RichElementText* element, Label* label);
-    void hangMarks(const RichElementText* element, std::vector<std::string>& rest);
+    void hangFirstWord(const RichElementText* element, std::vector<std::string>& rest);
     void layoutImageElement(const RichElementImage* image);
     Node* makeImageRenderer(const RichElementImage* image) const;
     void addUnwrappedRenderer(RichElement* element);

@@ -5,30 +5,12 @@
 #include <limits>
 
 #include "engine/base/LineBreaks.h"
-#include "engine/base/StringUtils.h"
 
 namespace engine::ui {
 
-namespace {
-
-bool isAsciiLetterOrDigit(unsigned char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-} // namespace
-
 bool isBreakCharacter(const std::string& c)
 {
-    if (c.size() == 1) {
-        const auto byte = static_cast<unsigned char>(c[0]);
-        if (isAsciiLetterOrDigit(byte)) {
-            return false;
-        }
-        return byte != '!' && byte != '+' && byte != '-' && byte != '.' && byte != '\'';
-    }
-    const char32_t point = LineBreaks::codePointOf(c);
-    return point != 0 && StringUtils::isCJKUnicode(point);
+    return LineBreaks::isBreakCharacter(c);
 }
 
 bool mayStartLine(const std::string& c)
@@ -51,17 +33,25 @@ bool mayHangPastLineEnd(const std::string& c)
 }
 
 RichTextLineBreaker::RichTextLineBreaker(const std::vector<std::string>& chars, float space, bool emptyLine,
-                                         Measure measure, LineBreaks::Unit unit)
+                                         Measure measure, LineBreaks::Unit unit, Around around)
     : _chars(chars),
       _count(static_cast<int>(chars.size())),
       _space(space),
       _emptyLine(emptyLine),
       _measure(std::move(measure)),
-      _unit(unit)
+      _unit(unit),
+      _around(std::move(around)),
+      _hanOrKana(LineBreaks::hasHanOrKana(chars))
 {
-    if (LineBreaks::hasHanOrKana(chars)) {
-        _opportunities = LineBreaks::opportunities(chars, unit);
-    }
+    std::vector<std::string> text = _around.before;
+    text.insert(text.end(), chars.begin(), chars.end());
+    const std::vector<bool> all = LineBreaks::opportunities(text, unit, _around.language);
+    _opportunities.assign(all.begin() + static_cast<std::ptrdiff_t>(_around.before.size()), all.end());
+}
+
+bool RichTextLineBreaker::mayBreakInFront() const
+{
+    return _opportunities.front();
 }
 
 int RichTextLineBreaker::estimate(float runWidth, float space, std::size_t count, float fontSize)
@@ -144,7 +134,8 @@ int RichTextLineBreaker::splitByCharacter(int estimate) const
 }
 
 // Too wide at index: step back a word at a time, keeping the break character in front of
-// each word on this line.
+// each word on this line; where that character is what overflows, the line ends in front of
+// it, so a word that fits is never sent down.
 int RichTextLineBreaker::backOff(int index, float width) const
 {
     int i = index;
@@ -161,6 +152,9 @@ int RichTextLineBreaker::backOff(int index, float width) const
         }
         i = q;
         width = widthOf(i);
+        if (width > _space && i > 1 && startsLineAt(i - 1) && widthOf(i - 1) <= _space) {
+            return i - 1;
+        }
     }
     return i;
 }
@@ -185,7 +179,7 @@ int RichTextLineBreaker::moveOn(int index) const
 
 int RichTextLineBreaker::splitByWord(int estimate) const
 {
-    if (!_opportunities.empty()) {
+    if (_hanOrKana) {
         return splitAtOpportunities(estimate);
     }
     bool anyBreak = false;
@@ -198,12 +192,27 @@ int RichTextLineBreaker::splitByWord(int estimate) const
     const int start = _count <= estimate + 1 ? _count : jump(estimate);
     const float width = widthOf(start);
     if (width > _space) {
-        return backOff(start, width);
+        return atOpportunity(backOff(start, width));
     }
     if (width < _space) {
-        return moveOn(start);
+        return atOpportunity(moveOn(start));
     }
-    return start;
+    return atOpportunity(start);
+}
+
+// The word search steps from break character to break character, and one that may not begin a
+// line can be where it stops: the piece then ends at the last place before it where a line may
+// break, or, on a line that must take something, at the next.
+int RichTextLineBreaker::atOpportunity(int taken) const
+{
+    if (taken <= 0 || taken >= _count || _opportunities[static_cast<std::size_t>(taken)]) {
+        return taken;
+    }
+    const int back = previousOpportunity(taken);
+    if (back > 0 || !_emptyLine) {
+        return back;
+    }
+    return nextOpportunity(taken);
 }
 
 int RichTextLineBreaker::previousOpportunity(int index) const
@@ -265,7 +274,7 @@ int RichTextLineBreaker::forcedSplit(int estimate) const
 {
     if (_unit != LineBreaks::Unit::character) {
         const auto smaller = _unit == LineBreaks::Unit::phrase ? LineBreaks::Unit::word : LineBreaks::Unit::character;
-        const RichTextLineBreaker finer(_chars, _space, _emptyLine, _measure, smaller);
+        const RichTextLineBreaker finer(_chars, _space, _emptyLine, _measure, smaller, _around);
         return finer.splitByWord(estimate);
     }
     int taken = splitByCharacter(estimate);
@@ -281,32 +290,6 @@ int RichTextLineBreaker::forcedSplit(int estimate) const
         ++taken;
     }
     return taken;
-}
-
-int RichTextLineBreaker::lastBreak(const std::vector<std::string>& chars)
-{
-    const int count = static_cast<int>(chars.size());
-    if (LineBreaks::hasHanOrKana(chars)) {
-        const std::vector<bool> breaks = LineBreaks::opportunities(chars, LineBreaks::Unit::phrase);
-        for (int i = count - 1; i > 0; --i) {
-            if (breaks[static_cast<std::size_t>(i)]) {
-                return i;
-            }
-        }
-        return 0;
-    }
-    for (int i = count - 1; i > 0; --i) {
-        const auto at = static_cast<std::size_t>(i);
-        if (isBreakCharacter(chars[at - 1]) && mayStartLine(chars[at])) {
-            return i;
-        }
-    }
-    return 0;
-}
-
-bool RichTextLineBreaker::endsAtBreak(const std::vector<std::string>& chars)
-{
-    return !chars.empty() && isBreakCharacter(chars.back());
 }
 
 } // namespace engine::ui

@@ -9,9 +9,7 @@
 
 namespace engine::ui {
 
-// A place where a line may break: a space, most punctuation, any byte of 128 or more that is
-// not part of a longer character, and every CJK character. Letters, digits and ! + - . '
-// never offer one, so contractions, +5 and 3.5 stay whole. c is one UTF-8 character.
+// A place where a line may break in text without Han or kana (LineBreaks::isBreakCharacter).
 bool isBreakCharacter(const std::string& c);
 // False for the marks no line may begin with: closing punctuation and brackets, stops, small
 // kana, the prolonged sound mark.
@@ -27,11 +25,18 @@ class RichTextLineBreaker {
 public:
     using Measure = std::function<float(std::size_t count)>;
 
+    // What the run is read with: the text in front of it on its line, and the language it is
+    // written in.
+    struct Around {
+        std::vector<std::string> before;
+        std::string language;
+    };
+
     // chars: the run, one UTF-8 character each. space: the width still free on the line.
-    // emptyLine: nothing is on the line yet, so something must be placed. unit: what a
-    // Japanese run keeps whole where it fits a line.
+    // emptyLine: nothing on the line may be left behind, so something must be placed. unit:
+    // what a Japanese run keeps whole where it fits a line.
     RichTextLineBreaker(const std::vector<std::string>& chars, float space, bool emptyLine, Measure measure,
-                        LineBreaks::Unit unit = LineBreaks::Unit::phrase);
+                        LineBreaks::Unit unit = LineBreaks::Unit::phrase, Around around = {});
 
     // Where the search starts: the share of the run that the free space would hold at the
     // run's average width, or, for a run without width, space over the font size.
@@ -43,12 +48,8 @@ public:
     // runs break where their scripts' rules allow.
     int splitByWord(int estimate) const;
 
-    // Where text already placed may give up its last word to the next line: the largest count
-    // of leading characters that can end a line with the rest starting the next; 0 when the
-    // text is one word.
-    static int lastBreak(const std::vector<std::string>& chars);
-    // Whether a line may break right behind the text.
-    static bool endsAtBreak(const std::vector<std::string>& chars);
+    // Whether the line may break in front of the run, after the text before it.
+    bool mayBreakInFront() const;
 
 private:
     float widthOf(int count) const;
@@ -63,6 +64,7 @@ private:
     int nextOpportunity(int index) const;
     int forcedSplit(int estimate) const;
     bool fitsWithHangingStop(int count) const;
+    int atOpportunity(int taken) const;
 
     const std::vector<std::string>& _chars;
     int _count;
@@ -70,9 +72,13 @@ private:
     bool _emptyLine;
     Measure _measure;
     LineBreaks::Unit _unit;
-    // For Chinese and Japanese runs: whether a line may break in front of each character
-    // (and at the end). Empty for the others.
+    Around _around;
+    // Whether a line may break in front of each character and at the end, read with the text
+    // before the run.
     std::vector<bool> _opportunities;
+    // Chinese and Japanese runs take the longest piece that ends where a line may break; the
+    // others search word by word from the estimate.
+    bool _hanOrKana;
 };
 
 } // namespace engine::ui

@@ -196,6 +196,21 @@ const RefVector<Node>& ScrollView::getChildren() const
     return static_cast<const Layout*>(_innerContainer)->getChildren();
 }
 
+Node* ScrollView::getChildByTag(int tag) const
+{
+    return _innerContainer->getChildByTag(tag);
+}
+
+Node* ScrollView::getChildByName(const std::string& name) const
+{
+    return _innerContainer->getChildByName(name);
+}
+
+std::size_t ScrollView::getChildCount() const
+{
+    return _innerContainer->getChildCount();
+}
+
 void ScrollView::setLayoutType(Type type)
 {
     _innerContainer->setLayoutType(type);

@@ -52,6 +52,9 @@ public:
     void removeAllChildren(bool cleanup) override;
     RefVector<Node>& getChildren() override;
     const RefVector<Node>& getChildren() const override;
+    Node* getChildByTag(int tag) const override;
+    Node* getChildByName(const std::string& name) const override;
+    std::size_t getChildCount() const override;
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;

@@ -140,10 +140,14 @@ void AppDelegate::setPortrait(bool portraitWanted)
     IOSUtilities::rotateToOrientation(portraitWanted);
 }
 
-void AppDelegate::applicationWillClose()
+void AppDelegate::applicationWindowWillHide()
 {
     if (AppController* controller = AppController::getInstance(); controller && controller->getViewController())
         controller->getViewController()->rememberWindow();
+}
+
+void AppDelegate::applicationWillClose()
+{
     if (!_steps.isCloudPushDone)
         return;
     const auto deadline = std::chrono::steady_clock::now() + closeWaitLimit;

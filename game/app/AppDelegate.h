@@ -27,7 +27,9 @@ public:
         // (at most closeWaitLimit) without running frames, so it must not need them.
         std::function<bool()> isCloudPushDone;
     };
-    static constexpr std::chrono::seconds closeWaitLimit{5};
+    // The saves are in the player's files by then: a store slower than this is left, and the
+    // next push carries the save.
+    static constexpr std::chrono::seconds closeWaitLimit{2};
 
     // Reads the status-bar and orientation settings from the settings store, so the store's
     // file must be chosen first.
@@ -53,6 +55,7 @@ public:
     void setLandscapePrimary(bool primary) override { landscapePrimary = primary; }
     bool isPortraitPrimary() override { return portraitPrimary; }
     bool isLandscapePrimary() override { return landscapePrimary; }
+    void applicationWindowWillHide() override;
     void applicationWillClose() override;
 
     bool portrait = true;

@@ -54,6 +54,10 @@ public:
     // since the previous call, while the subscription existed. The first call only notes where
     // the store stands.
     virtual bool takeForeignChange(const std::string& subscriptionId) = 0;
+    // From any thread, for a program that closes without waiting for the store: the call under
+    // way ends as soon as it can, and every later one at once, each a failure that changes
+    // nothing.
+    virtual void abandon() {}
 
     static const char* errorName(Error error);
     static const char* operationName(Operation operation);

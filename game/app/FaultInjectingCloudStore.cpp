@@ -156,9 +156,19 @@ CloudRecordStore::Error FaultInjectingCloudStore::enter(Operation operation)
     }
     if (delay.count() > 0) {
         const int clears = _clears;
-        _cleared.wait_for(lock, delay, [&] { return _clears != clears; });
+        _cleared.wait_for(lock, delay, [&] { return _clears != clears || _abandoned; });
     }
-    return error;
+    return _abandoned ? Error::networkUnavailable : error;
+}
+
+void FaultInjectingCloudStore::abandon()
+{
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _abandoned = true;
+    }
+    _cleared.notify_all();
+    _inner->abandon();
 }
 
 CloudRecordStore::Error FaultInjectingCloudStore::fetchZone(const std::string& zoneName)

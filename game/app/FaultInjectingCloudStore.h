@@ -46,6 +46,8 @@ public:
     Error fetchRecord(const std::string& zoneName, const std::string& recordName, Record& record) override;
     Error saveRecord(const std::string& zoneName, Record& record) override;
     bool takeForeignChange(const std::string& subscriptionId) override;
+    // Ends the delays under way too.
+    void abandon() override;
 
 private:
     struct Fault {
@@ -64,5 +66,6 @@ private:
     Faults _faults;
     // Counts the clears, which end the delays under way.
     int _clears = 0;
+    bool _abandoned = false;
     std::condition_variable _cleared;
 };

@@ -248,5 +248,6 @@ engine::ui::RichText* LocManager::buildRichText(const std::string& language, con
     defaults[engine::ui::RichText::KEY_FONT_SIZE] = engine::Value(size);
     defaults[engine::ui::RichText::KEY_FONT_FACE] = engine::Value(fontFileForLanguage(style, language));
     defaults[engine::ui::RichText::KEY_USE_SYSTEM_FONT] = engine::Value(isCjkOrArabic(language));
+    defaults[engine::ui::RichText::KEY_LANGUAGE] = engine::Value(language);
     return engine::ui::RichText::createWithXML(xml, defaults, nullptr);
 }

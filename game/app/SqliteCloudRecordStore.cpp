@@ -15,6 +15,7 @@ namespace {
 // Long enough for another copy's write (one small record) to finish, short enough that a copy
 // stuck on a dead lock gives up while the player still waits on the splash.
 constexpr int busyTimeoutMilliseconds = 5000;
+constexpr int busyStepMilliseconds = 10;
 
 // The service's name for the signed-in user's own zones.
 const char* const defaultOwner = "__defaultOwner__";
@@ -53,16 +54,23 @@ std::string SqliteCloudRecordStore::defaultPath()
 
 bool SqliteCloudRecordStore::open()
 {
+    if (_abandoned)
+        return false;
     if (_db != nullptr)
         return true;
     std::error_code ignored;
     const std::filesystem::path parent = std::filesystem::path(_path).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, ignored);
-    int result = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    sqlite3* db = nullptr;
+    int result = sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
+    {
+        std::lock_guard<std::mutex> lock(_connection);
+        _db = db;
+    }
     if (result == SQLITE_OK) {
-        sqlite3_busy_timeout(_db, busyTimeoutMilliseconds);
+        sqlite3_busy_handler(_db, &SqliteCloudRecordStore::waitWhileBusy, this);
         // The first statement that reads the file is where a file that is not a database fails;
         // nothing has been written to it by then.
         result = execute(_db, "PRAGMA journal_mode=WAL");
@@ -91,14 +99,37 @@ bool SqliteCloudRecordStore::open()
 
 void SqliteCloudRecordStore::close()
 {
-    if (_db != nullptr)
-        sqlite3_close_v2(_db);
-    _db = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_connection);
+        if (_db != nullptr)
+            sqlite3_close_v2(_db);
+        _db = nullptr;
+    }
     _watching = false;
+}
+
+void SqliteCloudRecordStore::abandon()
+{
+    _abandoned = true;
+    std::lock_guard<std::mutex> lock(_connection);
+    if (_db != nullptr)
+        sqlite3_interrupt(_db);
+}
+
+int SqliteCloudRecordStore::waitWhileBusy(void* store, int attempts)
+{
+    if (static_cast<const SqliteCloudRecordStore*>(store)->_abandoned ||
+        attempts >= busyTimeoutMilliseconds / busyStepMilliseconds)
+        return 0;
+    sqlite3_sleep(busyStepMilliseconds);
+    return 1;
 }
 
 CloudRecordStore::Error SqliteCloudRecordStore::failure(int result, const char* doing)
 {
+    // Left on purpose: nothing is wrong with the file.
+    if (_abandoned)
+        return Error::serviceUnavailable;
     const std::string problem = std::string(doing) + ": " + sqlite3_errstr(result);
     // Said once until it changes: the sync asks again at every launch and every fetch.
     if (problem != _lastProblem) {
@@ -129,6 +160,11 @@ CloudRecordStore::Error SqliteCloudRecordStore::writeTransaction(const char* doi
     int result = execute(_db, "BEGIN IMMEDIATE");
     if (result != SQLITE_OK)
         return failure(result, doing);
+    // Left while it waited for another copy's write: the file is not changed any more.
+    if (_abandoned) {
+        execute(_db, "ROLLBACK");
+        return Error::serviceUnavailable;
+    }
     Error answer = Error::none;
     result = body(answer);
     if (result == SQLITE_OK && answer == Error::none)

@@ -2,7 +2,9 @@
 
 #include "game/app/CloudRecordStore.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 struct sqlite3;
@@ -29,6 +31,8 @@ public:
     Error fetchRecord(const std::string& zoneName, const std::string& recordName, Record& record) override;
     Error saveRecord(const std::string& zoneName, Record& record) override;
     bool takeForeignChange(const std::string& subscriptionId) override;
+    // Interrupts the statement under way and stops waiting for a busy file.
+    void abandon() override;
 
     SqliteCloudRecordStore(const SqliteCloudRecordStore&) = delete;
     SqliteCloudRecordStore& operator=(const SqliteCloudRecordStore&) = delete;
@@ -36,6 +40,8 @@ public:
 private:
     bool open();
     void close();
+    // SQLite's busy handler: waits for another copy's write, unless the store was abandoned.
+    static int waitWhileBusy(void* store, int attempts);
     // Maps an SQLite result to the store's answer, dropping a connection that cannot recover.
     Error failure(int result, const char* doing);
     bool zoneExists(const std::string& zoneName, int& result);
@@ -44,6 +50,9 @@ private:
 
     std::string _path;
     sqlite3* _db = nullptr;
+    // Held while the connection is opened or closed, so that another thread may interrupt it.
+    std::mutex _connection;
+    std::atomic<bool> _abandoned{false};
     // Marks this connection's own saves, which the change watch leaves out.
     std::string _writer;
     std::string _lastProblem;

@@ -109,6 +109,9 @@ void iCloudManagerObjC::stop()
         droppedCompletions.swap(_worker->completions);
     }
     _worker->wake.notify_all();
+    // A slow store would hold the end of the program as long as it keeps its answer.
+    if (_worker->store != nullptr)
+        _worker->store->abandon();
     if (_worker->thread.joinable())
         _worker->thread.join();
 }

@@ -50,9 +50,9 @@ public:
     // Runs the completions that have arrived, on the calling (main) thread, without waiting
     // for the next frame.
     void runCompletions();
-    // Stops the worker for good once its current store call returns: what was not done yet is
-    // dropped and nothing completes any more. For the end of the program, before the main
-    // loop that completions are posted to goes away.
+    // Stops the worker for good and leaves the store: its call under way is cut short, what
+    // was not done yet is dropped and nothing completes any more. For the end of the program,
+    // before the main loop that completions are posted to goes away.
     void stop();
 
     iCloudManagerObjC(const iCloudManagerObjC&) = delete;

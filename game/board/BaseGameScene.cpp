@@ -1705,12 +1705,11 @@ void BaseGameScene::stepTimedCalls(float dt)
     }
 }
 
-// An effect told to finish completes the sweep it is in, so its lines never vanish mid-way.
 void BaseGameScene::finishAttentionEffectsNamed(const std::string& name)
 {
     for (AttentionLineEffect* effect : _attentionEffects)
         if (effect->getName() == name)
-            effect->loopLimit = effect->getLoopCount() + 1;
+            effect->finishAfterThisLoop();
 }
 
 void BaseGameScene::stepAttentionEffects(float dt)

@@ -765,7 +765,7 @@ void BaseGameScene::outlineTiles(const std::vector<ArtifactTile*>& tiles)
         clear.column = cell.column;
         cells.push_back(clear);
     }
-    overlay->drawCells(cells, _grid, false, _tileSize - 2 * _unit);
+    overlay->drawCells(cells, _grid, false, _tileSize);
     overlay->retainShown();
 }
 

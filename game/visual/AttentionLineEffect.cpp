@@ -110,6 +110,11 @@ bool AttentionLineEffect::isFinished() const
     return loopLimit > 0 && getLoopCount() >= loopLimit;
 }
 
+void AttentionLineEffect::finishAfterThisLoop()
+{
+    loopLimit = getLoopCount() + 1;
+}
+
 void AttentionLineEffect::setOnLoop(std::function<void()> onLoop)
 {
     tracers.front()->onLoop = std::move(onLoop);

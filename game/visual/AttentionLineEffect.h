@@ -37,6 +37,8 @@ public:
     void clear();
     int getLoopCount() const;
     bool isFinished() const;
+    // Ends the ring once the sweep under way is complete, so no stroke vanishes half drawn.
+    void finishAfterThisLoop();
     // Called once per completed loop of the ring.
     void setOnLoop(std::function<void()> onLoop);
 

@@ -174,6 +174,7 @@ bool SDLWindowView::init(const Identity& identity, int width, int height, const 
     }
     _restoredWidth = width;
     _restoredHeight = height;
+    _restoredMaximized = placement.maximized;
     showIcon(identity.iconFile);
     _context = SDLGLContext::create(_window);
     if (_context == nullptr)
@@ -258,10 +259,13 @@ void SDLWindowView::requestWindowSize(int width, int height)
 
 bool SDLWindowView::setFullscreen(bool fullscreen)
 {
+    noteRestoredMaximized();
     if (SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         printLog("SDL: cannot %s fullscreen: %s", fullscreen ? "go" : "leave", SDL_GetError());
         return false;
     }
+    if (!fullscreen && _restoredMaximized)
+        SDL_MaximizeWindow(_window);
     return true;
 }
 
@@ -272,7 +276,14 @@ bool SDLWindowView::isFullscreen() const
 
 bool SDLWindowView::isMaximized() const
 {
+    if (isFullscreen())
+        return _restoredMaximized;
     return (SDL_GetWindowFlags(_window) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+void SDLWindowView::hide()
+{
+    SDL_HideWindow(_window);
 }
 
 bool SDLWindowView::getRestoredSize(int& width, int& height) const
@@ -287,6 +298,13 @@ void SDLWindowView::noteRestoredSize()
     if (isFullscreen() || isMaximized() || (SDL_GetWindowFlags(_window) & SDL_WINDOW_MINIMIZED) != 0)
         return;
     SDL_GetWindowSize(_window, &_restoredWidth, &_restoredHeight);
+}
+
+void SDLWindowView::noteRestoredMaximized()
+{
+    const Uint32 flags = SDL_GetWindowFlags(_window);
+    if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0)
+        _restoredMaximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
 }
 
 int SDLWindowView::getDisplayIndex() const
@@ -317,6 +335,8 @@ void SDLWindowView::pollEvents(GLViewImpl& view)
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         _events.handle(event, view);
+        if (event.type == SDL_WINDOWEVENT)
+            noteRestoredMaximized();
         if (_events.takeResize()) {
             updateSizes();
             noteRestoredSize();

@@ -63,7 +63,9 @@ public:
     void requestWindowSize(int width, int height) override;
     bool setFullscreen(bool fullscreen) override;
     bool isFullscreen() const override;
+    // While fullscreen: whether the window comes back maximised.
     bool isMaximized() const override;
+    void hide() override;
     bool getRestoredSize(int& width, int& height) const override;
     void bringToFront() override;
     // The display the window is on (most of it).
@@ -84,6 +86,9 @@ private:
     void updateSizes();
     // Kept while the window is neither fullscreen nor maximised: SDL does not tell it.
     void noteRestoredSize();
+    // Kept while the window is in a window: fullscreen, the desktop may drop the maximised
+    // state, and SDL forgets it with it.
+    void noteRestoredMaximized();
 
     SDL_Window* _window = nullptr;
     std::unique_ptr<SDLGLContext> _context;
@@ -92,6 +97,7 @@ private:
     float _renderScale = 0.0f;
     int _restoredWidth = 0;
     int _restoredHeight = 0;
+    bool _restoredMaximized = false;
 };
 
 }  // namespace engine

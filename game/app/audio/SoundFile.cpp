@@ -24,6 +24,33 @@ bool knownLayout(const std::vector<std::uint8_t>& bytes, std::string& error)
     return false;
 }
 
+// The codings the game's sounds come in: PCM, floating point and the two ADPCMs in WAV, PCM in
+// FLAC. The reader knows many more (MPEG, A-law, GSM and others behind a WAV's format tag), and
+// some of those report frames they never give: a sample in one is refused, not played silent.
+bool knownCoding(int format, std::string& error)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_IMA_ADPCM:
+    case SF_FORMAT_MS_ADPCM:
+        return true;
+    default:
+        break;
+    }
+    SF_FORMAT_INFO info{};
+    info.format = format & SF_FORMAT_SUBMASK;
+    const bool named = sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof(info)) == 0 && info.name;
+    error = std::string("unsupported sample coding (") + (named ? info.name : "unknown") +
+            "): only PCM, floating point, IMA ADPCM and Microsoft ADPCM are read";
+    return false;
+}
+
 // Caps what a damaged header can make a reader allocate: 64 M samples.
 constexpr std::int64_t kMaxSamples = std::int64_t{64} << 20;
 
@@ -98,6 +125,10 @@ bool SoundFile::open(const std::vector<std::uint8_t>& bytes, std::string& error)
     file_ = sf_open_virtual(&io, SFM_READ, &info, &memory_);
     if (!file_) {
         error = sf_strerror(nullptr);
+        return false;
+    }
+    if (!knownCoding(info.format, error)) {
+        close();
         return false;
     }
     if (!plausible(info.channels, info.samplerate, info.frames)) {

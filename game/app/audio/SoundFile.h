@@ -27,8 +27,8 @@ public:
     SoundFile& operator=(const SoundFile&) = delete;
 
     // Reads the header. `bytes` must stay where it is until the file is closed. False with the
-    // reason when the bytes are not one of the three formats, are damaged, or claim a size
-    // that no sound of ours has.
+    // reason when the bytes are not one of the three formats, are damaged, hold a coding that no
+    // sound of ours has, or claim a size that none has.
     bool open(const std::vector<std::uint8_t>& bytes, std::string& error);
     void close();
     bool isOpen() const { return file_ != nullptr || vorbis_ != nullptr; }

@@ -228,8 +228,10 @@ void ClassicGameScene::setGridSize()
 // The scene is rebuilt for the new size from the run as saved now. The rebuilt scene always
 // restores (a copy saying "new game" would erase the run being played) and must not repeat a
 // rank-up or a tutorial hand-over. A save refused mid-refill or mid-level-up would lose the
-// last moves, and a pop-up open over the run would be lost with the old scene, so the rebuild
-// waits for the first idle frame that may save; until then the shell keeps the old picture.
+// last moves, a pop-up open over the run would be lost with the old scene, and a lesson's
+// step, its count and its words live only in this scene, so the rebuild waits for the first
+// idle frame that may save once the mascot has left; until then the shell keeps the old
+// picture.
 void ClassicGameScene::onOrientationChanged()
 {
     // The rebuilt scene holds them again, decoded for its own size.
@@ -240,7 +242,7 @@ void ClassicGameScene::onOrientationChanged()
 
 bool ClassicGameScene::mayLayOutNow()
 {
-    return !BaseGameScene::isBusy() && canSaveGame();
+    return !BaseGameScene::isBusy() && canSaveGame() && _snake == nullptr;
 }
 
 void ClassicGameScene::rebuildForOrientationWhenSaved()

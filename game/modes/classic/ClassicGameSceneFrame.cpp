@@ -151,10 +151,12 @@ void ClassicGameScene::stepPowerUpGrants()
     startPowerUpSpinner(type);
 }
 
+// The charging box holds the charge it has reached, drawn at the box's own size as its growth
+// draws it, while the reel turns.
 void ClassicGameScene::startPowerUpSpinner(PowerUpType type)
 {
     if (engine::Sprite* fill = getChargingFill())
-        fill->setScaleY(_powerUpSlots.shownFraction);
+        fill->setScaleY(_powerUpRestScale * _powerUpSlots.shownFraction);
     // The dim takes the colour behind the tiles, so the reel sits on the board's own ground.
     startPowerUpReveal(type, _screenFill != nullptr ? _screenFill->getColor() : engine::Color3B::WHITE);
 }

@@ -426,6 +426,7 @@ void ClassicGameScene::debugFillUpMatches()
 {
     if (!specialReady) {
         clearCounter = clearsToNextSpecial - 1;
+        resetLevelLineFill();
     } else {
         while (nextFillRect < static_cast<int>(fillRects.size()) - 1) {
             ++clearRectCounter;

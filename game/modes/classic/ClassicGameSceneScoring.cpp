@@ -58,7 +58,13 @@ void ClassicGameScene::onMatched(TileType type, const std::vector<ClearTile>& ru
         clearInSecondPhase(run, swipeDirection);
     applyClearTypeBackground();
     refreshFillRects();
+    if (patternSprite != nullptr)
+        patternSprite->setVisible(false);
     superPowerPending = true;
+    // The base flashed the lights before the clear gave the screen its colour; they flash again
+    // in a shade of the colour the player now sees around the grid.
+    flashBackgroundForMatch(_backgroundMatrix, _screenFill != nullptr ? _screenFill->getColor() : engine::Color3B(),
+        run);
     countTutorialMatch();
 }
 

@@ -117,11 +117,6 @@ void ClassicGameSceneTutorial::restart()
         _restartStarted = SceneRoutes::replaceWith(SceneRoutes::classicTutorialLevel(pack, level));
 }
 
-void ClassicGameSceneTutorial::onOrientationChanged()
-{
-    restart();
-}
-
 void ClassicGameSceneTutorial::cornerPressed()
 {
     if (_popUpManager != nullptr && !_popUpManager->hasPopUps())

@@ -47,10 +47,9 @@ public:
     void onMatched(TileType type, const std::vector<ClearTile>& run, int swipeDirection) override;
     void applyClearTypeBackground() override;
     void setUpNewRunDefaults() override;
-    // A new size starts the level again, at once and whatever is open over it: it has no saved
-    // run to continue from.
-    void onOrientationChanged() override;
-    bool mayLayOutNow() override { return true; }
+    // The level keeps no run it could be rebuilt from: a new size keeps its picture whole, so
+    // the player goes on where they were.
+    bool laysOutForNewSize() const override { return false; }
     // Once won, the board takes no more moves.
     bool isBusy() override;
     bool ownsRunRecord() const override { return false; }

@@ -214,7 +214,7 @@ void ClassicGameScene::applyTutorialStepTable(int step, const engine::Color3B& h
     case 34:
         // The endless ring of the step before stops after its current loop.
         for (AttentionLineEffect* effect : _attentionEffects)
-            effect->loopLimit = 1;
+            effect->finishAfterThisLoop();
         prompt(TextKeys::tut_c5_levelClearedExit);
         countStat(SaveKeys::didLevelClearTutorial);
         stopWaiting();

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "game/modes/tempo/TempoModeSelectPopUp.h"
+#include "game/popups/ModeInfoPopUp.h"
 #include "game/popups/SkinSelectPopUp.h"
 #include "game/ui/HorizontalSelectPopUp.h"
 #include "game/ui/PopUpManager.h"
@@ -21,6 +22,7 @@ ChooserTrail ChooserTrail::record(const PopUpManager& manager)
             step.mode = skins->getGameMode();
         if (const auto* modes = dynamic_cast<const TempoModeSelectPopUp*>(popUp))
             step.track = modes->getTrack();
+        step.explanation = dynamic_cast<const ModeInfoPopUp*>(popUp) != nullptr;
         trail.steps.push_back(step);
     }
     return trail;
@@ -29,13 +31,19 @@ ChooserTrail ChooserTrail::record(const PopUpManager& manager)
 void ChooserTrail::reopen(PopUpManager& manager) const
 {
     const UISound::Hush quiet;
-    for (std::size_t height = 0; height < steps.size(); ++height) {
-        const Step& step = steps[height];
+    std::size_t height = 0;
+    for (const Step& step : steps) {
         PopUp* popUp = popUpFor(manager, height, step);
-        if (popUp == nullptr || std::type_index(typeid(*popUp)) != step.kind)
+        const bool same = popUp != nullptr && std::type_index(typeid(*popUp)) == step.kind;
+        // The first visit's explanation, read, stays out of the new stack: what it opened
+        // stands at its height instead.
+        if (!same && step.explanation)
+            continue;
+        if (!same)
             break;
         if (auto* carousel = dynamic_cast<HorizontalSelectPopUp*>(popUp); carousel != nullptr && step.card)
             carousel->showPage(*step.card);
+        ++height;
     }
     manager.finishTransitions();
 }

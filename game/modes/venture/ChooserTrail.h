@@ -25,13 +25,17 @@ public:
         // What reopening the page needs: the skins' mode, the modes' track.
         GameMode mode = GameMode::classic;
         TempoTrackType track{};
+        // A mode's first-visit explanation: once read, a new scene no longer stacks it.
+        bool explanation = false;
     };
 
     // Ends below the first pop-up that is leaving.
     static ChooserTrail record(const PopUpManager& manager);
     // On the stack a new selection scene made: the pop-ups that match the trail turn to their
     // cards, a page a card leads on to opens again, and all rest at once, without slides and
-    // sounds. The trail ends at the first pop-up that differs or cannot be opened again.
+    // sounds. An explanation the new stack lacks is passed over, so the chooser it opened
+    // keeps its card; otherwise the trail ends at the first pop-up that differs or cannot be
+    // opened again.
     void reopen(PopUpManager& manager) const;
 
     const std::vector<Step>& getSteps() const { return steps; }

@@ -2,6 +2,10 @@
 // own metrics for the test font.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/content/FontAtlas.h"
 #include "engine/content/FontLetterDefinition.h"
 #include "tests/engine/content/LabelTestSupport.h"
@@ -209,6 +213,33 @@ TEST_F(LabelLayoutTest, TheDrawnBoxHoldsTheLettersNotTheLineBox)
     EXPECT_FLOAT_EQ(drawn.getMinY(), lineHeight - static_cast<float>(face.ascender() + kEdge));
     EXPECT_FLOAT_EQ(drawn.getMinX(), static_cast<float>(face.bearingX('H') - kEdge));
     EXPECT_EQ(ttf("", kSize)->getDrawnBox().size.height, 0.0f);
+}
+
+// The anchor stands where the laid-out text puts it even when the transform is the first thing
+// asked of a label since its text changed: a caller that measures a text in its parent's space
+// gets the same answer whichever of the two it asks first.
+TEST_F(LabelLayoutTest, ATransformAskedBeforeTheSizePlacesTheAnchorByTheNewText)
+{
+    const std::vector<std::pair<const char*, Label* (*)(const std::string&)>> kinds = {
+        {"TrueType", [](const std::string& text) { return ttf(text, kSize); }},
+        {"system font",
+         [](const std::string& text) { return Label::createWithSystemFont(text, "Sans", kSize); }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        SCOPED_TRACE(kind);
+        Label* label = make("12345");
+        ASSERT_NE(label, nullptr);
+        label->setAnchorPoint(Vec2(0.5f, 0.5f));
+        label->setPosition(100.0f, 50.0f);
+        for (const char* text : {"12345", "1234567890"}) {
+            label->setString(text);
+            const AffineTransform first = label->getAffineTransformToParent();
+            const Size laidOut = label->getContentSize();
+            ASSERT_GT(laidOut.width, 0.0f) << text;
+            EXPECT_FLOAT_EQ(first.tx, 100.0f - laidOut.width / 2.0f) << text;
+            EXPECT_FLOAT_EQ(first.ty, 50.0f - laidOut.height / 2.0f) << text;
+        }
+    }
 }
 
 TEST_F(LabelLayoutTest, FittingAWidthHalvesItsStepAndNeverPassesTheMaximum)

@@ -1,9 +1,11 @@
 #include "engine/platform/Downloader.h"
 
+#include "engine/platform/Application.h"
 #include "engine/platform/DownloadTask.h"
 #include "engine/platform/DownloaderCurl.h"
 #include "engine/platform/DownloaderHints.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FramePacer.h"
 #include "engine/platform/IDownloadTask.h"
 
 #include "TestHttpServer.h"
@@ -430,6 +432,66 @@ TEST_F(DownloaderTest, DownloaderWithoutCallbacksStillFetches) {
     ASSERT_TRUE(pumpUntil([&] { return fs::exists(destination); }));
     pumpFor(std::chrono::milliseconds(20));
     EXPECT_EQ(readFile(destination), pattern(0, 777));
+}
+
+// The program's side of the application: it only starts what a test asks for at launch.
+class DownloadingApplication : public engine::Application {
+public:
+    std::function<void()> launch;
+
+    bool applicationDidFinishLaunching() override
+    {
+        launch();
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    void saveDataUpdated() override {}
+    bool isStatusBarVisible() override { return false; }
+    void setStatusBarVisible(bool) override {}
+};
+
+// Nothing but the application's own loop runs here, as in the game: a download started at
+// launch is told to its Downloader, which its callback deletes, and the file is in place.
+TEST_F(DownloaderTest, TheApplicationsLoopTellsEachDownloadHowItWent) {
+    struct Case {
+        const char* name;
+        std::string route;
+        bool downloaded;
+    };
+    for (const Case& c : {Case{"loop-done", "/file/loop?size=4321", true}, Case{"loop-failed", "/status/404", false}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path destination = dir / c.name;
+        int downloaded = 0;
+        int failed = 0;
+        DownloadingApplication application;
+        application.launch = [&] {
+            auto* downloader = new Downloader;
+            downloader->onFileDownloaded = [&downloaded, downloader](const DownloadTask&) {
+                ++downloaded;
+                delete downloader;
+            };
+            downloader->onTaskFailed = [&failed, downloader](const DownloadTask&, int, int, const std::string&) {
+                ++failed;
+                delete downloader;
+            };
+            downloader->createDownloadFileTask(server->url(c.route), destination.string());
+        };
+        const auto guard = std::chrono::steady_clock::now() + tilvan::test::kHangGuard;
+        engine::FramePacer::getInstance()->setFrameCallback([&](float) {
+            if (downloaded + failed > 0 || std::chrono::steady_clock::now() > guard) {
+                engine::FramePacer::getInstance()->stopMainLoop();
+            }
+        });
+        EXPECT_EQ(application.run(), 0);
+        engine::FramePacer::destroyInstance();
+        EXPECT_EQ(downloaded, c.downloaded ? 1 : 0);
+        EXPECT_EQ(failed, c.downloaded ? 0 : 1);
+        EXPECT_EQ(fs::exists(destination), c.downloaded);
+        if (c.downloaded) {
+            EXPECT_EQ(readFile(destination), pattern(0, 4321));
+        }
+    }
 }
 
 // Data tasks have no front operation; the backend is driven directly.

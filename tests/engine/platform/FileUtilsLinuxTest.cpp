@@ -293,21 +293,31 @@ TEST_F(FileUtilsLinuxTest, BinaryListsThatCannotBeReadIntoATreeAreRefusedWithALi
     }
 }
 
-// A binary list of the objects given, each as its bytes, with one-byte offsets and references.
-std::string binaryList(const std::vector<std::string>& objects)
+// `value` in `width` bytes, the most significant first, as the binary form writes numbers.
+std::string bigEndian(std::size_t value, int width)
+{
+    std::string bytes;
+    for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<char>(value >> shift));
+    return bytes;
+}
+
+// A binary list of the objects given, each as its bytes, with offsets and references of
+// `width` bytes (the objects' own references must be that wide too).
+std::string binaryList(const std::vector<std::string>& objects, int width = 1)
 {
     std::string bytes = "bplist00";
     std::string offsets;
     for (const std::string& object : objects) {
-        offsets.push_back(static_cast<char>(bytes.size()));
+        offsets += bigEndian(bytes.size(), width);
         bytes += object;
     }
-    const auto tableAt = static_cast<char>(bytes.size());
+    const std::size_t tableAt = bytes.size();
     bytes += offsets;
-    bytes += std::string(6, '\0') + '\x01' + '\x01';
-    bytes += std::string(7, '\0') + static_cast<char>(objects.size());
+    bytes += std::string(6, '\0') + static_cast<char>(width) + static_cast<char>(width);
+    bytes += bigEndian(objects.size(), 8);
     bytes += std::string(8, '\0');
-    bytes += std::string(7, '\0') + tableAt;
+    bytes += bigEndian(tableAt, 8);
     return bytes;
 }
 
@@ -341,6 +351,111 @@ TEST_F(FileUtilsLinuxTest, HostileBinaryListsEndQuicklyWithWhatMakesSense)
     EXPECT_EQ(map.at("a").getType(), Value::Type::None);
     EXPECT_TRUE(map.at("b").asBool());
     EXPECT_EQ(map.at("c").getType(), Value::Type::None);
+}
+
+// The top dictionary's "chain" holds `arrays` arrays, each inside the one before, the innermost
+// holding the integer 7: the integer lies at depth arrays + 1. `top` opens the dictionary and
+// `beside` follows it; the library reads "<dict/>" followed by entries as a dictionary holding
+// them, which nothing closes.
+std::string nestedXmlList(std::size_t arrays, const std::string& beside = "", const std::string& top = "<dict>")
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + top + beside +
+                      "<key>chain</key>";
+    xml.reserve(xml.size() + arrays * 15 + 64);
+    for (std::size_t i = 0; i < arrays; ++i)
+        xml += "<array>";
+    xml += "<integer>7</integer>";
+    for (std::size_t i = 0; i < arrays; ++i)
+        xml += "</array>";
+    return xml + (top == "<dict>" ? "</dict>" : "") + "</plist>\n";
+}
+
+std::string nestedBinaryList(std::size_t arrays)
+{
+    constexpr int width = 2;
+    std::vector<std::string> objects = {"\xD1" + bigEndian(1, width) + bigEndian(2, width), "Uchain"};
+    for (std::size_t i = 0; i < arrays; ++i)
+        objects.push_back("\xA1" + bigEndian(objects.size() + 1, width));
+    objects.push_back(std::string("\x10\x07", 2));
+    return binaryList(objects, width);
+}
+
+// What lies at the end of the chain, or None where the chain stops early.
+Value endOfChain(const ValueMap& list, std::size_t arrays)
+{
+    if (!list.count("chain"))
+        return Value();
+    Value at = list.at("chain");
+    for (std::size_t i = 0; i < arrays; ++i) {
+        if (at.getType() != Value::Type::Vector || at.asValueVector().size() != 1)
+            return Value();
+        at = Value(at.asValueVector()[0]);
+    }
+    return at;
+}
+
+// The deepest a value may lie is 256, the top dictionary lying at depth 0, in either form: the
+// binary form reads a deeper list with what lies past that left out, the XML form refuses it
+// before the library builds it (freeing a tree nested some hundred thousand deep ran off the
+// stack's end). Each says so in the log.
+TEST_F(FileUtilsLinuxTest, ListsNestedPastTheDeepestAllowedSaySoInTheLog)
+{
+    for (const bool binary : {false, true}) {
+        for (const std::size_t arrays : {std::size_t{255}, std::size_t{256}}) {
+            SCOPED_TRACE(std::string(binary ? "binary, " : "XML, ") + std::to_string(arrays) + " arrays");
+            const std::string bytes = binary ? nestedBinaryList(arrays) : nestedXmlList(arrays);
+            engine::test::LogCapture log;
+            const ValueMap list = utils->getValueMapFromData(bytes.data(), static_cast<int32_t>(bytes.size()));
+            if (arrays == 255) {
+                EXPECT_EQ(endOfChain(list, arrays).asInt(), 7);
+                EXPECT_EQ(log.getText(), "");
+            } else if (binary) {
+                EXPECT_EQ(endOfChain(list, arrays).getType(), Value::Type::None);
+                EXPECT_EQ(endOfChain(list, arrays - 1).getType(), Value::Type::Vector);
+                EXPECT_EQ(log.getText(),
+                          "Binary property list cut: values nested deeper than 256 levels are left out\n");
+            } else {
+                EXPECT_TRUE(list.empty());
+                EXPECT_EQ(log.getText(), "XML property list refused: values nested deeper than 256 levels\n");
+            }
+        }
+    }
+
+    const std::string deep = makeFile(temp / "deep.plist", nestedXmlList(175000));
+    engine::test::LogCapture log;
+    EXPECT_TRUE(utils->getValueMapFromFile(deep).empty());
+    EXPECT_NE(log.getText().find("XML property list refused"), std::string::npos) << log.getText();
+}
+
+// Markup the library passes over cannot hide nesting from the depth check, nor make it count
+// nesting that is not there: each of these lies beside the chain, and the list is read whole
+// with the deepest value allowed and refused with one level more.
+TEST_F(FileUtilsLinuxTest, MarkupTheLibraryPassesOverNeitherHidesNorAddsNesting)
+{
+    const struct {
+        const char* name;
+        const char* markup;
+        const char* top = "<dict>";
+    } beside[] = {
+        {"comment", "<!-- </array></array> <array><array> -->"},
+        {"processing instruction quoting its end", "<?note \"?></array></array>\" ?>"},
+        {"CDATA section in a string", "<key>s</key><string><![CDATA[</array></array>]]></string>"},
+        {"attribute quoting a tag's end", "<key>a</key><array note=\"/>\"></array>"},
+        {"attribute quoting a bracket", "<key>b</key><array note=\">\"/>"},
+        {"document type with an internal subset", "<!DOCTYPE plist [ <!ENTITY x \"]></array>\"> ]>"},
+        {"empty values", "<key>e</key><array/><key>f</key><dict/><key>t</key><true/>"},
+        {"top dictionary written empty", "<key>e</key><array></array>", "<dict/>"},
+    };
+    for (const auto& c : beside) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = nestedXmlList(255, c.markup, c.top);
+        ValueMap list = utils->getValueMapFromData(whole.data(), static_cast<int32_t>(whole.size()));
+        EXPECT_EQ(endOfChain(list, 255).asInt(), 7);
+        const std::string deeper = nestedXmlList(256, c.markup, c.top);
+        engine::test::LogCapture log;
+        EXPECT_TRUE(utils->getValueMapFromData(deeper.data(), static_cast<int32_t>(deeper.size())).empty());
+        EXPECT_NE(log.getText().find("XML property list refused"), std::string::npos) << log.getText();
+    }
 }
 
 TEST_F(FileUtilsLinuxTest, ValueMapsAndVectorsRoundTripThroughFiles)

@@ -15,7 +15,8 @@ using ui::RichTextLineBreaker;
 
 TEST(RichTextBreakCharacters, WhichCharactersOfferABreakAndWhichMayStartALine)
 {
-    for (const char* c : {"a", "Z", "7", "!", "+", "-", ".", "'", "\xc3\xa9", "\xd9\x85"}) {
+    // A Hangul syllable is a letter of a word, not a place to break.
+    for (const char* c : {"a", "Z", "7", "!", "+", "-", ".", "'", "\xc3\xa9", "\xd9\x85", "\xed\x83\x80"}) {
         EXPECT_FALSE(isBreakCharacter(c)) << c;
     }
     for (const char* c : {" ", "\t", "\n", "?", ",", "/", ":", ";", "(", "\x80", "\xff", "\xe4\xb8\x80", "\xe3\x80\x82"}) {
@@ -186,31 +187,6 @@ TEST_F(LineBreakerTest, JapaneseBreaksBetweenPhrasesAndNeverBeforeTheSoundMark)
                       static_cast<int>(charactersOf(c.taken).size()))
                 << c.text << " from " << estimate;
         }
-    }
-}
-
-// Text already on a line gives up its last word to a mark that may not begin the next one.
-TEST(RichTextLastBreak, TheLastWordOfPlacedTextAndWhetherItEndsAtABreak)
-{
-    struct Case {
-        const char* text;
-        int lastBreak;
-        bool endsAtBreak;
-    };
-    const Case cases[] = {
-        {"bloqu\xc3\xa9" "e \xc3\xa0 la verticale", 13, false},
-        {"la verticale ", 3, true},
-        {"power-up", 0, false},
-        {"a, b", 3, false},
-        {"", 0, false},
-        // タイルをカウンター: the phrase カウンター.
-        {"\xe3\x82\xbf\xe3\x82\xa4\xe3\x83\xab\xe3\x82\x92\xe3\x82\xab\xe3\x82\xa6\xe3\x83\xb3\xe3\x82\xbf\xe3\x83\xbc", 4,
-         true},
-    };
-    for (const Case& c : cases) {
-        const std::vector<std::string> chars = charactersOf(c.text);
-        EXPECT_EQ(RichTextLineBreaker::lastBreak(chars), c.lastBreak) << c.text;
-        EXPECT_EQ(RichTextLineBreaker::endsAtBreak(chars), c.endsAtBreak) << c.text;
     }
 }
 

@@ -51,6 +51,25 @@ TEST_F(ScrollViewTest, ContainerStartsAtTheTopAndIsNeverSmallerThanTheView)
     EXPECT_NE(dynamic_cast<ui::Layout*>(ObjectFactory::getInstance()->createObject("Layout")), nullptr);
 }
 
+TEST_F(ScrollViewTest, ContentIsFoundCountedAndRemovedByTagAndName)
+{
+    ScrollView* view = makeView();
+    Node* tagged = Node::create();
+    Node* named = Node::create();
+    view->addChild(tagged, 0, 7);
+    view->addChild(named, 0, "row");
+    EXPECT_EQ(view->getChildCount(), 2u);
+    EXPECT_EQ(view->getChildByTag(7), tagged);
+    EXPECT_EQ(view->getChildByName("row"), named);
+    EXPECT_EQ(view->getChildByTag(1), nullptr) << "the container itself is not content";
+
+    view->removeChildByTag(7);
+    view->removeChildByName("row");
+    EXPECT_EQ(view->getChildCount(), 0u);
+    EXPECT_EQ(view->getInnerContainer()->getChildCount(), 0u);
+    EXPECT_EQ(view->getChildByTag(7), nullptr);
+}
+
 TEST_F(ScrollViewTest, JumpDestinations)
 {
     const struct {

@@ -6,8 +6,10 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -184,6 +186,57 @@ TEST_F(CloudStoreTest, InjectedFaultsFailOrDelayTheChosenOperations)
         EXPECT_EQ(store.fetchRecord(zone, "slot0_save.json", fetched), Error::none) << text;
     }
     EXPECT_NE(store.configure("saveZone=oops").find("saveZone=oops"), std::string::npos);
+}
+
+// A closing program leaves a store that does not answer: a save waiting on another copy's write
+// or on an injected delay ends at once, fails and writes nothing, even once the other copy lets
+// go; every later call fails without reaching the file.
+TEST_F(CloudStoreTest, AnAbandonedStoreEndsTheCallUnderWayAndChangesNothing)
+{
+    struct Case {
+        const char* what;
+        bool otherCopyWriting;
+    };
+    const Case cases[] = {{"another copy holds the file", true}, {"a delay of a minute", false}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        std::filesystem::remove_all(path());
+        Record saved = record("slot0_save.json", "before");
+        {
+            SqliteCloudRecordStore setUp(path());
+            ASSERT_EQ(setUp.saveZone(zone), Error::none);
+            ASSERT_EQ(setUp.saveRecord(zone, saved), Error::none);
+        }
+        FaultInjectingCloudStore store(std::make_unique<SqliteCloudRecordStore>(path()));
+        Record fetched;
+        ASSERT_EQ(store.fetchRecord(zone, "slot0_save.json", fetched), Error::none);
+        sqlite3* other = nullptr;
+        if (each.otherCopyWriting) {
+            ASSERT_EQ(sqlite3_open(path().c_str(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else {
+            store.setDelay(Operation::saveRecord, std::chrono::minutes(1));
+        }
+        Error answer = Error::none;
+        std::thread saving([&] {
+            Record changed = record("slot0_save.json", "after", fetched.changeTag);
+            answer = store.saveRecord(zone, changed);
+        });
+        while (store.callCount(Operation::saveRecord) == 0)
+            std::this_thread::yield();
+        store.abandon();
+        if (other != nullptr) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        saving.join();
+        EXPECT_NE(answer, Error::none);
+        EXPECT_NE(store.fetchZone(zone), Error::none);
+
+        SqliteCloudRecordStore later(path());
+        ASSERT_EQ(later.fetchRecord(zone, "slot0_save.json", fetched), Error::none);
+        EXPECT_EQ(fetched.saveData, "before");
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -297,8 +298,10 @@ protected:
         std::string output;
     };
     std::string shot() const { return dir / "shot.png"; }
-    // `maximize`: the player maximises the window before closing it.
-    Seen runUntilShot(const std::vector<std::string>& options, const std::string& script, bool maximize = false)
+    // `maximize`: the player maximises the window before closing it. `settled`: the window's
+    // state the desktop is to reach before it is looked at.
+    Seen runUntilShot(const std::vector<std::string>& options, const std::string& script, bool maximize = false,
+                      const std::function<bool(const XWindows::State&)>& settled = nullptr)
     {
         std::filesystem::remove(shot());
         std::ofstream(dir / "script.txt") << script << "@150 shot " << shot() << "\n";
@@ -310,7 +313,10 @@ protected:
         XWindows windows(_server.display);
         if (waitFor(game, [&] { return std::filesystem::exists(shot()); })) {
             // The picture is taken after the frame that followed the switch was drawn.
-            waitFor(game, [&] { return windows.of(game.pid()).window != 0; });
+            waitFor(game, [&] {
+                const XWindows::State state = windows.of(game.pid());
+                return state.window != 0 && (!settled || settled(state));
+            });
             seen.window = windows.of(game.pid());
             if (maximize) {
                 windows.maximize(seen.window.window);
@@ -326,7 +332,8 @@ protected:
 
     nlohmann::json settings() const { return readSettings(dir / "data/settings.json"); }
 
-    std::unique_ptr<GameProcess> startInWindow(const std::vector<std::string>& options, const std::string& output)
+    std::unique_ptr<GameProcess> startInWindow(const std::vector<std::string>& options, const std::string& output,
+                                               const std::vector<std::string>& environment = {})
     {
         std::vector<std::string> arguments = {"--data-dir", dir / "data", "--cloud-store", dir / "cloud.sqlite",
                                               "--scale", "1"};
@@ -334,13 +341,12 @@ protected:
         // SDL unloads the X libraries it opened before the leak check, which then cannot name
         // what they kept; the leak check has no part in these runs.
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
-        return std::make_unique<GameProcess>(
-            arguments,
-            std::vector<std::string>{"DISPLAY=" + _server.display, "SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY=",
-                                     "SDL_AUDIODRIVER=dummy", "LP_NUM_THREADS=0",
-                                     "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") +
-                                         ":detect_leaks=0"},
-            output);
+        std::vector<std::string> variables{"DISPLAY=" + _server.display, "SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY=",
+                                          "SDL_AUDIODRIVER=dummy", "LP_NUM_THREADS=0",
+                                          "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") +
+                                              ":detect_leaks=0"};
+        variables.insert(variables.end(), environment.begin(), environment.end());
+        return std::make_unique<GameProcess>(arguments, variables, output);
     }
     const std::string& display() const { return _server.display; }
 
@@ -356,7 +362,8 @@ private:
 // picture whole), the choice is stored, and the next start, its menu laid out for the screen,
 // is fullscreen too; --window opens the window once, where a script's resize leaves it, and
 // the start after that reopens it at that size. F11 leaves fullscreen for good; a window the
-// desktop maximised reopens maximised, keeping the size it comes back to.
+// desktop maximised reopens maximised, keeping the size it comes back to. A maximised window
+// comes back from fullscreen maximised, and stays so behind a fullscreen that was closed.
 TEST_F(DesktopWindowTest, FullscreenIsSwitchedByKeyOrOptionAndTheWindowIsRememberedAsClosed)
 {
     struct Run {
@@ -368,8 +375,11 @@ TEST_F(DesktopWindowTest, FullscreenIsSwitchedByKeyOrOptionAndTheWindowIsRemembe
         std::pair<int, int> window;
         bool storedFullscreen;
         bool maximizeBeforeClosing = false;
+        // Closed fullscreen, the window it leaves was maximised.
+        bool maximizedBehindFullscreen = false;
     };
     const std::string keys = "@20 keyboard F11 down\n@21 keyboard F11 up\n";
+    const std::string keysTwice = keys + "@60 keyboard F11 down\n@61 keyboard F11 up\n";
     const Run runs[] = {
         {"--fullscreen", {"--fullscreen"}, "", true, {1024, 768}, false},
         {"F11 in the film", {}, keys, true, {1024, 768}, true},
@@ -378,22 +388,30 @@ TEST_F(DesktopWindowTest, FullscreenIsSwitchedByKeyOrOptionAndTheWindowIsRemembe
         {"--window, reopened", {"--window"}, "", false, {480, 600}, true},
         {"F11 back to the window, then maximised", {}, keys, false, {480, 600}, false, true},
         {"reopened maximised", {}, "", false, {0, 0}, false},
+        {"maximised, F11 twice", {}, keysTwice, false, {0, 0}, false},
+        {"maximised, closed fullscreen", {}, keys, true, {1024, 768}, true, false, true},
+        {"reopened fullscreen, F11 back to the maximised window", {}, keys, false, {0, 0}, false},
     };
     for (const Run& run : runs) {
         SCOPED_TRACE(run.what);
-        const Seen seen = runUntilShot(run.options, run.script, run.maximizeBeforeClosing);
+        const bool maximized = run.window == std::make_pair(0, 0);
+        const Seen seen = runUntilShot(run.options, run.script, run.maximizeBeforeClosing,
+                                       [&run, maximized](const XWindows::State& state) {
+                                           return state.fullscreen == run.fullscreen && state.maximized == maximized;
+                                       });
         if (seen.output.find("could not start") != std::string::npos)
             GTEST_SKIP() << "no GL ES 3 window on Xvfb: " << seen.output;
         EXPECT_EQ(seen.closed, 0) << seen.output;
         EXPECT_EQ(seen.window.fullscreen, run.fullscreen);
-        const bool maximized = run.window == std::make_pair(0, 0);
         EXPECT_EQ(seen.window.maximized, maximized);
         const std::pair<int, int> window = maximized ? std::make_pair(seen.window.width, seen.window.height) : run.window;
         EXPECT_EQ(std::make_pair(seen.window.width, seen.window.height), window);
         EXPECT_EQ(pictureSize(shot()), window);
         const nlohmann::json stored = settings();
         EXPECT_EQ(stored.value("WindowFullscreen", false), run.storedFullscreen) << stored.dump();
-        EXPECT_EQ(stored.value("WindowMaximized", false), run.maximizeBeforeClosing || maximized) << stored.dump();
+        EXPECT_EQ(stored.value("WindowMaximized", false),
+                  run.maximizeBeforeClosing || maximized || run.maximizedBehindFullscreen)
+            << stored.dump();
     }
     // Out of fullscreen and unmaximised, the window is the size it was last given.
     const nlohmann::json stored = settings();
@@ -430,6 +448,58 @@ TEST_F(DesktopWindowTest, AFullscreenStartIsMappedFillingTheScreen)
         EXPECT_EQ(shown.of(game->pid()), (std::vector<std::pair<int, int>>{{1024, 768}}));
         windows.close(windows.of(game->pid()).window);
         EXPECT_EQ(game->wait(), 0) << game->output();
+    }
+}
+
+// Closed by the desktop's close button (what Alt+F4 sends) or by SIGTERM while the cloud store
+// keeps every answer for a minute, not yet initialised or stuck on the slots' fetches: the
+// window goes and the program ends well before the store could have answered, and the window
+// the player resized is in their settings, the save slot whole beside it.
+TEST_F(DesktopWindowTest, AClosingGameLeavesASlowStoreAndKeepsThePlayersFiles)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::chrono::seconds storeDelay{60};
+    const std::string allDelayed = "TILVAN_CLOUD_FAULTS=*=delay:60000";
+    const std::string recordsDelayed = "TILVAN_CLOUD_FAULTS=fetchRecord=delay:60000,saveRecord=delay:60000";
+    struct Close {
+        const char* what;
+        std::string faults;
+        bool bySignal;
+    };
+    const Close closes[] = {
+        {"close button, store silent from the start", allDelayed, false},
+        {"SIGTERM, store silent from the start", allDelayed, true},
+        {"close button, store stuck on the records", recordsDelayed, false},
+    };
+    for (const Close& close : closes) {
+        SCOPED_TRACE(close.what);
+        tilvan::test::writeReturningPlayer(dir / "data");
+        std::filesystem::remove(dir / "data/settings.json");
+        std::filesystem::remove(shot());
+        std::ofstream(dir / "script.txt") << "@20 resize 480x600\n@150 shot " << shot() << "\n";
+        const Clock::time_point started = Clock::now();
+        std::unique_ptr<GameProcess> game = startInWindow({"--window", "--script", dir / "script.txt"},
+                                                          dir / "output.txt", {close.faults});
+        XWindows windows(display());
+        const bool shown = waitFor(*game, [&] {
+            return std::filesystem::exists(shot()) && windows.of(game->pid()).window != 0;
+        });
+        if (game->output().find("could not start") != std::string::npos)
+            GTEST_SKIP() << "no GL ES 3 window on Xvfb: " << game->output();
+        ASSERT_TRUE(shown) << game->output();
+        if (close.bySignal)
+            ::kill(game->pid(), SIGTERM);
+        else
+            windows.close(windows.of(game->pid()).window);
+        EXPECT_TRUE(waitFor(*game, [&] { return windows.of(game->pid()).window == 0; }));
+        EXPECT_EQ(game->wait(), 0) << game->output();
+        EXPECT_LT(Clock::now() - started, storeDelay) << "the close waited for the store's answer";
+
+        const nlohmann::json stored = settings();
+        EXPECT_EQ(stored.value("WindowWidth", 0.0), 480.0) << stored.dump();
+        EXPECT_EQ(stored.value("WindowHeight", 0.0), 600.0) << stored.dump();
+        const nlohmann::json slot = readSettings(dir / "data/slot0_save.json");
+        EXPECT_EQ(slot.value("tutorialComplete", false), true) << slot.dump();
     }
 }
 

@@ -26,6 +26,7 @@
 #include "engine/content/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "game/data/GameDataManager.h"
+#include "game/data/Rank.h"
 #include "game/visual/SkinPalette.h"
 #include "tests/support/DamagedInstall.h"
 #include "tests/support/FileBytes.h"
@@ -1405,6 +1406,31 @@ int pixelsInSkinColours(const std::string& png, SkinType skin)
         }
     }
     return n;
+}
+
+// A player who has reached Gold I comes to casual for the first time: its explanation, then the
+// ranks it opens, turned on from Bronze III to Silver I. The window is resized and resized back,
+// and the ranks' next and the skin's play start the run: a casual run at Silver I.
+TEST_F(ProgramResizeRunTest, TheCasualRanksReachedThroughTheirExplanationKeepTheirCard)
+{
+    auto swipe = [](int frame, int from, int to) {
+        const auto at = [frame](int later) { return "@" + std::to_string(frame + later); };
+        return at(0) + " down " + std::to_string(from) + " 500\n" + at(1) + " move 200 500\n" + at(2) + " move " +
+               std::to_string(to) + " 500\n" + at(3) + " up " + std::to_string(to) + " 500\n";
+    };
+    // The film skipped, the menu's pager on to casual and its play; the explanation's continue.
+    const std::string script = "@2 tap 195 422\n" + swipe(210, 300, 80) + swipe(250, 300, 80) +
+                               "@300 tap 195 694\n@420 tap 195 654\n" + swipe(530, 300, 80) +
+                               "@610 resize 500x900\n@620 resize 390x844\n@700 tap 195 590\n@800 tap 195 527\n"
+                               "@940 quit\n";
+    ProgramRun run = runAsReturningPlayer("casual", "390x844", script, "", {{"rank", valueOf(Rank::GoldI)}});
+    if (run.output.find("could not start") != std::string::npos)
+        GTEST_SKIP() << "no surfaceless EGL";
+    ASSERT_EQ(run.status, 0) << run.output;
+    const nlohmann::json saved = nlohmann::json::parse(readFileBytes(dir / "casual/slot0_save.json"), nullptr, false);
+    EXPECT_EQ(saved.value("playerStats", nlohmann::json::object()).value("seenCasualInfo", 0), 1);
+    ASSERT_TRUE(saved.contains("casualRun")) << saved.dump();
+    EXPECT_EQ(saved["casualRun"].value("rank", -1), valueOf(Rank::SilverI));
 }
 
 // Two returning players wear sea breeze: one whose slot has it, one who picks it in the skin

@@ -11,6 +11,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/PoolManager.h"
+#include "engine/content/DrawNode.h"
 #include "engine/core/Director.h"
 #include "engine/core/Touch.h"
 #include "engine/platform/FileUtils.h"
@@ -493,6 +494,37 @@ TEST_F(BaseGameSceneMovesTest, QueriesWalkTheGridFromTheBottomRowUp)
     EXPECT_TRUE(board->_gridOverlay->isVisible());
     board->outlineTiles({board->getTile(1, 1)});
     EXPECT_EQ(board->_gridOverlay->getHolders(), 2);
+}
+
+// The hole over an outlined tile leaves the same margin round it on every side, whether the
+// tile is outlined alone or with others.
+TEST_F(BaseGameSceneMovesTest, AnOutlinedTilesHoleSurroundsItsCellEvenly)
+{
+    ScriptedBoardScene* board = makeBoard(kF1);
+    ArtifactTile* tile = board->getTile(1, 2);
+    const float t = board->_tileSize, u = board->_unit;
+    const Rect expected(tile->getPosition() - Vec2(u, u), Size(t + 2 * u, t + 2 * u));
+    auto holeBounds = [board] {
+        DrawNode* stencil = board->_gridOverlay->getStencil();
+        const int count = stencil->getTriangleCount();
+        const V2F_C4B_T2F* vertices = stencil->getTriangleVertices();
+        Rect bounds(vertices[0].vertices, Size(0, 0));
+        for (int i = 1; i < count; ++i)
+            bounds = bounds.unionWith(Rect(vertices[i].vertices, Size(0, 0)));
+        return bounds;
+    };
+    board->outlineTiles({tile});
+    ASSERT_GT(board->_gridOverlay->getStencil()->getTriangleCount(), 0);
+    const Rect together = holeBounds();
+    board->_gridOverlay->clear();
+    board->outlineTile(tile, true);
+    const Rect alone = holeBounds();
+    for (const Rect& hole : {together, alone}) {
+        EXPECT_NEAR(hole.getMinX(), expected.getMinX(), 0.01f);
+        EXPECT_NEAR(hole.getMinY(), expected.getMinY(), 0.01f);
+        EXPECT_NEAR(hole.getMaxX(), expected.getMaxX(), 0.01f);
+        EXPECT_NEAR(hole.getMaxY(), expected.getMaxY(), 0.01f);
+    }
 }
 
 TEST_F(BaseGameSceneMovesTest, MidDragFrameShowsTheWrapCopyEnteringAtTheFarEnd)

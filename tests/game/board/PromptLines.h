@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/LineBreaks.h"
 #include "engine/content/Label.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/ui/RichElementText.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/RichTextLineBreaker.h"
 #include "game/app/IOSUtilities.h"
+#include "tests/engine/ui/FreeTypeWidths.h"
 
 namespace engine::test::PromptLines {
 
@@ -70,6 +73,41 @@ inline void expectReadableBreaks(const std::vector<std::string>& lines, const st
             for (std::size_t at = joined.find(word); at != std::string::npos; at = joined.find(word, at + 1))
                 EXPECT_FALSE(at < cut && at + word.size() > cut)
                     << key << ": \"" << word << "\" split as \"" << lines[i - 1] << "\" / \"" << lines[i] << "\"";
+    }
+}
+
+// The languages the game ships, each with its own table.
+inline const std::vector<std::string>& everyLanguage()
+{
+    static const std::vector<std::string> languages = {"en", "en-GB", "de", "es", "fr", "fr-CA", "it", "ja", "ko",
+                                                       "nl", "pl", "pt-BR", "ru", "tr", "zh-Hans", "zh-Hant", "ar"};
+    return languages;
+}
+
+// Every line of the prompt begins where the text it was made of lets a line break: no word is
+// cut where a highlighted part of it meets the rest ("tilvan" / "에"), and no opening mark is
+// left at a line's end. The lines are found in the prompt's own text, where the spaces the
+// alignment trimmed are still there.
+inline void expectBreaksWhereTheTextAllows(ui::RichText* prompt, const std::string& language, const std::string& key)
+{
+    std::string source;
+    for (const ui::RichElement* element : prompt->getElements())
+        if (element->getType() == ui::RichElement::Type::TEXT)
+            source += static_cast<const ui::RichElementText*>(element)->getText();
+    const std::vector<std::string> lines = of(prompt);
+    const std::vector<std::string> chars = charactersOf(source);
+    const std::vector<bool> breaks = LineBreaks::opportunities(chars, LineBreaks::Unit::character, language);
+    std::size_t at = 0;  // bytes of source read
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty())
+            continue;
+        const std::size_t found = source.find(lines[i], at);
+        ASSERT_NE(found, std::string::npos) << key << ": line " << i << " \"" << lines[i] << "\" not in \"" << source << "\"";
+        const std::size_t index = charactersOf(source.substr(0, found)).size();
+        const bool afterLineFeed = index > 0 && chars[index - 1] == "\n";
+        if (i > 0 && index > 0 && !afterLineFeed)
+            EXPECT_TRUE(breaks[index]) << key << ": \"" << lines[i - 1] << "\" / \"" << lines[i] << "\"";
+        at = found + lines[i].size();
     }
 }
 

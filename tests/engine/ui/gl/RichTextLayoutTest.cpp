@@ -62,6 +62,65 @@ TEST_F(RichTextLayoutTest, AClosingMarkGoesDownWithTheWordItFollows)
         (Lines{{"you got a ", "power-up"}, {" now"}}));
 }
 
+// A highlighted word and what follows it in the next element are one word where no space or
+// mark parts them: the line breaks there only where the text does. The word goes down with its
+// ending when the ending does not fit, or keeps it past the line's edge when the word fills the
+// line alone; the ending goes down only when it does not fit.
+TEST_F(RichTextLayoutTest, AWordJoinedAcrossElementsBreaksOnlyWhereTheTextDoes)
+{
+    const std::string colour = "<font color=\"#ff0000\">";
+    struct Case {
+        std::string xml;
+        std::string fits;  // the width is made for this text
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"you got " + colour + "tilvan</font>s here", "you got tilvan", {{"you got "}, {"tilvan", "s here"}}},
+        {"you got " + colour + "tilvan</font>s here", "you got tilvans", {{"you got ", "tilvan", "s"}, {" here"}}},
+        {colour + "tilvan</font>s here", "tilvan", {{"tilvan", "s"}, {" here"}}},
+        {"you got " + colour + "tilvan</font> here", "you got tilvan", {{"you got ", "tilvan"}, {" here"}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lines(rich(c.xml, widthOf(c.fits) + 0.5f)), c.expected) << c.xml << " in " << c.fits;
+    }
+}
+
+// A word wider than the line, or a stop hung past its edge, fills the line: what follows starts
+// the next one rather than run further past the edge.
+TEST_F(RichTextLayoutTest, WhatRunsPastTheLinesEdgeLeavesNoRoomBehindIt)
+{
+    const std::string word = "extraordinarily";
+    EXPECT_EQ(lines(rich(word + "<b> x</b>", widthOf(word) / 2.0f)), (Lines{{word}, {" x"}}));
+    if (!fontInstalled(kCjkFont)) {
+        GTEST_SKIP() << "no CJK font";
+    }
+    ValueMap settings = cjkDefaults("zh-Hans");
+    EXPECT_EQ(lines(rich("一二三四。<b>五六</b>", widthOf("一二三四", 20.0f, kCjkFont) + 0.5f, settings)),
+              (Lines{{"一二三四。"}, {"五六"}}));
+}
+
+// Japanese: an opening bracket stays with what it opens, also when that is highlighted and
+// what closes it does not fit; kanji alone keep their phrase as Japanese, not break as Chinese.
+TEST_F(RichTextLayoutTest, JapaneseBreaksAcrossElementsByItsOwnRules)
+{
+    if (!fontInstalled(kCjkFont)) {
+        GTEST_SKIP() << "no CJK font";
+    }
+    const ValueMap japanese = cjkDefaults("ja");
+    const std::string colour = "<font color=\"#ff0000\">";
+    auto width = [](const std::string& text) { return widthOf(text, 20.0f, kCjkFont) + 0.5f; };
+    // The highlighted word does not fit behind the bracket, or what closes it does not.
+    const std::pair<const char*, Lines> brackets[] = {
+        {"押して「クリ", {{"押して"}, {"「", "クリア", "」"}, {"する"}}},
+        {"押して「クリア", {{"押して"}, {"「", "クリア", "」する"}}},
+    };
+    for (const auto& [fits, expected] : brackets) {
+        EXPECT_EQ(lines(rich("押して「" + colour + "クリア</font>」する", width(fits), japanese)), expected) << fits;
+    }
+    EXPECT_EQ(lines(rich("タイルは" + colour + "六角形</font>です", width("タイルは六角"), japanese)),
+              (Lines{{"タイルは"}, {"六角形", "です"}}));
+}
+
 TEST_F(RichTextLayoutTest, WrapModeOneTakesAtLeastOneCharacterPerLine)
 {
     ValueMap settings = defaults();

@@ -113,5 +113,31 @@ TEST_F(RichTextRevealTest, ShrinkingStepsATenthAtATimeAtMostNineTimes)
     EXPECT_GT(some->getDefaults().at(RichText::KEY_FONT_SIZE).asFloat(), 2.0f);
 }
 
+// Japanese gives up keeping its phrases whole only to fit a height; fitted again in a wider box
+// it keeps them as a text made for that box does.
+TEST_F(RichTextRevealTest, ATextFittedAgainInAWiderBoxKeepsItsPhrasesAgain)
+{
+    if (!fontInstalled(kCjkFont)) {
+        GTEST_SKIP() << "no CJK font";
+    }
+    const std::string text = "今の手はマッチしたので、戻せません。";
+    RichText* refitted = rich(text, widthOf("今の手はマッチ", 20.0f, kCjkFont) + 0.5f, cjkDefaults("ja"));
+    ASSERT_NE(refitted, nullptr);
+    refitted->shrinkToFitHeight(refitted->getDrawnBox().size.height - 1.0f);
+
+    const float size = refitted->getDefaults().at(RichText::KEY_FONT_SIZE).asFloat();
+    const float wider = widthOf("今の手はマッチした", size, kCjkFont) + 0.5f;
+    refitted->setIgnoreSize(true);
+    refitted->setContentSize(Size(wider, 0.0f));
+    refitted->setIgnoreSize(false);
+    refitted->shrinkToFitHeight(1000.0f);
+
+    ValueMap settings = cjkDefaults("ja");
+    settings[RichText::KEY_FONT_SIZE] = Value(size);
+    const Lines madeForTheBox = lines(rich(text, wider, settings));
+    EXPECT_EQ(madeForTheBox, (Lines{{"今の手は"}, {"マッチしたので、"}, {"戻せません。"}}));
+    EXPECT_EQ(lines(refitted), madeForTheBox);
+}
+
 } // namespace
 } // namespace engine::test

@@ -46,9 +46,18 @@ protected:
         return text;
     }
 
-    static float widthOf(const std::string& text, float size = 20.0f)
+    // The defaults of a text in the CJK test font, written in the language.
+    static ValueMap cjkDefaults(const std::string& language)
     {
-        Label* label = Label::createWithTTF(text, kSansFont, size);
+        ValueMap settings = defaults();
+        settings[ui::RichText::KEY_FONT_FACE] = Value(kCjkFont);
+        settings[ui::RichText::KEY_LANGUAGE] = Value(language);
+        return settings;
+    }
+
+    static float widthOf(const std::string& text, float size = 20.0f, const char* font = kSansFont)
+    {
+        Label* label = Label::createWithTTF(text, font, size);
         EXPECT_NE(label, nullptr);
         return label != nullptr ? label->getContentSize().width : 0.0f;
     }

@@ -2,6 +2,7 @@
 #include "game/app/audio/SampleWriter.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -352,5 +353,107 @@ TEST(AudioSample, SoundsAtTheMixRateKeepEveryFrameAcrossBlocks)
             }
         }
         EXPECT_NEAR(sample->at(kFrames - 1, 0), frames[static_cast<size_t>((kFrames - 1) * channels)], 1.0f / 16384);
+    }
+}
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A tenth of a second of a 440 Hz tone at half scale, mono at 48 kHz, written by libsndfile in
+// `format`, as another program would write it; nothing when it cannot write that format.
+std::vector<std::uint8_t> toneWrittenAs(int format)
+{
+    const std::string path = tilvan::test::scratchRoot() + "/audio-coding";
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file)
+        return {};
+    std::vector<float> tone(4800);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 440 * static_cast<double>(i) / 48000));
+    sf_writef_float(file, tone.data(), static_cast<sf_count_t>(tone.size()));
+    sf_close(file);
+    return bytesOf(path);
+}
+
+void putLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The tone as MP3 inside a WAV file behind the format tag of MPEG layer 3 (0x0055), as some
+// converters write it.
+std::vector<std::uint8_t> mpegInWav()
+{
+    const std::vector<std::uint8_t> mp3 = toneWrittenAs(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+    std::vector<std::uint8_t> format;
+    for (const auto& [value, width] : {std::pair{0x0055u, 2}, {1u, 2}, {48000u, 4}, {8000u, 4}, {1u, 2}, {0u, 2},
+                                       {12u, 2}, {1u, 2}, {2u, 4}, {144u, 2}, {1u, 2}, {0u, 2}})
+        putLittleEndian(format, value, width);
+    std::vector<std::uint8_t> wav = {'R', 'I', 'F', 'F'};
+    putLittleEndian(wav, static_cast<std::uint32_t>(4 + 8 + format.size() + 8 + mp3.size()), 4);
+    wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    putLittleEndian(wav, static_cast<std::uint32_t>(format.size()), 4);
+    wav.insert(wav.end(), format.begin(), format.end());
+    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+    putLittleEndian(wav, static_cast<std::uint32_t>(mp3.size()), 4);
+    wav.insert(wav.end(), mp3.begin(), mp3.end());
+    return wav;
+}
+
+}  // namespace
+
+// The game's sounds are PCM, floating point or ADPCM in WAV and PCM in FLAC: those play. The
+// reader knows other codings behind a WAV's format tag, some of which it reports as longer
+// than it decodes them (an MP3 reported 7,055 frames and gave 768 of silence): each of those
+// is refused with a line naming it, before anything is decoded.
+TEST(AudioSample, OnlyTheCodingsOfTheGamesSoundsAreRead)
+{
+    const int read[] = {
+        SF_FORMAT_WAV | SF_FORMAT_PCM_U8,     SF_FORMAT_WAV | SF_FORMAT_PCM_16,    SF_FORMAT_WAV | SF_FORMAT_PCM_24,
+        SF_FORMAT_WAV | SF_FORMAT_PCM_32,     SF_FORMAT_WAV | SF_FORMAT_FLOAT,     SF_FORMAT_WAV | SF_FORMAT_DOUBLE,
+        SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM,  SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM,  SF_FORMAT_WAVEX | SF_FORMAT_PCM_16,
+        SF_FORMAT_WAVEX | SF_FORMAT_FLOAT,    SF_FORMAT_FLAC | SF_FORMAT_PCM_16,   SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
+    };
+    for (const int format : read) {
+        SCOPED_TRACE(testing::Message() << std::hex << format);
+        const std::vector<std::uint8_t> bytes = toneWrittenAs(format);
+        ASSERT_FALSE(bytes.empty());
+        std::string error;
+        const auto sample = audio::Sample::decode(bytes, 48000, error);
+        ASSERT_NE(sample, nullptr) << error;
+        ASSERT_GE(sample->frameCount(), 4800);
+        float peak = 0;
+        for (std::int64_t f = 0; f < 4800; ++f)
+            peak = std::max(peak, std::abs(sample->at(f, 0)));
+        EXPECT_NEAR(peak, 0.5f, 0.03f);
+    }
+
+    const struct {
+        const char* coding;
+        std::vector<std::uint8_t> bytes;
+    } refused[] = {
+        {"MPEG Layer III", mpegInWav()},
+        {"A-Law", toneWrittenAs(SF_FORMAT_WAV | SF_FORMAT_ALAW)},
+        {"U-Law", toneWrittenAs(SF_FORMAT_WAVEX | SF_FORMAT_ULAW)},
+        {"GSM 6.10", toneWrittenAs(SF_FORMAT_WAV | SF_FORMAT_GSM610)},
+        {"32kbs G721 ADPCM", toneWrittenAs(SF_FORMAT_WAV | SF_FORMAT_G721_32)},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.coding);
+        ASSERT_FALSE(c.bytes.empty());
+        std::string error;
+        EXPECT_EQ(audio::Sample::decode(c.bytes, 48000, error), nullptr);
+        EXPECT_EQ(error, std::string("unsupported sample coding (") + c.coding +
+                             "): only PCM, floating point, IMA ADPCM and Microsoft ADPCM are read");
     }
 }

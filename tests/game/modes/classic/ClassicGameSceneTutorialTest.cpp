@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/Label.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
 #include "game/app/LocManager.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/Rank.h"
@@ -340,16 +342,59 @@ TEST_F(GuidedLevelTest, ThePlayersClassicRunRankAndRecordsComeOutUntouched)
 
     lost->restart();
     GuidedLevelProbe* turned = makeLevel(0, 1);
-    turned->onOrientationChanged();
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(SaveKeys::changedOrientation);
     for (int frame = 0; frame < 60; ++frame)
         turned->stepFrame();
     EXPECT_EQ(keep(), kept) << "after a retry and a resize";
-    EXPECT_EQ(routes.asked, (std::vector<std::string>{"menu", "level 0,1", "level 0,1"}));
+    EXPECT_EQ(routes.asked, (std::vector<std::string>{"menu", "level 0,1"}));
 
     const RankData* after = RankData::getInstance();
     EXPECT_EQ(after->rank, before.rank);
     EXPECT_EQ(after->levelsCleared, before.levelsCleared);
     EXPECT_EQ(after->levelsToClear, before.levelsToClear);
+}
+
+// A level part played when the window takes a new size: the shell is told the level cannot be
+// laid out again, so it keeps the level's picture whole, and the size change neither restarts
+// the level nor turns it into a classic run; the board, its counts and the menu open over it
+// stay as they were.
+TEST_F(GuidedLevelTest, ANewWindowSizeKeepsTheLevelWhereThePlayerWas)
+{
+    GuidedRoutes routes;
+    std::vector<std::string> classicRuns;
+    SceneRoutes::Table table;
+    table.classicGame = [&classicRuns](GameMode, const nlohmann::json& settings) -> Scene* {
+        classicRuns.push_back(settings.dump());
+        return nullptr;
+    };
+    SceneRoutes::Substitution classicRoute(std::move(table));
+    GuidedLevelProbe* board = makeLevel(0, 2);
+    landOpening(board);
+    for (TileType type : {TileType::square, TileType::triangle})
+        board->onMatched(type, guidedRun(board), 0);
+    board->_powerUpSlots.progress = 3;
+    board->cornerPressed();
+    const auto state = [board] {
+        std::string tiles;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                tiles += std::to_string(static_cast<int>(board->getTile(row, column)->getType()));
+        return tiles + " " + std::to_string(board->getScore()) + " " + std::to_string(board->getClearCounter()) +
+               " " + std::to_string(board->_powerUpSlots.progress) + " " + std::to_string(board->_popUpManager->getPopUps().size());
+    };
+    const std::string before = state();
+    const PopUp* menu = board->top();
+    ASSERT_NE(dynamic_cast<const MenuPopUp*>(menu), nullptr);
+
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    EXPECT_FALSE(dispatcher->hasEventListener(SaveKeys::changedOrientation)) << "the shell would lay it out";
+    dispatcher->dispatchCustomEvent(SaveKeys::changedOrientation);
+    for (int frame = 0; frame < 60; ++frame)
+        board->stepFrame();
+    EXPECT_TRUE(routes.asked.empty());
+    EXPECT_TRUE(classicRuns.empty());
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(board->top(), menu);
 }
 
 // At 1/60 s a frame: the score at 0.25 s, its rule full at 0.45, "good try!" at 0.7, its rule

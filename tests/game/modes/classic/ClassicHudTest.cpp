@@ -11,6 +11,7 @@
 #include "engine/content/DrawNode.h"
 #include "engine/content/Label.h"
 #include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/core/Touch.h"
 #include "engine/ui/RichText.h"
 #include "engine/base/AffineTransform.h"
@@ -24,9 +25,11 @@
 #include "game/board/TileType.h"
 #include "game/data/SaveKeys.h"
 #include "game/modes/classic/ClassicLevelGeometry.h"
+#include "game/popups/ClassicDebugPopUp.h"
 #include "game/ui/ClipSprite.h"
 #include "game/ui/FillToggle.h"
 #include "game/ui/SimpleButton.h"
+#include "game/visual/AttentionLineEffect.h"
 #include "game/visual/ColorMath.h"
 #include "game/visual/FillRect.h"
 #include "game/visual/LevelClearedEffect.h"
@@ -120,6 +123,36 @@ protected:
     {
         for (int frame = 0; frame < static_cast<int>(std::lround(seconds / kHudStep)); ++frame)
             board->stepFrame(kHudStep);
+    }
+
+    // The widest run of the skin's background colour (the line's filled part) along the level
+    // line's middle, through the point `into` pixels from the line's left end; {-1, -1} when that
+    // point does not show it.
+    static std::pair<int, int> filledSpan(const Frame& frame, HudProbe* board, float into)
+    {
+        const Color3B ink = getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin());
+        const float length = 3.0f * 132.7587f;
+        const int inside = static_cast<int>(board->levelLineCentre.x - length / 2 + into);
+        // The row through the line's middle, whichever pixel row that falls on.
+        int first = -1, last = -1;
+        for (int y = static_cast<int>(board->levelLineCentre.y) - 1; y <= static_cast<int>(board->levelLineCentre.y) + 1; ++y) {
+            const auto isInk = [&](int x) {
+                const Pixel p = frame.fromBottom(x, y);
+                return std::abs(p[0] - ink.r) <= 8 && std::abs(p[1] - ink.g) <= 8 && std::abs(p[2] - ink.b) <= 8;
+            };
+            if (!isInk(inside))
+                continue;
+            int from = inside, to = inside;
+            while (from > 0 && isInk(from - 1))
+                --from;
+            while (to + 1 < 750 && isInk(to + 1))
+                ++to;
+            if (to - from > last - first) {
+                first = from;
+                last = to;
+            }
+        }
+        return {first, last};
     }
 
     static float clipOf(FillRect* rect)
@@ -685,36 +718,36 @@ TEST_F(ClassicHudTest, TheFilledLineReadsBackAtItsFraction)
     board->clearCounter = 10;
     board->startLevelLineFill();
     run(board, 0.25f);
-    const Frame frame = draw({scene});
-    const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
-    const Color3B ink = getSkinBackgroundColor(skin);
     const float length = 3.0f * 132.7587f;
-    const int inside = static_cast<int>(board->levelLineCentre.x - length / 2 + 5.0f / 35.0f * length);
-    // The row through the line's middle, whichever pixel row that falls on.
-    int first = -1, last = -1;
-    for (int y = static_cast<int>(board->levelLineCentre.y) - 1; y <= static_cast<int>(board->levelLineCentre.y) + 1; ++y) {
-        const auto isInk = [&](int x) {
-            const Pixel p = frame.fromBottom(x, y);
-            return std::abs(p[0] - ink.r) <= 8 && std::abs(p[1] - ink.g) <= 8 && std::abs(p[2] - ink.b) <= 8;
-        };
-        if (!isInk(inside))
-            continue;
-        int from = inside, to = inside;
-        while (from > 0 && isInk(from - 1))
-            --from;
-        while (to + 1 < 750 && isInk(to + 1))
-            ++to;
-        if (to - from > last - first) {
-            first = from;
-            last = to;
-        }
-    }
+    const auto [first, last] = filledSpan(draw({scene}), board, 5.0f / 35.0f * length);
     ASSERT_GE(first, 0);
     // Each end lies within 2 px of the segment's round end: 2 units beyond its line.
     const float x0 = board->levelLineCentre.x - length / 2;
     const float radius = 2.0f * board->_unit;
     EXPECT_NEAR(static_cast<float>(first), x0 - radius, 2.0f);
     EXPECT_NEAR(static_cast<float>(last + 1), x0 + 10.0f / 35.0f * length + radius, 2.0f);
+}
+
+// The developer panel's fill leaves the run one clear short of its special, and the line shows
+// it so at once: its filled part reaches the new fraction without waiting for a refill.
+TEST_F(ClassicHudTest, TheDevelopersFillBringsTheLineUpToOneClearShort)
+{
+    GameDataManager::getInstance()->developerMode = true;
+    HudProbe* board = makeHud();
+    board->clearCounter = 5;
+    board->startLevelLineFill();
+    run(board, 0.25f);
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(ClassicDebugPopUp::kFillUpMatchesEvent);
+    ASSERT_EQ(board->clearCounter, board->clearsToNextSpecial - 1);
+    board->stepFrame(kHudStep);
+
+    const float length = 3.0f * 132.7587f;
+    const float fraction = static_cast<float>(board->clearCounter) / static_cast<float>(board->clearsToNextSpecial);
+    const auto [first, last] = filledSpan(draw({scene}), board, 0.5f * length);
+    ASSERT_GE(first, 0) << "the filled part does not reach half way";
+    const float x0 = board->levelLineCentre.x - length / 2;
+    EXPECT_NEAR(static_cast<float>(last + 1), x0 + fraction * length + 2.0f * board->_unit, 2.0f);
+    GameDataManager::getInstance()->developerMode = false;
 }
 
 // The line grows past its length as the draw-in ends and reads its plain length after.
@@ -877,6 +910,40 @@ TEST_F(ClassicPromptTest, StepThreeTracesToTheLineAndStepFourRemovesIt)
     board->classicTutorialStep = 4;
     board->showTutorialStep(4);
     EXPECT_EQ(board->pathTrace, nullptr);
+}
+
+// The ring round the rank button, pressed part-way through a later sweep, draws that sweep to
+// its end and goes; it neither stops in the middle of its strokes nor starts another.
+TEST_F(ClassicPromptTest, PressingTheRankButtonLetsItsRingFinishTheSweepUnderWay)
+{
+    HudProbe* board = makeHud(GameMode::classic, Rank::BronzeII);
+    board->classicTutorialStep = 33;
+    board->showTutorialStep(33);
+    ASSERT_FALSE(board->_attentionEffects.empty());
+    AttentionLineEffect* ring = board->_attentionEffects.back();
+    const auto ringing = [board, ring] {
+        return std::find(board->_attentionEffects.begin(), board->_attentionEffects.end(), ring) !=
+            board->_attentionEffects.end();
+    };
+    for (int frame = 0; frame < 1000 && ring->getLoopCount() < 2; ++frame)
+        board->stepFrame(kHudStep);
+    ASSERT_EQ(ring->getLoopCount(), 2);
+    run(board, 0.25f);
+    const int loops = ring->getLoopCount();
+
+    board->onRankButtonReleased();
+    EXPECT_EQ(board->shownTutorialStep, 34);
+    board->popUps()->popPopUp();
+    board->stepFrame(kHudStep);
+    ASSERT_TRUE(ringing()) << "the ring went before its sweep was drawn";
+    EXPECT_FALSE(ring->isFinished());
+    float seconds = 0.0f;
+    while (ringing() && seconds < 5.0f) {
+        EXPECT_EQ(ring->getLoopCount(), loops);
+        board->stepFrame(kHudStep);
+        seconds += kHudStep;
+    }
+    EXPECT_FALSE(ringing());
 }
 
 // Outside the first lessons and the level-clear lesson the ranked HUD leaves for the prompt.

@@ -11,7 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/Label.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/ui/RichText.h"
 #include "game/data/SaveKeys.h"
+#include "game/scenes/SceneRoutes.h"
 #include "game/scenes/SpriteSheets.h"
 #include "game/ui/PopUpManager.h"
 #include "game/ui/SimpleButton.h"
@@ -214,6 +217,95 @@ TEST_P(ClassicLessonsTest, EveryLessonPlaysThroughToItsEnd)
         const int next = levelClear ? 17 : 31;
         EXPECT_TRUE(hands.waitFor([board, next] { return board->classicTutorialStep == next; }, 5.0f))
             << "the next lesson did not start";
+    }
+}
+
+// The shell's question before it lays the running scene out for a new window size; a scene
+// that answers no keeps its picture whole until it answers yes.
+bool shellMayLayOutNow()
+{
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (!dispatcher->hasEventListener(SaveKeys::changedOrientation))
+        return false;
+    bool now = true;
+    dispatcher->dispatchCustomEvent(SaveKeys::mayLayOutNow, &now);
+    return now;
+}
+
+// A lesson on a casual board, part played, and the window resized: the lesson goes on in the
+// same scene, its step and words as they were, and counts every unsplit made before the resize;
+// once the mascot has left, the board is laid out for the new size from the run as saved.
+TEST_F(ClassicLessonTest, ALessonUnderWayKeepsItsWordsThroughAResize)
+{
+    struct Case {
+        const char* name;
+        Rank rank;
+        const char* grid;
+        std::string seen;
+        std::function<void(LessonHands&)> before;
+        std::function<void(LessonHands&)> after;
+    };
+    const auto unsplit = [](LessonHands& hands, int times) {
+        for (int i = 0; i < times; ++i) {
+            hands.lay(kLessonUnsplit);
+            hands.slideRow(0, 1);
+            hands.wait(2.0f);
+        }
+    };
+    const Case cases[] = {
+        {"split tiles, one unsplit before the resize", Rank::SilverI, "0,1,2,3/1,2,3,0/2,3,0,1|2/0,0,2,0",
+            SaveKeys::seenSplitTutorial,
+            [&unsplit](LessonHands& hands) {
+                hands.slideRow(0, 1);
+                hands.waitForStep(24);
+                hands.slideRow(0, 1);
+                hands.waitForStep(26, 7.0f);
+                unsplit(hands, 1);
+            },
+            [&unsplit](LessonHands& hands) { unsplit(hands, 3); }},
+        {"connected tiles", Rank::SilverII, "0,0<,2,3/1,2,3,0/2,3,0,1/3,0,1,2", SaveKeys::seenConnectedTutorial,
+            [](LessonHands& hands) { hands.waitForStep(41, 10.0f); },
+            [](LessonHands& hands) { hands.slideRow(0, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshPlayer();
+        lessonStats({SaveKeys::didGameOverTutorial, SaveKeys::didGameOverTutorialWithPowers,
+            SaveKeys::seenPowerTutorial, SaveKeys::seenSplitTutorial, SaveKeys::didLevelClearTutorial,
+            SaveKeys::seenConnectedTutorial, "didMysteryTileTutorial", SaveKeys::seenGoldRankTutorial,
+            SaveKeys::seenUndoTutorial});
+        setStat(c.seen, 0);
+        std::vector<nlohmann::json> rebuilt;
+        SceneRoutes::Table table;
+        table.classicGame = [&rebuilt](GameMode mode, const nlohmann::json& settings) {
+            EXPECT_EQ(mode, GameMode::casual);
+            rebuilt.push_back(settings);
+            return static_cast<Scene*>(nullptr);
+        };
+        SceneRoutes::Substitution routes(std::move(table));
+        LessonProbe* board = startRun(GameMode::casual, c.rank, c.grid);
+        LessonHands hands(board);
+        c.before(hands);
+        ASSERT_NE(board->_prompt, nullptr);
+        const ui::RichText* words = board->_prompt;
+        const int step = board->shownTutorialStep;
+
+        hands.waitUntilIdle();
+        EXPECT_FALSE(shellMayLayOutNow()) << "laid out again mid-lesson";
+        hands.wait(1.0f);
+        EXPECT_EQ(board->_prompt, words);
+        EXPECT_TRUE(words->isVisible());
+        EXPECT_EQ(board->shownTutorialStep, step);
+        EXPECT_TRUE(rebuilt.empty());
+
+        c.after(hands);
+        EXPECT_TRUE(hands.waitFor([board] { return board->_snake == nullptr; }, 40.0f)) << "the mascot stays";
+        EXPECT_EQ(stat(c.seen), 1) << "the lesson played through to its end";
+        hands.waitUntilIdle();
+        EXPECT_TRUE(shellMayLayOutNow());
+        Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(SaveKeys::changedOrientation);
+        ASSERT_EQ(rebuilt.size(), 1u);
+        EXPECT_FALSE(rebuilt[0].value(SaveKeys::newGame, true)) << "from the run as saved";
     }
 }
 

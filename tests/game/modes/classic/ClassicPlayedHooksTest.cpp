@@ -16,6 +16,7 @@
 #include "game/data/SaveKeys.h"
 #include "game/ui/PopUpManager.h"
 #include "game/ui/SimpleButton.h"
+#include "game/visual/ColorMath.h"
 #include "game/visual/FillRect.h"
 #include "game/visual/PathTraceEffect.h"
 #include "game/visual/SkinPalette.h"
@@ -227,6 +228,37 @@ TEST_F(PlayedHooksTest, TheRankBadgeStaysInSightWhileHeld)
     button->release(false);
     EXPECT_TRUE(badge->isVisible());
     EXPECT_TRUE(board->popUps()->hasPopUps());
+}
+
+// A match lights the board's background in a shade of the colour it has just given the screen
+// around the grid, not of the colour the screen had before it.
+TEST_F(PlayedHooksTest, AMatchFlashesTheLightsInTheColourItGivesTheScreen)
+{
+    class LitProbe : public LessonProbe {
+    public:
+        using BaseGameScene::_backgroundMatrix;
+        using BaseGameScene::_screenFill;
+    };
+    LitProbe* board = startRun<LitProbe>(GameMode::classic, Rank::BronzeII, kLessonMatch,
+        [](nlohmann::json& run) { run[SaveKeys::lastClearType] = static_cast<int>(TileType::circle); });
+    LessonHands hands(board);
+    hands.waitUntilIdle();
+    const SkinType skin = LayoutMetrics::getInstance()->getCurrentSkin();
+    const Color3B square = getSkinTileColor(skin, TileType::square);
+    ASSERT_EQ(board->_screenFill->getColor(), getSkinTileColor(skin, TileType::circle));
+    ASSERT_NE(board->_backgroundMatrix, nullptr);
+    ASSERT_FALSE(board->_backgroundMatrix->getChildren().empty());
+
+    // Row 0 slid one cell right lines up three squares.
+    RunFinger finger(board, 0, 0);
+    hands.frame();
+    finger.moveBy(1.0f, 0.0f);
+    hands.frame();
+    finger.release();
+    ASSERT_TRUE(hands.waitFor([board, &square] { return board->_screenFill->getColor() == square; }, 2.0f))
+        << "the squares never cleared";
+    for (Node* light : board->_backgroundMatrix->getChildren())
+        ASSERT_EQ(light->getColor(), darkenColor(square));
 }
 
 } // namespace

@@ -36,5 +36,26 @@ TEST_F(ClassicPromptLinesTest, JapaneseLessonsBreakWhereJapaneseLinesMay)
     LocManager::getInstance()->loadLanguageTable(IOSUtilities::getLocalizationPath("en"), "en");
 }
 
+// The lessons' words over a classic board on a phone in every language: each line begins where
+// its text lets a line break, also where a highlighted word meets the particle or the mark that
+// follows it ("분할 타일" / "에는", "매치가 없던 이동" / "은").
+TEST_F(ClassicPromptLinesTest, EveryLessonBreaksWhereItsTextLetsALineBreak)
+{
+    useFrameSize(390, 844);
+    for (const std::string& language : PromptLines::everyLanguage()) {
+        SCOPED_TRACE(language);
+        LocManager::getInstance()->loadLanguageTable(IOSUtilities::getLocalizationPath(language), language);
+        LayoutMetrics::destroyInstance();
+        LessonProbe* board = startRun(GameMode::classic, Rank::BronzeIII, nullptr);
+        const Color3B highlight = getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin());
+        for (const std::string& key : PromptLines::keysOf(language)) {
+            board->showColouredPrompt(LocManager::getInstance()->getText(key, ""), highlight);
+            PromptLines::expectBreaksWhereTheTextAllows(board->_prompt, language, key);
+        }
+    }
+    useFrameSize(750, 1334);
+    LocManager::getInstance()->loadLanguageTable(IOSUtilities::getLocalizationPath("en"), "en");
+}
+
 } // namespace
 } // namespace engine::test

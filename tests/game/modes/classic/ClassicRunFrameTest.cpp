@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/Sprite.h"
 #include "engine/core/Scheduler.h"
 #include "game/app/AudioManager.h"
 #include "game/app/CloudSyncManager.h"
@@ -74,6 +75,23 @@ TEST_F(RunFrameTest, EarnedPowerUpsAreRevealedLastFirstOneSpinAtATime)
     ASSERT_NE(board->powerUpSpinner, nullptr);
     EXPECT_EQ(board->spinnerPowerUpType, PowerUpType::add);
     EXPECT_TRUE(board->pendingPowerUpGrants.empty());
+}
+
+// While the reel turns, the box that was charging shows the charge it had reached at the
+// box's own size, as its growth drew it, not stretched past the box.
+TEST_F(RunFrameTest, TheChargingBoxKeepsItsSizeWhileAPowerUpIsRevealed)
+{
+    FrameProbe* board = makeScene<FrameProbe>(GameMode::classic, rankSettings(Rank::SilverI, true));
+    open(board);
+    Sprite* fill = board->getChargingFill();
+    ASSERT_NE(fill, nullptr);
+    ASSERT_GT(fill->getScaleX(), 0.0f);
+    ASSERT_LT(fill->getScaleX(), 1.0f) << "the box's rest size is not its art's";
+    board->_powerUpSlots.shownFraction = 0.75f;
+    board->pendingPowerUpGrants = {PowerUpType::add};
+    board->stepFrame(1.0f / 64.0f);
+    ASSERT_NE(board->powerUpSpinner, nullptr);
+    EXPECT_NEAR(fill->getScaleY(), 0.75f * fill->getScaleX(), 1e-5f);
 }
 
 TEST_F(RunFrameTest, GrantsWaitForASettledBoard)

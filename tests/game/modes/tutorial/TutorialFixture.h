@@ -103,6 +103,7 @@ public:
     using TutorialSceneP::introTurnOffset;
     using TutorialSceneP::logoDotSprite;
     using TutorialSceneP::tapLabel;
+    using TutorialSceneP::showWelcomeText;
     using TutorialSceneP::welcomeText;
 
     // A sound the scene played, with the frames the intro snake and the logo showed then.

@@ -44,12 +44,14 @@ TEST_F(TutorialPromptLinesTest, TheDirectionPromptsFullStopNeverBeginsALine)
     }
 }
 
-// Every prompt of the tutorial and the lessons, at a phone's and a tablet's width: no line
-// begins with a stop, a closing mark, a small kana or the prolonged sound mark, and the words
-// that used to be cut stay whole.
+// Every prompt of the tutorial and the lessons in every language, at a phone's and a tablet's
+// width: no line begins with a stop, a closing mark, a small kana or the prolonged sound mark,
+// every line begins where its text lets a line break (a particle stays with the highlighted
+// word it follows, an opening bracket with what it opens), and the words that used to be cut
+// stay whole.
 TEST_F(TutorialPromptLinesTest, EveryPromptBreaksWhereItsLanguageLetsALineBreak)
 {
-    for (const std::string language : {"fr", "ja", "zh-Hans", "ar"}) {
+    for (const std::string& language : PromptLines::everyLanguage()) {
         useLanguage(language);
         const std::vector<std::string> words =
             language == "ja" ? std::vector<std::string>{"クリア", "マッチした", "カウンター"} : std::vector<std::string>{};
@@ -62,8 +64,27 @@ TEST_F(TutorialPromptLinesTest, EveryPromptBreaksWhereItsLanguageLetsALineBreak)
             for (const std::string& key : keys) {
                 tutorial->setAccentPrompt(key);
                 PromptLines::expectReadableBreaks(PromptLines::of(tutorial->_prompt), words, key);
+                PromptLines::expectBreaksWhereTheTextAllows(tutorial->_prompt, language, key);
             }
         }
+    }
+}
+
+// The first words a Korean player reads: the particle joined to the highlighted name stays
+// with it, and the line goes on as far as it has room.
+TEST_F(TutorialPromptLinesTest, TheKoreanWelcomeKeepsItsParticleWithTheName)
+{
+    useLanguage("ko");
+    for (const auto& [width, height] : {std::pair{390, 844}, std::pair{768, 1024}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        useWindow(width, height);
+        TutorialProbe* tutorial = make(0);
+        tutorial->showWelcomeText();
+        ASSERT_NE(tutorial->welcomeText, nullptr);
+        const std::vector<std::string> lines = PromptLines::of(tutorial->welcomeText);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().rfind("tilvan에 오신", 0), 0u) << lines.front();
+        PromptLines::expectBreaksWhereTheTextAllows(tutorial->welcomeText, "ko", "tut_0_welcomeTo");
     }
 }
 

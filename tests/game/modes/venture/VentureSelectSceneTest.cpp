@@ -558,7 +558,9 @@ TEST_F(VentureSelectSceneTest, APopUpCoveredByASlidingChooserTakesNoTap)
 
 // The choosers a new window size stacks again turn to the player's cards, and the page a
 // chosen card led on to opens again on its card: a classic run's skins; a casual rank and the
-// skins it led to; a tempo track and the modes it led to, for that track. All rest at once.
+// skins it led to; a tempo track and the modes it led to, for that track; the casual ranks
+// reached through the first visit's explanation, which the new stack no longer holds once read.
+// All rest at once.
 TEST_F(VentureSelectSceneTest, AChooserTrailBringsBackTheCardsThePlayerTurnedTo)
 {
     (*data->getSkinRecord(getSkinInfo(SkinType::tilvan5).id))[SaveKeys::unlocked] = true;
@@ -578,18 +580,30 @@ TEST_F(VentureSelectSceneTest, AChooserTrailBringsBackTheCardsThePlayerTurnedTo)
         press(key.empty() ? card->getButtons().front() : buttonLabelled(card, key));
         step(1.0f);
     };
+    const auto readExplanation = [this] {
+        press(buttonLabelled(top(), "menu_continue"));
+        step(1.0f);
+    };
     struct Case {
         GameMode mode;
+        bool firstVisit;
         std::function<void()> play;
         std::vector<std::string> stack;
+        // The stack laid out again, where it differs.
+        std::vector<std::string> rebuilt;
     };
     const std::vector<Case> cases{
-        {GameMode::classic, [&] { turn(2); }, {"menu", "skins"}},
-        {GameMode::casual, [&] { turn(1), choose("button_next"), turn(1); }, {"menu", "ranks", "skins"}},
-        {GameMode::tempo, [&] { turn(2), choose(""), turn(1); }, {"menu", "tracks", "tempo modes"}},
+        {GameMode::classic, false, [&] { turn(2); }, {"menu", "skins"}, {}},
+        {GameMode::casual, false, [&] { turn(1), choose("button_next"), turn(1); }, {"menu", "ranks", "skins"}, {}},
+        {GameMode::tempo, false, [&] { turn(2), choose(""), turn(1); }, {"menu", "tracks", "tempo modes"}, {}},
+        {GameMode::casual, true, [&] { readExplanation(), turn(1); }, {"menu", "casual info", "ranks"},
+            {"menu", "ranks"}},
+        {GameMode::casual, true, [&] { readExplanation(), turn(1), choose("button_next"), turn(1); },
+            {"menu", "casual info", "ranks", "skins"}, {"menu", "ranks", "skins"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.mode));
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + (c.firstVisit ? " first visit" : ""));
+        (*data->getPlayerStats())[SaveKeys::seenCasualInfo] = c.firstVisit ? 0 : 1;
         open(c.mode);
         step(1.0f);
         c.play();
@@ -602,7 +616,7 @@ TEST_F(VentureSelectSceneTest, AChooserTrailBringsBackTheCardsThePlayerTurnedTo)
         open(c.mode);
         takeLines("sound");
         trail.reopen(*stack());
-        EXPECT_EQ(kinds(), c.stack);
+        EXPECT_EQ(kinds(), c.rebuilt.empty() ? c.stack : c.rebuilt);
         EXPECT_EQ(carouselCards(), cards);
         if (modes != nullptr)
             EXPECT_EQ(dynamic_cast<const TempoModeSelectPopUp*>(top())->getTrack(), track);
