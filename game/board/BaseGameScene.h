@@ -387,6 +387,9 @@ protected:
     static engine::Rect snakeCover(const Snake* snake, const engine::Vec2& place, bool flipped);
     // A prompt that would lie under the resting mascot's column is wrapped to the room beside it.
     void keepPromptBesideSnake();
+    void wrapPromptBetween(float left, float right);
+    // Letters that still reach the column after wrapping move away from it.
+    void keepWordsOutOfColumn(float left, float right, float columnLeft, float columnRight);
     // Where the mascot's shadow falls: the mascot drawn again this far right and down.
     static constexpr engine::Vec2 kSnakeShadowOffset{25.0f, -50.0f};
     void revealMysteryTile(int row, int column);

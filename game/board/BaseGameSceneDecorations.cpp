@@ -389,16 +389,44 @@ void BaseGameScene::keepPromptBesideSnake()
         const float left = onRight ? _gridRect.getMinX() + margin : std::max(columnRight, _gridRect.getMinX() + margin);
         const float right = onRight ? std::min(columnLeft, _gridRect.getMaxX() - margin) : _gridRect.getMaxX() - margin;
         if (right > left) {
-            // A wrapped text lays its lines out again only when it starts wrapping.
-            _prompt->setIgnoreSize(true);
-            _prompt->setContentSize(engine::Size(right - left, 0));
-            _prompt->setIgnoreSize(false);
-            _prompt->shrinkToFitHeight(getPromptScale() * _promptHeightFactor);
-            _prompt->setPosition(engine::Vec2((left + right) / 2, _promptPosition.y));
+            wrapPromptBetween(left, right);
+            keepWordsOutOfColumn(left, right, columnLeft, columnRight);
         }
     }
     if (revealing)
         _prompt->hideAllLetters();
+}
+
+void BaseGameScene::wrapPromptBetween(float left, float right)
+{
+    // A wrapped text lays its lines out again only when it starts wrapping.
+    _prompt->setIgnoreSize(true);
+    _prompt->setContentSize(engine::Size(right - left, 0));
+    _prompt->setIgnoreSize(false);
+    _prompt->shrinkToFitHeight(getPromptScale() * _promptHeightFactor);
+    _prompt->setPosition(engine::Vec2((left + right) / 2, _promptPosition.y));
+}
+
+// A line may be drawn wider than its box (a word with nowhere to break, a mark hung past the
+// line's end) and a centred one then reaches past both sides: the words step away from the
+// column as far as the grid's edge allows, and are wrapped narrower for what that leaves.
+void BaseGameScene::keepWordsOutOfColumn(float left, float right, float columnLeft, float columnRight)
+{
+    const bool onRight = _snakeOnRight;
+    for (int attempt = 0; attempt < 8 && right > left; ++attempt) {
+        const engine::Rect words = getPromptWordsBox();
+        const float overrun = onRight ? words.getMaxX() - columnLeft : columnRight - words.getMinX();
+        if (words.size.width <= 0 || overrun <= 0)
+            return;
+        const float room = onRight ? words.getMinX() - _gridRect.getMinX() : _gridRect.getMaxX() - words.getMaxX();
+        if (room >= overrun) {
+            _prompt->setPositionX(_prompt->getPositionX() + (onRight ? -overrun : overrun));
+            return;
+        }
+        (onRight ? right : left) += onRight ? -overrun : overrun;
+        if (right > left)
+            wrapPromptBetween(left, right);
+    }
 }
 
 Snake* BaseGameScene::addSnakeWithShadow()

@@ -176,7 +176,7 @@ bool WhatsNewPopUp::init(WhatsNew feature, Rank rank, SkinType skin, bool info, 
     setBackground(grown, backgroundColor);
 
     addChild(createContent(feature, rank), 1);
-    keepDescriptionAboveRows();
+    keepDescriptionClear();
     setTitle(infoMode ? loc->getText(TextKeys::menu_rankInfo, "rank info") : loc->getText(TextKeys::menu_rankedUp));
     scheduleUpdate();
     if (attentionEffect != nullptr) {
@@ -210,7 +210,7 @@ engine::Node* WhatsNewPopUp::createContent(WhatsNew feature, Rank rank)
     const float titleY = getContentSize().height - fontSize / 2.0f - 1.5f * margin;
     addHeader(content, rank, titleY);
     demoCentre = engine::Vec2(cursor.x, (titleY + cursor.y - h / 2.0f) / 2.0f);
-    addDescription(content, feature);
+    addDescription(feature);
     addDemonstration(content, feature);
     return content;
 }
@@ -245,7 +245,7 @@ void WhatsNewPopUp::addHeader(engine::Node* content, Rank rank, float titleY)
     }
 }
 
-void WhatsNewPopUp::addDescription(engine::Node* content, WhatsNew feature)
+void WhatsNewPopUp::addDescription(WhatsNew feature)
 {
     const float u = LayoutMetrics::getInstance()->gridUnit;
     const float tile = LayoutMetrics::getInstance()->getTileSize(4);
@@ -266,18 +266,46 @@ void WhatsNewPopUp::addDescription(engine::Node* content, WhatsNew feature)
     description->setIgnoreSize(false);
     description->setContentSize(engine::Size(getContentSize().width - 2.0f * margin, 0.0f));
     description->shrinkToFitHeight(1.25f * tile);
-    content->addChild(description);
+    // On the panel itself, not with the header: room is made by moving all above it.
+    addChild(description, 1);
 }
 
-void WhatsNewPopUp::keepDescriptionAboveRows()
+void WhatsNewPopUp::keepDescriptionClear()
 {
     if (description == nullptr)
         return;
-    const engine::Rect letters =
-        engine::transformRect(description->getDrawnBox(), description->getAffineTransformToAncestor(this));
-    const float lift = makeRoomAboveRows(letters);
+    const auto letters = [this] {
+        return engine::transformRect(description->getDrawnBox(), description->getAffineTransformToAncestor(this));
+    };
+    float lift = 0.0f;
+    const engine::Rect demonstration = getDemonstrationArea();
+    const float above = letters().getMaxY() + LayoutMetrics::getInstance()->gridUnit - demonstration.getMinY();
+    if (letters().size.height > 0.0f && demonstration.size.height > 0.0f && above > 0.0f) {
+        growUnderTop(above, description);
+        lift += above;
+    }
+    lift += makeRoomAboveRows(letters());
     demoCentre.y += lift;
     ring.centre.y += lift;
+}
+
+engine::Rect WhatsNewPopUp::getDemonstrationArea() const
+{
+    engine::Rect area;
+    const auto add = [&area](const engine::Rect& part) {
+        area = area.size.width > 0.0f || area.size.height > 0.0f ? area.unionWith(part) : part;
+    };
+    for (const engine::Node* piece : demonstration)
+        add(piece->getBoundingBox());
+    if (attentionEffect != nullptr)
+        add(engine::transformRect(attentionEffect->getReach(), attentionEffect->getAffineTransformToAncestor(this)));
+    return area;
+}
+
+void WhatsNewPopUp::addPiece(engine::Node* piece, int zOrder)
+{
+    addChild(piece, zOrder);
+    demonstration.push_back(piece);
 }
 
 void WhatsNewPopUp::addDemonstration(engine::Node* content, WhatsNew feature)
@@ -315,7 +343,7 @@ void WhatsNewPopUp::addRect(const engine::Size& size, const engine::Color3B& col
     rect->setColor(color);
     rect->setOpacity(opacity);
     rect->setPosition(x, y);
-    addChild(rect, 0);
+    addPiece(rect, 0);
 }
 
 void WhatsNewPopUp::addSingleTile(engine::Node* content, WhatsNew feature)
@@ -330,7 +358,7 @@ void WhatsNewPopUp::addSingleTile(engine::Node* content, WhatsNew feature)
         tile->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         tile->setPosition(demoCentre);
         muteTouches(tile);
-        addChild(tile, 0);
+        addPiece(tile, 0);
     }
     if (ringsMoveNumber(feature)) {
         const engine::Vec2 offset = getSkinPreviewOffset(skinType);
@@ -355,7 +383,7 @@ void WhatsNewPopUp::addConnectedPair(engine::Node* content)
         for (ArtifactTile* tile : {left, right}) {
             tile->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
             muteTouches(tile);
-            addChild(tile, 0);
+            addPiece(tile, 0);
         }
         left->setPosition(demoCentre - engine::Vec2(h / 2.0f, 0.0f));
         right->setPosition(demoCentre + engine::Vec2(h / 2.0f, 0.0f));
@@ -388,7 +416,7 @@ void WhatsNewPopUp::addTileRow(engine::Node* content, WhatsNew feature)
         tile->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         tile->setPosition(demoCentre + engine::Vec2(offset, 0.0f));
         muteTouches(tile);
-        addChild(tile, 0);
+        addPiece(tile, 0);
     }
     addBoxRing(content, engine::Size(n * s + 10.0f * u, s + 10.0f * u), engine::Size((n + 1.0f) * s, 2.0f * s),
                tileColor1);
@@ -436,7 +464,7 @@ void WhatsNewPopUp::addPowerUps(engine::Node* content, WhatsNew feature)
         if (box == nullptr)
             continue;
         box->setPosition(demoCentre + engine::Vec2(icon.x, 0.0f));
-        addChild(box, 1);
+        addPiece(box, 1);
         powerUpIcons.push_back(box);
     }
     if (icons.size() > 1) {

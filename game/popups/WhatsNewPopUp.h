@@ -60,16 +60,21 @@ public:
 private:
     engine::Node* createContent(WhatsNew feature, Rank rank);
     void addHeader(engine::Node* content, Rank rank, float titleY);
-    void addDescription(engine::Node* content, WhatsNew feature);
-    // A description on more lines than the panel has room for above its rows, as in some
-    // languages: the panel grows under the demonstration and the header.
-    void keepDescriptionAboveRows();
+    void addDescription(WhatsNew feature);
+    // A description on more lines than the panel has room for, as in some languages: the panel
+    // grows under the demonstration and the header, so that the letters keep clear of the
+    // demonstration's furthest strokes and of the rows.
+    void keepDescriptionClear();
+    // All the demonstration may draw, its ring's strokes at their full length included.
+    engine::Rect getDemonstrationArea() const;
     void addDemonstration(engine::Node* content, WhatsNew feature);
     void addSingleTile(engine::Node* content, WhatsNew feature);
     void addConnectedPair(engine::Node* content);
     void addTileRow(engine::Node* content, WhatsNew feature);
     void addPowerUps(engine::Node* content, WhatsNew feature);
     void addRect(const engine::Size& size, const engine::Color3B& color, float y, float x, std::uint8_t opacity = 255);
+    // A tile or an icon of the demonstration, laid on the panel.
+    void addPiece(engine::Node* piece, int zOrder);
     void addCircleRing(engine::Node* content, engine::Vec2 centre, float inner, float outer,
                        const engine::Color3B& color);
     void addBoxRing(engine::Node* content, const engine::Size& inner, const engine::Size& outer,
@@ -83,5 +88,6 @@ private:
     engine::Vec2 demoCentre;
     Ring ring;
     std::vector<engine::Node*> powerUpIcons;
+    std::vector<engine::Node*> demonstration;
     float loopDuration = 1.0f;
 };

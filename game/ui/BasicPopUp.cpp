@@ -129,16 +129,21 @@ float BasicPopUp::makeRoomAboveRows(const engine::Rect& letters)
     if (letters.size.height <= 0.0f || letters.getMinY() >= floor)
         return 0.0f;
     const float shortfall = floor - letters.getMinY();
-    const engine::Size grown(getContentSize().width, getContentSize().height + shortfall);
+    growUnderTop(shortfall);
+    return shortfall;
+}
+
+void BasicPopUp::growUnderTop(float rise, const engine::Node* staying)
+{
+    const engine::Size grown(getContentSize().width, getContentSize().height + rise);
     setBackground(grown, panel != nullptr ? panel->getColor() : backgroundColor);
     // The new panel arrives after what is laid on it: it must still be drawn beneath it.
     reorderChild(panel, -1);
     for (engine::Node* child : getChildren()) {
         const bool row = std::find(buttons.begin(), buttons.end(), child) != buttons.end();
-        if (child != panel && child != fakeGCButton && !row)
-            child->setPositionY(child->getPositionY() + shortfall);
+        if (child != panel && child != fakeGCButton && child != staying && !row)
+            child->setPositionY(child->getPositionY() + rise);
     }
-    return shortfall;
 }
 
 float BasicPopUp::growByRow()

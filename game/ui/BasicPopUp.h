@@ -51,6 +51,9 @@ public:
     // keeping their places at the bottom. Answers how far the rest moved up; 0 when the letters
     // keep their distance.
     float makeRoomAboveRows(const engine::Rect& letters);
+    // The panel grows by `rise` and everything on it moves up with its top, but the rows and
+    // `staying`, which keep their places: room opened under all that lies above `staying`.
+    void growUnderTop(float rise, const engine::Node* staying = nullptr);
     // Call after the rows: the title sits one button height above the final panel.
     void setTitle(const std::string& text);
     // An invisible focus target far beyond the upper right corner, where the Game Center

@@ -64,6 +64,9 @@ void AttentionLineEffect::addStroke(engine::Vec2 start, engine::Vec2 end, float 
                                     engine::Color4F color)
 {
     tracers.push_back(new LineTracer(drawNode, start, end, radius, color, duration, 0.0f));
+    const engine::Rect stroke(std::min(start.x, end.x) - radius, std::min(start.y, end.y) - radius,
+                              std::abs(end.x - start.x) + 2.0f * radius, std::abs(end.y - start.y) + 2.0f * radius);
+    reach = tracers.size() == 1 ? stroke : reach.unionWith(stroke);
 }
 
 engine::Vec2 AttentionLineEffect::getBoxEdgePoint(engine::Size size, float theta)

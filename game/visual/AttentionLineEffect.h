@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/Color4F.h"
+#include "engine/base/Rect.h"
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Node.h"
@@ -43,6 +44,9 @@ public:
     void setOnLoop(std::function<void()> onLoop);
 
     engine::DrawNode* getDrawNode() const { return drawNode; }
+    // The box every stroke lies in at its full length, its round ends included, in the
+    // effect's own space: where the ring may draw at any moment of its loop.
+    const engine::Rect& getReach() const { return reach; }
 
     // 0 or less: never finished. Owners may set it after construction.
     int loopLimit = 0;
@@ -53,4 +57,5 @@ private:
 
     engine::DrawNode* drawNode = nullptr;
     std::vector<LineTracer*> tracers;
+    engine::Rect reach;
 };

@@ -1,6 +1,7 @@
 // Every page of the rank-up pages and of the rank information pager, for every rank, in every
-// language the game ships, at a phone's and at a tablet's window: each text's drawn letters stay
-// inside the page's panel, clear of its rounded edge, and clear of the page's buttons.
+// language the game ships, at a phone's, a tablet's and a wide window: each text's drawn letters
+// stay inside the page's panel, clear of its rounded edge, of the page's buttons and of the
+// feature's demonstration with its ring's strokes at their full length.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "engine/base/AffineTransform.h"
 #include "engine/base/PoolManager.h"
+#include "engine/content/DrawNode.h"
 #include "engine/content/FontAtlasCache.h"
 #include "engine/content/Label.h"
 #include "engine/platform/DeviceProfile.h"
@@ -23,8 +25,14 @@
 #include "game/data/RankData.h"
 #include "game/popups/RankInfoPopUp.h"
 #include "game/popups/RankUpSequencePopUp.h"
+#include "game/popups/WhatsNewPopUp.h"
+#include "game/board/ArtifactTile.h"
+#include "game/board/PowerUp.h"
 #include "game/ui/BasicPopUp.h"
 #include "game/ui/RoundedButton.h"
+#include "game/visual/AttentionLineEffect.h"
+#include "game/visual/RectangleSprite.h"
+#include "tests/game/board/MascotRoom.h"
 #include "tests/game/popups/LanguageWindowFixture.h"
 
 namespace tilvan::test {
@@ -84,6 +92,32 @@ protected:
         return texts;
     }
 
+    // What a feature page's demonstration draws, in the page's space: the tiles, icons and
+    // bands laid on the panel, and every stroke of its ring over a whole loop, so each at its
+    // full length. Empty for any other page.
+    static engine::Rect demonstrationOf(BasicPopUp* page)
+    {
+        auto* feature = dynamic_cast<WhatsNewPopUp*>(page);
+        if (feature == nullptr)
+            return engine::Rect();
+        engine::Rect drawn;
+        const auto add = [&drawn](const engine::Rect& part) {
+            if (part.size.width > 0.0f || part.size.height > 0.0f)
+                drawn = drawn.size.width > 0.0f || drawn.size.height > 0.0f ? drawn.unionWith(part) : part;
+        };
+        for (engine::Node* child : page->getChildren())
+            if (dynamic_cast<ArtifactTile*>(child) != nullptr || dynamic_cast<PowerUp*>(child) != nullptr ||
+                dynamic_cast<RectangleSprite*>(child) != nullptr)
+                add(child->getBoundingBox());
+        if (AttentionLineEffect* ring = feature->getAttentionEffect()) {
+            for (int frame = 0; frame < 120; ++frame) {
+                feature->update(1.0f / 60.0f);
+                add(engine::test::MascotRoom::drawnBox(ring->getDrawNode(), page));
+            }
+        }
+        return drawn;
+    }
+
     // What is wrong with the places of the page's texts; empty when nothing is. The letters keep
     // the panel's gap between two rows from a button and from the rounded top and bottom
     // edges. Sideways they stay on the panel, a grid unit in: keeping each line within the
@@ -93,6 +127,7 @@ protected:
         const float gap = page->getMargin() / 2.0f;
         const float side = LayoutMetrics::getInstance()->gridUnit;
         const engine::Size panel = page->getContentSize();
+        const engine::Rect picture = demonstrationOf(page);
         std::ostringstream why;
         for (const DrawnText& text : textsOf(page)) {
             const engine::Rect& box = text.drawn;
@@ -114,6 +149,10 @@ protected:
                     wrong << "letters from y " << box.getMinY() << " to " << box.getMaxY() << " within " << gap
                           << " of the button from " << face.getMinY() << " to " << face.getMaxY() << "; ";
             }
+            if (picture.size.width > 0.0f && picture.intersectsRect(box))
+                wrong << "letters from y " << box.getMinY() << " to " << box.getMaxY()
+                      << " on the demonstration drawn from y " << picture.getMinY() << " to " << picture.getMaxY()
+                      << "; ";
             if (!wrong.str().empty())
                 why << "\"" << text.text << "\": " << wrong.str() << "\n";
         }
@@ -186,6 +225,7 @@ protected:
 
 using PhoneRankPages = RankPagesOn<390, 844, engine::DeviceProfile::Idiom::PHONE>;
 using TabletRankPages = RankPagesOn<768, 1024, engine::DeviceProfile::Idiom::PAD>;
+using WideRankPages = RankPagesOn<1280, 720, engine::DeviceProfile::Idiom::PHONE>;
 
 TEST_F(PhoneRankPages, EveryTextStaysInsideItsPanelAndOffTheButtons)
 {
@@ -193,6 +233,11 @@ TEST_F(PhoneRankPages, EveryTextStaysInsideItsPanelAndOffTheButtons)
 }
 
 TEST_F(TabletRankPages, EveryTextStaysInsideItsPanelAndOffTheButtons)
+{
+    checkEveryLanguage();
+}
+
+TEST_F(WideRankPages, EveryTextStaysInsideItsPanelAndOffTheButtons)
 {
     checkEveryLanguage();
 }

@@ -13,11 +13,16 @@
 #include "engine/content/Label.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/ui/RichText.h"
+#include "game/app/IOSUtilities.h"
+#include "game/app/LocManager.h"
+#include "game/app/TextKeys.h"
 #include "game/data/SaveKeys.h"
 #include "game/scenes/SceneRoutes.h"
 #include "game/scenes/SpriteSheets.h"
 #include "game/ui/PopUpManager.h"
 #include "game/ui/SimpleButton.h"
+#include "game/visual/SkinPalette.h"
+#include "tests/game/board/PromptLines.h"
 #include "tests/game/modes/classic/ClassicLessonFixture.h"
 #include "tests/support/HangGuard.h"
 
@@ -307,6 +312,51 @@ TEST_F(ClassicLessonTest, ALessonUnderWayKeepsItsWordsThroughAResize)
         ASSERT_EQ(rebuilt.size(), 1u);
         EXPECT_FALSE(rebuilt[0].value(SaveKeys::newGame, true)) << "from the run as saved";
     }
+
+// The undo lesson in every language the game ships, at a phone's, a tablet's and a wide window:
+// each of its prompts, shown as its step shows it beside the mascot that has come in for the
+// lesson, keeps every letter off the mascot and its shadow, as well as off the tiles and the bar.
+// Korean "있어요." ended on the mascot's arm at 390 x 844.
+TEST_F(ClassicLessonTest, TheUndoLessonsWordsKeepClearOfTheMascotInEveryLanguage)
+{
+    const char* const prompts[] = {TextKeys::tut_c9_undoButton, TextKeys::tut_c9_undoRules,
+        TextKeys::tut_c9_undoNoMatch, TextKeys::tut_c9_undoPressButton, TextKeys::tut_niceWork,
+        TextKeys::tut_c9_undoIgnoreFail};
+    for (const auto& [width, height] : {std::pair{390, 844}, std::pair{768, 1024}, std::pair{1280, 720}}) {
+        for (const std::string& language : IOSUtilities::getLocalizations()) {
+            SCOPED_TRACE(language + " at " + std::to_string(width) + "x" + std::to_string(height));
+            LocManager::getInstance()->setLanguage(language);
+            useFrameSize(width, height);
+            LayoutMetrics::destroyInstance();
+            freshPlayer();
+            lessonStats({SaveKeys::didGameOverTutorial, SaveKeys::didGameOverTutorialWithPowers,
+                SaveKeys::seenPowerTutorial, SaveKeys::seenSplitTutorial, SaveKeys::didLevelClearTutorial,
+                SaveKeys::seenConnectedTutorial, "didMysteryTileTutorial", SaveKeys::seenGoldRankTutorial});
+            setStat(SaveKeys::seenUndoTutorial, 0);
+            setStat(SaveKeys::usedUndo, 0);
+            LessonProbe* board = startRun(GameMode::classic, Rank::BronzeIII, kLessonLatin);
+            LessonHands hands(board);
+            hands.waitForStep(51, 10.0f);
+            ASSERT_TRUE(hands.waitFor([board] {
+                const auto* snake = dynamic_cast<Snake*>(board->_snake);
+                return snake != nullptr && snake->getState() >= Snake::kIdle;
+            }, 10.0f)) << "the mascot never came in";
+            for (const char* key : prompts) {
+                SCOPED_TRACE(key);
+                hands.room.clear();
+                board->showColouredPrompt(LocManager::getInstance()->getText(key, ""),
+                    getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
+                // Read out at once: every letter stands where the player reads it in the end.
+                board->_prompt->showAllLetters();
+                hands.wait(0.5f);
+                EXPECT_GT(hands.room.framesOut, 0);
+                EXPECT_EQ(hands.room.coveredLetters, 0) << testing::PrintToString(PromptLines::of(board->_prompt));
+                EXPECT_EQ(hands.room.lettersOverBoard, 0);
+            }
+        }
+    }
+    LocManager::getInstance()->setLanguage("en");
+    useFrameSize(750, 1334);
 }
 
 // A board that may bring a lesson has the snake's sheets decoded while it opens, so the
