@@ -58,6 +58,12 @@ def swipe(frame, x0, x1, y):
             + f"@{frame + 8} up {xs[-1]} {y}\n")
 
 
+def press(frame):
+    """The Return key, which presses the focused button: pop-ups of more words in one language
+    than in another have their buttons lower down."""
+    return f"@{frame} keyboard Return down\n@{frame + 2} keyboard Return up\n"
+
+
 # Taps in window points at 390 x 844. The tap at frame 2 skips the intro film; the menu's first
 # frame is 191. Every journey ends with quit, some frames after its last step has settled.
 SKIP_FILM = "@2 tap 195 422\n"
@@ -66,9 +72,10 @@ TO_LANGUAGES = "@240 tap 66 790\n@300 tap 195 465\n@360 tap 195 533\n"
 JOURNEYS = [
     Journey("menu-pages", RETURNING,
             SKIP_FILM + swipe(240, 60, 340, 550) + swipe(320, 60, 340, 550) + swipe(400, 330, 60, 550)
-            + swipe(480, 330, 60, 550) + "@560 tap 195 695\n@660 tap 195 638\n@820 tap 195 590\n@960 quit\n",
-            "SkinSelectPopUp",
-            "the mode cards turned one way and back, then the casual card's pages: its rank and skins"),
+            + swipe(480, 330, 60, 550) + "@560 tap 195 695\n" + press(660) + press(820) + "@960 quit\n",
+            "RankInfoPopUp",
+            "the mode cards turned one way and back, then the casual card's pages: its information, "
+            "the rank chooser and the rank's information"),
     Journey("settings", RETURNING, SKIP_FILM + TO_LANGUAGES + "@480 quit\n", "LanguageSelectPopUp",
             "the main menu's panel, the settings, the language list"),
     Journey("language", RETURNING,
@@ -78,7 +85,7 @@ JOURNEYS = [
             "TutorialSceneP", "the tutorial from the main menu's panel, its first words and its first tap"),
     Journey("rank-up", ABOUT_TO_RANK_UP,
             SKIP_FILM + "@240 tap 195 695\n" + swipe(420, 66, 152, 695)
-            + "@1400 tap 195 587\n@1520 tap 195 556\n@1640 tap 195 617\n@1760 quit\n", "RankUpProgressPopUp",
+            + press(1400) + press(1520) + press(1640) + press(1760) + "@1900 quit\n", "RankUpProgressPopUp",
             "the saved classic run carried on, the bottom row slid to a match that ends the rank, the "
             "celebration, the progress card and the rank-up pages through their Next buttons"),
 ]
