@@ -3,12 +3,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
+#include FT_SIZES_H
 #include FT_STROKER_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <fontconfig/fontconfig.h>
 #include <fribidi.h>
-#include <hb-ft.h>
 #include <hb.h>
 
 #include <algorithm>
@@ -18,8 +18,8 @@
 #include <utility>
 
 #include "engine/base/StringUtils.h"
-#include "engine/content/FontFreeType.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/SharedFaces.h"
 
 namespace engine {
 
@@ -34,6 +34,19 @@ struct FaceLocation {
 };
 
 // ---- finding faces ----
+
+// Fontconfig goes through every installed face to answer, and text is shaped label by label, so
+// each question is put to it once; what it answers stays true while the program runs. Each
+// caller keeps answers of its own, as the search's type is part of the template's.
+template <typename Key, typename Search>
+FaceLocation rememberedSearch(const Key& key, Search search)
+{
+    static std::map<Key, FaceLocation> answers;
+    if (auto it = answers.find(key); it != answers.end()) {
+        return it->second;
+    }
+    return answers.emplace(key, search()).first->second;
+}
 
 std::string bareFontName(const std::string& name)
 {
@@ -146,19 +159,21 @@ FaceLocation findInstalledFont(const std::string& bare)
     if (!fontconfigReady() || bare.empty()) {
         return {};
     }
-    FaceLocation found = listExact(FC_POSTSCRIPT_NAME, bare);
-    if (!found.valid()) {
-        found = listExact(FC_FULLNAME, bare);
-    }
-    if (!found.valid()) {
-        found = matchFamily(bare);
-    }
-    return found;
+    return rememberedSearch(bare, [&bare] {
+        FaceLocation found = listExact(FC_POSTSCRIPT_NAME, bare);
+        if (!found.valid()) {
+            found = listExact(FC_FULLNAME, bare);
+        }
+        if (!found.valid()) {
+            found = matchFamily(bare);
+        }
+        return found;
+    });
 }
 
 FaceLocation findDefaultFont()
 {
-    return fontconfigReady() ? matchFamily("") : FaceLocation{};
+    return fontconfigReady() ? rememberedSearch(0, [] { return matchFamily(""); }) : FaceLocation{};
 }
 
 // Families tried first for letters the chosen face lacks, so Arabic and the CJK languages get
@@ -198,13 +213,11 @@ struct FaceStyle {
 
 FaceLocation findFallbackFont(char32_t c, hb_script_t script, const char* cjkFamily, FaceStyle style)
 {
-    static std::map<std::tuple<char32_t, std::string, FaceStyle>, FaceLocation> cache;
-    const auto key = std::make_tuple(c, std::string(cjkFamily), style);
-    if (auto it = cache.find(key); it != cache.end()) {
-        return it->second;
+    if (!fontconfigReady()) {
+        return {};
     }
-    FaceLocation found;
-    if (fontconfigReady()) {
+    return rememberedSearch(std::make_tuple(c, std::string(cjkFamily), style), [&] {
+        FaceLocation found;
         FcPattern* pattern = FcPatternCreate();
         for (const char* family : preferredFamilies(script, cjkFamily)) {
             FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
@@ -230,9 +243,8 @@ FaceLocation findFallbackFont(char32_t c, hb_script_t script, const char* cjkFam
             FcFontSetDestroy(set);
         }
         FcPatternDestroy(pattern);
-    }
-    cache.emplace(key, found);
-    return found;
+        return found;
+    });
 }
 
 // ---- classifying text ----
@@ -383,10 +395,13 @@ void blendCoverage(uint8_t* coverage, int width, int height, const FT_Bitmap& bi
 // ---- faces ----
 
 struct TextShaper::Impl {
+    // A shared face with this shaper's own size of it.
     struct Face {
         FaceLocation location;
+        SharedFaces::Face* shared = nullptr;
         FT_Face ft = nullptr;
         hb_font_t* hb = nullptr;
+        FT_Size size = nullptr;
         bool sized = false;
         float ascent = 0.0f;
         float descent = 0.0f;
@@ -403,8 +418,9 @@ struct TextShaper::Impl {
     ~Impl()
     {
         for (Face& face : faces) {
-            hb_font_destroy(face.hb);
-            FT_Done_Face(face.ft);
+            if (face.size != nullptr) {
+                FT_Done_Size(face.size);
+            }
         }
     }
 
@@ -417,26 +433,41 @@ struct TextShaper::Impl {
         }
         Face face;
         face.location = location;
-        if (library != nullptr && FT_New_Face(library, location.file.c_str(), location.index, &face.ft) == 0) {
-            FT_Select_Charmap(face.ft, FT_ENCODING_UNICODE);
-            face.hb = hb_ft_font_create_referenced(face.ft);
-            hb_ft_font_set_load_flags(face.hb, FT_LOAD_NO_HINTING);
+        face.shared = SharedFaces::getInstance().open(location.file, location.index);
+        if (face.shared != nullptr && FT_New_Size(face.shared->ft, &face.size) == 0) {
+            face.ft = face.shared->ft;
+            face.hb = face.shared->hb;
         } else {
-            face.ft = nullptr;
+            face.shared = nullptr;
+            face.size = nullptr;
         }
         faces.push_back(face);
         return face.ft != nullptr ? static_cast<int>(faces.size() - 1) : -1;
+    }
+
+    // The face found becomes the first one, which every letter tries before any other.
+    bool openFirst(const FaceLocation& location)
+    {
+        const int index = location.valid() ? open(location) : -1;
+        if (index < 0) {
+            return false;
+        }
+        std::swap(faces[0], faces[static_cast<size_t>(index)]);
+        return true;
     }
 
     void setSize(float pixelSize)
     {
         const auto size = static_cast<FT_F26Dot6>(std::lround(pixelSize * 64.0f));
         for (Face& face : faces) {
+            if (face.ft != nullptr) {
+                FT_Activate_Size(face.size);
+            }
             face.sized = face.ft != nullptr && FT_Set_Char_Size(face.ft, 0, size, 72, 72) == 0;
             if (!face.sized) {
                 continue;
             }
-            hb_ft_font_changed(face.hb);
+            SharedFaces::resized(*face.shared, face.size);
             const FT_Size_Metrics& metrics = face.ft->size->metrics;
             face.ascent = fromFixed(static_cast<hb_position_t>(metrics.ascender));
             face.descent = -fromFixed(static_cast<hb_position_t>(metrics.descender));
@@ -596,6 +627,7 @@ struct TextShaper::Impl {
             if (!face.sized) {
                 continue;
             }
+            SharedFaces::use(*face.shared, face.size);
             hb_buffer_clear_contents(buffer);
             hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data() + paraStart),
                                 static_cast<int>(paraEnd - paraStart), static_cast<unsigned int>(run.start - paraStart),
@@ -701,23 +733,18 @@ struct TextShaper::Impl {
 
 TextShaper::TextShaper() : _impl(std::make_unique<Impl>())
 {
-    _impl->library = FontFreeType::getFreeTypeLibrary();
+    _impl->library = SharedFaces::getInstance().getLibrary();
 }
 
 TextShaper::~TextShaper() = default;
 
 bool TextShaper::setFont(const std::string& fontName)
 {
+    // The resources are searched on every call, as their folders may change; each place is
+    // searched only when the ones before it have no face that opens.
     const std::string bare = bareFontName(fontName);
-    for (const FaceLocation& location : {findResourceFont(fontName, bare), findInstalledFont(bare), findDefaultFont()}) {
-        if (location.valid() && _impl->open(location) >= 0) {
-            // The face found becomes the first one, which every letter tries before any other.
-            const int index = _impl->open(location);
-            std::swap(_impl->faces[0], _impl->faces[static_cast<size_t>(index)]);
-            return true;
-        }
-    }
-    return false;
+    return _impl->openFirst(findResourceFont(fontName, bare)) || _impl->openFirst(findInstalledFont(bare)) ||
+           _impl->openFirst(findDefaultFont());
 }
 
 bool TextShaper::setText(const std::string& utf8)
@@ -816,7 +843,11 @@ void TextShaper::render(uint8_t* coverage, int width, int height, Align align, f
         }
         for (const Glyph& glyph : line.glyphs) {
             const Impl::Face& face = impl.faces[glyph.face];
-            if (!face.sized || FT_Load_Glyph(face.ft, glyph.glyphId, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+            if (!face.sized) {
+                continue;
+            }
+            SharedFaces::use(*face.shared, face.size);
+            if (FT_Load_Glyph(face.ft, glyph.glyphId, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
                 face.ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
                 continue;
             }

@@ -15,9 +15,9 @@ namespace engine {
 // line feeds, ordered by the bidirectional algorithm, shaped run by run and broken into lines
 // at word boundaries (between any two CJK letters too).
 //
-// Sizes are in pixels; one point of the font size is one pixel. Use a shaper within one call:
-// it holds FreeType faces, which must not outlive FontFreeType::shutdownFreeType. setFont comes
-// first and once.
+// Sizes are in pixels; one point of the font size is one pixel. Use a shaper within one call,
+// on the one thread that shapes text: its faces are opened once and shared by every shaper
+// (SharedFaces). setFont comes first and once.
 class TextShaper {
 public:
     enum class Align { LEFT, CENTER, RIGHT };

@@ -556,6 +556,109 @@ TEST(DeviceTextTest, FontsAreFoundInTheResourcesThenInstalledThenTheDefault)
     files->setSearchPaths(searchPaths);
 }
 
+// A name once looked up among the installed fonts is still looked for among the resources first:
+// a game's own face of that name, there now, is the one drawn.
+TEST(DeviceTextTest, AResourceFaceWinsOverAnInstalledOneFoundBefore)
+{
+    namespace fs = std::filesystem;
+    const std::string installed = faceFileOf("DejaVu Serif");
+    ASSERT_EQ(fs::path(installed).filename(), "DejaVuSerif.ttf");
+    const tilvan::test::TempDir folder;
+    const fs::path resource = fs::path(folder.str()) / "DejaVu Serif.ttf";
+    fs::copy_file(faceFileOf("DejaVu Sans Mono"), resource);
+    auto* files = engine::FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->setSearchPaths({folder.str()});
+    EXPECT_EQ(faceFileOf("DejaVu Serif"), resource.string());
+    files->setSearchPaths(searchPaths);
+    EXPECT_EQ(faceFileOf("DejaVu Serif"), installed);
+}
+
+// Every shaper gets the faces the first one got for the same name, style and letters, though
+// the second and later ones are not looked for again: an installed face, the default face for a
+// name nothing has, and the stand-ins of each weight for CJK and Arabic letters.
+TEST(DeviceTextTest, TheSameNameAndStyleGiveTheSameFacesEveryTime)
+{
+    struct Case {
+        const char* font;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"DejaVu Serif", "Serif"},
+        {"No Such Face Anywhere", "ひらがなと漢字"},
+        {"Roboto-Bold", "ランクIII العربية 한국어"},
+        {"Roboto-Regular", "ランクIII العربية 简体中文"},
+        {"Roboto-Light", "레벨 12"},
+    };
+    // The file of the first face, then of each glyph's face.
+    const auto facesOf = [](const Case& c) {
+        TextShaper shaper;
+        std::vector<std::string> files;
+        if (!shaper.setFont(c.font) || !shaper.setText(c.text)) {
+            return files;
+        }
+        shaper.layout(24, 10000, 10000);
+        files.push_back(shaper.getFaceFile(0));
+        for (const auto& line : shaper.getLines()) {
+            for (const auto& glyph : line.glyphs) {
+                files.push_back(shaper.getFaceFile(glyph.face));
+            }
+        }
+        return files;
+    };
+    std::vector<std::vector<std::string>> first;
+    for (const Case& c : cases) {
+        first.push_back(facesOf(c));
+        ASSERT_GT(first.back().size(), 1u) << c.font;
+    }
+    EXPECT_EQ(first[1].front(), faceFileOf(""));
+    EXPECT_NE(first[2][1], first[2].front()) << "the Japanese letters come from a stand-in";
+    EXPECT_NE(first[2][1], first[3][1]) << "bold and regular Japanese come from faces of their own weight";
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            EXPECT_EQ(facesOf(cases[i]), first[i]) << cases[i].font << " in round " << round;
+        }
+    }
+}
+
+// Shapers share their faces but not their sizes: one laid out large and one small, side by side
+// and in any order, draw what each draws alone.
+TEST(DeviceTextTest, ShapersOfOneFaceAtTwoSizesDrawAsEachDoesAlone)
+{
+    const std::string text = "ランク 12 العربية";
+    const auto widthAt = [](TextShaper& shaper, float size) {
+        shaper.layout(size, 10000, 10000);
+        return shaper.getWidth();
+    };
+    const auto drawn = [](const TextShaper& shaper) {
+        const int width = static_cast<int>(std::ceil(shaper.getWidth()));
+        const int height = static_cast<int>(std::ceil(shaper.getHeight()));
+        std::vector<uint8_t> coverage(static_cast<size_t>(width) * height, 0);
+        shaper.render(coverage.data(), width, height, TextShaper::Align::LEFT, 0.0f);
+        return coverage;
+    };
+    const float sizes[] = {48.0f, 16.0f};
+    std::vector<uint8_t> alone[2];
+    float aloneWidth[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        TextShaper shaper;
+        ASSERT_TRUE(shaper.setFont("Roboto-Bold") && shaper.setText(text));
+        aloneWidth[i] = widthAt(shaper, sizes[i]);
+        alone[i] = drawn(shaper);
+    }
+    ASSERT_GT(aloneWidth[0], 2.0f * aloneWidth[1]);
+
+    TextShaper large;
+    TextShaper small;
+    ASSERT_TRUE(large.setFont("Roboto-Bold") && large.setText(text));
+    ASSERT_TRUE(small.setFont("Roboto-Bold") && small.setText(text));
+    EXPECT_EQ(widthAt(large, sizes[0]), aloneWidth[0]);
+    EXPECT_EQ(widthAt(small, sizes[1]), aloneWidth[1]);
+    EXPECT_EQ(drawn(large), alone[0]);
+    EXPECT_EQ(drawn(small), alone[1]);
+    EXPECT_EQ(drawn(large), alone[0]) << "drawing the small one leaves the large one's size alone";
+}
+
 TEST(DeviceTextTest, PixelsArePremultipliedAndTheFillCoversTheStroke)
 {
     FontDefinition half = definitionOf("DejaVu Sans", 30);
