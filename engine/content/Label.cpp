@@ -524,8 +524,15 @@ std::string Label::revealedText() const
     if (_allLettersShown || _revealedCount >= static_cast<int>(_utf32Text.size()))
         return _utf8Text;
     std::string text;
-    if (_revealedCount > 0)
-        StringUtils::utf32ToUtf8(_utf32Text.substr(0, static_cast<std::size_t>(_revealedCount)), text);
+    if (_revealedCount <= 0)
+        return text;
+    const auto count = static_cast<std::size_t>(_revealedCount);
+    std::u32string shown = _utf32Text.substr(0, count);
+    // An Arabic word cut short keeps the joined forms it has whole: a joiner holds its last
+    // letter reaching for the next, so letters do not change shape, or sit lower, as they come.
+    if (StringUtils::isArabicUnicode(_utf32Text[count - 1]) && StringUtils::isArabicUnicode(_utf32Text[count]))
+        shown += U'\u200D';
+    StringUtils::utf32ToUtf8(shown, text);
     return text;
 }
 

@@ -189,11 +189,11 @@ public:
     // The box the shown letters cover, in the label's own coordinates (those of its content
     // size); zero when nothing is drawn. Its height is what fitting a label to a height
     // measures: the content size is the line box, whose ascent and descent some faces (the
-    // Arabic and CJK ones above all) make far taller than their letters.
+    // CJK ones above all) make far taller than their letters.
     Rect getDrawnBox() const;
     // The first line's baseline, up from the bottom of the content box: where letters of other
     // faces beside it stand. Faces differ in how far their line box reaches below it (the
-    // Arabic ones far more than a Latin one). Zero when the label cannot tell.
+    // Arabic and CJK ones further than a Latin one). Zero when the label cannot tell.
     float getBaseline() const;
 
     // --- letters and the letter reveal ---

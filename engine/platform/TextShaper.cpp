@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -406,6 +407,8 @@ struct TextShaper::Impl {
         float ascent = 0.0f;
         float descent = 0.0f;
         float leading = 0.0f;
+        // How far its Arabic letters reach, in ems, once worked out (arabicLetterReach).
+        std::optional<std::pair<float, float>> letterReach;
     };
 
     FT_Library library = nullptr;
@@ -476,6 +479,82 @@ struct TextShaper::Impl {
     }
 
     bool hasGlyph(int face, char32_t c) const { return FT_Get_Char_Index(faces[face].ft, c) != 0; }
+
+    // How far each face reaches above and below the baseline in this text: its own ascent and
+    // descent, except for a face standing in for Arabic letters. Arabic faces keep room in
+    // their line for the tallest stacks of marks, near twice a Latin line, which words seldom
+    // reach: such a face reaches as far as its letters do, and further only where the glyphs
+    // of this text do, the same on every line.
+    std::vector<std::pair<float, float>> reachOfFaces(const std::vector<Line>& lines, float pixelSize)
+    {
+        std::vector<bool> drawsArabic(faces.size(), false);
+        for (size_t i = 0; i < text.size(); ++i) {
+            drawsArabic[faceOf[i]] = drawsArabic[faceOf[i]] || engine::scriptOf(text[i]) == HB_SCRIPT_ARABIC;
+        }
+        drawsArabic[0] = false;
+        std::vector<std::pair<float, float>> reach;
+        for (size_t face = 0; face < faces.size(); ++face) {
+            if (drawsArabic[face]) {
+                const auto [top, bottom] = arabicLetterReach(faces[face]);
+                reach.emplace_back(std::ceil(top * pixelSize), std::ceil(bottom * pixelSize));
+            } else {
+                reach.emplace_back(faces[face].ascent, faces[face].descent);
+            }
+        }
+        for (const Line& line : lines) {
+            for (const Glyph& glyph : line.glyphs) {
+                hb_glyph_extents_t extents{};
+                if (!drawsArabic[glyph.face] || !hb_font_get_glyph_extents(faces[glyph.face].hb, glyph.glyphId, &extents)) {
+                    continue;
+                }
+                // Whole pixels: a glyph's coverage reaches the pixel its outline enters.
+                const float top = glyph.y + fromFixed(extents.y_bearing);
+                auto& [ascent, descent] = reach[glyph.face];
+                ascent = std::max(ascent, std::ceil(top));
+                descent = std::max(descent, std::ceil(-(top + fromFixed(extents.height))));
+            }
+        }
+        return reach;
+    }
+
+    // How far the face's Arabic letters, each as drawn alone, reach above and below the
+    // baseline, in ems; worked out once per face.
+    static std::pair<float, float> arabicLetterReach(Face& face)
+    {
+        if (face.letterReach.has_value()) {
+            return *face.letterReach;
+        }
+        FT_Pos top = 0;
+        FT_Pos bottom = 0;
+        for (char32_t c = U'\u0621'; c <= U'\u064A'; ++c) {
+            const FT_UInt glyph = FT_Get_Char_Index(face.ft, c);
+            if (glyph == 0 || FT_Load_Glyph(face.ft, glyph, FT_LOAD_NO_SCALE) != 0) {
+                continue;
+            }
+            const FT_Glyph_Metrics& metrics = face.ft->glyph->metrics;
+            top = std::max(top, metrics.horiBearingY);
+            bottom = std::max(bottom, metrics.height - metrics.horiBearingY);
+        }
+        const float em = face.ft->units_per_EM > 0 ? static_cast<float>(face.ft->units_per_EM) : 1.0f;
+        face.letterReach = std::make_pair(static_cast<float>(top) / em, static_cast<float>(bottom) / em);
+        return *face.letterReach;
+    }
+
+    // A line is as tall as the faces of its glyphs reach, and never shorter than the face asked
+    // for, whose leading it keeps.
+    void setLineBoxes(std::vector<Line>& lines, float pixelSize)
+    {
+        const std::vector<std::pair<float, float>> reach = reachOfFaces(lines, pixelSize);
+        for (Line& line : lines) {
+            auto [ascent, descent] = reach[0];
+            for (const Glyph& glyph : line.glyphs) {
+                ascent = std::max(ascent, reach[glyph.face].first);
+                descent = std::max(descent, reach[glyph.face].second);
+            }
+            line.ascent = ascent;
+            line.height = ascent + descent + faces[0].leading;
+        }
+    }
 
     // The OpenType weight class (100 thin to 900 black); a face without one is regular or bold
     // by its style flag.
@@ -781,15 +860,6 @@ void TextShaper::layout(float pixelSize, float maxWidth, float maxHeight)
         }
         Line line;
         line.width = impl.shape(paraStart, paraEnd, start, end, levels, line.glyphs);
-        const Impl::Face& primary = impl.faces[0];
-        float ascent = primary.ascent;
-        float descent = primary.descent;
-        for (const Glyph& glyph : line.glyphs) {
-            ascent = std::max(ascent, impl.faces[glyph.face].ascent);
-            descent = std::max(descent, impl.faces[glyph.face].descent);
-        }
-        line.ascent = ascent;
-        line.height = ascent + descent + primary.leading;
         _lines.push_back(std::move(line));
     };
 
@@ -808,6 +878,7 @@ void TextShaper::layout(float pixelSize, float maxWidth, float maxHeight)
         // A CR LF pair ends one paragraph.
         paraStart = paraEnd + (paraEnd + 1 < text.size() && text[paraEnd] == U'\r' && text[paraEnd + 1] == U'\n' ? 2 : 1);
     }
+    impl.setLineBoxes(_lines, pixelSize);
 
     size_t kept = 0;
     for (const Line& line : _lines) {

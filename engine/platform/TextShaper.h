@@ -13,7 +13,9 @@ namespace engine {
 // near as installed. Where such a face draws CJK or Arabic letters, the text's Latin letters
 // and digits come from it too when it has them. Text is split into paragraphs at
 // line feeds, ordered by the bidirectional algorithm, shaped run by run and broken into lines
-// at word boundaries (between any two CJK letters too).
+// at word boundaries (between any two CJK letters too). A line is as tall as the faces on it
+// reach above and below the baseline, never shorter than the face asked for; a face standing in
+// for Arabic letters reaches only as far as its letters and this text's marks do.
 //
 // Sizes are in pixels; one point of the font size is one pixel. Use a shaper within one call,
 // on the one thread that shapes text: its faces are opened once and shared by every shaper

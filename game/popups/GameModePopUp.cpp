@@ -419,8 +419,8 @@ void GameModePopUp::addBanner(const std::string& text, const engine::Color3B& ba
         bannerLabel->setMaxLineWidth(w - 24.0f * u);
         bannerLabel->setHorizontalAlignment(engine::TextHAlignment::CENTER);
         bannerLabel->shrinkFontToFit(0.84f * t);
-        // The band holds the letters, not the line box, which the Arabic face makes about
-        // twice as tall as its letters.
+        // The band holds the letters, not the line box, which the CJK faces make far taller
+        // than their letters.
         labelHeight = bannerLabel->getDrawnBox().size.height;
         addChild(bannerLabel, 6);
     }

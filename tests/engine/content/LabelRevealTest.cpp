@@ -142,5 +142,27 @@ TEST_F(LabelRevealTest, ASystemFontLabelRendersOnlyTheShownCharacters)
     EXPECT_FLOAT_EQ(skipped->getContentSize().width, full);
 }
 
+// A system-font label draws its shown characters alone: an Arabic word cut short keeps the
+// joined forms of the whole word, so no letter changes its shape, or sits lower, as the next
+// one comes (a lone ba drops its dot below where the joined one has it).
+TEST_F(LabelRevealTest, ArabicLettersKeepTheirJoinedFormsAsTheyCome)
+{
+    const std::string word = "\u0628\u0645\u0637\u0627\u0628\u0642\u062A\u0647\u0627";
+    Label* whole = Label::createWithSystemFont(word, "Ubuntu-Light.ttf", 24);
+    const Rect full = whole->getDrawnBox();
+    ASSERT_GT(full.size.height, 0.0f);
+    Label* label = Label::createWithSystemFont(word, "Ubuntu-Light.ttf", 24);
+    label->beginLetterReveal();
+    while (!label->isRevealComplete()) {
+        label->update(1.0f);
+        SCOPED_TRACE(label->getRevealedCount());
+        const Rect shown = label->getDrawnBox();
+        ASSERT_GT(shown.size.height, 0.0f);
+        EXPECT_FLOAT_EQ(label->getContentSize().height, whole->getContentSize().height);
+        EXPECT_GE(shown.getMinY(), full.getMinY());
+        EXPECT_LE(shown.size.width, full.size.width);
+    }
+}
+
 }  // namespace
 }  // namespace engine::test

@@ -389,6 +389,78 @@ TEST(DeviceTextTest, ArabicIsJoinedAndRunsRightToLeft)
     EXPECT_TRUE(bitmap.inkIn(bitmap.width * 3 / 4, bitmap.width, 0, bitmap.height));
 }
 
+// Arabic faces keep room in their line for the tallest stacks of marks, near twice a Latin
+// line: Arabic lines stand as far apart as the letters drawn need, every line of a text alike,
+// and each letter and mark stays inside its line. Lines in Latin and CJK letters keep their
+// faces' own height.
+TEST(DeviceTextTest, ArabicLinesStandAsFarApartAsTheirLettersNeed)
+{
+    constexpr float kSize = 32.0f;
+    const float latinLine = Shaped("Roboto-Light", "clear 9 levels in one run to rank up", kSize).shaper.getHeight();
+    ASSERT_GT(latinLine, 0.0f);
+    struct Case {
+        const char* text;
+        float width;
+        // Marks stacked above and below the letters: the lines grow to hold them.
+        bool stackedMarks;
+    };
+    const Case cases[] = {
+        {"9 مستويات في جولة للترقية", 10000, false},
+        {"9 مستويات في جولة للترقية", 150, false},
+        {"مستوى 12", 10000, false},
+        {"مُتَّصِلَةٌ بِـإِطَارٍ ذَهَبِيٍّ", 120, true},
+    };
+    float plainLine = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.width));
+        TextShaper shaper;
+        ASSERT_TRUE(shaper.setFont("Roboto-Light"));
+        ASSERT_TRUE(shaper.setText(c.text));
+        shaper.layout(kSize, c.width, 10000);
+        const auto& lines = shaper.getLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.size() > 1, c.width < 1000);
+        float top = 0.0f;
+        for (const auto& line : lines) {
+            EXPECT_EQ(line.height, lines.front().height) << "one pitch for every line";
+            EXPECT_GE(line.height, latinLine);
+            EXPECT_LE(line.height, (c.stackedMarks ? 1.5f : 1.25f) * latinLine) << "a Latin line is " << latinLine;
+            if (c.stackedMarks) {
+                EXPECT_GT(line.height, plainLine);
+            } else {
+                plainLine = line.height;
+            }
+            for (const auto& glyph : line.glyphs) {
+                hb_blob_t* blob = hb_blob_create_from_file(shaper.getFaceFile(glyph.face).c_str());
+                hb_face_t* face = hb_face_create(blob, 0);
+                hb_font_t* font = hb_font_create(face);
+                hb_font_set_scale(font, static_cast<int>(kSize * 64), static_cast<int>(kSize * 64));
+                hb_glyph_extents_t extents{};
+                if (hb_font_get_glyph_extents(font, glyph.glyphId, &extents) && extents.height != 0) {
+                    const float inkTop = top + line.ascent - glyph.y - extents.y_bearing / 64.0f;
+                    const float inkBottom = inkTop - extents.height / 64.0f;
+                    EXPECT_GE(inkTop, top - 0.5f) << "glyph " << glyph.glyphId;
+                    EXPECT_LE(inkBottom, top + line.height + 0.5f) << "glyph " << glyph.glyphId;
+                }
+                hb_font_destroy(font);
+                hb_face_destroy(face);
+                hb_blob_destroy(blob);
+            }
+            top += line.height;
+        }
+        EXPECT_FLOAT_EQ(shaper.getHeight(), top);
+    }
+
+    const std::pair<const char*, const char*> ownLines[] = {{"Roboto-Light", "Level 12"}, {"Roboto-Light", "レベル 12"}};
+    for (const auto& [font, text] : ownLines) {
+        SCOPED_TRACE(text);
+        Shaped shaped(font, text, kSize);
+        ASSERT_EQ(shaped.shaper.getLines().size(), 1u);
+        const int face = shaped.shaper.getLines()[0].glyphs.front().face;
+        EXPECT_NEAR(shaped.shaper.getHeight(), lineHeightOf(shaped.shaper.getFaceFile(face), static_cast<int>(kSize)), 1.0f);
+    }
+}
+
 TEST(DeviceTextTest, MixedDirectionsFollowTheParagraphDirection)
 {
     struct Case {

@@ -152,8 +152,8 @@ TEST_F(LabelFitTest, ACjkLabelTakesTheLargerOfOneLineAndTwo)
     }
 }
 
-// The Arabic and CJK faces' line boxes reach far above and below their letters: a text keeps
-// its size where its letters fit, though its line box would not.
+// The CJK faces' line boxes reach far above and below their letters, and Arabic ones somewhat
+// below: a text keeps its size where its letters fit, though its line box would not.
 TEST_F(LabelFitTest, TextShrinksOnlyAsFarAsItsLettersNeed)
 {
     const struct {
@@ -175,9 +175,9 @@ TEST_F(LabelFitTest, TextShrinksOnlyAsFarAsItsLettersNeed)
         EXPECT_LE(label->getDrawnBox().size.height, 0.75f * drawn.size.height);
         EXPECT_GE(sizeOf(label), 0.6f * 20.0f) << "no further than the letters need";
     }
-    // The bold Arabic face's line box is far taller than its letters.
-    engine::Label* arabic = wrapped("متابعة", 10000.0f, "ar");
-    EXPECT_GT(arabic->getContentSize().height, 1.4f * arabic->getDrawnBox().size.height);
+    // The CJK face's line box is far taller than its letters.
+    engine::Label* japanese = wrapped("つづける", 10000.0f, "ja");
+    EXPECT_GT(japanese->getContentSize().height, 1.4f * japanese->getDrawnBox().size.height);
 }
 
 // A text the fit left small on one line takes two lines set closer when they fit its room at a
