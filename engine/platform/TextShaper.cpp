@@ -503,8 +503,14 @@ struct TextShaper::Impl {
         }
         for (const Line& line : lines) {
             for (const Glyph& glyph : line.glyphs) {
+                if (!drawsArabic[glyph.face] || !faces[glyph.face].sized) {
+                    continue;
+                }
+                // The face is shared: its extents are read at this shaper's size of it.
+                Face& face = faces[glyph.face];
+                SharedFaces::use(*face.shared, face.size);
                 hb_glyph_extents_t extents{};
-                if (!drawsArabic[glyph.face] || !hb_font_get_glyph_extents(faces[glyph.face].hb, glyph.glyphId, &extents)) {
+                if (!hb_font_get_glyph_extents(face.hb, glyph.glyphId, &extents)) {
                     continue;
                 }
                 // Whole pixels: a glyph's coverage reaches the pixel its outline enters.
