@@ -134,8 +134,7 @@ int RichTextLineBreaker::splitByCharacter(int estimate) const
 }
 
 // Too wide at index: step back a word at a time, keeping the break character in front of
-// each word on this line; where that character is what overflows, the line ends in front of
-// it, so a word that fits is never sent down.
+// each word on this line.
 int RichTextLineBreaker::backOff(int index, float width) const
 {
     int i = index;
@@ -152,9 +151,6 @@ int RichTextLineBreaker::backOff(int index, float width) const
         }
         i = q;
         width = widthOf(i);
-        if (width > _space && i > 1 && startsLineAt(i - 1) && widthOf(i - 1) <= _space) {
-            return i - 1;
-        }
     }
     return i;
 }

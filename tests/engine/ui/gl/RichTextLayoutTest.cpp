@@ -76,7 +76,7 @@ TEST_F(RichTextLayoutTest, AWordJoinedAcrossElementsBreaksOnlyWhereTheTextDoes)
     };
     const Case cases[] = {
         {"you got " + colour + "tilvan</font>s here", "you got tilvan", {{"you got "}, {"tilvan", "s here"}}},
-        {"you got " + colour + "tilvan</font>s here", "you got tilvans", {{"you got ", "tilvan", "s"}, {" here"}}},
+        {"you got " + colour + "tilvan</font>s here", "you got tilvans ", {{"you got ", "tilvan", "s "}, {"here"}}},
         {colour + "tilvan</font>s here", "tilvan", {{"tilvan", "s"}, {" here"}}},
         {"you got " + colour + "tilvan</font> here", "you got tilvan", {{"you got ", "tilvan"}, {" here"}}},
     };

@@ -312,6 +312,7 @@ TEST_F(ClassicLessonTest, ALessonUnderWayKeepsItsWordsThroughAResize)
         ASSERT_EQ(rebuilt.size(), 1u);
         EXPECT_FALSE(rebuilt[0].value(SaveKeys::newGame, true)) << "from the run as saved";
     }
+}
 
 // The undo lesson in every language the game ships, at a phone's, a tablet's and a wide window:
 // each of its prompts, shown as its step shows it beside the mascot that has come in for the
