@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -196,12 +197,6 @@ std::vector<const char*> preferredFamilies(hb_script_t script, const char* cjkFa
     }
 }
 
-bool fontHasChar(FcPattern* font, char32_t c)
-{
-    FcCharSet* chars = nullptr;
-    return FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) == FcResultMatch && FcCharSetHasChar(chars, c);
-}
-
 // The weight and slant of the face asked for, which the faces standing in for it should share:
 // bold Latin text keeps bold Japanese beside it.
 struct FaceStyle {
@@ -212,40 +207,89 @@ struct FaceStyle {
     auto operator<=>(const FaceStyle&) const = default;
 };
 
+// Installed faces ranked for a label's stand-in families and style, kept while the program runs.
+// Fontconfig ranks whether a face has the letter above its family and style, so the first face
+// down this list that has a letter is the one fontconfig would pick for it alone; one ranking
+// serves every letter, where sorting every installed face again per letter stalled the first
+// frame of a page in a new script.
+struct RankedFaces {
+    std::vector<std::pair<FaceLocation, FcCharSet*>> faces;
+
+    explicit RankedFaces(FcFontSet* set)
+    {
+        for (int i = 0; set != nullptr && i < set->nfont; ++i) {
+            FcCharSet* chars = nullptr;
+            const FaceLocation location = locationOf(set->fonts[i]);
+            if (location.valid() && FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) == FcResultMatch) {
+                faces.emplace_back(location, FcCharSetCopy(chars));
+            }
+        }
+    }
+    ~RankedFaces()
+    {
+        for (auto& face : faces) {
+            FcCharSetDestroy(face.second);
+        }
+    }
+    RankedFaces(const RankedFaces&) = delete;
+    RankedFaces& operator=(const RankedFaces&) = delete;
+
+    FaceLocation firstWith(char32_t c) const
+    {
+        for (const auto& [location, chars] : faces) {
+            if (FcCharSetHasChar(chars, c)) {
+                return location;
+            }
+        }
+        return {};
+    }
+};
+
+FcFontSet* sortFaces(const std::vector<std::string>& families, FaceStyle style)
+{
+    FcPattern* pattern = FcPatternCreate();
+    for (const std::string& family : families) {
+        FcPatternAddString(pattern, FC_FAMILY, fcText(family));
+    }
+    FcPatternAddString(pattern, FC_FAMILY, fcText("sans-serif"));
+    // Within a family the closest weight wins; the family still comes first.
+    FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(style.weight));
+    FcPatternAddInteger(pattern, FC_SLANT, style.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    return set;
+}
+
+const RankedFaces& rankedFaces(const std::vector<std::string>& families, FaceStyle style)
+{
+    static std::map<std::pair<std::vector<std::string>, FaceStyle>, std::unique_ptr<RankedFaces>> rankings;
+    std::unique_ptr<RankedFaces>& ranking = rankings[{families, style}];
+    if (ranking == nullptr) {
+        FcFontSet* set = sortFaces(families, style);
+        ranking = std::make_unique<RankedFaces>(set);
+        if (set != nullptr) {
+            FcFontSetDestroy(set);
+        }
+    }
+    return *ranking;
+}
+
 FaceLocation findFallbackFont(char32_t c, hb_script_t script, const char* cjkFamily, FaceStyle style)
 {
     if (!fontconfigReady()) {
         return {};
     }
-    return rememberedSearch(std::make_tuple(c, std::string(cjkFamily), style), [&] {
-        FaceLocation found;
-        FcPattern* pattern = FcPatternCreate();
-        for (const char* family : preferredFamilies(script, cjkFamily)) {
-            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-        }
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-        // Within a family the closest weight wins; the family still comes first.
-        FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(style.weight));
-        FcPatternAddInteger(pattern, FC_SLANT, style.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcCharSet* wanted = FcCharSetCreate();
-        FcCharSetAddChar(wanted, c);
-        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-        FcCharSetDestroy(wanted);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-        for (int i = 0; set != nullptr && i < set->nfont && !found.valid(); ++i) {
-            if (fontHasChar(set->fonts[i], c)) {
-                found = locationOf(set->fonts[i]);
-            }
-        }
-        if (set != nullptr) {
-            FcFontSetDestroy(set);
-        }
-        FcPatternDestroy(pattern);
-        return found;
-    });
+    std::vector<std::string> families;
+    for (const char* family : preferredFamilies(script, cjkFamily)) {
+        families.emplace_back(family);
+    }
+    // The families are part of the question: a neutral letter takes its neighbours' script, and
+    // is asked about again in another script's text.
+    return rememberedSearch(std::make_tuple(c, families, style),
+                            [&] { return rankedFaces(families, style).firstWith(c); });
 }
 
 // ---- classifying text ----

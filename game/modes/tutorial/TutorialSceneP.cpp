@@ -85,6 +85,8 @@ bool TutorialSceneP::init(int startStep, bool)
     const nlohmann::json config = {{"numberOfTypes", 3}, {"startingMoveNumber", 3}, {"fourInARowEnabled", false}};
     if (!BaseGameScene::init(config))
         return false;
+    if (startStep == 0)
+        holdIntroSheetsAhead();
     if (startStep == 0 && _gridTouchManager != nullptr) {
         _gridTouchManager->clearRow(0);
         _gridTouchManager->setOnAnyKey([this] {

@@ -5,6 +5,7 @@
 #include "engine/base/Vec2.h"
 #include "game/board/BaseGameScene.h"
 #include "game/board/BoardCell.h"
+#include "game/scenes/SpriteSheetHold.h"
 #include "game/visual/Timer.h"
 #include "game/visual/Tweens.h"
 
@@ -147,6 +148,7 @@ public:
     // The sleeping mascot's intro (TutorialScenePIntro.cpp, TutorialScenePIntroStates.cpp).
     void startIntro();
     void loadIntro();
+    void holdIntroSheetsAhead();
     void showWelcomeText();
     // False ends the frame there: before the entrance is over, and while the intro drives the
     // board itself.
@@ -276,7 +278,9 @@ protected:
     engine::Action* currentIntroAction = nullptr;
     // Every intro animation but the sleep, released when step 0 ends.
     std::vector<engine::Action*> introActions;
-    bool introSheetsLoaded = false;
+    // The sleeping mascot's sheets, 20 MB, decoded on the texture cache's loader thread from
+    // the moment the scene is made; the intro takes at once what is not in by its first move.
+    SpriteSheetHold introSheets;
     FloatTween introRotationTween;
     Timer introRotationTimer;
     float introSnakeRotation = 0.0f;

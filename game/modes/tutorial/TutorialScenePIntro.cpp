@@ -20,7 +20,9 @@
 #include "game/visual/SkinPalette.h"
 #include "game/visual/SpriteFrames.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,7 +48,23 @@ struct IntroAnimationSpec {
     std::vector<std::pair<int, int>> sounds;
 };
 
+std::vector<std::string> introSheetNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < kIntroSheetCount; ++i)
+        names.push_back(kIntroSheets + std::to_string(i));
+    for (int i = 0; i < kWakeUpSheetCount; ++i)
+        names.push_back(kWakeUpSheets + std::to_string(i));
+    return names;
+}
+
 } // namespace
+
+void TutorialSceneP::holdIntroSheetsAhead()
+{
+    for (const std::string& sheet : introSheetNames())
+        introSheets.add(sheet, SheetLoad::ahead);
+}
 
 void TutorialSceneP::onTransitionInFinished()
 {
@@ -94,12 +112,12 @@ void TutorialSceneP::loadIntro()
     textDelayTimer.restart(0.4f);
     // resource: snake/snake-intro-0.plist snake/snake-intro-1.plist snake/snake-intro-2.plist
     // resource: snake/snake-intro-3.plist snake/snake-intro-4.plist
-    loadNumberedSpriteSheets(kIntroSheets, kIntroSheetCount);
     // resource: snake/snake-wake-up-0.plist snake/snake-wake-up-1.plist snake/snake-wake-up-2.plist
     // resource: snake/snake-wake-up-3.plist snake/snake-wake-up-4.plist snake/snake-wake-up-5.plist
     // resource: snake/snake-wake-up-6.plist snake/snake-wake-up-7.plist snake/snake-wake-up-8.plist
-    loadNumberedSpriteSheets(kWakeUpSheets, kWakeUpSheetCount);
-    introSheetsLoaded = true;
+    // Held ahead since the scene was made; what the loader has not finished yet is loaded now,
+    // the rest side by side.
+    introSheets.addNow(introSheetNames());
     tapDelayTimer.restart(0.35f);
     tapFadeInTimer.setIdle(0.5f);
     tapFadeOutTimer.setIdle(0.25f);
@@ -203,11 +221,7 @@ void TutorialSceneP::releaseIntroAnimations()
              &rollUpTalkEndSecondAnimation, &rollOutAnimation, &rollOutShadowAnimation})
         *member = nullptr;
     currentIntroAction = nullptr;
-    if (introSheetsLoaded) {
-        unloadNumberedSpriteSheets(kIntroSheets, kIntroSheetCount);
-        unloadNumberedSpriteSheets(kWakeUpSheets, kWakeUpSheetCount);
-        introSheetsLoaded = false;
-    }
+    introSheets.releaseAll();
 }
 
 // The player is never left before a snake that cannot move: the intro's layers go and the

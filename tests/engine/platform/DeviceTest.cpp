@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <hb.h>
 
@@ -154,6 +155,56 @@ std::string faceFileOf(const std::string& font)
     TextShaper shaper;
     EXPECT_TRUE(shaper.setFont(font));
     return shaper.getFaceFile(0);
+}
+
+struct InstalledFace {
+    std::string file;
+    std::string family;
+};
+
+// Fontconfig's own pick for the letter alone: the first installed face that has it when every
+// face is sorted for the letter, the families given then sans-serif, and the weight and slant.
+InstalledFace fontconfigsFaceFor(char32_t c, const std::vector<std::string>& families, int weight, bool italic)
+{
+    FcPattern* pattern = FcPatternCreate();
+    for (const std::string& family : families) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    }
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, c);
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    InstalledFace found;
+    for (int i = 0; set != nullptr && i < set->nfont && found.file.empty(); ++i) {
+        FcCharSet* chars = nullptr;
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch || !FcCharSetHasChar(chars, c) ||
+            FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) {
+            continue;
+        }
+        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+        found.file = reinterpret_cast<const char*>(file);
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, found.file.c_str(), index, &face) == 0) {
+            found.family = face->family_name != nullptr ? face->family_name : "";
+            FT_Done_Face(face);
+        }
+        FT_Done_FreeType(library);
+    }
+    if (set != nullptr) {
+        FcFontSetDestroy(set);
+    }
+    FcPatternDestroy(pattern);
+    return found;
 }
 
 } // namespace
@@ -689,6 +740,52 @@ TEST(DeviceTextTest, TheSameNameAndStyleGiveTheSameFacesEveryTime)
     for (int round = 0; round < 2; ++round) {
         for (size_t i = 0; i < std::size(cases); ++i) {
             EXPECT_EQ(facesOf(cases[i]), first[i]) << cases[i].font << " in round " << round;
+        }
+    }
+}
+
+// A letter the face asked for lacks comes from the face fontconfig picks for that letter alone,
+// among the families drawn for its script then sans-serif, of the label's weight and slant, in
+// every script the game's languages and symbols use, whatever labels came before it.
+TEST(DeviceTextTest, EachMissingLetterComesFromFontconfigsPickForIt)
+{
+    const std::vector<std::string> arabic = {"Noto Sans Arabic", "Noto Naskh Arabic"};
+    struct Letter {
+        char32_t c;
+        std::vector<std::string> families;
+    };
+    const Letter letters[] = {
+        {U'\u3042', {"Noto Sans CJK JP"}}, {U'\u30A2', {"Noto Sans CJK JP"}}, {U'\u6F22', {"Noto Sans CJK SC"}},
+        {U'\uD55C', {"Noto Sans CJK KR"}}, {U'\u0628', arabic},                {U'\u0661', arabic},
+        {U'\u3001', {}},                   {U'\uFF01', {}},                   {U'\u2605', {}},
+        {U'\u266A', {}},                   {U'\u2713', {}},                   {U'\u0E01', {}},
+        {U'\u05D0', {}},                   {U'\u0915', {}},                   {U'\U0001F600', {}},
+        {U'\uE000', {}},
+    };
+    // Labels where the same neutral letters follow other scripts' letters come first.
+    for (const char* text : {"\u0628\u2605\u3001\uFF01", "\uD55C\u2605\u266A", "\u3042\u2713\u0E01"}) {
+        Shaped before("Roboto-Regular", text, 24);
+    }
+    for (const char* font : {"Roboto-Bold", "Roboto-Regular", "Roboto-LightItalic", "No Such Face Anywhere"}) {
+        for (const Letter& letter : letters) {
+            std::string text;
+            ASSERT_TRUE(engine::StringUtils::utf32ToUtf8(std::u32string(1, letter.c), text));
+            SCOPED_TRACE(std::string(font) + " " + text);
+            Shaped shaped(font, text, 24);
+            ASSERT_EQ(shaped.shaper.getLines().size(), 1u);
+            ASSERT_FALSE(shaped.shaper.getLines()[0].glyphs.empty());
+            const TextShaper::Glyph& glyph = shaped.shaper.getLines()[0].glyphs[0];
+            if (glyph.face == 0 && glyph.glyphId != 0) {
+                continue;
+            }
+            const InstalledFace expected = fontconfigsFaceFor(letter.c, letter.families, shaped.shaper.getFaceWeight(0),
+                                                              shaped.shaper.isItalic(0));
+            if (glyph.face == 0) {
+                EXPECT_EQ(expected.file, "") << "the face asked for draws a letter as missing only when no face has it";
+            } else {
+                EXPECT_EQ(shaped.shaper.getFaceFile(glyph.face), expected.file);
+                EXPECT_EQ(shaped.shaper.getFaceFamily(glyph.face), expected.family);
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/content/Label.h"
 #include "engine/content/Sprite.h"
 #include "engine/content/SpriteFrameCache.h"
+#include "engine/content/TextureCache.h"
 #include "engine/core/Director.h"
 #include "engine/core/Action.h"
 #include "engine/core/Touch.h"
@@ -17,6 +19,7 @@
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveKeys.h"
 #include "game/board/GridOverlay.h"
+#include "game/scenes/SpriteSheets.h"
 #include "game/ui/ControllerPrompt.h"
 #include "game/ui/PopUpManager.h"
 #include "game/ui/SimpleButton.h"
@@ -31,6 +34,7 @@
 #include "tests/game/modes/tutorial/TutorialFixture.h"
 #include "tests/game/ui/ControllerFixture.h"
 #include "tests/support/FrameCapture.h"
+#include "tests/support/HangGuard.h"
 
 namespace engine::test {
 namespace {
@@ -72,6 +76,26 @@ protected:
         return SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
     }
 };
+
+// The intro's sheets are decoded on the loader thread from the moment the scene is made, while
+// it enters, and are in when the snake first moves.
+TEST_F(TutorialIntroTest, TheIntroSheetsAreDecodedWhileTheSceneEnters)
+{
+    const std::vector<std::string> sheets = {"snake/snake-intro-0", "snake/snake-intro-4", "snake/snake-wake-up-0",
+                                             "snake/snake-wake-up-8"};
+    const auto allReady = [&] {
+        return std::all_of(sheets.begin(), sheets.end(), [](const std::string& sheet) { return isSpriteSheetReady(sheet); });
+    };
+    TutorialProbe* tutorial = makeEntering(0);
+    // The loader thread takes what the machine gives it; the frames that wait for it stand still.
+    EXPECT_TRUE(tilvan::test::stepUntil(allReady, [] { Director::getInstance()->getScheduler()->update(0.0f); }))
+        << "decoded while the scene enters";
+    EXPECT_EQ(tutorial->introState, 1);
+    tutorial->onTransitionInFinished();
+    ASSERT_TRUE(runUntil(tutorial, [&] { return tutorial->introState == 2; }, 20));
+    EXPECT_TRUE(allReady());
+    EXPECT_NE(frameNamed("snake-wake-up-shadow-000.png"), nullptr);
+}
 
 TEST_F(TutorialIntroTest, NothingMovesBeforeTheEntranceIsOver)
 {
@@ -228,6 +252,8 @@ TEST_F(TutorialIntroTest, TheSnakeSpinsTheRowAFullTurnAndTheFirstMatchSendsItInt
     EXPECT_EQ(tutorial->getStepIndex(), 1);
     EXPECT_TRUE(tutorial->stepRequest);
     ASSERT_NE(tutorial->introSnake, nullptr) << "it stays, showing the roll-out's last frame";
+    EXPECT_FALSE(isSpriteSheetReady("snake/snake-wake-up-0")) << "the intro's sheets go with step 0";
+    EXPECT_EQ(Director::getInstance()->getTextureCache()->getTextureForKey("snake/snake-wake-up-0.png"), nullptr);
     EXPECT_TRUE(runUntil(tutorial, [&] { return tutorial->lastBegunStep == 1; }, 600));
 }
 
