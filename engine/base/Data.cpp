@@ -42,6 +42,13 @@ void Data::adoptBytes(unsigned char* bytes, int64_t size) {
     _size = size;
 }
 
+unsigned char* Data::releaseBytes() {
+    unsigned char* bytes = _bytes;
+    _bytes = nullptr;
+    _size = 0;
+    return bytes;
+}
+
 void Data::clear() {
     std::free(_bytes);
     _bytes = nullptr;

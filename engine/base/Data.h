@@ -24,6 +24,8 @@ public:
 
     // Takes ownership of a malloc'd buffer as it is.
     void adoptBytes(unsigned char* bytes, int64_t size);
+    // Hands the buffer to the caller, who frees it, and leaves this Data empty.
+    unsigned char* releaseBytes();
     void clear();
 
 private:

@@ -32,10 +32,16 @@ public:
     {
         if (static_cast<int64_t>(size) == data->getSize())
             return;
+        if (size == 0) {
+            data->clear();
+            return;
+        }
         // A failed realloc leaves the old block with the Data, still owned and whole.
         void* grown = std::realloc(data->getBytes(), static_cast<size_t>(size));
-        if (!grown && size != 0)
+        if (!grown)
             return;
+        // realloc has already freed the old block if it moved it: the Data must not free it again.
+        data->releaseBytes();
         data->adoptBytes(static_cast<unsigned char*>(grown), static_cast<int64_t>(size));
     }
     void* buffer() const override { return data->getBytes(); }

@@ -114,3 +114,13 @@ TEST(DataTest, AdoptingAndClearingReleaseWhatWasHeld) {
     EXPECT_EQ(data.getSize(), 0);
     EXPECT_TRUE(data.isEmpty());
 }
+
+TEST(DataTest, ReleasingHandsTheBufferToTheCaller) {
+    Data data = dataOf("held");
+    unsigned char* buffer = data.getBytes();
+    EXPECT_EQ(data.releaseBytes(), buffer);
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_EQ(data.getBytes(), nullptr);
+    // The Data no longer frees it: the caller does (the leak checker watches both ways).
+    std::free(buffer);
+}
