@@ -8,7 +8,10 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 
 namespace audio {
 
@@ -23,6 +26,16 @@ bool knownLayout(const std::vector<std::uint8_t>& bytes, std::string& error)
     error = "not a WAV, FLAC or Ogg Vorbis sample";
     return false;
 }
+
+std::string unsupportedCoding(const std::string& name)
+{
+    return "unsupported sample coding (" + name + "): only PCM, floating point, IMA ADPCM and Microsoft ADPCM are read";
+}
+
+constexpr unsigned kPcmTag = 0x0001;
+constexpr unsigned kMicrosoftAdpcmTag = 0x0002;
+constexpr unsigned kFloatTag = 0x0003;
+constexpr unsigned kImaAdpcmTag = 0x0011;
 
 // The codings the game's sounds come in: PCM, floating point and the two ADPCMs in WAV, PCM in
 // FLAC. The reader knows many more (MPEG, A-law, GSM and others behind a WAV's format tag), and
@@ -46,8 +59,76 @@ bool knownCoding(int format, std::string& error)
     SF_FORMAT_INFO info{};
     info.format = format & SF_FORMAT_SUBMASK;
     const bool named = sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof(info)) == 0 && info.name;
-    error = std::string("unsupported sample coding (") + (named ? info.name : "unknown") +
-            "): only PCM, floating point, IMA ADPCM and Microsoft ADPCM are read";
+    error = unsupportedCoding(named ? info.name : "unknown");
+    return false;
+}
+
+// The codings a WAV's format tag names that the game's sounds are not in, as the line refusing
+// one calls them.
+const char* tagName(unsigned tag)
+{
+    static const std::map<unsigned, const char*> names = {
+        {0x0006, "A-law"},
+        {0x0007, "µ-law"},
+        {0x0010, "OKI ADPCM"},
+        {0x0017, "Dialogic OKI ADPCM"},
+        {0x0020, "Yamaha ADPCM"},
+        {0x0022, "TrueSpeech"},
+        {0x0031, "GSM 6.10"},
+        {0x0040, "G.721 ADPCM"},
+        {0x0042, "G.723.1"},
+        {0x0045, "G.726 ADPCM"},
+        {0x0050, "MPEG Layer I or II"},
+        {0x0055, "MPEG Layer III"},
+        {0x0064, "G.726 ADPCM"},
+        {0x0065, "G.722 ADPCM"},
+        {0x00FF, "AAC"},
+        {0x0160, "WMA version 1"},
+        {0x0161, "WMA version 2"},
+        {0x0162, "WMA Pro"},
+        {0x0163, "WMA Lossless"},
+        {0x0200, "Creative ADPCM"},
+        {0x028F, "G.722 ADPCM"},
+        {0x1610, "AAC"},
+        {0x2000, "AC-3"},
+        {0x2001, "DTS"},
+        {0x4143, "AAC"},
+        {0x5346, "SWF ADPCM"},
+        {0x566F, "Vorbis"},
+        {0x706D, "AAC"},
+        {0xF1AC, "FLAC"},
+    };
+    const auto found = names.find(tag);
+    return found == names.end() ? nullptr : found->second;
+}
+
+// A WAV's coding is read from its format tag before the reader sees the file: the reader calls
+// some codings it does not decode damaged ("Malformed 'fmt ' chunk"), or unimplemented.
+bool knownWavCoding(const WavLayout& layout, std::string& error)
+{
+    const unsigned tag = layout.formatTag();
+    const int bits = layout.bitsPerSample();
+    switch (tag) {
+    case WavLayout::kNoFormat:
+    case kMicrosoftAdpcmTag:
+    case kFloatTag:
+    case kImaAdpcmTag:
+        return true;
+    case kPcmTag:
+        if (bits <= 32)
+            return true;
+        error = unsupportedCoding(std::to_string(bits) + "-bit integer PCM");
+        return false;
+    case WavLayout::kOtherExtensible:
+        error = unsupportedCoding("an extensible format's sub-format other than PCM or floating point");
+        return false;
+    default:
+        break;
+    }
+    const char* name = tagName(tag);
+    char unnamed[32];
+    std::snprintf(unnamed, sizeof(unnamed), "format tag 0x%04X", tag);
+    error = unsupportedCoding(name != nullptr ? name : unnamed);
     return false;
 }
 
@@ -149,6 +230,8 @@ bool SoundFile::showWav(const std::vector<std::uint8_t>& bytes, std::int64_t& fr
         error = "damaged WAV sample: a chunk runs past the end of the file";
         return false;
     }
+    if (!knownWavCoding(layout, error))
+        return false;
     memory_.size = layout.length();
     if (layout.endsInsideBlock()) {
         wholeBlocks_ = layout.withWholeLastBlock(bytes);

@@ -25,6 +25,12 @@ void writeLittleEndian32(std::vector<std::uint8_t>& bytes, std::size_t at, std::
 
 constexpr std::uint64_t kImaTag = 0x0011;
 constexpr std::uint64_t kMicrosoftTag = 0x0002;
+constexpr std::uint64_t kExtensibleTag = 0xFFFE;
+
+// An extensible format's sub-format is a GUID; those of the tagged codings are the tag followed
+// by these bytes.
+constexpr std::uint8_t kTaggedSubFormat[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                               0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 }  // namespace
 
@@ -72,13 +78,21 @@ bool WavLayout::read(const std::vector<std::uint8_t>& bytes)
     return true;
 }
 
-// The format chunk of either ADPCM: the coding, the channels, the bytes of a block and, after
-// the size of the extension, the frames of a block.
+// The coding and the bits of a sample; for either ADPCM also the channels, the bytes of a block
+// and, after the size of the extension, the frames of a block.
 void WavLayout::readFormat(const std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t size)
 {
-    if (size < 20)
+    if (size < 16)
         return;
     const std::uint64_t tag = littleEndian16(bytes, at);
+    bitsPerSample_ = static_cast<int>(littleEndian16(bytes, at + 14));
+    formatTag_ = static_cast<unsigned>(tag);
+    if (tag == kExtensibleTag) {
+        const bool tagged = size >= 40 && std::memcmp(bytes.data() + at + 26, kTaggedSubFormat, 14) == 0;
+        formatTag_ = tagged ? static_cast<unsigned>(littleEndian16(bytes, at + 24)) : kOtherExtensible;
+    }
+    if (size < 20)
+        return;
     coding_ = tag == kImaTag ? Coding::Ima : tag == kMicrosoftTag ? Coding::Microsoft : Coding::Other;
     channels_ = static_cast<int>(littleEndian16(bytes, at + 2));
     blockBytes_ = static_cast<std::size_t>(littleEndian16(bytes, at + 12));

@@ -1,5 +1,5 @@
 // Where a WAV file's chunks lie, walked before the reader sees the file: how many of its bytes
-// are the sound, and whether its ADPCM sound data ends inside a block.
+// are the sound, its coding, and whether its ADPCM sound data ends inside a block.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +33,14 @@ public:
     // framesHeld() comes from the file's own bytes.
     std::vector<std::uint8_t> withWholeLastBlock(const std::vector<std::uint8_t>& bytes) const;
 
+    // The format tag of the sound's coding (for an extensible format, its sub-format's, or
+    // kOtherExtensible when that is not one of the tagged codings), and the bits of a sample;
+    // kNoFormat when no format chunk came before the sound data.
+    static constexpr unsigned kNoFormat = 0x10000;
+    static constexpr unsigned kOtherExtensible = 0x10001;
+    unsigned formatTag() const { return formatTag_; }
+    int bitsPerSample() const { return bitsPerSample_; }
+
 private:
     enum class Coding { Other, Ima, Microsoft };
 
@@ -44,6 +52,8 @@ private:
     std::size_t data_ = 0;
     std::size_t dataHeld_ = 0;
     Coding coding_ = Coding::Other;
+    unsigned formatTag_ = kNoFormat;
+    int bitsPerSample_ = 0;
     int channels_ = 0;
     std::size_t blockBytes_ = 0;
     std::int64_t blockFrames_ = 0;

@@ -390,6 +390,20 @@ void putLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int 
         bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
+// A WAV file of the format chunk and the sound data given, laid out as converters write it.
+std::vector<std::uint8_t> wavOf(const std::vector<std::uint8_t>& format, const std::vector<std::uint8_t>& sound)
+{
+    std::vector<std::uint8_t> wav = {'R', 'I', 'F', 'F'};
+    putLittleEndian(wav, static_cast<std::uint32_t>(4 + 8 + format.size() + 8 + sound.size()), 4);
+    wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    putLittleEndian(wav, static_cast<std::uint32_t>(format.size()), 4);
+    wav.insert(wav.end(), format.begin(), format.end());
+    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+    putLittleEndian(wav, static_cast<std::uint32_t>(sound.size()), 4);
+    wav.insert(wav.end(), sound.begin(), sound.end());
+    return wav;
+}
+
 // The tone as MP3 inside a WAV file behind the format tag of MPEG layer 3 (0x0055), as some
 // converters write it.
 std::vector<std::uint8_t> mpegInWav()
@@ -399,15 +413,33 @@ std::vector<std::uint8_t> mpegInWav()
     for (const auto& [value, width] : {std::pair{0x0055u, 2}, {1u, 2}, {48000u, 4}, {8000u, 4}, {1u, 2}, {0u, 2},
                                        {12u, 2}, {1u, 2}, {2u, 4}, {144u, 2}, {1u, 2}, {0u, 2}})
         putLittleEndian(format, value, width);
-    std::vector<std::uint8_t> wav = {'R', 'I', 'F', 'F'};
-    putLittleEndian(wav, static_cast<std::uint32_t>(4 + 8 + format.size() + 8 + mp3.size()), 4);
-    wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    putLittleEndian(wav, static_cast<std::uint32_t>(format.size()), 4);
-    wav.insert(wav.end(), format.begin(), format.end());
-    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
-    putLittleEndian(wav, static_cast<std::uint32_t>(mp3.size()), 4);
-    wav.insert(wav.end(), mp3.begin(), mp3.end());
-    return wav;
+    return wavOf(format, mp3);
+}
+
+// A mono WAV at 48 kHz whose format chunk names `tag` with `bits` a sample, as ffmpeg writes
+// its codings (an empty extension); a tag of 0xFFFE is extensible, with `subFormat` as its
+// sub-format's tag. The sound data is a tenth of a second of noise: the coding is refused
+// before any of it is decoded.
+std::vector<std::uint8_t> codedWav(unsigned tag, unsigned bits, unsigned subFormat = 0)
+{
+    std::vector<std::uint8_t> format;
+    const unsigned blockAlign = bits >= 8 ? bits / 8 : 1;
+    for (const auto& [value, width] : {std::pair{tag, 2}, {1u, 2}, {48000u, 4}, {48000u * blockAlign, 4},
+                                       {blockAlign, 2}, {bits, 2}})
+        putLittleEndian(format, value, width);
+    if (tag == 0xFFFE) {
+        putLittleEndian(format, 22, 2);
+        putLittleEndian(format, bits, 2);
+        putLittleEndian(format, 4, 4);
+        putLittleEndian(format, subFormat, 2);
+        format.insert(format.end(), {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71});
+    } else {
+        putLittleEndian(format, 0, 2);
+    }
+    std::vector<std::uint8_t> sound(4800 * blockAlign);
+    for (std::size_t i = 0; i < sound.size(); ++i)
+        sound[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    return wavOf(format, sound);
 }
 
 }  // namespace
@@ -438,15 +470,37 @@ TEST(AudioSample, OnlyTheCodingsOfTheGamesSoundsAreRead)
         EXPECT_NEAR(peak, 0.5f, 0.03f);
     }
 
+    // A sub-format GUID not built on a format tag, as ffmpeg writes E-AC-3's.
+    std::vector<std::uint8_t> extensibleOfOtherKind = codedWav(0xFFFE, 16, 0x0001);
+    extensibleOfOtherKind[12 + 8 + 26] = 0x7F;
     const struct {
         const char* coding;
         std::vector<std::uint8_t> bytes;
     } refused[] = {
         {"MPEG Layer III", mpegInWav()},
-        {"A-Law", toneWrittenAs(SF_FORMAT_WAV | SF_FORMAT_ALAW)},
-        {"U-Law", toneWrittenAs(SF_FORMAT_WAVEX | SF_FORMAT_ULAW)},
+        {"A-law", toneWrittenAs(SF_FORMAT_WAV | SF_FORMAT_ALAW)},
+        {"µ-law", toneWrittenAs(SF_FORMAT_WAVEX | SF_FORMAT_ULAW)},
         {"GSM 6.10", toneWrittenAs(SF_FORMAT_WAV | SF_FORMAT_GSM610)},
-        {"32kbs G721 ADPCM", toneWrittenAs(SF_FORMAT_WAV | SF_FORMAT_G721_32)},
+        {"G.721 ADPCM", toneWrittenAs(SF_FORMAT_WAV | SF_FORMAT_G721_32)},
+        // As ffmpeg writes them; the reader called these damaged or unimplemented.
+        {"MPEG Layer I or II", codedWav(0x0050, 0)},
+        {"AAC", codedWav(0x00FF, 16)},
+        {"AC-3", codedWav(0x2000, 16)},
+        {"WMA version 1", codedWav(0x0160, 16)},
+        {"WMA version 2", codedWav(0x0161, 16)},
+        {"G.722 ADPCM", codedWav(0x028F, 4)},
+        {"G.723.1", codedWav(0x0042, 0)},
+        {"G.726 ADPCM", codedWav(0x0045, 4)},
+        {"SWF ADPCM", codedWav(0x5346, 4)},
+        {"Yamaha ADPCM", codedWav(0x0020, 4)},
+        {"FLAC", codedWav(0xF1AC, 16)},
+        {"DTS", codedWav(0x2001, 16)},
+        {"Vorbis", codedWav(0x566F, 16)},
+        {"64-bit integer PCM", codedWav(0xFFFE, 64, 0x0001)},
+        {"64-bit integer PCM", codedWav(0x0001, 64)},
+        {"MPEG Layer III", codedWav(0xFFFE, 16, 0x0055)},
+        {"an extensible format's sub-format other than PCM or floating point", extensibleOfOtherKind},
+        {"format tag 0x1234", codedWav(0x1234, 16)},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.coding);
