@@ -31,6 +31,7 @@
 #include "engine/base/AddressSanitizer.h"
 #include "game/app/ScriptedRun.h"
 #include "game/app/SettingsStore.h"
+#include "game/app/TerminationSignals.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/RankData.h"
 #include "game/scenes/SceneRoutes.h"
@@ -200,6 +201,7 @@ int main(int argc, char** argv)
         return kBadOptions;
     if (!ownSaveFolders())
         return kAlreadyRunning;
+    TerminationSignals::listen(&engine::GLViewImpl::requestCloseFromSignal);
 
     if (!options.frameTimesPath.empty()) {
         std::string error;

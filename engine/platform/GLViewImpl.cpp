@@ -12,6 +12,7 @@
 namespace engine {
 
 std::atomic<bool> GLViewImpl::s_bringToFront{false};
+std::atomic<bool> GLViewImpl::s_closeFromSignal{false};
 
 GLViewImpl* GLViewImpl::createWithPlatformView(std::unique_ptr<PlatformView> platformView)
 {
@@ -85,6 +86,11 @@ void GLViewImpl::requestBringToFront()
     s_bringToFront.store(true);
 }
 
+void GLViewImpl::requestCloseFromSignal()
+{
+    s_closeFromSignal.store(true);
+}
+
 void GLViewImpl::toggleFullscreen()
 {
     if (_platformView == nullptr)
@@ -101,7 +107,8 @@ std::optional<bool> GLViewImpl::takeActivityChange()
 
 bool GLViewImpl::isCloseRequested() const
 {
-    return _closeRequested || _platformView == nullptr || _platformView->isCloseRequested();
+    return _closeRequested || s_closeFromSignal.load() || _platformView == nullptr ||
+           _platformView->isCloseRequested();
 }
 
 bool GLViewImpl::setContentScaleFactor(float scaleFactor)

@@ -38,6 +38,9 @@ public:
     bool isCloseRequested() const;
     // Closes as if the user had closed the window.
     void requestClose() { _closeRequested = true; }
+    // The same for whichever view runs, at its next tick. Safe in a signal handler: it only
+    // raises a flag.
+    static void requestCloseFromSignal();
     // Between the window and the desktop's fullscreen; the new size comes as a resize does,
     // and the fullscreen handler hears the state the window took.
     void toggleFullscreen();
@@ -93,6 +96,7 @@ private:
     std::optional<bool> _pendingActivity;
 
     static std::atomic<bool> s_bringToFront;
+    static std::atomic<bool> s_closeFromSignal;
     static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 };
 

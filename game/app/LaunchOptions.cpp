@@ -257,7 +257,7 @@ std::string LaunchOptions::helpText()
            "                   B or Start as Escape\n"
            "\n"
            "Exit status:\n"
-           "  0  the game ended normally\n"
+           "  0  the game ended normally, also on SIGTERM or SIGINT, which save first as closing the window does\n"
            "  1  it could not open a window: no display, or no GL ES 3 context (--headless needs neither)\n"
            "  2  a bad option\n"
            "  3  the game's resources were not found\n"

@@ -22,6 +22,7 @@
 #include "game/app/SaveFolderLock.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/GameProcess.h"
 #include "tests/support/ReturningPlayer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbDisplay.h"
@@ -34,55 +35,8 @@ namespace {
 
 using tilvan::test::readFileBytes;
 
-// The game as a child of the test, its output in a file; it ends with the test process.
-class GameProcess {
-public:
-    GameProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                const std::string& outputFile)
-        : _outputFile(outputFile)
-    {
-        _pid = tilvan::test::startChildProgram(TILVAN_EXECUTABLE, arguments, environment, outputFile);
-    }
-    ~GameProcess()
-    {
-        if (_pid > 0) {
-            ::kill(_pid, SIGKILL);
-            ::waitpid(_pid, nullptr, 0);
-        }
-    }
-    GameProcess(const GameProcess&) = delete;
-    GameProcess& operator=(const GameProcess&) = delete;
-
-    pid_t pid() const { return _pid; }
-    bool running() const { return _pid > 0 && ::waitpid(_pid, nullptr, WNOHANG) == 0; }
-    // The exit status, or -1 when it did not exit by itself.
-    int wait()
-    {
-        int status = 0;
-        const bool ended = _pid > 0 && ::waitpid(_pid, &status, 0) == _pid;
-        _pid = -1;
-        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string output() const { return readFileBytes(_outputFile); }
-
-private:
-    pid_t _pid = -1;
-    std::string _outputFile;
-};
-
-// Waits while the game runs for the condition. A hang guard only: frames, not the clock, pace
-// the game's side.
-bool waitFor(const GameProcess& game, const std::function<bool()>& done)
-{
-    for (int attempt = 0; attempt < 12000; ++attempt) {
-        if (done())
-            return true;
-        if (!game.running())
-            return done();
-        ::usleep(20000);
-    }
-    return false;
-}
+using GameProcess = tilvan::test::GameProcess;
+using tilvan::test::waitFor;
 
 nlohmann::json readSettings(const std::string& file)
 {
@@ -346,7 +300,7 @@ protected:
                                           "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") +
                                               ":detect_leaks=0"};
         variables.insert(variables.end(), environment.begin(), environment.end());
-        return std::make_unique<GameProcess>(arguments, variables, output);
+        return std::make_unique<GameProcess>(TILVAN_EXECUTABLE, arguments, variables, output);
     }
     const std::string& display() const { return _server.display; }
 
@@ -559,7 +513,7 @@ protected:
         std::vector<std::string> arguments = {"--headless", "--frames", "1000000000", "--cloud-store",
                                               dir / "cloud.sqlite"};
         arguments.insert(arguments.end(), options.begin(), options.end());
-        return std::make_unique<GameProcess>(arguments, std::vector<std::string>{"SDL_AUDIODRIVER=dummy"},
+        return std::make_unique<GameProcess>(TILVAN_EXECUTABLE, arguments, std::vector<std::string>{"SDL_AUDIODRIVER=dummy"},
                                              dir / "first.txt");
     }
     // A short headless start; its exit status and output.
@@ -567,7 +521,7 @@ protected:
     {
         std::vector<std::string> arguments = {"--headless", "--frames", "5", "--cloud-store", dir / "cloud.sqlite"};
         arguments.insert(arguments.end(), options.begin(), options.end());
-        GameProcess second(arguments, {"SDL_AUDIODRIVER=dummy"}, dir / "second.txt");
+        GameProcess second(TILVAN_EXECUTABLE, arguments, {"SDL_AUDIODRIVER=dummy"}, dir / "second.txt");
         const int status = second.wait();
         return {status, second.output()};
     }

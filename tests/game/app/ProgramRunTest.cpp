@@ -31,6 +31,7 @@
 #include "tests/support/DamagedInstall.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FrameCapture.h"
+#include "tests/support/GameProcess.h"
 #include "tests/support/ReturningPlayer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbDisplay.h"
@@ -323,6 +324,38 @@ TEST_F(ProgramRunTest, AWindowWithNoDisplayToShowItEndsTheRunWithOne)
         seen.output.find("no display") == std::string::npos)
         GTEST_SKIP() << "no GL ES 3 window on Xvfb: " << seen.output;
     EXPECT_EQ(seen.status, 0) << seen.output;
+}
+
+// SIGTERM (a session ending, `timeout`, a service manager) or SIGINT (Ctrl+C) ends a headless run
+// as closing the window ends the game: it saves, then ends with 0, long before its frames are done
+// (a still menu runs some ten thousand a second, undrawn: these would take hours).
+TEST_F(ProgramRunTest, ASignalEndsAHeadlessRunWhichSavesFirst)
+{
+    const std::string data = dir / "data";
+    const std::string slot = data + "/slot0_save.json";
+    const std::string log = dir / "frames.tsv";
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        writeReturningPlayer(data);
+        const std::string written = readFileBytes(slot);
+        std::filesystem::remove(log);
+        tilvan::test::GameProcess game(TILVAN_EXECUTABLE,
+                                       {"--headless", "--data-dir", data, "--cloud-store", dir / "cloud.sqlite",
+                                        "--size", "195x422", "--scale", "1", "--frames", "100000000", "--frame-times",
+                                        log},
+                                       {"LP_NUM_THREADS=0"}, dir / "output.txt");
+        const bool atMenu = tilvan::test::waitFor(game, [&] { return readFileBytes(log).find("MenuScene") != std::string::npos; });
+        if (game.output().find("could not start") != std::string::npos)
+            GTEST_SKIP() << "no surfaceless EGL";
+        ASSERT_TRUE(atMenu) << game.output();
+        ASSERT_EQ(readFileBytes(slot), written) << "saved before the signal: the test cannot tell the close's save";
+        ::kill(game.pid(), signal);
+        ASSERT_TRUE(tilvan::test::waitFor(game, [&] { return !game.running(); })) << "still running: " << game.output();
+        EXPECT_EQ(game.wait(), 0) << game.output();
+        EXPECT_NE(readFileBytes(slot), written) << "the run ended without saving";
+        const nlohmann::json saved = nlohmann::json::parse(readFileBytes(slot), nullptr, false);
+        EXPECT_EQ(saved.value("tutorialComplete", false), true) << saved.dump();
+    }
 }
 
 // A copy of the program away from its build finds no resources unless told where they are,
