@@ -54,9 +54,10 @@ public:
     // since the previous call, while the subscription existed. The first call only notes where
     // the store stands.
     virtual bool takeForeignChange(const std::string& subscriptionId) = 0;
-    // From any thread, for a program that closes without waiting for the store: the call under
-    // way ends as soon as it can, and every later one at once, each a failure that changes
-    // nothing.
+    // From any thread, for a program that closes without waiting for the store: every later
+    // call fails at once, changing nothing, and the call under way ends as soon as it can. That
+    // one may still succeed when it was past its last step (a save's commit), so a save it
+    // lands on is whole or absent, never in part.
     virtual void abandon() {}
 
     static const char* errorName(Error error);

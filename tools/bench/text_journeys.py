@@ -36,7 +36,6 @@ with open(os.path.join(TOOLS, "frame_times_journey.json"), encoding="utf-8") as 
 # level: the menu opens on the classic card and its play button carries the run on.
 with open(os.path.join(TOOLS, "soak", "players", "returning.json"), encoding="utf-8") as player_file:
     ABOUT_TO_RANK_UP = json.load(player_file)
-NEW_PLAYER = {"local_save.json": {"saveSlot": 0, "seenArcadeSplash": 1}, "slot0_save.json": {}}
 
 
 class Journey:
