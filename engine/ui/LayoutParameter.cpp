@@ -17,14 +17,14 @@ LayoutParameter::~LayoutParameter() = default;
 
 LayoutParameter* LayoutParameter::clone()
 {
-    LayoutParameter* copy = createCloneInstance();
+    LayoutParameter* copy = createEmptyClone();
     if (copy != nullptr) {
         copy->copyProperties(this);
     }
     return copy;
 }
 
-LayoutParameter* LayoutParameter::createCloneInstance()
+LayoutParameter* LayoutParameter::createEmptyClone()
 {
     return LayoutParameter::create();
 }

@@ -23,7 +23,7 @@ public:
 
     // A new autoreleased parameter of the same kind and values.
     virtual LayoutParameter* clone();
-    virtual LayoutParameter* createCloneInstance();
+    virtual LayoutParameter* createEmptyClone();
     virtual void copyProperties(LayoutParameter* model);
 
 protected:

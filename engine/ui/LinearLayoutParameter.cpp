@@ -13,7 +13,7 @@ LinearLayoutParameter* LinearLayoutParameter::create()
     return parameter;
 }
 
-LayoutParameter* LinearLayoutParameter::createCloneInstance()
+LayoutParameter* LinearLayoutParameter::createEmptyClone()
 {
     return LinearLayoutParameter::create();
 }

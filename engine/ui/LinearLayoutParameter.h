@@ -23,7 +23,7 @@ public:
     void setGravity(LinearGravity gravity) { _linearGravity = gravity; }
     LinearGravity getGravity() const { return _linearGravity; }
 
-    LayoutParameter* createCloneInstance() override;
+    LayoutParameter* createEmptyClone() override;
     void copyProperties(LayoutParameter* model) override;
 
 protected:

@@ -13,7 +13,7 @@ RelativeLayoutParameter* RelativeLayoutParameter::create()
     return parameter;
 }
 
-LayoutParameter* RelativeLayoutParameter::createCloneInstance()
+LayoutParameter* RelativeLayoutParameter::createEmptyClone()
 {
     return RelativeLayoutParameter::create();
 }

@@ -46,7 +46,7 @@ public:
     void setPlaced(bool placed) { _put = placed; }
     bool isPlaced() const { return _put; }
 
-    LayoutParameter* createCloneInstance() override;
+    LayoutParameter* createEmptyClone() override;
     void copyProperties(LayoutParameter* model) override;
 
 protected:
