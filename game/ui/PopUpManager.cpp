@@ -17,6 +17,7 @@
 #include "game/app/WindowPixels.h"
 #include "game/data/GameDataManager.h"
 #include "game/popups/RankUpProgressPopUp.h"
+#include "game/ui/CoveredArea.h"
 #include "game/ui/LiveNodes.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/SimpleButton.h"
@@ -388,6 +389,37 @@ engine::Color3B PopUpManager::getColorBelowTop() const
     if (popUps.size() < 2)
         return defaultDimColor;
     return backdropColorOf(popUps[popUps.size() - 2]);
+}
+
+const PopUp* PopUpManager::getRestingTop() const
+{
+    for (auto each = popUps.rbegin(); each != popUps.rend(); ++each)
+        if (!(*each)->closing)
+            return *each;
+    return nullptr;
+}
+
+// The lower pop-ups rest a screen or more below the top one, off the screen.
+std::vector<engine::Rect> PopUpManager::getRestingAreas() const
+{
+    std::vector<engine::Rect> areas;
+    const PopUp* top = getRestingTop();
+    if (top == nullptr || container == nullptr)
+        return areas;
+    const engine::AffineTransform slideLeft(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, slideTo - container->getPositionY());
+    const engine::AffineTransform containerAtRest = engine::concatAffine(
+        engine::concatAffine(container->getAffineTransformToParent(), slideLeft), getAffineTransformToWorld());
+    for (const PopUp* popUp : popUps)
+        if (!popUp->closing)
+            areas.push_back(
+                CoveredArea::of(popUp, engine::concatAffine(popUp->getAffineTransformToParent(), containerAtRest)));
+    // Its whole box, faded in or not: the button is there to be pressed.
+    if (backButton != nullptr && !top->isModal) {
+        const engine::Size side = backButton->getContentSize();
+        areas.push_back(engine::transformRect(engine::Rect(0.0f, 0.0f, side.width, side.height),
+                                              backButton->getAffineTransformToWorld()));
+    }
+    return areas;
 }
 
 void PopUpManager::finishPushAnimation()
