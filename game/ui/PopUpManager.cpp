@@ -399,7 +399,8 @@ const PopUp* PopUpManager::getRestingTop() const
     return nullptr;
 }
 
-// The lower pop-ups rest a screen or more below the top one, off the screen.
+// The lower pop-ups rest a screen or more below the top one, off the screen (however far a
+// tall one reaches, it is hidden once out of view).
 std::vector<engine::Rect> PopUpManager::getRestingAreas() const
 {
     std::vector<engine::Rect> areas;
@@ -409,10 +410,7 @@ std::vector<engine::Rect> PopUpManager::getRestingAreas() const
     const engine::AffineTransform slideLeft(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, slideTo - container->getPositionY());
     const engine::AffineTransform containerAtRest = engine::concatAffine(
         engine::concatAffine(container->getAffineTransformToParent(), slideLeft), getAffineTransformToWorld());
-    for (const PopUp* popUp : popUps)
-        if (!popUp->closing)
-            areas.push_back(
-                CoveredArea::of(popUp, engine::concatAffine(popUp->getAffineTransformToParent(), containerAtRest)));
+    areas.push_back(CoveredArea::of(top, engine::concatAffine(top->getAffineTransformToParent(), containerAtRest)));
     // Its whole box, faded in or not: the button is there to be pressed.
     if (backButton != nullptr && !top->isModal) {
         const engine::Size side = backButton->getContentSize();

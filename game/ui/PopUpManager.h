@@ -255,8 +255,8 @@ public:
     // The pop-up on show once the slide under way has ended: the top one not leaving; null
     // when every pop-up is leaving.
     const PopUp* getRestingTop() const;
-    // What the stack shows then, in world coordinates: the pop-ups that stay, where the slide
-    // leaves them, and the back button while the resting top is one it serves.
+    // What the stack shows then, in world coordinates: that pop-up where the slide leaves it,
+    // and the back button while it is one the button serves.
     std::vector<engine::Rect> getRestingAreas() const;
     PopUp* getTopPopUp() const { return popUps.empty() ? nullptr : popUps.back(); }
     // The tag the entry was pushed with, bottom first as getPopUps; -1 past the top.
