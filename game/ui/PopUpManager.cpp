@@ -32,6 +32,8 @@ namespace {
 constexpr int kPushSound = 20;
 constexpr int kPopSound = 21;
 constexpr float kRestFraction = 0.45f;
+// A slide runs a twentieth of its way past the rest before it settles.
+constexpr float kSlideOvershoot = 1.05f;
 constexpr float kShownDelay = 0.425f;
 constexpr float kDimDuration = 0.35f;
 constexpr float kBackFadeDuration = 0.125f;
@@ -195,7 +197,7 @@ void PopUpManager::setPattern(SkinType skin)
 
 void PopUpManager::startPopInAnimation(float speed)
 {
-    slideTimer.setFourPhases(0.3f, 0.125f, 0.125f, 0.125f, 0.0f, 1.05f, 0.975f, 1.0125f, 1.0f);
+    slideTimer.setFourPhases(0.3f, 0.125f, 0.125f, 0.125f, 0.0f, kSlideOvershoot, 0.975f, 1.0125f, 1.0f);
     shownTimer.setDuration(kShownDelay);
     const float fade = kDimDuration * speed;
     dimInTimer.setDuration(fade);
@@ -407,10 +409,17 @@ std::vector<engine::Rect> PopUpManager::getRestingAreas() const
     const PopUp* top = getRestingTop();
     if (top == nullptr || container == nullptr)
         return areas;
-    const engine::AffineTransform slideLeft(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, slideTo - container->getPositionY());
-    const engine::AffineTransform containerAtRest = engine::concatAffine(
-        engine::concatAffine(container->getAffineTransformToParent(), slideLeft), getAffineTransformToWorld());
-    areas.push_back(CoveredArea::of(top, engine::concatAffine(top->getAffineTransformToParent(), containerAtRest)));
+    // A slide under way passes its rest first: what it sweeps on the way back is shown too.
+    const auto topAt = [this, top](float containerY) {
+        const engine::AffineTransform moved(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, containerY - container->getPositionY());
+        const engine::AffineTransform containerThere = engine::concatAffine(
+            engine::concatAffine(container->getAffineTransformToParent(), moved), getAffineTransformToWorld());
+        return CoveredArea::of(top, engine::concatAffine(top->getAffineTransformToParent(), containerThere));
+    };
+    engine::Rect shown = topAt(slideTo);
+    if (!slideTimer.isDoneFourPhases())
+        shown = CoveredArea::unite(shown, topAt(slideTo + (kSlideOvershoot - 1.0f) * slideDelta));
+    areas.push_back(shown);
     // Its whole box, faded in or not: the button is there to be pressed.
     if (backButton != nullptr && !top->isModal) {
         const engine::Size side = backButton->getContentSize();

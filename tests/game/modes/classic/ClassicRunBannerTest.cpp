@@ -248,6 +248,8 @@ TEST_F(RunBannerTest, TheRunsFirstBannersStayPutWhileItsEndBuilds)
         ASSERT_TRUE(framesUntil(board, [&] { return board->gameOverOverlay != nullptr; }, 20.0f));
         ASSERT_TRUE(framesUntil(board, [&] { return board->gameOverOverlay->isFinished(); }, 5.0f));
         framesUntil(board, [] { return false; }, 0.5f);
+        if (width == 390)
+            EXPECT_FALSE(watch.stays.empty()) << "a phone has room between the rows";
         if (watch.stays.empty()) {
             // The player taps the ended board for the results.
             Touch touch;
