@@ -73,8 +73,9 @@ void GameCenterBanner::update(float dt)
             takePlace(keepClearAreas());
         return;
     }
-    // What it stands beside may move (a pop-up dropping in, a score growing wider): it steps
-    // aside, or waits hidden while there is no room, its time held.
+    // The areas are where things come to rest, so a screen that builds leaves it in place; a
+    // new one over it (a pop-up the player opens, a score grown wider) moves it aside, or it
+    // waits hidden while there is no room, its time held.
     const std::vector<engine::Rect> areas = keepClearAreas();
     if (!isClearOf(GameCenterArt::worldRect(this), areas, gap()) && !takePlace(areas)) {
         setVisible(false);

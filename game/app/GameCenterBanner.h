@@ -9,8 +9,10 @@
 
 // The completion banner: an achievement's title over the running scene for two seconds, then
 // gone. It takes no input. It shows only where it covers none of the scene's read-outs and
-// buttons (KeepClearAreas), nearest the top of the screen, and waits hidden until there is such
-// a place (a pop-up pausing the run takes the read-outs away).
+// buttons as they will stand once what is coming in has arrived (KeepClearAreas), nearest the
+// top of the screen, and waits hidden until there is such a place (a pop-up pausing the run
+// takes the read-outs away). Once placed it stays while the screen builds around it; only a
+// new screen over its place (a pop-up the player opens) moves it.
 class GameCenterBanner : public engine::Node {
 public:
     static constexpr float kDuration = 2.0f;

@@ -4,11 +4,24 @@
 
 #include "engine/base/Rect.h"
 
+namespace engine {
+class Node;
+}
+
 // A layer that tells passing notices (the completion banner) which parts of the screen they
-// must leave uncovered: its read-outs, its buttons and its board, in world coordinates.
+// must leave uncovered: its read-outs, its buttons and its board, in world coordinates, where
+// they will stand once what is coming in has arrived. A notice placed by them need not move
+// while the screen builds.
 class KeepClearAreas {
 public:
     virtual std::vector<engine::Rect> getKeepClearAreas() const = 0;
+    // Whether the layer places `node`, a node of another's that it moves or grows into its
+    // place: the layer's areas hold it where it will rest, and where it stands now says nothing.
+    virtual bool placesNode(const engine::Node* node) const
+    {
+        (void)node;
+        return false;
+    }
 
 protected:
     ~KeepClearAreas() = default;

@@ -17,6 +17,7 @@
 #include "game/board/ZOrder.h"
 #include "game/data/Rank.h"
 #include "game/scenes/Snake.h"
+#include "game/ui/CoveredArea.h"
 #include "game/ui/GCGridTouchManager.h"
 #include "game/ui/GCTouchManager.h"
 #include "game/ui/PopUp.h"
@@ -120,53 +121,13 @@ engine::Vec2 BaseGameScene::getTopLeftCornerPosition(const engine::Size& size) c
 
 namespace {
 
-engine::Rect unite(const engine::Rect& area, const engine::Rect& more)
-{
-    if (more.size.width <= 0.0f && more.size.height <= 0.0f)
-        return area;
-    return area.size.width > 0.0f || area.size.height > 0.0f ? area.unionWith(more) : more;
-}
-
-// What a node draws itself, in world coordinates: its box, or for a draw node the box of its
-// triangles (its content size says nothing of them).
-engine::Rect ownArea(const engine::Node* node)
-{
-    if (node->getOpacity() == 0)
-        return engine::Rect();
-    if (const auto* drawing = dynamic_cast<const engine::DrawNode*>(node)) {
-        const int count = drawing->getTriangleCount();
-        if (count == 0)
-            return engine::Rect();
-        const engine::V2F_C4B_T2F* vertices = const_cast<engine::DrawNode*>(drawing)->getTriangleVertices();
-        engine::Rect drawn(vertices[0].vertices, engine::Size(0, 0));
-        for (int i = 1; i < count; ++i)
-            drawn = drawn.unionWith(engine::Rect(vertices[i].vertices, engine::Size(0, 0)));
-        return engine::transformRect(drawn, node->getAffineTransformToWorld());
-    }
-    const engine::Size size = node->getContentSize();
-    if (size.width <= 0.0f || size.height <= 0.0f)
-        return engine::Rect();
-    return engine::transformRect(engine::Rect(0, 0, size.width, size.height), node->getAffineTransformToWorld());
-}
-
-// What a node and its shown children cover, in world coordinates; empty when nothing.
-engine::Rect coveredArea(const engine::Node* node)
-{
-    if (!node->isVisible())
-        return engine::Rect();
-    engine::Rect area = ownArea(node);
-    for (const engine::Node* child : node->getChildren())
-        area = unite(area, coveredArea(child));
-    return area;
-}
-
 // A node that covers less than `backdrop` is one piece to keep clear; a larger one is a backdrop
 // or a holder (the board's clipping, a band), whose children are looked at one by one.
 void addKeepClearAreas(const engine::Node* node, float backdrop, std::vector<engine::Rect>& areas)
 {
     if (!node->isVisible() || dynamic_cast<const BackgroundVFX*>(node) != nullptr)
         return;
-    const engine::Rect area = coveredArea(node);
+    const engine::Rect area = CoveredArea::of(node);
     const float cover = area.size.width * area.size.height;
     if (cover <= 0.0f)
         return;
@@ -180,20 +141,33 @@ void addKeepClearAreas(const engine::Node* node, float backdrop, std::vector<eng
 
 } // namespace
 
+// What the screen shows once what is arriving has come to rest: the pop-ups that stay, or else
+// the board and its HUD, with what a layer of it (the end-of-run display) places where that
+// layer will leave it.
 std::vector<engine::Rect> BaseGameScene::getKeepClearAreas() const
 {
+    if (_popUpManager != nullptr && _popUpManager->getRestingTop() != nullptr)
+        return _popUpManager->getRestingAreas();
     std::vector<engine::Rect> areas;
-    if (_popUpManager != nullptr && _popUpManager->hasPopUps()) {
-        for (const PopUp* popUp : _popUpManager->getPopUps())
-            areas.push_back(coveredArea(popUp));
-        return areas;
-    }
     areas.push_back(engine::transformRect(_gridRect, getAffineTransformToWorld()));
+    std::vector<const KeepClearAreas*> layers;
+    for (const engine::Node* child : getChildren())
+        if (const auto* layer = dynamic_cast<const KeepClearAreas*>(child); layer != nullptr && child->isVisible())
+            layers.push_back(layer);
+    for (const KeepClearAreas* layer : layers) {
+        const std::vector<engine::Rect> named = layer->getKeepClearAreas();
+        areas.insert(areas.end(), named.begin(), named.end());
+    }
+    const auto placed = [&layers](const engine::Node* node) {
+        return dynamic_cast<const KeepClearAreas*>(node) != nullptr ||
+            std::any_of(layers.begin(), layers.end(),
+                [node](const KeepClearAreas* layer) { return layer->placesNode(node); });
+    };
     // Backdrops span much of the window; everything else shown is read or pressed.
     const engine::Size window = windowPixels();
     const float backdrop = 0.3f * window.width * window.height;
     for (const engine::Node* child : getChildren())
-        if (child != _popUpManager)
+        if (child != _popUpManager && !placed(child))
             addKeepClearAreas(child, backdrop, areas);
     return areas;
 }

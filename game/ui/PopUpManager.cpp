@@ -17,6 +17,7 @@
 #include "game/app/WindowPixels.h"
 #include "game/data/GameDataManager.h"
 #include "game/popups/RankUpProgressPopUp.h"
+#include "game/ui/CoveredArea.h"
 #include "game/ui/LiveNodes.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/SimpleButton.h"
@@ -31,6 +32,8 @@ namespace {
 constexpr int kPushSound = 20;
 constexpr int kPopSound = 21;
 constexpr float kRestFraction = 0.45f;
+// A slide runs a twentieth of its way past the rest before it settles.
+constexpr float kSlideOvershoot = 1.05f;
 constexpr float kShownDelay = 0.425f;
 constexpr float kDimDuration = 0.35f;
 constexpr float kBackFadeDuration = 0.125f;
@@ -194,7 +197,7 @@ void PopUpManager::setPattern(SkinType skin)
 
 void PopUpManager::startPopInAnimation(float speed)
 {
-    slideTimer.setFourPhases(0.3f, 0.125f, 0.125f, 0.125f, 0.0f, 1.05f, 0.975f, 1.0125f, 1.0f);
+    slideTimer.setFourPhases(0.3f, 0.125f, 0.125f, 0.125f, 0.0f, kSlideOvershoot, 0.975f, 1.0125f, 1.0f);
     shownTimer.setDuration(kShownDelay);
     const float fade = kDimDuration * speed;
     dimInTimer.setDuration(fade);
@@ -388,6 +391,42 @@ engine::Color3B PopUpManager::getColorBelowTop() const
     if (popUps.size() < 2)
         return defaultDimColor;
     return backdropColorOf(popUps[popUps.size() - 2]);
+}
+
+const PopUp* PopUpManager::getRestingTop() const
+{
+    for (auto each = popUps.rbegin(); each != popUps.rend(); ++each)
+        if (!(*each)->closing)
+            return *each;
+    return nullptr;
+}
+
+// The lower pop-ups rest a screen or more below the top one, off the screen (however far a
+// tall one reaches, it is hidden once out of view).
+std::vector<engine::Rect> PopUpManager::getRestingAreas() const
+{
+    std::vector<engine::Rect> areas;
+    const PopUp* top = getRestingTop();
+    if (top == nullptr || container == nullptr)
+        return areas;
+    // A slide under way passes its rest first: what it sweeps on the way back is shown too.
+    const auto topAt = [this, top](float containerY) {
+        const engine::AffineTransform moved(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, containerY - container->getPositionY());
+        const engine::AffineTransform containerThere = engine::concatAffine(
+            engine::concatAffine(container->getAffineTransformToParent(), moved), getAffineTransformToWorld());
+        return CoveredArea::of(top, engine::concatAffine(top->getAffineTransformToParent(), containerThere));
+    };
+    engine::Rect shown = topAt(slideTo);
+    if (!slideTimer.isDoneFourPhases())
+        shown = CoveredArea::unite(shown, topAt(slideTo + (kSlideOvershoot - 1.0f) * slideDelta));
+    areas.push_back(shown);
+    // Its whole box, faded in or not: the button is there to be pressed.
+    if (backButton != nullptr && !top->isModal) {
+        const engine::Size side = backButton->getContentSize();
+        areas.push_back(engine::transformRect(engine::Rect(0.0f, 0.0f, side.width, side.height),
+                                              backButton->getAffineTransformToWorld()));
+    }
+    return areas;
 }
 
 void PopUpManager::finishPushAnimation()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/Color3B.h"
+#include "engine/base/Rect.h"
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Node.h"
@@ -251,6 +252,12 @@ public:
 
     // Bottom first; the top is the last entry.
     const std::vector<PopUp*>& getPopUps() const { return popUps; }
+    // The pop-up on show once the slide under way has ended: the top one not leaving; null
+    // when every pop-up is leaving.
+    const PopUp* getRestingTop() const;
+    // What the stack shows then, in world coordinates: that pop-up where the slide leaves it,
+    // and the back button while it is one the button serves.
+    std::vector<engine::Rect> getRestingAreas() const;
     PopUp* getTopPopUp() const { return popUps.empty() ? nullptr : popUps.back(); }
     // The tag the entry was pushed with, bottom first as getPopUps; -1 past the top.
     int getPopUpTag(std::size_t index) const;

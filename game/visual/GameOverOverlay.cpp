@@ -8,6 +8,7 @@
 #include "game/app/IOSUtilities.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
+#include "game/ui/CoveredArea.h"
 #include "game/ui/UISound.h"
 #include "game/visual/Easing.h"
 #include "game/visual/RectangleSprite.h"
@@ -160,6 +161,32 @@ void GameOverOverlay::cutGap(float centreX, float centreY, float width, float he
 {
     stencil->drawSolidRect({centreX - width * 0.5f, centreY - height * 0.5f},
                            {centreX + width * 0.5f, centreY + height * 0.5f}, engine::Color4F::WHITE);
+}
+
+std::vector<engine::Rect> GameOverOverlay::getKeepClearAreas() const
+{
+    std::vector<engine::Rect> areas;
+    const auto add = [&areas](const engine::Node* node, float scaleX, float scaleY) {
+        if (node == nullptr || !node->isVisible())
+            return;
+        const engine::Rect area = CoveredArea::atScale(node, scaleX, scaleY);
+        if (!CoveredArea::isEmpty(area))
+            areas.push_back(area);
+    };
+    for (const RectangleSprite* rule : {rankRule, scoreRule, textRule})
+        if (rule != nullptr)
+            add(rule, 1.0f, rule->getScaleY());
+    add(rankLabel, 1.0f, 1.0f);
+    add(textLabel, 1.0f, 1.0f);
+    add(scoreNode, scoreScale, scoreScale);
+    add(badgeNode, 1.0f, 1.0f);
+    add(badgeFrameNode, 1.0f, 1.0f);
+    return areas;
+}
+
+bool GameOverOverlay::placesNode(const engine::Node* node) const
+{
+    return node != nullptr && (node == scoreNode || node == badgeNode || node == badgeFrameNode);
 }
 
 void GameOverOverlay::update(float dt)

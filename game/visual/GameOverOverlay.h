@@ -5,8 +5,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/scene/Node.h"
+#include "game/app/KeepClearAreas.h"
 #include "game/modes/tempo/TempoMode.h"
 #include "game/board/GameMode.h"
 #include "game/visual/Timer.h"
@@ -18,7 +20,7 @@ class Label;
 
 class RectangleSprite;
 
-class GameOverOverlay : public engine::Node {
+class GameOverOverlay : public engine::Node, public KeepClearAreas {
 public:
     static constexpr int kBeginSound = 22;
     static constexpr int kFinishSound = 23;
@@ -41,6 +43,10 @@ public:
     void update(float dt) override;
 
     bool isFinished() const { return finished; }
+    // Its rows as they stand once grown in (rules, words, score and badge), from the first
+    // frame on: what passes over the screen keeps clear of them while they grow.
+    std::vector<engine::Rect> getKeepClearAreas() const override;
+    bool placesNode(const engine::Node* node) const override;
     int getStage() const { return stage; }
 
     // The parts, for the scene's layout and for tests.

@@ -104,6 +104,9 @@ void ClassicGameScene::startNewRunRecord()
         rankedUp = false;
         playRankUpEffects = true;
         RankData::setSavedRank(valueOf(casualRank));
+        // The new rank's rewards: the skins page opens on the newest of them.
+        for (SkinType skin : getRankSkinRewards(casualRank))
+            unlockSkinToShow(skin);
     }
     RankData::getInstance()->setRank(casualRank);
 }

@@ -460,6 +460,8 @@ protected:
     // menu asking it to show that mode.
     void onModeAnnouncementAnswered(GameMode offered, bool playNow);
     void onLevelSkinApplied(SkinType skin);
+    // The skin is the player's, and the menu's skins page opens on it next time ("showSkin").
+    static void unlockSkinToShow(SkinType skin);
     void onCornerRankChosen(Rank rank);
     void onCornerRankConfirmed(Rank rank);
 

@@ -79,13 +79,18 @@ void ClassicGameScene::onModeAnnouncementAnswered(GameMode offered, bool playNow
     SceneRoutes::replaceWith(SceneRoutes::menu(false, false));
 }
 
-// The skin is only unlocked here; the menu's skin page offers it next ("showSkin").
+// The skin is only unlocked here; the menu's skin page offers it next.
 void ClassicGameScene::onLevelSkinApplied(SkinType skin)
+{
+    unlockSkinToShow(skin);
+    popTop(_popUpManager);
+}
+
+void ClassicGameScene::unlockSkinToShow(SkinType skin)
 {
     GameDataManager* data = GameDataManager::getInstance();
     data->setSkinUnlocked(skin, true);
     (*data->getPlayerStats())[SaveKeys::showSkin] = getSkinInfo(skin).id;
-    popTop(_popUpManager);
 }
 
 // A new rank abandons the run, so it is confirmed first.
