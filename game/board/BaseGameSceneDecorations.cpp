@@ -14,6 +14,7 @@
 #include "game/app/IOSUtilities.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/WindowPixels.h"
+#include "game/board/PromptRoom.h"
 #include "game/board/ZOrder.h"
 #include "game/data/Rank.h"
 #include "game/scenes/Snake.h"
@@ -30,6 +31,7 @@
 #include "game/visual/SkinCatalogue.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -341,7 +343,7 @@ void BaseGameScene::createSnake()
     const float y = _snakeAtTop ? screen.height - 4 * _unit : _gridTop + 1.5f * _tileSize;
     const engine::Vec2 rest(x, clearOfTheBoard(snake, engine::Vec2(x, y), !_snakeOnRight));
     _snakeRestArea = snakeCover(snake, rest, !_snakeOnRight);
-    keepPromptBesideSnake();
+    keepPromptClear();
     snake->slideInFromTop(rest, !_snakeOnRight, _prompt);
 }
 
@@ -369,19 +371,30 @@ float BaseGameScene::clearOfTheBoard(const Snake* snake, const engine::Vec2& pla
     return std::min(place.y + (floor - area.getMinY()), std::max(highest, place.y));
 }
 
+void BaseGameScene::keepPromptClear()
+{
+    if (_prompt == nullptr)
+        return;
+    // Shown through the placing: the mascot reveals them as it talks, and a prompt shrinks by
+    // the height of its drawn letters.
+    const bool revealing = !_prompt->isRevealComplete();
+    if (revealing)
+        _prompt->showAllLetters();
+    keepPromptBesideSnake();
+    keepPromptOffHud();
+    if (revealing)
+        _prompt->hideAllLetters();
+}
+
 // The mascot hangs on its line from the top of the window, so no word may share its column; the
 // prompt keeps its height and is wrapped to the grid's width left beside the column.
 void BaseGameScene::keepPromptBesideSnake()
 {
-    if (_prompt == nullptr || _snakeRestArea.size.width <= 0)
+    if (_snakeRestArea.size.width <= 0)
         return;
     const float gap = 2 * _unit;
     const float columnLeft = _snakeRestArea.getMinX() - gap;
     const float columnRight = _snakeRestArea.getMaxX() + gap;
-    // Shown through the wrapping too: a prompt shrinks by the height of its drawn letters.
-    const bool revealing = !_prompt->isRevealComplete();
-    if (revealing)
-        _prompt->showAllLetters();
     const engine::Rect words = getPromptWordsBox();
     if (words.size.width > 0 && words.getMinX() < columnRight && columnLeft < words.getMaxX()) {
         const float margin = 0.3f * _tileSize;
@@ -393,8 +406,36 @@ void BaseGameScene::keepPromptBesideSnake()
             keepWordsOutOfColumn(left, right, columnLeft, columnRight);
         }
     }
-    if (revealing)
-        _prompt->hideAllLetters();
+}
+
+// The words stay in the band over the grid, under its top, three units off the HUD's parts: a
+// line closer than that reads as crowding them. A line resting on the bar reads as underlined
+// by it, so the bar is kept a unit further off. Wherever the words go they keep out of the
+// mascot's column: they only move up or down, or shrink about their middle.
+void BaseGameScene::keepPromptOffHud()
+{
+    const float gap = 2 * _unit;
+    PromptRoom room(_gridTop + gap, _gridTop + _topBandHeight - gap);
+    for (const engine::Rect& area : getHudAreas())
+        room.keepClearOf(area, 3 * _unit);
+    room.keepClearOf(getGoalBarArea(), 4 * _unit);
+    if (!room.isInTheWay(getPromptWordsBox()))
+        return;
+    // Shrinking narrows the words too, which may take boxes out of their columns: a few rounds.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const engine::Rect words = getPromptWordsBox();
+        if (words.size.height <= 0)
+            return;
+        if (const std::optional<float> rise = room.riseToClear(words)) {
+            _prompt->setPositionY(_prompt->getPositionY() + *rise);
+            return;
+        }
+        const PromptRoom::Gap tallest = room.tallestGap(words);
+        if (tallest.height <= 0)
+            return;
+        _prompt->setPositionY(_prompt->getPositionY() + tallest.rise);
+        _prompt->shrinkToFitHeight(tallest.height);
+    }
 }
 
 void BaseGameScene::wrapPromptBetween(float left, float right)

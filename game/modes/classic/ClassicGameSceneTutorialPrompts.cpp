@@ -174,13 +174,14 @@ void ClassicGameScene::applyTutorialStepTable(int step, const engine::Color3B& h
         _newTileSpecialType = 1;
         break;
     case 25:
-        prompt(TextKeys::tut_c3_splitFun);
-        waitForTutorialStep(26, 5.0f);
-        queueFrozenTileRewrites();
+        // The line's label takes its new words first: the prompt keeps clear of them.
         if (levelText != nullptr) {
             levelText->setString(loc->getText(TextKeys::tut_c3_splitClearSplitTiles, ""));
             animateNode(levelText, 0.5f, 0.0f, 0.75f, 1.15f, 0.9f, 1.0f, nullptr, nullptr, "");
         }
+        prompt(TextKeys::tut_c3_splitFun);
+        waitForTutorialStep(26, 5.0f);
+        queueFrozenTileRewrites();
         break;
     case 26: prompt(TextKeys::tut_c3_splitExplain); break;
     case 27: prompt(TextKeys::tut_c3_splitExplain2); break;
@@ -325,6 +326,7 @@ void ClassicGameScene::prepareForTutorial(int step)
 {
     tutorialStepMatches = 0;
     tutorialMoveCount = 0;
+    scoreAsideForLesson = true;
     if (scoreLabel != nullptr && scoreLabel->isVisible()) {
         if (!scorePopIn.isDone() || within(classicTutorialStep, 1, 8))
             scoreLabel->setVisible(false);
@@ -357,6 +359,7 @@ void ClassicGameScene::moveHudAsideForTutorial(int step)
     float share = 0.525f;
     if (!within(step, 31, 33)) {
         share = 0.625f;
+        rankHudAsideForLesson = true;
         if (rankButton != nullptr)
             animateOutNode(rankButton, 0.5f, 0.0f, 1.0f, [this] { rankButton->setEnabled(false); }, "");
         if (levelLabel != nullptr)
