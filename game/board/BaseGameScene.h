@@ -142,8 +142,9 @@ public:
     virtual void removeSnake();
     // Where the mode's goal bar over the grid reaches at its longest; empty when it has none.
     virtual engine::Rect getGoalBarArea() const { return engine::Rect(); }
-    // Where the HUD's parts over the grid rest while a lesson's words are up (labels at their
-    // resting scale, also one hidden for a moment), for them to keep clear of; none by default.
+    // Where the HUD's parts over the grid rest while the mascot and its words are up (labels at
+    // their resting scale, also one hidden for a moment), for both to keep clear of; none by
+    // default.
     virtual std::vector<engine::Rect> getHudAreas() const { return {}; }
     virtual engine::Node* createClippingRect(const engine::Rect& rect, const engine::Vec2& origin);
     // The two shadows at the ends of a wrapping line: direction 1 for a column, else a row; far

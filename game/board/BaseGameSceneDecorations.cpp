@@ -356,15 +356,21 @@ engine::Rect BaseGameScene::snakeCover(const Snake* snake, const engine::Vec2& p
 }
 
 // One and a half tiles over the grid leaves the mascot's body and its shadow on a short window's
-// top row, and beside the end of the goal bar on every window. It hangs as much higher as clears
-// them by two units, up to where it would hang from the top.
+// top row, beside the end of the goal bar on every window, and over the level line's label where
+// a lesson's words for it are long. It hangs as much higher as clears them by two units, up to
+// where it would hang from the top.
 float BaseGameScene::clearOfTheBoard(const Snake* snake, const engine::Vec2& place, bool flipped) const
 {
     const engine::Rect area = snakeCover(snake, place, flipped);
     float floor = _gridTop + 2 * _unit;
-    const engine::Rect bar = getGoalBarArea();
-    if (bar.size.width > 0 && bar.getMinX() < area.getMaxX() + 2 * _unit && area.getMinX() - 2 * _unit < bar.getMaxX())
-        floor = std::max(floor, bar.getMaxY() + 2 * _unit);
+    std::vector<engine::Rect> boxes = getHudAreas();
+    boxes.push_back(getGoalBarArea());
+    // Only what stands in the band's lower half is a floor: the rank badge in its top corner is not.
+    const float middle = _gridTop + _topBandHeight / 2;
+    for (const engine::Rect& box : boxes)
+        if (box.size.width > 0 && box.getMinX() < area.getMaxX() + 2 * _unit && area.getMinX() - 2 * _unit < box.getMaxX() &&
+            box.getMinY() + box.size.height / 2 < middle)
+            floor = std::max(floor, box.getMaxY() + 2 * _unit);
     if (area.getMinY() >= floor)
         return place.y;
     const float highest = windowPixels().height - 4 * _unit;

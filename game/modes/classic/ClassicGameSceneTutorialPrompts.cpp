@@ -51,10 +51,11 @@ void ClassicGameScene::showTutorialStep(int step)
     if ((shownTutorialStep == 0 || shownTutorialStep == 1) && step != 1 && _snake == nullptr) {
         if (!within(classicTutorialStep, 1, 8))
             _snakeAtTop = false;
+        // The HUD takes its lesson's shape first: the mascot comes to rest clear of what it keeps.
+        prepareForTutorial(step);
         createSnake();
         // The snake holds its sheets now, and lets them go when its lesson is over.
         lessonSheetsAhead.releaseAll();
-        prepareForTutorial(step);
     }
     const engine::Color3B highlight = getPromptColour();
     _promptColour = getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin());
@@ -320,8 +321,8 @@ void ClassicGameScene::switchPowerUpPulse(bool on)
         _powerUpPulseTimer.reset();
 }
 
-// The mascot arrives: the score and, outside the first rank's lessons and the level-clear
-// lesson, the ranked HUD make room for the prompt.
+// Before the mascot arrives: the score and, outside the first rank's lessons and the
+// level-clear lesson, the ranked HUD make room for the prompt.
 void ClassicGameScene::prepareForTutorial(int step)
 {
     tutorialStepMatches = 0;
@@ -339,7 +340,9 @@ void ClassicGameScene::prepareForTutorial(int step)
         _newTileSpecialType = 1;
         for (ArtifactTile* tile : getSplitTiles())
             tile->startPulse();
-        if (classicTutorialStep > 24 && levelText != nullptr)
+        // The line's label names the lesson's goal from its first step, so the mascot hangs clear
+        // of those words.
+        if (levelText != nullptr)
             levelText->setString(LocManager::getInstance()->getText(TextKeys::tut_c3_splitClearSplitTiles, ""));
     }
     if (within(classicTutorialStep, 17, 22)) {
