@@ -387,9 +387,12 @@ TEST_F(ClassicLessonTest, EveryLessonsWordsKeepClearInEveryLanguage)
         {"split tiles: the mascot on the left, the line's label naming them", GameMode::classic, Rank::SilverI,
             "0,1,2,3/1,2,3,0/2,3,0,1|2/0,0,2,0", nullptr, SaveKeys::seenSplitTutorial, 0,
             [](LessonHands& hands) {
-                // As a refill that leaves a split tile on the board asks for it.
+                // As a refill that leaves a split tile on the board asks for it; a line slid
+                // skips on to the step that renames the level line's label.
                 hands.board->splitTutorialPending = true;
                 hands.waitForStep(24);
+                hands.slideRow(0, 1);
+                hands.waitForStep(25, 1.0f);
             },
             {TextKeys::tut_c3_youGotASplitTile, TextKeys::tut_c3_splitFun, TextKeys::tut_c3_splitExplain,
                 TextKeys::tut_c3_splitExplain2, TextKeys::tut_greatJob, TextKeys::tut_c3_splitOneMore,
