@@ -340,13 +340,16 @@ struct LessonWords {
     std::vector<const char*> prompts;
 };
 
+class ClassicLessonWordsTest : public ClassicLessonTest, public testing::WithParamInterface<Window> {};
+
 // The lessons' words in every language the game ships, at a phone's, a tablet's and a wide
 // window: each lesson comes on as a run brings it, its own step's words are read out, and then
 // each prompt of the steps that share its arrangement, shown beside the mascot that has come in
 // for the lesson, keeps every letter off the mascot and its shadow, off the tiles and the bar,
-// and off every part of the HUD left on show. Korean "있어요." ended on the mascot's arm at
-// 390 x 844; "line." lay on the level line's "lvl 3" in the first levels' lesson.
-TEST_F(ClassicLessonTest, EveryLessonsWordsKeepClearInEveryLanguage)
+// and two units off every part of the HUD left on show. Korean "있어요." ended on the mascot's
+// arm at 390 x 844; the first lesson's Japanese "...がたまります。" stood 1.9 units over the
+// level line's "Lv.3", and the split lesson's label lay under the mascot's shadow.
+TEST_P(ClassicLessonWordsTest, EveryLessonsWordsKeepClearInEveryLanguage)
 {
     const LessonWords lessons[] = {
         {"the first levels, the line filling: the HUD whole, the mascot hung from the top", GameMode::classic,
@@ -414,47 +417,46 @@ TEST_F(ClassicLessonTest, EveryLessonsWordsKeepClearInEveryLanguage)
         EXPECT_EQ(hands.room.lettersOverBoard, 0);
         EXPECT_EQ(hands.room.lettersOverHud, 0) << testing::PrintToString(PromptLines::of(hands.board->_prompt));
     };
-    for (const auto& [width, height] : {std::pair{390, 844}, std::pair{768, 1024}, std::pair{1280, 720}}) {
-        useFrameSize(width, height);
-        LayoutMetrics::destroyInstance();
-        // Held through the window's lessons, as a player who meets one lesson after another has
-        // them: each board asks for the mascot's and the sweeps' pictures, decoded once here.
-        SpriteSheetHold pictures;
-        Snake::holdSheetsAhead(pictures);
-        for (const std::string& sheet : FourCurveEffectNode::allSheets())
-            pictures.add(sheet, SheetLoad::ahead, sweepScale(LayoutMetrics::getInstance()->getTileSize(4)));
-        for (const std::string& language : IOSUtilities::getLocalizations()) {
-            LocManager::getInstance()->setLanguage(language);
-            for (const LessonWords& lesson : lessons) {
-                SCOPED_TRACE(std::string(lesson.name) + ", " + language + " at " + std::to_string(width) + "x" +
-                             std::to_string(height));
-                freshPlayer();
-                everyLessonSeen();
-                if (!lesson.unseen.empty())
-                    setStat(lesson.unseen, 0);
-                setStat(SaveKeys::usedUndo, 0);
-                setStat(SaveKeys::classicTutorialStep, lesson.savedStep);
-                LessonProbe* board = startRun(lesson.mode, lesson.rank, lesson.grid, lesson.record);
-                LessonHands hands(board);
-                // Only where the lesson's words and its mascot come to rest is looked at.
-                hands.step = kHurriedDt;
-                lesson.bringOn(hands);
-                ASSERT_TRUE(hands.waitFor([board] {
-                    const auto* snake = dynamic_cast<Snake*>(board->_snake);
-                    return snake != nullptr && snake->getState() >= Snake::kIdle;
-                }, 10.0f)) << "the mascot never came in";
-                ASSERT_NE(board->_prompt, nullptr);
-                hands.step = kLessonDt;
-                {
-                    SCOPED_TRACE("the lesson's own step " + std::to_string(board->shownTutorialStep));
-                    readOut(hands);
-                }
-                for (const char* key : lesson.prompts) {
-                    SCOPED_TRACE(key);
-                    board->showColouredPrompt(LocManager::getInstance()->getText(key, key),
-                        getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
-                    readOut(hands);
-                }
+    const Window window = GetParam();
+    useFrameSize(window.width, window.height);
+    LayoutMetrics::destroyInstance();
+    // Held through the window's lessons, as a player who meets one lesson after another has
+    // them: each board asks for the mascot's and the sweeps' pictures, decoded once here.
+    SpriteSheetHold pictures;
+    Snake::holdSheetsAhead(pictures);
+    for (const std::string& sheet : FourCurveEffectNode::allSheets())
+        pictures.add(sheet, SheetLoad::ahead, sweepScale(LayoutMetrics::getInstance()->getTileSize(4)));
+    for (const std::string& language : IOSUtilities::getLocalizations()) {
+        LocManager::getInstance()->setLanguage(language);
+        for (const LessonWords& lesson : lessons) {
+            SCOPED_TRACE(std::string(lesson.name) + ", " + language + " at " + std::to_string(window.width) + "x" +
+                         std::to_string(window.height));
+            freshPlayer();
+            everyLessonSeen();
+            if (!lesson.unseen.empty())
+                setStat(lesson.unseen, 0);
+            setStat(SaveKeys::usedUndo, 0);
+            setStat(SaveKeys::classicTutorialStep, lesson.savedStep);
+            LessonProbe* board = startRun(lesson.mode, lesson.rank, lesson.grid, lesson.record);
+            LessonHands hands(board);
+            // Only where the lesson's words and its mascot come to rest is looked at.
+            hands.step = kHurriedDt;
+            lesson.bringOn(hands);
+            ASSERT_TRUE(hands.waitFor([board] {
+                const auto* snake = dynamic_cast<Snake*>(board->_snake);
+                return snake != nullptr && snake->getState() >= Snake::kIdle;
+            }, 10.0f)) << "the mascot never came in";
+            ASSERT_NE(board->_prompt, nullptr);
+            hands.step = kLessonDt;
+            {
+                SCOPED_TRACE("the lesson's own step " + std::to_string(board->shownTutorialStep));
+                readOut(hands);
+            }
+            for (const char* key : lesson.prompts) {
+                SCOPED_TRACE(key);
+                board->showColouredPrompt(LocManager::getInstance()->getText(key, key),
+                    getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
+                readOut(hands);
             }
         }
     }
@@ -493,6 +495,10 @@ TEST_F(ClassicLessonTest, TheSnakesSheetsAreDecodedAheadOnlyWhereALessonMayCome)
 INSTANTIATE_TEST_SUITE_P(SmallPhone, ClassicLessonsTest, testing::Values(Window{750, 1334}));
 INSTANTIATE_TEST_SUITE_P(TallPhone, ClassicLessonsTest, testing::Values(Window{390, 844}));
 INSTANTIATE_TEST_SUITE_P(Tablet, ClassicLessonsTest, testing::Values(Window{768, 1024}));
+// The words in every language at a phone's, a tablet's and a wide window, each its own suite.
+INSTANTIATE_TEST_SUITE_P(TallPhone, ClassicLessonWordsTest, testing::Values(Window{390, 844}));
+INSTANTIATE_TEST_SUITE_P(Tablet, ClassicLessonWordsTest, testing::Values(Window{768, 1024}));
+INSTANTIATE_TEST_SUITE_P(Wide, ClassicLessonWordsTest, testing::Values(Window{1280, 720}));
 
 } // namespace
 } // namespace engine::test
