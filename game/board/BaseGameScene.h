@@ -142,6 +142,10 @@ public:
     virtual void removeSnake();
     // Where the mode's goal bar over the grid reaches at its longest; empty when it has none.
     virtual engine::Rect getGoalBarArea() const { return engine::Rect(); }
+    // Where the HUD's parts over the grid rest while the mascot and its words are up (labels at
+    // their resting scale, also one hidden for a moment), for both to keep clear of; none by
+    // default.
+    virtual std::vector<engine::Rect> getHudAreas() const { return {}; }
     virtual engine::Node* createClippingRect(const engine::Rect& rect, const engine::Vec2& origin);
     // The two shadows at the ends of a wrapping line: direction 1 for a column, else a row; far
     // and near count the cells left dark at either end.
@@ -385,8 +389,14 @@ protected:
     float clearOfTheBoard(const Snake* snake, const engine::Vec2& place, bool flipped) const;
     // What the mascot and its shadow cover at that place.
     static engine::Rect snakeCover(const Snake* snake, const engine::Vec2& place, bool flipped);
+    // The prompt, placed by all its letters, keeps clear of what shares the band over the grid
+    // with it: the mascot's column beside it, the HUD and the goal bar above or below it.
+    void keepPromptClear();
     // A prompt that would lie under the resting mascot's column is wrapped to the room beside it.
     void keepPromptBesideSnake();
+    // Words that crowd the HUD or the bar move up or down to the nearest gap between them that
+    // holds them, or shrink into the tallest one.
+    void keepPromptOffHud();
     void wrapPromptBetween(float left, float right);
     // Letters that still reach the column after wrapping move away from it.
     void keepWordsOutOfColumn(float left, float right, float columnLeft, float columnRight);

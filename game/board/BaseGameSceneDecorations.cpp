@@ -14,6 +14,7 @@
 #include "game/app/IOSUtilities.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/WindowPixels.h"
+#include "game/board/PromptRoom.h"
 #include "game/board/ZOrder.h"
 #include "game/data/Rank.h"
 #include "game/scenes/Snake.h"
@@ -31,6 +32,7 @@
 #include "game/visual/SkinCatalogue.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -315,7 +317,7 @@ void BaseGameScene::createSnake()
     const float y = _snakeAtTop ? screen.height - 4 * _unit : _gridTop + 1.5f * _tileSize;
     const engine::Vec2 rest(x, clearOfTheBoard(snake, engine::Vec2(x, y), !_snakeOnRight));
     _snakeRestArea = snakeCover(snake, rest, !_snakeOnRight);
-    keepPromptBesideSnake();
+    keepPromptClear();
     snake->slideInFromTop(rest, !_snakeOnRight, _prompt);
 }
 
@@ -328,34 +330,51 @@ engine::Rect BaseGameScene::snakeCover(const Snake* snake, const engine::Vec2& p
 }
 
 // One and a half tiles over the grid leaves the mascot's body and its shadow on a short window's
-// top row, and beside the end of the goal bar on every window. It hangs as much higher as clears
-// them by two units, up to where it would hang from the top.
+// top row, beside the end of the goal bar on every window, and over the level line's label where
+// a lesson's words for it are long. It hangs as much higher as clears them by two units, up to
+// where it would hang from the top.
 float BaseGameScene::clearOfTheBoard(const Snake* snake, const engine::Vec2& place, bool flipped) const
 {
     const engine::Rect area = snakeCover(snake, place, flipped);
     float floor = _gridTop + 2 * _unit;
-    const engine::Rect bar = getGoalBarArea();
-    if (bar.size.width > 0 && bar.getMinX() < area.getMaxX() + 2 * _unit && area.getMinX() - 2 * _unit < bar.getMaxX())
-        floor = std::max(floor, bar.getMaxY() + 2 * _unit);
+    std::vector<engine::Rect> boxes = getHudAreas();
+    boxes.push_back(getGoalBarArea());
+    // Only what stands in the band's lower half is a floor: the rank badge in its top corner is not.
+    const float middle = _gridTop + _topBandHeight / 2;
+    for (const engine::Rect& box : boxes)
+        if (box.size.width > 0 && box.getMinX() < area.getMaxX() + 2 * _unit && area.getMinX() - 2 * _unit < box.getMaxX() &&
+            box.getMinY() + box.size.height / 2 < middle)
+            floor = std::max(floor, box.getMaxY() + 2 * _unit);
     if (area.getMinY() >= floor)
         return place.y;
     const float highest = windowPixels().height - 4 * _unit;
     return std::min(place.y + (floor - area.getMinY()), std::max(highest, place.y));
 }
 
+void BaseGameScene::keepPromptClear()
+{
+    if (_prompt == nullptr)
+        return;
+    // Shown through the placing: the mascot reveals them as it talks, and a prompt shrinks by
+    // the height of its drawn letters.
+    const bool revealing = !_prompt->isRevealComplete();
+    if (revealing)
+        _prompt->showAllLetters();
+    keepPromptBesideSnake();
+    keepPromptOffHud();
+    if (revealing)
+        _prompt->hideAllLetters();
+}
+
 // The mascot hangs on its line from the top of the window, so no word may share its column; the
 // prompt keeps its height and is wrapped to the grid's width left beside the column.
 void BaseGameScene::keepPromptBesideSnake()
 {
-    if (_prompt == nullptr || _snakeRestArea.size.width <= 0)
+    if (_snakeRestArea.size.width <= 0)
         return;
     const float gap = 2 * _unit;
     const float columnLeft = _snakeRestArea.getMinX() - gap;
     const float columnRight = _snakeRestArea.getMaxX() + gap;
-    // Shown through the wrapping too: a prompt shrinks by the height of its drawn letters.
-    const bool revealing = !_prompt->isRevealComplete();
-    if (revealing)
-        _prompt->showAllLetters();
     const engine::Rect words = getPromptWordsBox();
     if (words.size.width > 0 && words.getMinX() < columnRight && columnLeft < words.getMaxX()) {
         const float margin = 0.3f * _tileSize;
@@ -367,8 +386,36 @@ void BaseGameScene::keepPromptBesideSnake()
             keepWordsOutOfColumn(left, right, columnLeft, columnRight);
         }
     }
-    if (revealing)
-        _prompt->hideAllLetters();
+}
+
+// The words stay in the band over the grid, under its top, three units off the HUD's parts: a
+// line closer than that reads as crowding them. A line resting on the bar reads as underlined
+// by it, so the bar is kept a unit further off. Wherever the words go they keep out of the
+// mascot's column: they only move up or down, or shrink about their middle.
+void BaseGameScene::keepPromptOffHud()
+{
+    const float gap = 2 * _unit;
+    PromptRoom room(_gridTop + gap, _gridTop + _topBandHeight - gap);
+    for (const engine::Rect& area : getHudAreas())
+        room.keepClearOf(area, 3 * _unit);
+    room.keepClearOf(getGoalBarArea(), 4 * _unit);
+    if (!room.isInTheWay(getPromptWordsBox()))
+        return;
+    // Shrinking narrows the words too, which may take boxes out of their columns: a few rounds.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const engine::Rect words = getPromptWordsBox();
+        if (words.size.height <= 0)
+            return;
+        if (const std::optional<float> rise = room.riseToClear(words)) {
+            _prompt->setPositionY(_prompt->getPositionY() + *rise);
+            return;
+        }
+        const PromptRoom::Gap tallest = room.tallestGap(words);
+        if (tallest.height <= 0)
+            return;
+        _prompt->setPositionY(_prompt->getPositionY() + tallest.rise);
+        _prompt->shrinkToFitHeight(tallest.height);
+    }
 }
 
 void BaseGameScene::wrapPromptBetween(float left, float right)

@@ -63,7 +63,7 @@ void BaseGameScene::setPromptText(const std::string& text)
         return;
     _prompt->setPosition(_promptPosition);
     addChild(_prompt, _promptZOrder);
-    keepPromptBesideSnake();
+    keepPromptClear();
     _prompt->hideAllLetters();
 }
 

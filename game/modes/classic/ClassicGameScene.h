@@ -175,6 +175,10 @@ protected:
     void createPatternSprite();
     void createLevelLine();
     engine::Rect getGoalBarArea() const override;
+    // -- where the HUD rests, for the lesson's words (ClassicGameSceneHudAreas.cpp) --
+    std::vector<engine::Rect> getHudAreas() const override;
+    void addRankDisplayAreas(std::vector<engine::Rect>& areas) const;
+    void addSecondPhaseAreas(std::vector<engine::Rect>& areas) const;
     void createGameModeLabel();
     void fitScoreLabel();
     void stepScorePop(float dt);
@@ -192,6 +196,8 @@ protected:
     void showLevelUpBanner();
     void drawLevelLine(float drawn);
     bool levelTextAllowed() const;
+    // The run shows the level text over its line whenever the line is the level's goal.
+    bool levelTextBelongs() const;
     // Where the counter's sounds go; tests listen here.
     virtual void playMatchCounterSound(int id, float percent);
     virtual void playHudSound(int id);
@@ -543,6 +549,9 @@ protected:
     bool tutorialAchievementPending = false;
     bool step31Pending = false;
     std::vector<int> levelUpTutorialsCompleted;
+    // What a lesson put aside to make room for the mascot's words, until the mascot leaves.
+    bool scoreAsideForLesson = false;
+    bool rankHudAsideForLesson = false;
 
     // Fill rects and the level line.
     std::vector<FillRect*> fillRects;

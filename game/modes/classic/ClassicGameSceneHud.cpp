@@ -234,6 +234,8 @@ void ClassicGameScene::removeSnake()
     }
     if (rankButton != nullptr && !rankButton->isEnabled())
         animateInRankButton();
+    scoreAsideForLesson = false;
+    rankHudAsideForLesson = false;
 }
 
 // A long score would run off a narrow screen: it shrinks by tenths, at most ten times.

@@ -87,7 +87,12 @@ void ClassicGameScene::createLevelLine()
 // is the level's goal.
 bool ClassicGameScene::levelTextAllowed() const
 {
-    if (gameMode != GameMode::classic || specialReady)
+    return levelTextBelongs() && !specialReady;
+}
+
+bool ClassicGameScene::levelTextBelongs() const
+{
+    if (gameMode != GameMode::classic)
         return false;
     const int next = valueOf(nextRank(getRunRank()));
     return next != 7 && next != 11;

@@ -51,10 +51,11 @@ void ClassicGameScene::showTutorialStep(int step)
     if ((shownTutorialStep == 0 || shownTutorialStep == 1) && step != 1 && _snake == nullptr) {
         if (!within(classicTutorialStep, 1, 8))
             _snakeAtTop = false;
+        // The HUD takes its lesson's shape first: the mascot comes to rest clear of what it keeps.
+        prepareForTutorial(step);
         createSnake();
         // The snake holds its sheets now, and lets them go when its lesson is over.
         lessonSheetsAhead.releaseAll();
-        prepareForTutorial(step);
     }
     const engine::Color3B highlight = getPromptColour();
     _promptColour = getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin());
@@ -174,13 +175,14 @@ void ClassicGameScene::applyTutorialStepTable(int step, const engine::Color3B& h
         _newTileSpecialType = 1;
         break;
     case 25:
-        prompt(TextKeys::tut_c3_splitFun);
-        waitForTutorialStep(26, 5.0f);
-        queueFrozenTileRewrites();
+        // The line's label takes its new words first: the prompt keeps clear of them.
         if (levelText != nullptr) {
             levelText->setString(loc->getText(TextKeys::tut_c3_splitClearSplitTiles, ""));
             animateNode(levelText, 0.5f, 0.0f, 0.75f, 1.15f, 0.9f, 1.0f, nullptr, nullptr, "");
         }
+        prompt(TextKeys::tut_c3_splitFun);
+        waitForTutorialStep(26, 5.0f);
+        queueFrozenTileRewrites();
         break;
     case 26: prompt(TextKeys::tut_c3_splitExplain); break;
     case 27: prompt(TextKeys::tut_c3_splitExplain2); break;
@@ -319,12 +321,13 @@ void ClassicGameScene::switchPowerUpPulse(bool on)
         _powerUpPulseTimer.reset();
 }
 
-// The mascot arrives: the score and, outside the first rank's lessons and the level-clear
-// lesson, the ranked HUD make room for the prompt.
+// Before the mascot arrives: the score and, outside the first rank's lessons and the
+// level-clear lesson, the ranked HUD make room for the prompt.
 void ClassicGameScene::prepareForTutorial(int step)
 {
     tutorialStepMatches = 0;
     tutorialMoveCount = 0;
+    scoreAsideForLesson = true;
     if (scoreLabel != nullptr && scoreLabel->isVisible()) {
         if (!scorePopIn.isDone() || within(classicTutorialStep, 1, 8))
             scoreLabel->setVisible(false);
@@ -337,7 +340,9 @@ void ClassicGameScene::prepareForTutorial(int step)
         _newTileSpecialType = 1;
         for (ArtifactTile* tile : getSplitTiles())
             tile->startPulse();
-        if (classicTutorialStep > 24 && levelText != nullptr)
+        // The line's label names the lesson's goal from its first step, so the mascot hangs clear
+        // of those words.
+        if (levelText != nullptr)
             levelText->setString(LocManager::getInstance()->getText(TextKeys::tut_c3_splitClearSplitTiles, ""));
     }
     if (within(classicTutorialStep, 17, 22)) {
@@ -357,6 +362,7 @@ void ClassicGameScene::moveHudAsideForTutorial(int step)
     float share = 0.525f;
     if (!within(step, 31, 33)) {
         share = 0.625f;
+        rankHudAsideForLesson = true;
         if (rankButton != nullptr)
             animateOutNode(rankButton, 0.5f, 0.0f, 1.0f, [this] { rankButton->setEnabled(false); }, "");
         if (levelLabel != nullptr)

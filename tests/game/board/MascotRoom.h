@@ -67,6 +67,29 @@ public:
                 addDrawnLetters(label, scene, boxes);
     }
 
+    // The box a label's shown letters cover now; empty when it draws none (a label popped in
+    // from nothing draws its letters on one point).
+    static Rect drawnLettersBox(Label* label, const Node* scene)
+    {
+        std::vector<Rect> letters;
+        addDrawnLetters(label, scene, letters);
+        return boxOf(letters);
+    }
+
+    // The smallest box holding every box that covers something.
+    static Rect boxOf(const std::vector<Rect>& parts)
+    {
+        Rect box;
+        bool any = false;
+        for (const Rect& part : parts) {
+            if (part.size.width <= 0 || part.size.height <= 0)
+                continue;
+            box = any ? box.unionWith(part) : part;
+            any = true;
+        }
+        return box;
+    }
+
     // The box of what a draw node draws now; empty when it draws nothing or is not shown.
     static Rect drawnBox(DrawNode* node, const Node* scene)
     {
@@ -138,24 +161,34 @@ public:
         // The letters the mascot speaks, and every letter shown (those among them).
         std::vector<Rect> spoken;
         std::vector<Rect> words;
+        // What the HUD draws beside them: each read-out's letters, the badge, each circle.
+        std::vector<Rect> hud;
         Rect bar;
         bool barShown = false;
         Rect grid;
-        // The layout unit: spoken letters keep three of them clear of the bar shown.
+        // The layout unit: spoken letters keep three of them clear of the bar shown, two of
+        // every part of the HUD.
         float unit = 0.0f;
     };
 
     // This frame's findings: letters under the mascot or its shadow, spoken letters over the
-    // tiles or crowding the bar, the mascot over the bar or the tiles.
+    // tiles, crowding the bar or a part of the HUD, the mascot over the bar or the tiles.
     void check(const Frame& frame)
     {
         const float margin = 3.0f * frame.unit;
+        const float hudMargin = 2.0f * frame.unit;
         const Rect barRoom(frame.bar.origin - Vec2(margin, margin),
             Size(frame.bar.size.width + 2 * margin, frame.bar.size.height + 2 * margin));
         for (const Rect& letter : frame.spoken) {
             ++lettersSeen;
             if (letter.intersectsRect(frame.grid) || (frame.barShown && letter.intersectsRect(barRoom)))
                 ++lettersOverBoard;
+            const Rect room(letter.origin - Vec2(hudMargin, hudMargin),
+                Size(letter.size.width + 2 * hudMargin, letter.size.height + 2 * hudMargin));
+            if (std::any_of(frame.hud.begin(), frame.hud.end(), [&room](const Rect& part) {
+                    return part.size.width > 0 && part.size.height > 0 && room.intersectsRect(part);
+                }))
+                ++lettersOverHud;
         }
         Snake* snake = frame.snake;
         if (snake == nullptr || snake->getState() == Snake::kHidden)
@@ -194,6 +227,11 @@ public:
     }
 
     void clear() { *this = MascotRoom(); }
+    // Counts afresh where the mascot stays: its shadow, read there already, still holds.
+    void clearCounts()
+    {
+        shadowsMissed = framesOut = lettersSeen = lettersOverBoard = lettersOverHud = coveredLetters = overBoard = 0;
+    }
 
     struct Entry {
         float y;
@@ -210,6 +248,7 @@ public:
     int framesOut = 0;
     int lettersSeen = 0;
     int lettersOverBoard = 0;
+    int lettersOverHud = 0;
     int coveredLetters = 0;
     int overBoard = 0;
 };

@@ -105,8 +105,9 @@ inline void expectBreaksWhereTheTextAllows(ui::RichText* prompt, const std::stri
         ASSERT_NE(found, std::string::npos) << key << ": line " << i << " \"" << lines[i] << "\" not in \"" << source << "\"";
         const std::size_t index = charactersOf(source.substr(0, found)).size();
         const bool afterLineFeed = index > 0 && chars[index - 1] == "\n";
-        if (i > 0 && index > 0 && !afterLineFeed)
+        if (i > 0 && index > 0 && !afterLineFeed) {
             EXPECT_TRUE(breaks[index]) << key << ": \"" << lines[i - 1] << "\" / \"" << lines[i] << "\"";
+        }
         at = found + lines[i].size();
     }
 }

@@ -19,7 +19,9 @@
 #include "game/board/ZOrder.h"
 #include "game/data/SaveKeys.h"
 #include "game/scenes/Snake.h"
+#include "game/ui/FillToggle.h"
 #include "game/ui/SimpleButton.h"
+#include "game/visual/FillRect.h"
 #include "game/visual/LevelClearedEffect.h"
 #include "tests/game/board/MascotRoom.h"
 #include "tests/game/modes/classic/ClassicRunFixture.h"
@@ -41,13 +43,21 @@ public:
     using BaseGameScene::_undoButton;
     using BaseGameScene::_unit;
     using BaseGameScene::showColouredPrompt;
+    using ClassicGameScene::fillRects;
+    using ClassicGameScene::fillRectsShown;
+    using ClassicGameScene::levelCircles;
+    using ClassicGameScene::levelLabel;
     using ClassicGameScene::levelLineNode;
     using ClassicGameScene::levelText;
+    using ClassicGameScene::modeLabel;
     using ClassicGameScene::pathTrace;
     using ClassicGameScene::pathTraceNode;
     using ClassicGameScene::rankButton;
     using ClassicGameScene::scoreLabel;
+    using ClassicGameScene::scorePlusLabel;
     using ClassicGameScene::shownTutorialStep;
+    using ClassicGameScene::specialMarkers;
+    using ClassicGameScene::splitTutorialPending;
     using ClassicGameScene::step17Pending;
     using ClassicGameScene::step31Pending;
 
@@ -76,7 +86,7 @@ public:
     // over the goal bar or the tiles.
     void frame()
     {
-        Director::getInstance()->getScheduler()->update(kLessonDt);
+        Director::getInstance()->getScheduler()->update(step);
         const MascotRoom::Frame seen = watched();
         const auto* snake = seen.snake;
         if (snake != nullptr && (snake->getState() == Snake::kIdle || snake->getState() == Snake::kTalking))
@@ -86,13 +96,13 @@ public:
 
     void wait(float seconds)
     {
-        for (int count = 0; count < static_cast<int>(seconds / kLessonDt); ++count)
+        for (int count = 0; count < static_cast<int>(seconds / step); ++count)
             frame();
     }
 
     bool waitFor(const std::function<bool()>& done, float limit = 30.0f)
     {
-        for (int count = 0; count < static_cast<int>(limit / kLessonDt); ++count) {
+        for (int count = 0; count < static_cast<int>(limit / step); ++count) {
             if (done())
                 return true;
             frame();
@@ -119,7 +129,32 @@ public:
         seen.barShown = seen.bar.size.width > 0;
         seen.grid = board->_gridRect;
         seen.unit = board->_unit;
+        seen.hud = hudShown();
         return seen;
+    }
+
+    // What the HUD draws now: its read-outs (the level line's label, the level label, the
+    // score, the mode, the second phase's count), its rects, the rank badge and the level circles.
+    std::vector<Rect> hudShown() const
+    {
+        std::vector<Rect> parts;
+        for (Label* label : {board->levelText, board->levelLabel, board->scoreLabel, board->scorePlusLabel,
+                 board->modeLabel, board->specialMarkers[0], board->specialMarkers[1]})
+            parts.push_back(MascotRoom::drawnLettersBox(label, board));
+        if (SimpleButton* badge = board->rankButton; badge != nullptr && MascotRoom::shownOnScreen(badge))
+            parts.push_back(transformRect(Rect(Vec2(), badge->getContentSize()), badge->getAffineTransformToAncestor(board)));
+        if (board->fillRectsShown)
+            for (FillRect* rect : board->fillRects)
+                if (MascotRoom::shownOnScreen(rect)) {
+                    const Size size = rect->getScaledSize();
+                    parts.push_back(transformRect(Rect(Vec2(-size.width / 2, -size.height / 2), size),
+                        rect->getAffineTransformToAncestor(board)));
+                }
+        for (FillToggle* circle : board->levelCircles)
+            if (circle->outline != nullptr && MascotRoom::shownOnScreen(circle->outline))
+                parts.push_back(MascotRoom::quadInScene(circle->outline->getQuad(),
+                    circle->outline->getAffineTransformToAncestor(board)));
+        return parts;
     }
 
     void waitForStep(int step, float limit = 30.0f)
@@ -213,6 +248,8 @@ public:
 
     LessonProbe* board;
     MascotRoom room;
+    // The game time each frame takes: longer where only where things end up matters.
+    float step = kLessonDt;
 
 private:
     static void put(Touch& touch, const Vec2& at)

@@ -2,7 +2,7 @@
 // plays it (lines slid, power-ups dragged onto the grid, the undo and rank buttons pressed),
 // until the mascot has left: the lesson is over, counted, the ranked HUD is back and the next
 // lesson may start. At a phone's and a tablet's size as well, no word shown lies under the
-// mascot or its shadow, and they stay off the goal bar and the tiles.
+// mascot or its shadow, and they stay off the goal bar, the tiles and what the HUD shows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,11 +16,15 @@
 #include "game/app/IOSUtilities.h"
 #include "game/app/LocManager.h"
 #include "game/app/TextKeys.h"
+#include "game/board/TileSweep.h"
 #include "game/data/SaveKeys.h"
 #include "game/scenes/SceneRoutes.h"
+#include "game/scenes/Snake.h"
+#include "game/scenes/SpriteSheetHold.h"
 #include "game/scenes/SpriteSheets.h"
 #include "game/ui/PopUpManager.h"
 #include "game/ui/SimpleButton.h"
+#include "game/visual/FourCurveEffectNode.h"
 #include "game/visual/SkinPalette.h"
 #include "tests/game/board/PromptLines.h"
 #include "tests/game/modes/classic/ClassicLessonFixture.h"
@@ -51,10 +55,18 @@ struct Window {
 
 class ClassicLessonsTest : public ClassicLessonTest, public testing::WithParamInterface<Window> {};
 
-// Statistics that keep the lessons not under test away.
-void lessonStats(std::initializer_list<std::string> seen)
+// Frames enough for every letter of a prompt read out at once to be seen where it stands.
+constexpr float kReadingTime = 4 * kLessonDt;
+// The frames of an opening and of the mascot's coming in, four to the player's one.
+constexpr float kHurriedDt = 4 * kLessonDt;
+
+// Every lesson seen, so none starts in the place of the one a test then unsees.
+void everyLessonSeen()
 {
-    for (const std::string& name : seen)
+    for (const std::string& name : {SaveKeys::didGameOverTutorial, SaveKeys::didGameOverTutorialWithPowers,
+             SaveKeys::seenPowerTutorial, SaveKeys::seenSplitTutorial, SaveKeys::didLevelClearTutorial,
+             SaveKeys::seenConnectedTutorial, std::string("didMysteryTileTutorial"), SaveKeys::seenGoldRankTutorial,
+             SaveKeys::seenUndoTutorial})
         (*GameDataManager::getInstance()->getPlayerStats())[name] = 1;
 }
 
@@ -171,11 +183,7 @@ TEST_P(ClassicLessonsTest, EveryLessonPlaysThroughToItsEnd)
         useFrameSize(window.width, window.height);
         LayoutMetrics::destroyInstance();
         freshPlayer();
-        // The lessons this one is not about are seen, so none of them starts in its place.
-        lessonStats({SaveKeys::didGameOverTutorial, SaveKeys::didGameOverTutorialWithPowers,
-            SaveKeys::seenPowerTutorial, SaveKeys::seenSplitTutorial, SaveKeys::didLevelClearTutorial,
-            SaveKeys::seenConnectedTutorial, "didMysteryTileTutorial", SaveKeys::seenGoldRankTutorial,
-            SaveKeys::seenUndoTutorial});
+        everyLessonSeen();
         if (lesson.seen.empty())
             (*GameDataManager::getInstance()->getPlayerStats())[SaveKeys::classicTutorialStep] = 1;
         else
@@ -199,6 +207,7 @@ TEST_P(ClassicLessonsTest, EveryLessonPlaysThroughToItsEnd)
         EXPECT_EQ(hands.room.shadowsMissed, 0);
         EXPECT_EQ(hands.room.overBoard, 0);
         EXPECT_EQ(hands.room.lettersOverBoard, 0);
+        EXPECT_EQ(hands.room.lettersOverHud, 0);
         hands.waitUntilIdle();
         hands.wait(1.0f);
         EXPECT_TRUE(showedInOrder(board->levelUpTutorialsCompleted, lesson.steps))
@@ -275,10 +284,7 @@ TEST_F(ClassicLessonTest, ALessonUnderWayKeepsItsWordsThroughAResize)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshPlayer();
-        lessonStats({SaveKeys::didGameOverTutorial, SaveKeys::didGameOverTutorialWithPowers,
-            SaveKeys::seenPowerTutorial, SaveKeys::seenSplitTutorial, SaveKeys::didLevelClearTutorial,
-            SaveKeys::seenConnectedTutorial, "didMysteryTileTutorial", SaveKeys::seenGoldRankTutorial,
-            SaveKeys::seenUndoTutorial});
+        everyLessonSeen();
         setStat(c.seen, 0);
         std::vector<nlohmann::json> rebuilt;
         SceneRoutes::Table table;
@@ -314,45 +320,143 @@ TEST_F(ClassicLessonTest, ALessonUnderWayKeepsItsWordsThroughAResize)
     }
 }
 
-// The undo lesson in every language the game ships, at a phone's, a tablet's and a wide window:
-// each of its prompts, shown as its step shows it beside the mascot that has come in for the
-// lesson, keeps every letter off the mascot and its shadow, as well as off the tiles and the bar.
-// Korean "있어요." ended on the mascot's arm at 390 x 844.
-TEST_F(ClassicLessonTest, TheUndoLessonsWordsKeepClearOfTheMascotInEveryLanguage)
+// A lesson brought on as a run brings it, for its words to be shown in every language: the
+// places its prompts stand in differ with what the lesson leaves of the HUD, where the mascot
+// hangs and what the level line's label says.
+struct LessonWords {
+    const char* name;
+    GameMode mode;
+    Rank rank;
+    const char* grid;
+    std::function<void(nlohmann::json& run)> record;
+    // The lesson's statistic, unseen: none for the first levels' lessons.
+    std::string unseen;
+    // The tutorial step the player's statistics hold when the run is continued.
+    int savedStep;
+    // From the opening of the run until the lesson's step is shown.
+    std::function<void(LessonHands&)> bringOn;
+    // The words of every step shown in this arrangement: text keys, or a text the game shows as
+    // it stands (it is its own fallback).
+    std::vector<const char*> prompts;
+};
+
+class ClassicLessonWordsTest : public ClassicLessonTest, public testing::WithParamInterface<Window> {};
+
+// The lessons' words in every language the game ships, at a phone's, a tablet's and a wide
+// window: each lesson comes on as a run brings it, its own step's words are read out, and then
+// each prompt of the steps that share its arrangement, shown beside the mascot that has come in
+// for the lesson, keeps every letter off the mascot and its shadow, off the tiles and the bar,
+// and two units off every part of the HUD left on show. Korean "있어요." ended on the mascot's
+// arm at 390 x 844; the first lesson's Japanese "...がたまります。" stood 1.9 units over the
+// level line's "Lv.3", and the split lesson's label lay under the mascot's shadow.
+TEST_P(ClassicLessonWordsTest, EveryLessonsWordsKeepClearInEveryLanguage)
 {
-    const char* const prompts[] = {TextKeys::tut_c9_undoButton, TextKeys::tut_c9_undoRules,
-        TextKeys::tut_c9_undoNoMatch, TextKeys::tut_c9_undoPressButton, TextKeys::tut_niceWork,
-        TextKeys::tut_c9_undoIgnoreFail};
-    for (const auto& [width, height] : {std::pair{390, 844}, std::pair{768, 1024}, std::pair{1280, 720}}) {
-        for (const std::string& language : IOSUtilities::getLocalizations()) {
-            SCOPED_TRACE(language + " at " + std::to_string(width) + "x" + std::to_string(height));
-            LocManager::getInstance()->setLanguage(language);
-            useFrameSize(width, height);
-            LayoutMetrics::destroyInstance();
+    const LessonWords lessons[] = {
+        {"the first levels, the line filling: the HUD whole, the mascot hung from the top", GameMode::classic,
+            Rank::BronzeI, kLessonLatin, [](nlohmann::json& run) { run[SaveKeys::clearCounter] = 26; }, "", 3,
+            [](LessonHands& hands) { hands.waitForStep(3); },
+            {TextKeys::tut_c1_welcomeBack, TextKeys::tut_c1_fillUpLevelUpPhase}},
+        {"the first levels, the line full: the level's crosses on the board", GameMode::classic, Rank::BronzeI,
+            kLessonCrosses, [](nlohmann::json& run) { run[SaveKeys::clearCounter] = 35; }, "", 1,
+            [](LessonHands& hands) { hands.waitForStep(5); },
+            {TextKeys::tut_c1_timeToLevelUp, TextKeys::tut_c1_youGotALevelUpTile, TextKeys::tut_c1_fillUpMatchCounter,
+                TextKeys::tut_c1_fillUpAllCounters, TextKeys::tut_c1_match3ToClearLevel, TextKeys::tut_greatRun,
+                TextKeys::tut_niceWork}},
+        {"the level clear: the HUD whole", GameMode::classic, Rank::BronzeII, kLessonLatin, nullptr,
+            SaveKeys::didLevelClearTutorial, 0,
+            [](LessonHands& hands) {
+                hands.board->step31Pending = true;
+                hands.waitForStep(31);
+            },
+            {TextKeys::tut_c5_levelCleared, TextKeys::tut_c5_levelClearedOneMore,
+                TextKeys::tut_c5_levelClearedCheckProgress, TextKeys::tut_c5_levelClearedExit}},
+        {"the locked board, power-ups, the last rank and undo: the rank aside, the mascot on the right, the line "
+         "over the power-up boxes",
+            GameMode::classic, Rank::BronzeIII, kLessonLatin,
+            [](nlohmann::json& run) {
+                run["powerUpMiddleEnabled"] = true;
+                run["powerUpMiddleType"] = 0;
+            },
+            SaveKeys::seenUndoTutorial, 0,
+            [](LessonHands& hands) { hands.waitForStep(51, 10.0f); },
+            {TextKeys::tut_c2_almostOutOfMoves, TextKeys::tut_c2_runEndsWhen, TextKeys::tut_c2_butPowers,
+                "you still have some moves you can undo", TextKeys::tut_c2_usePowers,
+                TextKeys::tut_c4_powerBlockYouGotOne, TextKeys::tut_c4_powerDragToUse, TextKeys::tut_greatJob,
+                TextKeys::tut_c4_powerTryAnotherOne, TextKeys::tut_c4_powerDontUseThem,
+                TextKeys::tut_c4_powerMakeMatches, TextKeys::tut_haveFun, TextKeys::tut_c8_lastRankCongrats,
+                TextKeys::tut_c8_lastRankNoLimits, TextKeys::tut_c8_lastRankNewHeights, TextKeys::tut_c9_undoButton,
+                TextKeys::tut_c9_undoRules, TextKeys::tut_c9_undoNoMatch, TextKeys::tut_c9_undoPressButton,
+                TextKeys::tut_niceWork, TextKeys::tut_c9_undoIgnoreFail, TextKeys::tut_c5_levelClearedExit}},
+        {"split tiles: the mascot on the left, the line's label naming them", GameMode::classic, Rank::SilverI,
+            "0,1,2,3/1,2,3,0/2,3,0,1|2/0,0,2,0", nullptr, SaveKeys::seenSplitTutorial, 0,
+            [](LessonHands& hands) {
+                // As a refill that leaves a split tile on the board asks for it; a line slid
+                // skips on to the step that renames the level line's label.
+                hands.board->splitTutorialPending = true;
+                hands.waitForStep(24);
+                hands.slideRow(0, 1);
+                hands.waitForStep(25, 1.0f);
+            },
+            {TextKeys::tut_c3_youGotASplitTile, TextKeys::tut_c3_splitFun, TextKeys::tut_c3_splitExplain,
+                TextKeys::tut_c3_splitExplain2, TextKeys::tut_greatJob, TextKeys::tut_c3_splitOneMore,
+                TextKeys::tut_c3_splitExit}},
+        {"connected and mystery tiles: the mascot on the left", GameMode::classic, Rank::SilverII,
+            "0,0<,2,3/1,2,3,0/2,3,0,1/3,0,1,2", nullptr, SaveKeys::seenConnectedTutorial, 0,
+            [](LessonHands& hands) { hands.waitForStep(40, 10.0f); },
+            {TextKeys::tut_c6_connectedTile, TextKeys::tut_c6_connectedTileBeCareful,
+                TextKeys::tut_c5_levelClearedExit, TextKeys::tut_c7_mysteryTile, TextKeys::tut_c7_mysteryTileDrop,
+                TextKeys::tut_greatJob}},
+    };
+    const auto readOut = [](LessonHands& hands) {
+        hands.room.clearCounts();
+        // Read out at once: every letter stands where the player reads it in the end.
+        hands.board->_prompt->showAllLetters();
+        hands.wait(kReadingTime);
+        EXPECT_GT(hands.room.framesOut, 0);
+        EXPECT_EQ(hands.room.coveredLetters, 0) << testing::PrintToString(PromptLines::of(hands.board->_prompt));
+        EXPECT_EQ(hands.room.lettersOverBoard, 0);
+        EXPECT_EQ(hands.room.lettersOverHud, 0) << testing::PrintToString(PromptLines::of(hands.board->_prompt));
+    };
+    const Window window = GetParam();
+    useFrameSize(window.width, window.height);
+    LayoutMetrics::destroyInstance();
+    // Held through the window's lessons, as a player who meets one lesson after another has
+    // them: each board asks for the mascot's and the sweeps' pictures, decoded once here.
+    SpriteSheetHold pictures;
+    Snake::holdSheetsAhead(pictures);
+    for (const std::string& sheet : FourCurveEffectNode::allSheets())
+        pictures.add(sheet, SheetLoad::ahead, sweepScale(LayoutMetrics::getInstance()->getTileSize(4)));
+    for (const std::string& language : IOSUtilities::getLocalizations()) {
+        LocManager::getInstance()->setLanguage(language);
+        for (const LessonWords& lesson : lessons) {
+            SCOPED_TRACE(std::string(lesson.name) + ", " + language + " at " + std::to_string(window.width) + "x" +
+                         std::to_string(window.height));
             freshPlayer();
-            lessonStats({SaveKeys::didGameOverTutorial, SaveKeys::didGameOverTutorialWithPowers,
-                SaveKeys::seenPowerTutorial, SaveKeys::seenSplitTutorial, SaveKeys::didLevelClearTutorial,
-                SaveKeys::seenConnectedTutorial, "didMysteryTileTutorial", SaveKeys::seenGoldRankTutorial});
-            setStat(SaveKeys::seenUndoTutorial, 0);
+            everyLessonSeen();
+            if (!lesson.unseen.empty())
+                setStat(lesson.unseen, 0);
             setStat(SaveKeys::usedUndo, 0);
-            LessonProbe* board = startRun(GameMode::classic, Rank::BronzeIII, kLessonLatin);
+            setStat(SaveKeys::classicTutorialStep, lesson.savedStep);
+            LessonProbe* board = startRun(lesson.mode, lesson.rank, lesson.grid, lesson.record);
             LessonHands hands(board);
-            hands.waitForStep(51, 10.0f);
+            // Only where the lesson's words and its mascot come to rest is looked at.
+            hands.step = kHurriedDt;
+            lesson.bringOn(hands);
             ASSERT_TRUE(hands.waitFor([board] {
                 const auto* snake = dynamic_cast<Snake*>(board->_snake);
                 return snake != nullptr && snake->getState() >= Snake::kIdle;
             }, 10.0f)) << "the mascot never came in";
-            for (const char* key : prompts) {
+            ASSERT_NE(board->_prompt, nullptr);
+            hands.step = kLessonDt;
+            {
+                SCOPED_TRACE("the lesson's own step " + std::to_string(board->shownTutorialStep));
+                readOut(hands);
+            }
+            for (const char* key : lesson.prompts) {
                 SCOPED_TRACE(key);
-                hands.room.clear();
-                board->showColouredPrompt(LocManager::getInstance()->getText(key, ""),
+                board->showColouredPrompt(LocManager::getInstance()->getText(key, key),
                     getSkinBackgroundColor(LayoutMetrics::getInstance()->getCurrentSkin()));
-                // Read out at once: every letter stands where the player reads it in the end.
-                board->_prompt->showAllLetters();
-                hands.wait(0.5f);
-                EXPECT_GT(hands.room.framesOut, 0);
-                EXPECT_EQ(hands.room.coveredLetters, 0) << testing::PrintToString(PromptLines::of(board->_prompt));
-                EXPECT_EQ(hands.room.lettersOverBoard, 0);
+                readOut(hands);
             }
         }
     }
@@ -365,14 +469,8 @@ TEST_F(ClassicLessonTest, TheUndoLessonsWordsKeepClearOfTheMascotInEveryLanguage
 TEST_F(ClassicLessonTest, TheSnakesSheetsAreDecodedAheadOnlyWhereALessonMayCome)
 {
     const std::string head = "snake/snake-head-0";
-    const auto allSeen = [] {
-        lessonStats({SaveKeys::didGameOverTutorial, SaveKeys::didGameOverTutorialWithPowers,
-            SaveKeys::seenPowerTutorial, SaveKeys::seenSplitTutorial, SaveKeys::didLevelClearTutorial,
-            SaveKeys::seenConnectedTutorial, "didMysteryTileTutorial", SaveKeys::seenGoldRankTutorial,
-            SaveKeys::seenUndoTutorial});
-    };
     freshPlayer();
-    allSeen();
+    everyLessonSeen();
     setStat(SaveKeys::seenPowerTutorial, 0);
     LessonProbe* learner = startRun(GameMode::classic, Rank::BronzeIII, nullptr);
     LessonHands hands(learner);
@@ -385,7 +483,7 @@ TEST_F(ClassicLessonTest, TheSnakesSheetsAreDecodedAheadOnlyWhereALessonMayCome)
     EXPECT_NE(learner->_snake, nullptr);
 
     freshPlayer();
-    allSeen();
+    everyLessonSeen();
     LessonProbe* veteran = startRun(GameMode::classic, Rank::BronzeIII, nullptr);
     LessonHands veteranHands(veteran);
     veteranHands.wait(2.0f);
@@ -397,6 +495,10 @@ TEST_F(ClassicLessonTest, TheSnakesSheetsAreDecodedAheadOnlyWhereALessonMayCome)
 INSTANTIATE_TEST_SUITE_P(SmallPhone, ClassicLessonsTest, testing::Values(Window{750, 1334}));
 INSTANTIATE_TEST_SUITE_P(TallPhone, ClassicLessonsTest, testing::Values(Window{390, 844}));
 INSTANTIATE_TEST_SUITE_P(Tablet, ClassicLessonsTest, testing::Values(Window{768, 1024}));
+// The words in every language at a phone's, a tablet's and a wide window, each its own suite.
+INSTANTIATE_TEST_SUITE_P(TallPhone, ClassicLessonWordsTest, testing::Values(Window{390, 844}));
+INSTANTIATE_TEST_SUITE_P(Tablet, ClassicLessonWordsTest, testing::Values(Window{768, 1024}));
+INSTANTIATE_TEST_SUITE_P(Wide, ClassicLessonWordsTest, testing::Values(Window{1280, 720}));
 
 } // namespace
 } // namespace engine::test

@@ -618,8 +618,9 @@ TEST_F(VentureSelectSceneTest, AChooserTrailBringsBackTheCardsThePlayerTurnedTo)
         trail.reopen(*stack());
         EXPECT_EQ(kinds(), c.rebuilt.empty() ? c.stack : c.rebuilt);
         EXPECT_EQ(carouselCards(), cards);
-        if (modes != nullptr)
+        if (modes != nullptr) {
             EXPECT_EQ(dynamic_cast<const TempoModeSelectPopUp*>(top())->getTrack(), track);
+        }
         const float height = stack()->getSize().height;
         EXPECT_FLOAT_EQ(stack()->getContainer()->getPositionY(),
                         -static_cast<float>(stack()->getPopUps().size()) * height) << "at rest at once";
