@@ -15,7 +15,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -451,8 +450,6 @@ struct TextShaper::Impl {
         float ascent = 0.0f;
         float descent = 0.0f;
         float leading = 0.0f;
-        // How far its Arabic letters reach, in ems, once worked out (arabicLetterReach).
-        std::optional<std::pair<float, float>> letterReach;
     };
 
     FT_Library library = nullptr;
@@ -568,26 +565,27 @@ struct TextShaper::Impl {
     }
 
     // How far the face's Arabic letters, each as drawn alone, reach above and below the
-    // baseline, in ems; worked out once per face.
-    static std::pair<float, float> arabicLetterReach(Face& face)
+    // baseline, in ems: worked out once per face and kept with the face every shaper shares.
+    static std::pair<float, float> arabicLetterReach(const Face& face)
     {
-        if (face.letterReach.has_value()) {
-            return *face.letterReach;
+        SharedFaces::Face& shared = *face.shared;
+        if (shared.arabicLetterReach.has_value()) {
+            return *shared.arabicLetterReach;
         }
         FT_Pos top = 0;
         FT_Pos bottom = 0;
         for (char32_t c = U'\u0621'; c <= U'\u064A'; ++c) {
-            const FT_UInt glyph = FT_Get_Char_Index(face.ft, c);
-            if (glyph == 0 || FT_Load_Glyph(face.ft, glyph, FT_LOAD_NO_SCALE) != 0) {
+            const FT_UInt glyph = FT_Get_Char_Index(shared.ft, c);
+            if (glyph == 0 || FT_Load_Glyph(shared.ft, glyph, FT_LOAD_NO_SCALE) != 0) {
                 continue;
             }
-            const FT_Glyph_Metrics& metrics = face.ft->glyph->metrics;
+            const FT_Glyph_Metrics& metrics = shared.ft->glyph->metrics;
             top = std::max(top, metrics.horiBearingY);
             bottom = std::max(bottom, metrics.height - metrics.horiBearingY);
         }
-        const float em = face.ft->units_per_EM > 0 ? static_cast<float>(face.ft->units_per_EM) : 1.0f;
-        face.letterReach = std::make_pair(static_cast<float>(top) / em, static_cast<float>(bottom) / em);
-        return *face.letterReach;
+        const float em = shared.ft->units_per_EM > 0 ? static_cast<float>(shared.ft->units_per_EM) : 1.0f;
+        shared.arabicLetterReach = std::make_pair(static_cast<float>(top) / em, static_cast<float>(bottom) / em);
+        return *shared.arabicLetterReach;
     }
 
     // A line is as tall as the faces of its glyphs reach, and never shorter than the face asked

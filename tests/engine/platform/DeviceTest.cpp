@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Data.h"
@@ -18,6 +19,7 @@
 #include "engine/core/Acceleration.h"
 #include "engine/platform/EngAccelerometerDispatcher.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/SharedFaces.h"
 #include "engine/platform/TextShaper.h"
 #include "tests/support/TempDir.h"
 
@@ -332,6 +334,29 @@ TEST(DeviceTextTest, WordsWiderThanTheLineAndCjkTextBreakBetweenLetters)
         }
         EXPECT_EQ(glyphs, utf32(c.text).size());
     }
+}
+
+// The reach of an Arabic stand-in face's letters is kept with the face every shaper shares: a
+// second shaper of an Arabic text reads it there rather than loading the face's letters again.
+TEST(DeviceTextTest, AnArabicFacesLetterReachIsWorkedOutOnceForEveryShaper)
+{
+    const char* text = "9 مستويات في جولة للترقية";
+    Shaped first("Roboto-Light", text, 32.0f);
+    int face = -1;
+    for (const auto& glyph : first.shaper.getLines().at(0).glyphs) {
+        face = glyph.face != 0 ? glyph.face : face;
+    }
+    ASSERT_GT(face, 0) << "a stand-in face draws the Arabic letters";
+    engine::SharedFaces::Face* shared = engine::SharedFaces::getInstance().open(first.shaper.getFaceFile(face), 0);
+    ASSERT_NE(shared, nullptr);
+    ASSERT_TRUE(shared->arabicLetterReach.has_value());
+    // A reach of a whole em above and below: the next shaper's line is as tall as it says.
+    const std::pair<float, float> worked = *shared->arabicLetterReach;
+    shared->arabicLetterReach = std::make_pair(1.0f, 1.0f);
+    Shaped second("Roboto-Light", text, 32.0f);
+    shared->arabicLetterReach = worked;
+    EXPECT_GE(second.shaper.getHeight(), 64.0f);
+    EXPECT_LT(first.shaper.getHeight(), 64.0f);
 }
 
 TEST(DeviceTextTest, ShrinkModeTakesTheLargestSizeThatFits)
