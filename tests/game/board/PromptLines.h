@@ -13,7 +13,6 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/RichElementText.h"
 #include "engine/ui/RichText.h"
-#include "engine/ui/RichTextLineBreaker.h"
 #include "game/app/IOSUtilities.h"
 #include "tests/engine/ui/FreeTypeWidths.h"
 
@@ -65,7 +64,7 @@ inline void expectReadableBreaks(const std::vector<std::string>& lines, const st
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (lines[i].empty())
             continue;
-        EXPECT_TRUE(ui::mayStartLine(firstCharacter(lines[i])))
+        EXPECT_TRUE(LineBreaks::mayStartLine(LineBreaks::codePointOf(firstCharacter(lines[i]))))
             << key << ": line " << i << " begins \"" << lines[i] << "\" after \"" << lines[i - 1] << "\"";
         const std::string joined = lines[i - 1] + lines[i];
         const std::size_t cut = lines[i - 1].size();
