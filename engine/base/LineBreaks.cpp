@@ -1,5 +1,6 @@
 #include "engine/base/LineBreaks.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -13,16 +14,19 @@ namespace engine {
 
 namespace {
 
-bool hasKana(const std::vector<std::string>& chars)
+UScriptCode scriptOf(char32_t c)
 {
-    for (const std::string& c : chars) {
-        UErrorCode status = U_ZERO_ERROR;
-        const UScriptCode script = uscript_getScript(static_cast<UChar32>(LineBreaks::codePointOf(c)), &status);
-        if (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA) {
-            return true;
-        }
-    }
-    return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+    return U_SUCCESS(status) ? script : USCRIPT_INVALID_CODE;
+}
+
+bool hasKana(const std::u32string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char32_t c) {
+        const UScriptCode script = scriptOf(c);
+        return script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA;
+    });
 }
 
 bool isLanguage(const std::string& language, const char* code)
@@ -33,41 +37,57 @@ bool isLanguage(const std::string& language, const char* code)
 }
 
 // Kanji alone do not tell Japanese from Chinese; the language shown does, and without one the
-// kana in the run.
-bool breaksAsJapanese(const std::vector<std::string>& chars, const std::string& language)
+// kana in the text.
+bool breaksAsJapanese(const std::u32string& text, const std::string& language)
 {
     if (isLanguage(language, "ja")) {
         return true;
     }
-    return !isLanguage(language, "zh") && hasKana(chars);
+    return !isLanguage(language, "zh") && hasKana(text);
 }
 
-bool isAsciiLetterOrDigit(unsigned char c)
+bool isAsciiLetterOrDigit(char32_t c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
 }
 
 bool isHangul(char32_t c)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    return uscript_getScript(static_cast<UChar32>(c), &status) == USCRIPT_HANGUL && U_SUCCESS(status);
+    return scriptOf(c) == USCRIPT_HANGUL;
 }
 
-bool mayBeginLine(const std::string& c)
+bool isBreakingSpace(char32_t c)
 {
-    const char32_t point = LineBreaks::codePointOf(c);
-    return point == 0 || LineBreaks::mayStartLine(point);
+    return StringUtils::isUnicodeSpace(c) && !StringUtils::isUnicodeNonBreaking(c);
 }
 
-// Text without Han or kana breaks in front of a break character and behind one, never in front
-// of a mark no line may begin with.
-std::vector<bool> breaksBetweenWords(const std::vector<std::string>& chars)
+// A character that text without Han or kana may break at: a space, most punctuation, a byte
+// that was no character, and every CJK character but Korean's. Letters, digits and ! + - . '
+// never offer one, so contractions, +5 and 3.5 stay whole.
+bool isBreakCharacter(char32_t c)
 {
-    std::vector<bool> found(chars.size() + 1, false);
+    if (c < 0x80) {
+        return !isAsciiLetterOrDigit(c) && c != U'!' && c != U'+' && c != U'-' && c != U'.' && c != U'\'';
+    }
+    // Korean puts spaces between its words, and a particle belongs to the word it follows.
+    return c == 0xFFFD || (StringUtils::isCJKUnicode(c) && !isHangul(c));
+}
+
+// Text without Han or kana breaks behind its spaces, and in front of and behind other break
+// characters but where they touch a Korean word, which keeps its marks; never in front of a
+// mark no line may begin with, nor behind one no line may end with.
+std::vector<bool> breaksBetweenWords(const std::u32string& text)
+{
+    std::vector<bool> found(text.size() + 1, false);
     found.back() = true;
-    for (std::size_t i = 1; i < chars.size(); ++i) {
-        found[i] = mayBeginLine(chars[i]) &&
-                   (LineBreaks::isBreakCharacter(chars[i]) || LineBreaks::isBreakCharacter(chars[i - 1]));
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const char32_t before = text[i - 1];
+        const char32_t at = text[i];
+        if (!LineBreaks::mayStartLine(at) || !LineBreaks::mayEndLine(before) || isBreakingSpace(at)) {
+            continue;
+        }
+        found[i] = isBreakingSpace(before) ||
+                   ((isBreakCharacter(before) || isBreakCharacter(at)) && !isHangul(before) && !isHangul(at));
     }
     return found;
 }
@@ -98,22 +118,22 @@ icu::BreakIterator* iteratorFor(const char* locale, bool words)
 }
 
 // The boundaries the iterator finds, by character index; none at all when ICU has no rules.
-std::vector<bool> breaksFound(const std::vector<std::string>& chars, const char* locale, bool words = false)
+std::vector<bool> breaksFound(const std::u32string& text, const char* locale, bool words = false)
 {
-    std::vector<bool> found(chars.size() + 1, false);
+    std::vector<bool> found(text.size() + 1, false);
     found.back() = true;
     icu::BreakIterator* iterator = iteratorFor(locale, words);
     if (iterator == nullptr) {
         return found;
     }
-    icu::UnicodeString text;
+    icu::UnicodeString units;
     std::vector<int32_t> startOf;  // UTF-16 offset of each character
-    startOf.reserve(chars.size());
-    for (const std::string& c : chars) {
-        startOf.push_back(text.length());
-        text.append(icu::UnicodeString::fromUTF8(c));
+    startOf.reserve(text.size());
+    for (const char32_t c : text) {
+        startOf.push_back(units.length());
+        units.append(static_cast<UChar32>(c));
     }
-    iterator->setText(text);
+    iterator->setText(units);
     std::size_t index = 0;
     for (int32_t at = iterator->first(); at != icu::BreakIterator::DONE; at = iterator->next()) {
         while (index < startOf.size() && startOf[index] < at) {
@@ -124,6 +144,18 @@ std::vector<bool> breaksFound(const std::vector<std::string>& chars, const char*
         }
     }
     return found;
+}
+
+// A combining mark or a joiner belongs to the letter in front of it.
+bool joinsPrevious(char32_t c)
+{
+    const auto kind = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_LINE_BREAK);
+    return kind == U_LB_COMBINING_MARK || kind == U_LB_ZWJ;
+}
+
+bool mayCutInFront(const std::u32string& text, std::size_t i)
+{
+    return LineBreaks::mayStartLine(text[i]) && LineBreaks::mayEndLine(text[i - 1]) && !joinsPrevious(text[i]);
 }
 
 } // namespace
@@ -137,57 +169,58 @@ char32_t LineBreaks::codePointOf(const std::string& c)
     return points[0];
 }
 
+std::u32string LineBreaks::codePointsOf(const std::vector<std::string>& chars)
+{
+    std::u32string text;
+    text.reserve(chars.size());
+    for (const std::string& c : chars) {
+        const char32_t point = codePointOf(c);
+        text.push_back(point != 0 ? point : char32_t{0xFFFD});
+    }
+    return text;
+}
+
 bool LineBreaks::isHanOrKana(char32_t c)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
-    return U_SUCCESS(status) && (script == USCRIPT_HAN || script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA ||
-                                 script == USCRIPT_KATAKANA_OR_HIRAGANA);
+    const UScriptCode script = scriptOf(c);
+    return script == USCRIPT_HAN || script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA ||
+           script == USCRIPT_KATAKANA_OR_HIRAGANA;
+}
+
+bool LineBreaks::hasHanOrKana(const std::u32string& text)
+{
+    return std::any_of(text.begin(), text.end(), isHanOrKana);
 }
 
 bool LineBreaks::hasHanOrKana(const std::vector<std::string>& chars)
 {
-    for (const std::string& c : chars) {
-        if (isHanOrKana(LineBreaks::codePointOf(c))) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(chars.begin(), chars.end(), [](const std::string& c) { return isHanOrKana(codePointOf(c)); });
 }
 
-bool LineBreaks::isBreakCharacter(const std::string& c)
+std::vector<bool> LineBreaks::opportunities(const std::u32string& text, Unit unit, const std::string& language)
 {
-    if (c.size() == 1) {
-        const auto byte = static_cast<unsigned char>(c[0]);
-        if (isAsciiLetterOrDigit(byte)) {
-            return false;
-        }
-        return byte != '!' && byte != '+' && byte != '-' && byte != '.' && byte != '\'';
+    if (!hasHanOrKana(text)) {
+        return breaksBetweenWords(text);
     }
-    // Korean puts spaces between its words, and a particle belongs to the word it follows.
-    const char32_t point = codePointOf(c);
-    return point != 0 && StringUtils::isCJKUnicode(point) && !isHangul(point);
-}
-
-std::vector<bool> LineBreaks::opportunities(const std::vector<std::string>& chars, Unit unit,
-                                            const std::string& language)
-{
-    if (!hasHanOrKana(chars)) {
-        return breaksBetweenWords(chars);
-    }
-    const bool japanese = breaksAsJapanese(chars, language);
-    std::vector<bool> strict = breaksFound(chars, japanese ? "ja@lb=strict" : "zh@lb=strict");
+    const bool japanese = breaksAsJapanese(text, language);
+    std::vector<bool> strict = breaksFound(text, japanese ? "ja@lb=strict" : "zh@lb=strict");
     if (!japanese || unit == Unit::character) {
         return strict;
     }
     // Phrase and word ends are only taken where the strict rules allow a break too, so a phrase
     // that starts with a mark no line may begin with still does not begin one.
     const std::vector<bool> kept =
-        unit == Unit::phrase ? breaksFound(chars, "ja@lb=strict;lw=phrase") : breaksFound(chars, "ja", true);
+        unit == Unit::phrase ? breaksFound(text, "ja@lb=strict;lw=phrase") : breaksFound(text, "ja", true);
     for (std::size_t i = 0; i < strict.size(); ++i) {
         strict[i] = strict[i] && kept[i];
     }
     return strict;
+}
+
+std::vector<bool> LineBreaks::opportunities(const std::vector<std::string>& chars, Unit unit,
+                                            const std::string& language)
+{
+    return opportunities(codePointsOf(chars), unit, language);
 }
 
 std::size_t LineBreaks::lastOpportunity(const std::vector<std::string>& text,
@@ -205,6 +238,35 @@ std::size_t LineBreaks::lastOpportunity(const std::vector<std::string>& text,
     return 0;
 }
 
+std::size_t LineBreaks::cutInside(const std::u32string& piece, std::size_t fitting, Unit unit,
+                                  const std::string& language)
+{
+    if (piece.size() < 2) {
+        return piece.size();
+    }
+    const std::size_t last = std::min(fitting, piece.size() - 1);
+    for (Unit finer = unit; finer != Unit::character;) {
+        finer = finer == Unit::phrase ? Unit::word : Unit::character;
+        const std::vector<bool> breaks = opportunities(piece, finer, language);
+        for (std::size_t i = last; i > 0; --i) {
+            if (breaks[i]) {
+                return i;
+            }
+        }
+    }
+    for (std::size_t i = last; i > 0; --i) {
+        if (mayCutInFront(piece, i)) {
+            return i;
+        }
+    }
+    for (std::size_t i = last + 1; i < piece.size(); ++i) {
+        if (mayCutInFront(piece, i)) {
+            return i;
+        }
+    }
+    return piece.size();
+}
+
 bool LineBreaks::mayStartLine(char32_t c)
 {
     switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_LINE_BREAK)) {
@@ -218,6 +280,11 @@ bool LineBreaks::mayStartLine(char32_t c)
     default:
         return true;
     }
+}
+
+bool LineBreaks::mayEndLine(char32_t c)
+{
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_LINE_BREAK) != U_LB_OPEN_PUNCTUATION;
 }
 
 } // namespace engine

@@ -42,6 +42,8 @@ struct FontDefinition {
     // The label's overflow mode: 1 lets unwrapped text run past the box width, 2 shrinks the
     // font until the text fits the box.
     int overflow = 0;
+    // The language the text is written in ("ja", "ko", ...): where its lines may break.
+    std::string language;
 };
 
 } // namespace engine

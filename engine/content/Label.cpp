@@ -463,6 +463,14 @@ void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment)
     markContentDirty();
 }
 
+void Label::setLanguage(const std::string& language)
+{
+    if (language != _language) {
+        _language = language;
+        markContentDirty();
+    }
+}
+
 void Label::setLineBreakWithoutSpaces(bool breakWithoutSpaces)
 {
     if (breakWithoutSpaces != _lineBreakWithoutSpaces) {
@@ -484,6 +492,13 @@ int Label::getStringNumLines()
     if (_contentDirty || _systemFontDirty)
         updateContent();
     return _numberOfLines;
+}
+
+const std::vector<int>& Label::getLineStarts()
+{
+    if (_contentDirty || _systemFontDirty)
+        updateContent();
+    return _lineStarts;
 }
 
 int Label::getStringLength()
@@ -508,6 +523,7 @@ FontDefinition Label::getSystemFontDefinition() const
     definition.shadow.enabled = false;
     definition.wrapEnabled = _enableWrap;
     definition.overflow = static_cast<int>(_overflow);
+    definition.language = _language;
     if (_currLabelEffect == LabelEffect::OUTLINE && _outlineSize > 0.0f) {
         definition.stroke.enabled = true;
         definition.stroke.color = Color3B(Color4F::channelToByte(_effectColorF.r),
@@ -559,10 +575,14 @@ void Label::createTextSprite(const FontDefinition& definition)
 {
     _labelType = LabelType::SYSTEM_FONT;
     _textSprite = spriteForText(revealedText(), definition);
+    _lineStarts.clear();
     if (_textSprite == nullptr) {
+        _numberOfLines = 0;
         Node::setContentSize(Size::ZERO);
         return;
     }
+    _lineStarts = _textSprite->getTexture()->getTextLineStarts();
+    _numberOfLines = static_cast<int>(_lineStarts.size());
     dressSprite(_textSprite);
     Node::setContentSize(_textSprite->getContentSize());
     _textSprite->retain();

@@ -147,11 +147,18 @@ public:
     TextHAlignment getHorizontalAlignment() const { return _hAlignment; }
     TextVAlignment getVerticalAlignment() const { return _vAlignment; }
     void setLineBreakWithoutSpaces(bool breakWithoutSpaces);
+    // The language the text is written in ("ja", "ko", ...): where its lines may break
+    // (LineBreaks; Han without kana breaks as Japanese only in Japanese). Empty by default.
+    void setLanguage(const std::string& language);
+    const std::string& getLanguage() const { return _language; }
     void setLineHeight(float height);
     float getLineHeight() const { return _lineHeight; }
     float getAdditionalKerning() const { return _additionalKerning; }
     int getStringNumLines();
     int getStringLength();
+    // The index in the text (getUtf32String) of each laid-out line's first character, the first
+    // line's 0 included; for a system-font label, of the text its texture draws.
+    const std::vector<int>& getLineStarts();
 
     // --- colours and effects ---
     virtual void setTextColor(const Color4B& color);
@@ -275,8 +282,9 @@ private:
     using TokenLength = int (Label::*)(const std::u32string&, int, int) const;
     int charTokenLength(const std::u32string& text, int start, int length) const;
     int wordTokenLength(const std::u32string& text, int start, int length) const;
+    int fittingLetters(const std::u32string& text, int start, int end) const;
     void wrapText(TokenLength tokenLength);
-    void breakLine(WrapState& state, float lineWidth);
+    void breakLine(WrapState& state, float lineWidth, int nextLineStart);
     // False when the token does not fit and moves to a new line.
     bool layToken(WrapState& state, int index, int count);
     void finishWrap(const WrapState& state);
@@ -335,6 +343,10 @@ private:
     std::u32string _utf32Text;
     std::string _utf8Text;
     int _numberOfLines = 0;
+    std::vector<int> _lineStarts;
+    std::string _language;
+    // Where a wrapped line may break in front of each character of the text (LineBreaks).
+    std::vector<bool> _lineBreaks;
     std::string _bmFontPath;
     TTFConfig _fontConfig;
     float _outlineSize = 0.0f;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/LineBreaks.h"
 #include "engine/base/StringUtils.h"
 #include "engine/content/FontAtlas.h"
 #include "engine/content/FontDefinition.h"
@@ -107,6 +108,7 @@ bool Label::alignText()
 {
     if (_fontAtlas == nullptr || _utf32Text.empty()) {
         _lengthOfString = 0;
+        _lineStarts.clear();
         for (SpriteBatchNode* batch : _batchNodes)
             batch->getTextureAtlas()->removeAllQuads();
         Node::setContentSize(Size::ZERO);
@@ -123,10 +125,12 @@ bool Label::alignText()
     _lengthOfString = 0;
     _textDesiredHeight = 0.0f;
     _linesWidth.clear();
-    if (_maxLineWidth > 0.0f && !_lineBreakWithoutSpaces)
+    if (_maxLineWidth > 0.0f && !_lineBreakWithoutSpaces) {
+        _lineBreaks = LineBreaks::opportunities(_utf32Text, LineBreaks::Unit::phrase, _language);
         wrapText(&Label::wordTokenLength);
-    else
+    } else {
         wrapText(&Label::charTokenLength);
+    }
     computeAlignmentOffset();
     if (!updateQuads())
         return false;
@@ -145,29 +149,40 @@ int Label::charTokenLength(const std::u32string&, int, int) const
     return 1;
 }
 
+// The piece up to the next place a line may break, its spaces at the end included (they hang
+// past a line's end); a piece wider than a whole line is cut where LineBreaks cuts one.
 int Label::wordTokenLength(const std::u32string& text, int start, int length) const
 {
     if (length <= 0 || start >= length)
         return 0;
+    int end = start + 1;
+    while (end < length && !_lineBreaks[static_cast<std::size_t>(end)] && text[static_cast<std::size_t>(end)] != U'\n')
+        ++end;
+    int shown = end;
+    while (shown > start && StringUtils::isUnicodeSpace(text[static_cast<std::size_t>(shown - 1)]))
+        --shown;
+    const int fitting = fittingLetters(text, start, shown);
+    if (fitting >= shown - start)
+        return end - start;
+    const std::u32string piece = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    return static_cast<int>(
+        LineBreaks::cutInside(piece, static_cast<std::size_t>(fitting), LineBreaks::Unit::phrase, _language));
+}
+
+// How many letters from start, up to end, fit on one line laid out from its beginning.
+int Label::fittingLetters(const std::u32string& text, int start, int end) const
+{
     const float csf = directorshortcuts::contentScale();
     float acc = 0.0f;
-    int count = 0;
     FontLetterDefinition d;
-    for (int i = start; i < length; ++i) {
-        const char32_t c = text[static_cast<std::size_t>(i)];
-        if (c == U'\n')
-            break;
-        if (!StringUtils::isUnicodeNonBreaking(c) && (StringUtils::isUnicodeSpace(c) || StringUtils::isCJKUnicode(c)))
-            break;
-        if (!letterDefinitionFor(c, d))
-            break;
-        if (_maxLineWidth > 0.0f &&
-            (acc + d.offsetX * _bmfontScale) / csf + d.width * _bmfontScale > _maxLineWidth)
-            break;
+    for (int i = start; i < end; ++i) {
+        if (!letterDefinitionFor(text[static_cast<std::size_t>(i)], d))
+            continue;
+        if ((acc + d.offsetX * _bmfontScale) / csf + d.width * _bmfontScale > _maxLineWidth)
+            return i - start;
         acc = std::trunc(acc + static_cast<float>(d.xAdvance) * _bmfontScale + _additionalKerning);
-        ++count;
     }
-    return std::max(count, 1);
+    return end - start;
 }
 
 void Label::recordLetterInfo(const Vec2& point, char32_t c, int index, int lineIndex)
@@ -205,9 +220,10 @@ struct Label::WrapState {
     float lineStep = 0.0f;
 };
 
-void Label::breakLine(WrapState& state, float lineWidth)
+void Label::breakLine(WrapState& state, float lineWidth, int nextLineStart)
 {
     _linesWidth.push_back(lineWidth);
+    _lineStarts.push_back(nextLineStart);
     state.letterRight = 0.0f;
     ++state.lineIndex;
     state.nextTokenX = 0.0f;
@@ -237,7 +253,7 @@ bool Label::layToken(WrapState& state, int index, int count)
             letterX + d.width * _bmfontScale > _maxLineWidth && !StringUtils::isUnicodeSpace(c) &&
             state.nextChangeSize) {
             // The token starts the next line instead.
-            breakLine(state, state.letterRight - startWhitespace);
+            breakLine(state, state.letterRight - startWhitespace, index);
             state.whitespaceWidth = 0.0f;
             return false;
         }
@@ -270,9 +286,10 @@ void Label::wrapText(TokenLength tokenLength)
     updateBMFontScale();
     WrapState state;
     state.lineStep = _lineHeight * _bmfontScale + _lineSpacing * directorshortcuts::contentScale();
+    _lineStarts.assign(1, 0);
     for (int index = 0; index < textLength;) {
         if (_utf32Text[static_cast<std::size_t>(index)] == U'\n') {
-            breakLine(state, state.letterRight);
+            breakLine(state, state.letterRight, index + 1);
             recordPlaceholderInfo(index, U'\n');
             ++index;
             continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/base/Configuration.h"
 #include "engine/base/Data.h"
@@ -499,8 +500,9 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& definitio
     int height = 0;
     bool premultiplied = false;
     float baselineFromTop = 0.0f;
+    std::vector<int> lineStarts;
     Data bitmap = Device::getTextureDataForText(text, scaled, static_cast<Device::TextAlign>(align), width,
-                                                height, premultiplied, &baselineFromTop);
+                                                height, premultiplied, &baselineFromTop, &lineStarts);
     if (bitmap.getSize() == 0 || width <= 0 || height <= 0)
         return false;
     const Rect drawn = drawnRectOf(bitmap.getBytes(), width, height, scale);
@@ -521,6 +523,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& definitio
     _hasPremultipliedAlpha = premultiplied;
     _drawnRect = drawn;
     _textBaseline = (static_cast<float>(height) - baselineFromTop) / scale;
+    _textLineStarts = std::move(lineStarts);
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/base/Rect.h"
 #include "engine/base/Ref.h"
@@ -60,6 +61,9 @@ public:
     // Of a texture made from a string: its first line's baseline, in points up from the bottom
     // edge; zero for every other texture.
     float getTextBaseline() const { return _textBaseline; }
+    // Of a texture made from a string: the index of each line's first code point in the text;
+    // empty for every other texture.
+    const std::vector<int>& getTextLineStarts() const { return _textLineStarts; }
     bool updateWithData(void* data, int offsetX, int offsetY, int width, int height);
 
     void setAliasTexParameters();
@@ -110,6 +114,7 @@ private:
     Size _contentSize;
     Rect _drawnRect;
     float _textBaseline = 0.0f;
+    std::vector<int> _textLineStarts;
     bool _hasPremultipliedAlpha = false;
     bool _hasMipmaps = false;
     bool _antialiasEnabled = true;

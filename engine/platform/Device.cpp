@@ -76,13 +76,14 @@ Paint strokePaintOf(const FontDefinition& definition)
 } // namespace
 
 Data Device::getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& width,
-                                   int& height, bool& hasPremultipliedAlpha, float* firstBaseline)
+                                   int& height, bool& hasPremultipliedAlpha, float* firstBaseline,
+                                   std::vector<int>* lineStarts)
 {
     if (text == nullptr || *text == '\0') {
         return {};
     }
     TextShaper shaper;
-    if (!shaper.setFont(definition.fontName) || !shaper.setText(text)) {
+    if (!shaper.setFont(definition.fontName) || !shaper.setText(text, definition.language)) {
         return {};
     }
     const unsigned int boxWidth = wholeDimension(definition.dimensions.width);
@@ -138,6 +139,12 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& defin
     hasPremultipliedAlpha = true;
     if (firstBaseline != nullptr) {
         *firstBaseline = shaper.getLines().empty() ? 0.0f : shaper.getLines().front().ascent;
+    }
+    if (lineStarts != nullptr) {
+        lineStarts->clear();
+        for (const TextShaper::Line& line : shaper.getLines()) {
+            lineStarts->push_back(static_cast<int>(line.start));
+        }
     }
     return data;
 }

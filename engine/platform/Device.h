@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/platform/DeviceProfile.h"
 
@@ -32,10 +33,11 @@ public:
     // RGBA, 4 bytes a pixel, top row first. Empty, with the out-parameters untouched, for no
     // text, text that is not UTF-8, no usable font, text that measures nothing or a bitmap too
     // large to make. The font size, dimensions and stroke size are in pixels. When asked for,
-    // firstBaseline gets the first line's baseline in pixels down from the bitmap's top.
+    // firstBaseline gets the first line's baseline in pixels down from the bitmap's top, and
+    // lineStarts the index of each drawn line's first code point in the text.
     static Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align,
                                       int& width, int& height, bool& hasPremultipliedAlpha,
-                                      float* firstBaseline = nullptr);
+                                      float* firstBaseline = nullptr, std::vector<int>* lineStarts = nullptr);
 
     // Dots per inch of the screen of the current device profile, worked out on first use and
     // kept for the life of the process.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -22,6 +23,9 @@ public:
         hb_font_t* hb = nullptr;
         // The size the HarfBuzz font was last told of.
         FT_SizeRec_* hbSize = nullptr;
+        // How far its Arabic letters reach above and below the baseline, in ems, once a text
+        // shaper has worked it out.
+        std::optional<std::pair<float, float>> arabicLetterReach;
     };
 
     static SharedFaces& getInstance();

@@ -15,10 +15,10 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <optional>
 #include <tuple>
 #include <utility>
 
+#include "engine/base/LineBreaks.h"
 #include "engine/base/StringUtils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/SharedFaces.h"
@@ -347,14 +347,6 @@ bool isBreakingSpace(char32_t c)
     return StringUtils::isUnicodeSpace(c) && !StringUtils::isUnicodeNonBreaking(c);
 }
 
-// CJK punctuation that must not start a line.
-bool isClosingCJK(char32_t c)
-{
-    static constexpr char32_t closing[] = {0x3001, 0x3002, 0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x30FC,
-                                           0xFF01, 0xFF09, 0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F};
-    return std::find(std::begin(closing), std::end(closing), c) != std::end(closing);
-}
-
 // The Han face that suits the text: kana means Japanese, Hangul Korean, Han alone Chinese.
 const char* cjkFamilyFor(const std::u32string& text)
 {
@@ -451,8 +443,6 @@ struct TextShaper::Impl {
         float ascent = 0.0f;
         float descent = 0.0f;
         float leading = 0.0f;
-        // How far its Arabic letters reach, in ems, once worked out (arabicLetterReach).
-        std::optional<std::pair<float, float>> letterReach;
     };
 
     FT_Library library = nullptr;
@@ -461,6 +451,10 @@ struct TextShaper::Impl {
     std::vector<int> faceOf;
     std::vector<hb_script_t> scriptOf;
     std::vector<int> levelOf;
+    // The language the text is written in, and where its lines may break, asked for when a
+    // paragraph first needs more than one line.
+    std::string language;
+    std::vector<bool> breaks;
 
     ~Impl()
     {
@@ -568,26 +562,27 @@ struct TextShaper::Impl {
     }
 
     // How far the face's Arabic letters, each as drawn alone, reach above and below the
-    // baseline, in ems; worked out once per face.
-    static std::pair<float, float> arabicLetterReach(Face& face)
+    // baseline, in ems: worked out once per face and kept with the face every shaper shares.
+    static std::pair<float, float> arabicLetterReach(const Face& face)
     {
-        if (face.letterReach.has_value()) {
-            return *face.letterReach;
+        SharedFaces::Face& shared = *face.shared;
+        if (shared.arabicLetterReach.has_value()) {
+            return *shared.arabicLetterReach;
         }
         FT_Pos top = 0;
         FT_Pos bottom = 0;
         for (char32_t c = U'\u0621'; c <= U'\u064A'; ++c) {
-            const FT_UInt glyph = FT_Get_Char_Index(face.ft, c);
-            if (glyph == 0 || FT_Load_Glyph(face.ft, glyph, FT_LOAD_NO_SCALE) != 0) {
+            const FT_UInt glyph = FT_Get_Char_Index(shared.ft, c);
+            if (glyph == 0 || FT_Load_Glyph(shared.ft, glyph, FT_LOAD_NO_SCALE) != 0) {
                 continue;
             }
-            const FT_Glyph_Metrics& metrics = face.ft->glyph->metrics;
+            const FT_Glyph_Metrics& metrics = shared.ft->glyph->metrics;
             top = std::max(top, metrics.horiBearingY);
             bottom = std::max(bottom, metrics.height - metrics.horiBearingY);
         }
-        const float em = face.ft->units_per_EM > 0 ? static_cast<float>(face.ft->units_per_EM) : 1.0f;
-        face.letterReach = std::make_pair(static_cast<float>(top) / em, static_cast<float>(bottom) / em);
-        return *face.letterReach;
+        const float em = shared.ft->units_per_EM > 0 ? static_cast<float>(shared.ft->units_per_EM) : 1.0f;
+        shared.arabicLetterReach = std::make_pair(static_cast<float>(top) / em, static_cast<float>(bottom) / em);
+        return *shared.arabicLetterReach;
     }
 
     // A line is as tall as the faces of its glyphs reach, and never shorter than the face asked
@@ -784,26 +779,11 @@ struct TextShaper::Impl {
         return pen;
     }
 
-    bool canBreakBefore(size_t i, size_t paraStart) const
-    {
-        if (i <= paraStart) {
-            return false;
-        }
-        const char32_t previous = text[i - 1];
-        const char32_t current = text[i];
-        if (isBreakingSpace(current)) {
-            return false;
-        }
-        if (isBreakingSpace(previous)) {
-            return true;
-        }
-        return (StringUtils::isCJKUnicode(previous) || StringUtils::isCJKUnicode(current)) && !isClosingCJK(current);
-    }
-
-    // Where the paragraph's lines begin and end: as many whole words as fit the width, a word
-    // wider than the line cut between clusters. Spaces where a line wraps hang past its end
-    // and are left out of it.
-    std::vector<std::pair<size_t, size_t>> breakLines(size_t paraStart, size_t paraEnd, float maxWidth) const
+    // Where the paragraph's lines begin and end: as many pieces as fit the width, each ending
+    // where a line may break (LineBreaks); a piece wider than the line is cut where LineBreaks
+    // cuts one, between clusters. Spaces where a line wraps hang past its end and are left out
+    // of it.
+    std::vector<std::pair<size_t, size_t>> breakLines(size_t paraStart, size_t paraEnd, float maxWidth)
     {
         if (paraStart == paraEnd) {
             return {{paraStart, paraEnd}};
@@ -813,7 +793,7 @@ struct TextShaper::Impl {
         std::vector<Glyph> glyphs;
         const std::vector<int> levels(levelOf.begin() + static_cast<std::ptrdiff_t>(paraStart),
                                       levelOf.begin() + static_cast<std::ptrdiff_t>(paraEnd));
-        shape(paraStart, paraEnd, paraStart, paraEnd, levels, glyphs);
+        const float whole = shape(paraStart, paraEnd, paraStart, paraEnd, levels, glyphs);
         std::vector<float> advance(paraEnd - paraStart, 0.0f);
         std::vector<bool> clusterStart(paraEnd - paraStart, false);
         for (const Glyph& glyph : glyphs) {
@@ -821,8 +801,18 @@ struct TextShaper::Impl {
             clusterStart[glyph.cluster - paraStart] = true;
         }
         const auto advanceAt = [&](size_t i) { return advance[i - paraStart]; };
-        const auto startsCluster = [&](size_t i) { return static_cast<bool>(clusterStart[i - paraStart]); };
-        const auto breakable = [&](size_t i) { return i == paraEnd || (startsCluster(i) && canBreakBefore(i, paraStart)); };
+        const auto startsCluster = [&](size_t i) { return i == paraEnd || static_cast<bool>(clusterStart[i - paraStart]); };
+        float trailingSpaces = 0.0f;
+        for (size_t i = paraEnd; i > paraStart && isBreakingSpace(text[i - 1]); --i) {
+            trailingSpaces += advanceAt(i - 1);
+        }
+        if (whole - trailingSpaces <= maxWidth) {
+            return {{paraStart, paraEnd}};
+        }
+        if (breaks.empty()) {
+            breaks = LineBreaks::opportunities(text, LineBreaks::Unit::phrase, language);
+        }
+        const auto breakable = [&](size_t i) { return i == paraEnd || (startsCluster(i) && breaks[i]); };
 
         std::vector<std::pair<size_t, size_t>> lines;
         size_t start = paraStart;
@@ -842,12 +832,7 @@ struct TextShaper::Impl {
                 fit = i + 1;
             }
             if (fit == start) {
-                width = advanceAt(start);
-                fit = start + 1;
-                while (fit < paraEnd && (!startsCluster(fit) || width + advanceAt(fit) <= maxWidth)) {
-                    width += advanceAt(fit);
-                    ++fit;
-                }
+                fit = cutPiece(start, maxWidth, advance, paraStart, breakable, startsCluster);
             }
             size_t end = fit;
             while (fit < paraEnd && end > start && isBreakingSpace(text[end - 1])) {
@@ -857,6 +842,39 @@ struct TextShaper::Impl {
             start = fit;
         }
         return lines;
+    }
+
+    // Where the line starting at start ends when the piece there is wider than the line: where
+    // LineBreaks cuts the piece, moved back to a cluster's start (forward when none is behind).
+    template <typename Breakable, typename StartsCluster>
+    size_t cutPiece(size_t start, float maxWidth, const std::vector<float>& advance, size_t paraStart,
+                    Breakable breakable, StartsCluster startsCluster) const
+    {
+        size_t pieceEnd = start + 1;
+        while (!breakable(pieceEnd)) {
+            ++pieceEnd;
+        }
+        size_t fitting = 0;
+        for (float width = 0.0f; start + fitting < pieceEnd; ++fitting) {
+            width += advance[start + fitting - paraStart];
+            if (width > maxWidth) {
+                break;
+            }
+        }
+        const std::u32string piece = text.substr(start, pieceEnd - start);
+        const size_t cut = start + LineBreaks::cutInside(piece, fitting, LineBreaks::Unit::phrase, language);
+        size_t back = cut;
+        while (back > start && !startsCluster(back)) {
+            --back;
+        }
+        if (back > start) {
+            return back;
+        }
+        size_t forward = cut;
+        while (!startsCluster(forward)) {
+            ++forward;
+        }
+        return forward;
     }
 };
 
@@ -876,13 +894,15 @@ bool TextShaper::setFont(const std::string& fontName)
            _impl->openFirst(findDefaultFont());
 }
 
-bool TextShaper::setText(const std::string& utf8)
+bool TextShaper::setText(const std::string& utf8, const std::string& language)
 {
     std::u32string text;
     if (!StringUtils::utf8ToUtf32(utf8, text) || _impl->faces.empty()) {
         return false;
     }
     _impl->text = std::move(text);
+    _impl->language = language;
+    _impl->breaks.clear();
     _impl->assignScripts();
     _impl->assignFaces();
     _impl->levelOf.assign(_impl->text.size(), 0);
@@ -909,6 +929,8 @@ void TextShaper::layout(float pixelSize, float maxWidth, float maxHeight)
             levels[i - 1 - start] = baseLevel;
         }
         Line line;
+        line.start = start;
+        line.end = end;
         line.width = impl.shape(paraStart, paraEnd, start, end, levels, line.glyphs);
         _lines.push_back(std::move(line));
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,7 +14,7 @@ namespace engine {
 // near as installed. Where such a face draws CJK or Arabic letters, the text's Latin letters
 // and digits come from it too when it has them. Text is split into paragraphs at
 // line feeds, ordered by the bidirectional algorithm, shaped run by run and broken into lines
-// at word boundaries (between any two CJK letters too). A line is as tall as the faces on it
+// where LineBreaks lets a line break (Japanese between its phrases). A line is as tall as the faces on it
 // reach above and below the baseline, never shorter than the face asked for; a face standing in
 // for Arabic letters reaches only as far as its letters and this text's marks do.
 //
@@ -37,6 +38,10 @@ public:
 
     // Glyphs in visual order, left to right.
     struct Line {
+        // The code points of the text it holds, [start, end); the spaces a wrapped line ends
+        // with are left out.
+        std::size_t start = 0;
+        std::size_t end = 0;
         std::vector<Glyph> glyphs;
         float width = 0.0f;
         float ascent = 0.0f;
@@ -51,8 +56,9 @@ public:
     // Opens the named face, or the default face when nothing has that name. False when no
     // face at all can be opened.
     bool setFont(const std::string& fontName);
-    // False when the text is not well-formed UTF-8.
-    bool setText(const std::string& utf8);
+    // False when the text is not well-formed UTF-8. language: the one the text is written in
+    // ("ja", "zh-Hans", ...), which tells where its lines may break (LineBreaks).
+    bool setText(const std::string& utf8, const std::string& language = {});
 
     // Lays the text out at the size within maxWidth, keeping the lines that fit in maxHeight
     // (the first line always). The laid-out size is (0, 0) for no text or a size below 1.

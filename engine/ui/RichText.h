@@ -136,6 +136,9 @@ public:
     void shrinkToFitHeight(float maxHeight);
     // The box its labels' letters cover, in its own coordinates; zero when nothing is drawn.
     Rect getDrawnBox() const;
+    // What its lines keep whole of Japanese at present: its phrases, or its words once it gave
+    // phrases up to fit a height.
+    LineBreaks::Unit breakUnit() const;
 
 protected:
     RichText();
@@ -150,7 +153,6 @@ protected:
     std::size_t trailingLabelsStart() const;
     std::vector<std::string> lineText() const;
     bool lineEndsAtObject() const;
-    LineBreaks::Unit breakUnit() const;
     std::string language() const;
     bool moveDown(const RichElementText* element, std::vector<std::string>& rest);
     std::vector<Node*> takeTrailingWord(const std::vector<std::string>& following);

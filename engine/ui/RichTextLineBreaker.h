@@ -9,11 +9,6 @@
 
 namespace engine::ui {
 
-// A place where a line may break in text without Han or kana (LineBreaks::isBreakCharacter).
-bool isBreakCharacter(const std::string& c);
-// False for the marks no line may begin with: closing punctuation and brackets, stops, small
-// kana, the prolonged sound mark.
-bool mayStartLine(const std::string& c);
 // True for the ideographic and full-width comma and full stop, which may stand past the end of
 // a full line, as Japanese and Chinese are set, rather than take a word down with them.
 bool mayHangPastLineEnd(const std::string& c);
@@ -44,27 +39,19 @@ public:
 
     // Between any two characters; a line always takes at least one character.
     int splitByCharacter(int estimate) const;
-    // Between words; a run without any break character is never cut. Chinese and Japanese
-    // runs break where their scripts' rules allow.
+    // The longest piece that ends where a line may break (LineBreaks) and fits; spaces and an
+    // ideographic stop at its end may stand past the line's edge. On a line that must take
+    // something and holds no such piece, a Chinese or Japanese piece is cut where LineBreaks
+    // cuts one too wide for any line; any other word goes whole, past the line's edge.
     int splitByWord(int estimate) const;
-
-    // Whether the line may break in front of the run, after the text before it.
-    bool mayBreakInFront() const;
 
 private:
     float widthOf(int count) const;
-    int next(int index) const;
-    int jump(int index) const;
-    bool breaksAt(int index) const;
-    bool startsLineAt(int index) const;
-    int backOff(int index, float width) const;
-    int moveOn(int index) const;
-    int splitAtOpportunities(int estimate) const;
+    int fittingCount(int estimate) const;
     int previousOpportunity(int index) const;
     int nextOpportunity(int index) const;
     int forcedSplit(int estimate) const;
-    bool fitsWithHangingStop(int count) const;
-    int atOpportunity(int taken) const;
+    bool fitsWithHangingEnd(int count) const;
 
     const std::vector<std::string>& _chars;
     int _count;
@@ -76,8 +63,7 @@ private:
     // Whether a line may break in front of each character and at the end, read with the text
     // before the run.
     std::vector<bool> _opportunities;
-    // Chinese and Japanese runs take the longest piece that ends where a line may break; the
-    // others search word by word from the estimate.
+    // Only a Chinese or Japanese run is cut inside a piece.
     bool _hanOrKana;
 };
 

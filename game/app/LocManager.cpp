@@ -210,11 +210,15 @@ engine::Label* LocManager::createLabelForLanguage(const std::string& text, FontS
     const std::string font = fontFileForLanguage(style, language);
     // The game's TrueType faces have no CJK or Arabic letters; the system font path shapes
     // those scripts and takes the face for them from the system.
-    if (isCjkOrArabic(language))
-        return engine::Label::createWithSystemFont(text, font, size, engine::Size::ZERO, engine::TextHAlignment::LEFT,
-                                                   engine::TextVAlignment::TOP);
-    return engine::Label::createWithTTF(text, font, size, engine::Size::ZERO, engine::TextHAlignment::LEFT,
-                                        engine::TextVAlignment::TOP);
+    engine::Label* label =
+        isCjkOrArabic(language)
+            ? engine::Label::createWithSystemFont(text, font, size, engine::Size::ZERO, engine::TextHAlignment::LEFT,
+                                                  engine::TextVAlignment::TOP)
+            : engine::Label::createWithTTF(text, font, size, engine::Size::ZERO, engine::TextHAlignment::LEFT,
+                                           engine::TextVAlignment::TOP);
+    if (label != nullptr)
+        label->setLanguage(language);
+    return label;
 }
 
 engine::ui::RichText* LocManager::createRichText(const std::string& markup, FontStyle style, FontStyle boldStyle,

@@ -288,6 +288,8 @@ engine::Node* RankUpProgressPopUp::buildProgress()
         }
         return line;
     };
+    // The line starts at the margin, as the title does: the box's width is counted from there,
+    // and a line that fills it keeps clear of the first circle.
     engine::ui::RichText* line = levelsLine(innerHeight);
     if (line != nullptr && line->getDefaults().at(engine::ui::RichText::KEY_FONT_SIZE).asFloat() < 0.8f * lineSize) {
         // Too long for one line beside the circles at a size that stays readable: two lines,
@@ -295,11 +297,11 @@ engine::Node* RankUpProgressPopUp::buildProgress()
         line = levelsLine(2.0f * innerHeight);
         if (line != nullptr) {
             line->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-            line->setPosition(barStart.x + 2.0f * g, barStart.y - 2.0f * innerHeight);
+            line->setPosition(margin, barStart.y - 2.0f * innerHeight);
         }
     } else if (line != nullptr) {
         line->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
-        line->setPosition(barStart.x + 2.0f * g, barStart.y - 1.5f * innerHeight);
+        line->setPosition(margin, barStart.y - 1.5f * innerHeight);
     }
     if (line != nullptr)
         content->addChild(line);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/base/LineBreaks.h"
 #include "engine/base/StringUtils.h"
 #include "engine/content/Label.h"
 #include "engine/content/LabelType.h"
@@ -35,9 +36,13 @@ bool setFontSize(engine::Label* label, float size)
 // A label drawing the text as the fitted label would at its present size, not wrapped.
 engine::Label* measuringLabel(const engine::Label* label, const std::string& text)
 {
-    if (label->getLabelType() == engine::LabelType::SYSTEM_FONT)
-        return engine::Label::createWithSystemFont(text, label->getSystemFontName(), label->getSystemFontSize());
-    return engine::Label::createWithTTF(label->getTTFConfig(), text);
+    engine::Label* measuring =
+        label->getLabelType() == engine::LabelType::SYSTEM_FONT
+            ? engine::Label::createWithSystemFont(text, label->getSystemFontName(), label->getSystemFontSize())
+            : engine::Label::createWithTTF(label->getTTFConfig(), text);
+    if (measuring != nullptr)
+        measuring->setLanguage(label->getLanguage());
+    return measuring;
 }
 
 // Whether no piece is cut across lines when the label wraps at the width. The TrueType
@@ -83,9 +88,36 @@ bool fitsBox(const engine::Label* label, float maxWidth, float maxHeight)
            label->getDrawnBox().size.height <= maxHeight + kSlack;
 }
 
-bool breaksAfter(char32_t c)
+// The text cut into words, each with the spaces and line feeds behind it: the pieces between
+// the places where a line may break (engine::LineBreaks), Japanese between its words.
+struct Word {
+    std::u32string letters;
+    std::u32string spaces;
+};
+
+std::vector<Word> wordsOf(const std::u32string& text, const std::string& language)
 {
-    return c == U'\n' || engine::StringUtils::isUnicodeSpace(c) || engine::StringUtils::isCJKUnicode(c);
+    const std::vector<bool> breaks =
+        engine::LineBreaks::opportunities(text, engine::LineBreaks::Unit::word, language);
+    std::vector<Word> words;
+    std::size_t start = 0;
+    for (std::size_t end = 1; end <= text.size(); ++end) {
+        if (!breaks[end])
+            continue;
+        std::size_t shown = end;
+        while (shown > start && engine::StringUtils::isUnicodeSpace(text[shown - 1]))
+            --shown;
+        words.push_back({text.substr(start, shown - start), text.substr(shown, end - shown)});
+        start = end;
+    }
+    return words;
+}
+
+// Chinese, Japanese and Korean are not hyphenated: a word of theirs too wide for the line is
+// cut where the label cuts it.
+bool takesHyphens(const std::u32string& word)
+{
+    return std::none_of(word.begin(), word.end(), engine::StringUtils::isCJKUnicode);
 }
 
 // The longest head of the word, ending with a hyphen of its own or given one, that fits the
@@ -128,27 +160,16 @@ bool appendBroken(const engine::Label* label, std::u32string word, float maxWidt
 
 } // namespace
 
-std::vector<std::string> LabelFit::unbreakablePieces(const std::string& text)
+std::vector<std::string> LabelFit::unbreakablePieces(const std::string& text, const std::string& language)
 {
     std::u32string letters;
     if (!engine::StringUtils::utf8ToUtf32(text, letters))
         return {text};
-    std::vector<std::u32string> pieces(1);
-    for (const char32_t c : letters) {
-        const bool apart = engine::StringUtils::isCJKUnicode(c);
-        if (c == U'\n' || apart || engine::StringUtils::isUnicodeSpace(c)) {
-            if (!pieces.back().empty())
-                pieces.emplace_back();
-            if (apart) {
-                pieces.back().push_back(c);
-                pieces.emplace_back();
-            }
-            continue;
-        }
-        pieces.back().push_back(c);
-    }
     std::vector<std::string> out;
-    for (const std::u32string& piece : pieces) {
+    for (const Word& word : wordsOf(letters, language)) {
+        std::u32string piece = word.letters;
+        // Only the text's first piece can begin with spaces.
+        piece.erase(0, std::min(piece.find_first_not_of(U" \t\n"), piece.size()));
         std::string utf8;
         if (!piece.empty() && engine::StringUtils::utf32ToUtf8(piece, utf8))
             out.push_back(std::move(utf8));
@@ -175,7 +196,7 @@ int LabelFit::fit(engine::Label* label, float maxWidth, float maxHeight)
         return 0;
     const float start = fontSizeOf(label);
     const std::string text = label->getString();
-    const std::vector<std::string> pieces = unbreakablePieces(text);
+    const std::vector<std::string> pieces = unbreakablePieces(text, label->getLanguage());
     const float widestAtStart = widestPiece(label, pieces);
     if (piecesWhole(label, pieces, maxWidth) && fitsBox(label, maxWidth, maxHeight))
         return 0;
@@ -253,7 +274,7 @@ bool LabelFit::fitCloserSet(engine::Label* label, float start, float maxWidth, f
                              label->getLabelType() != engine::LabelType::TTF))
         return false;
     const float before = fontSizeOf(label);
-    const std::vector<std::string> pieces = unbreakablePieces(label->getString());
+    const std::vector<std::string> pieces = unbreakablePieces(label->getString(), label->getLanguage());
     for (int step = 0; step <= kLastStep && sizeAtStep(start, step) > before + kSlack; ++step) {
         // A new size gives the face's own line height back.
         if (!setFontSize(label, sizeAtStep(start, step)))
@@ -278,19 +299,13 @@ std::string LabelFit::hyphenated(const engine::Label* label, const std::string& 
     if (!engine::StringUtils::utf8ToUtf32(text, letters))
         return {};
     std::u32string out;
-    std::u32string word;
-    for (const char32_t c : letters) {
-        if (!breaksAfter(c)) {
-            word.push_back(c);
-            continue;
-        }
-        if (!appendBroken(label, word, maxWidth, out))
+    for (const Word& word : wordsOf(letters, label->getLanguage())) {
+        if (!takesHyphens(word.letters))
+            out += word.letters;
+        else if (!appendBroken(label, word.letters, maxWidth, out))
             return {};
-        word.clear();
-        out.push_back(c);
+        out += word.spaces;
     }
-    if (!appendBroken(label, word, maxWidth, out))
-        return {};
     std::string utf8;
     return engine::StringUtils::utf32ToUtf8(out, utf8) ? utf8 : std::string();
 }

@@ -1,6 +1,7 @@
 // Fits a label's text into a box at the largest size it fits: words whole, lines broken only
-// between words (or between CJK letters); a word wider than the box is shrunk whole, and broken,
-// with a hyphen, only where shrinking would make it too small to read.
+// where engine::LineBreaks lets them break; a word wider than the box is shrunk whole, and
+// broken, with a hyphen, only where shrinking would make it too small to read (Chinese, Japanese
+// and Korean words are cut without one, where the label cuts them).
 #pragma once
 
 #include <string>
@@ -44,15 +45,19 @@ public:
     // far above or below its letters, leave the letters off the middle of the box.
     static void centreLetters(engine::Label* label, float x, float middle);
 
-    // The pieces a line never breaks inside: the words between spaces, with each CJK letter
-    // (Chinese, Japanese, Korean) a piece of its own, since lines break between those.
-    static std::vector<std::string> unbreakablePieces(const std::string& text);
+    // The pieces a line of a label never breaks inside while each fits a line: the text between
+    // the places where a line may break (engine::LineBreaks), without their spaces. Words in
+    // Korean and the Latin scripts, each Chinese character, and Japanese words: a label keeps a
+    // Japanese phrase whole where it fits a line, and breaks one that does not between its words.
+    // language: the text's, as the label has it.
+    static std::vector<std::string> unbreakablePieces(const std::string& text, const std::string& language = {});
 
     // The widest of the pieces when drawn as the label draws at its present size.
     static float widestPiece(const engine::Label* label, const std::vector<std::string>& pieces);
 
     // The text with each word wider than maxWidth (drawn as the label draws at its present
     // size) broken with a hyphen and a line break into parts that fit, each at least
-    // kLeastPart letters; empty when a word cannot be broken so.
+    // kLeastPart letters; empty when a word cannot be broken so. Chinese, Japanese and Korean
+    // words are left for the label to cut.
     static std::string hyphenated(const engine::Label* label, const std::string& text, float maxWidth);
 };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Data.h"
@@ -18,6 +19,7 @@
 #include "engine/core/Acceleration.h"
 #include "engine/platform/EngAccelerometerDispatcher.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/SharedFaces.h"
 #include "engine/platform/TextShaper.h"
 #include "tests/support/TempDir.h"
 
@@ -332,6 +334,72 @@ TEST(DeviceTextTest, WordsWiderThanTheLineAndCjkTextBreakBetweenLetters)
         }
         EXPECT_EQ(glyphs, utf32(c.text).size());
     }
+}
+
+// The system font's lines break where LineBreaks lets a line break, told the text's language:
+// Korean at its spaces, no line beginning with a closing mark or ending with an opening one,
+// Japanese between its phrases. The width holds the text up to the "|" in `fits`.
+TEST(DeviceTextTest, LinesBreakWhereTheLanguageLetsThem)
+{
+    struct Case {
+        const char* language;
+        const char* fits;
+        const char* text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // Was "타일이 없" / "을 때까지".
+        {"ko", "타일이 없|", "타일이 없을 때까지", {"타일이", "없을", "때까지"}},
+        // Was "지금 판을 끝낼까요" / "? 점수는", the mark alone at the start of the line.
+        {"ko", "지금 판을 끝낼까요|", "지금 판을 끝낼까요? 점수는", {"지금 판을", "끝낼까요? 점수는"}},
+        // Was "开始（" / "最" / "高）".
+        {"zh-Hans", "开始（|", "开始（最高）", {"开始", "（最", "高）"}},
+        // Was "の" / "んびり".
+        {"ja", "ゆっくりの|", "ゆっくりのんびり遊べます", {"ゆっくり", "のんびり", "遊べます"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string fits(c.fits, std::string(c.fits).find('|'));
+        TextShaper measure;
+        ASSERT_TRUE(measure.setFont("Roboto-Light"));
+        ASSERT_TRUE(measure.setText(fits, c.language));
+        measure.layout(20, 10000, 10000);
+        TextShaper shaper;
+        ASSERT_TRUE(shaper.setFont("Roboto-Light"));
+        ASSERT_TRUE(shaper.setText(c.text, c.language));
+        shaper.layout(20, measure.getWidth() + 0.5f, 10000);
+        const std::u32string text = utf32(c.text);
+        std::vector<std::string> lines;
+        for (const TextShaper::Line& line : shaper.getLines()) {
+            std::string utf8;
+            engine::StringUtils::utf32ToUtf8(text.substr(line.start, line.end - line.start), utf8);
+            lines.push_back(utf8);
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+// The reach of an Arabic stand-in face's letters is kept with the face every shaper shares: a
+// second shaper of an Arabic text reads it there rather than loading the face's letters again.
+TEST(DeviceTextTest, AnArabicFacesLetterReachIsWorkedOutOnceForEveryShaper)
+{
+    const char* text = "9 مستويات في جولة للترقية";
+    Shaped first("Roboto-Light", text, 32.0f);
+    int face = -1;
+    for (const auto& glyph : first.shaper.getLines().at(0).glyphs) {
+        face = glyph.face != 0 ? glyph.face : face;
+    }
+    ASSERT_GT(face, 0) << "a stand-in face draws the Arabic letters";
+    engine::SharedFaces::Face* shared = engine::SharedFaces::getInstance().open(first.shaper.getFaceFile(face), 0);
+    ASSERT_NE(shared, nullptr);
+    ASSERT_TRUE(shared->arabicLetterReach.has_value());
+    // A reach of a whole em above and below: the next shaper's line is as tall as it says.
+    const std::pair<float, float> worked = *shared->arabicLetterReach;
+    shared->arabicLetterReach = std::make_pair(1.0f, 1.0f);
+    Shaped second("Roboto-Light", text, 32.0f);
+    shared->arabicLetterReach = worked;
+    EXPECT_GE(second.shaper.getHeight(), 64.0f);
+    EXPECT_LT(first.shaper.getHeight(), 64.0f);
 }
 
 TEST(DeviceTextTest, ShrinkModeTakesTheLargestSizeThatFits)

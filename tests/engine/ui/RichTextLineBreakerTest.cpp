@@ -9,32 +9,7 @@
 namespace engine::test {
 namespace {
 
-using ui::isBreakCharacter;
-using ui::mayStartLine;
 using ui::RichTextLineBreaker;
-
-TEST(RichTextBreakCharacters, WhichCharactersOfferABreakAndWhichMayStartALine)
-{
-    // A Hangul syllable is a letter of a word, not a place to break.
-    for (const char* c : {"a", "Z", "7", "!", "+", "-", ".", "'", "\xc3\xa9", "\xd9\x85", "\xed\x83\x80"}) {
-        EXPECT_FALSE(isBreakCharacter(c)) << c;
-    }
-    for (const char* c : {" ", "\t", "\n", "?", ",", "/", ":", ";", "(", "\x80", "\xff", "\xe4\xb8\x80", "\xe3\x80\x82"}) {
-        EXPECT_TRUE(isBreakCharacter(c)) << c;
-    }
-    // Stops, closing marks and brackets, small kana and the prolonged sound mark, in ASCII, CJK
-    // and full width.
-    const char* never[] = {".", "!", ";", ":", ",", "?", ")", "]", "}", "\xe3\x80\x81", "\xe3\x80\x82",
-                           "\xe3\x80\x8d", "\xe3\x82\x83", "\xe3\x82\x85", "\xe3\x82\x87", "\xe3\x83\xa3",
-                           "\xe3\x83\xa5", "\xe3\x83\xa7", "\xe3\x81\xa3", "\xe3\x83\x83", "\xe3\x82\xa1",
-                           "\xe3\x83\xbc", "\xef\xbc\x81", "\xef\xbc\x8c", "\xef\xbc\x9f"};
-    for (const char* c : never) {
-        EXPECT_FALSE(mayStartLine(c)) << c;
-    }
-    for (const char* c : {"a", " ", "(", "-", "\xe4\xb8\x80", "\xe3\x82\x84", "\xe3\x80\x8c", "\xe3\x82\xa2", "\xff"}) {
-        EXPECT_TRUE(mayStartLine(c)) << c;
-    }
-}
 
 class LineBreakerTest : public ::testing::Test {
 protected:
@@ -66,17 +41,19 @@ protected:
     std::vector<std::string> chars;
 };
 
-TEST_F(LineBreakerTest, TwoWordsBreakInFrontOfTheSpaceGoingForwardAndBehindItGoingBack)
+// The space where a line breaks stays on it, standing past its edge, from wherever the search
+// starts.
+TEST_F(LineBreakerTest, TheSpaceWhereALineBreaksStaysOnItPastItsEdge)
 {
     const std::string text = "wonderful mornings";
-    // Room for the first word and half the second.
-    const float space = latin.of("wonderful morn");
-    // Estimate inside the first word: the forward search stops in front of the space.
-    EXPECT_EQ(split(latin, text, space, true, true, 3), 9);
-    // Estimate inside the second word: the backward search keeps the space on this line.
-    EXPECT_EQ(split(latin, text, space, true, true, 14), 10);
+    for (const char* fits : {"wonderful", "wonderful morn"}) {
+        const float space = latin.of(fits) + 0.5f;
+        for (int estimate : {3, 9, 14}) {
+            EXPECT_EQ(split(latin, text, space, true, true, estimate), 10) << fits << " from " << estimate;
+        }
+    }
     // The estimate from the widths lands in the second word here.
-    EXPECT_GT(estimateFor(latin, text, space), 10);
+    EXPECT_GT(estimateFor(latin, text, latin.of("wonderful morn")), 10);
     // Everything fits exactly: the whole run.
     EXPECT_EQ(split(latin, text, latin.of(text), true, true, 3), 18);
 }

@@ -10,7 +10,8 @@
 // button and the heading strip, and each statistic's words and number on one line, not one
 // under the other. The save card's rank bar and the mode card's play caption stand against the
 // texts around them in the tall-lined faces as in English, and the corner menus' long rows keep
-// 0.8 of their English size, on two lines where one would not hold them.
+// 0.8 of their English size, on two lines where one would not hold them. Every wrapping label and
+// rich text on them breaks its lines where its language lets a line break.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +62,7 @@
 #include "game/ui/RoundedToggleButton.h"
 #include "game/visual/RectangleSprite.h"
 #include "game/visual/RoundedRectangleSprite.h"
+#include "tests/game/board/PromptLines.h"
 #include "tests/game/popups/LanguageWindowFixture.h"
 
 namespace tilvan::test {
@@ -220,7 +222,7 @@ protected:
     static std::string wordCutAcrossLines(const engine::Label* label)
     {
         const float width = label->getMaxLineWidth();
-        for (const std::string& word : LabelFit::unbreakablePieces(label->getString())) {
+        for (const std::string& word : LabelFit::unbreakablePieces(label->getString(), label->getLanguage())) {
             if (label->getLabelType() == engine::LabelType::SYSTEM_FONT) {
                 if (LabelFit::widestPiece(label, {word}) > width + 0.5f)
                     return word;
@@ -232,6 +234,17 @@ protected:
                 return word;
         }
         return "";
+    }
+
+    // Every wrapping label's and rich text's lines begin where the language lets a line begin.
+    static void expectBreaksWhereTheLanguageLets(PopUpManager* popUps, const std::string& language)
+    {
+        for (engine::Node* node : everyNode(popUps)) {
+            if (auto* label = dynamic_cast<engine::Label*>(node))
+                engine::test::PromptLines::expectLabelBreaksWhereItsLanguageLets(label, "on \"" + titleOf(node) + "\"");
+            if (auto* rich = dynamic_cast<engine::ui::RichText*>(node); rich != nullptr && !rich->isIgnoreContentAdaptWithSize())
+                engine::test::PromptLines::expectBreaksWhereTheTextAllows(rich, language, "on \"" + titleOf(node) + "\"");
+        }
     }
 
     // What is wrong with the label's place on its button; empty when nothing is.
@@ -619,6 +632,7 @@ protected:
                 if (!why.empty())
                     crowded.push_back({titleOf(button), button->getLabel()->getString(), why});
             }
+            expectBreaksWhereTheLanguageLets(popUps, code);
             const std::vector<CrowdedLabel> progress = shrunkProgressLines(popUps);
             crowded.insert(crowded.end(), progress.begin(), progress.end());
             const std::vector<CrowdedLabel> saves = crowdedSaveCards(popUps);

@@ -4,12 +4,17 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/base/PoolManager.h"
 #include "engine/content/FontAtlasCache.h"
 #include "engine/content/FontFreeType.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/FileUtils.h"
+#include "game/app/IOSUtilities.h"
 #include "game/app/LaunchOptions.h"
 #include "game/app/LayoutMetrics.h"
 #include "game/app/LocManager.h"
@@ -65,6 +70,20 @@ protected:
         engine::FontAtlasCache::purgeCachedData();
         engine::FontFreeType::shutdownFreeType();
         Base::TearDown();
+    }
+
+    // The check in each language the game ships, that language loaded; what the check made is
+    // let go, and the font atlases purged, before the next.
+    static void inEveryLanguage(const std::function<void(const std::string&)>& check)
+    {
+        for (const std::string& code : IOSUtilities::getLocalizations()) {
+            SCOPED_TRACE(code);
+            LocManager::getInstance()->setLanguage(code);
+            ASSERT_EQ(LocManager::getInstance()->getLanguage(), code);
+            check(code);
+            engine::PoolManager::getInstance()->getCurrentPool()->clear();
+            engine::FontAtlasCache::purgeCachedData();
+        }
     }
 
     TempDir temp;

@@ -208,17 +208,12 @@ protected:
 
     void checkEveryLanguage()
     {
-        for (const std::string& code : IOSUtilities::getLocalizations()) {
-            SCOPED_TRACE(code);
-            LocManager::getInstance()->setLanguage(code);
-            ASSERT_EQ(LocManager::getInstance()->getLanguage(), code);
+        this->inEveryLanguage([this](const std::string&) {
             int checked = 0;
             checkRankUpPages(checked);
             checkInformationPages(checked);
             EXPECT_GT(checked, 150) << "the pages were built";
-            engine::PoolManager::getInstance()->getCurrentPool()->clear();
-            engine::FontAtlasCache::purgeCachedData();
-        }
+        });
     }
 
 };

@@ -41,11 +41,16 @@ protected:
     }
 };
 
-TEST_F(LabelFitTest, LinesBreakBetweenWordsAndBetweenCjkLetters)
+// The pieces are the words a label's lines keep whole: Korean words between its spaces (lines
+// were once broken between any two syllables, "사운" / "드"), Japanese words, Chinese characters.
+TEST_F(LabelFitTest, ThePiecesAreTheWordsALabelKeepsWhole)
 {
     EXPECT_EQ(LabelFit::unbreakablePieces("sound  effects\nnow"), (std::vector<std::string>{"sound", "effects", "now"}));
-    EXPECT_EQ(LabelFit::unbreakablePieces("効果音 on"), (std::vector<std::string>{"効", "果", "音", "on"}));
-    EXPECT_EQ(LabelFit::unbreakablePieces("사운드 효과"), (std::vector<std::string>{"사", "운", "드", "효", "과"}));
+    EXPECT_EQ(LabelFit::unbreakablePieces("効果音 on", "zh-Hans"), (std::vector<std::string>{"効", "果", "音", "on"}));
+    EXPECT_EQ(LabelFit::unbreakablePieces("チュートリアルをクリア", "ja"),
+              (std::vector<std::string>{"チュートリアル", "を", "クリア"}));
+    EXPECT_EQ(LabelFit::unbreakablePieces("사운드 효과", "ko"), (std::vector<std::string>{"사운드", "효과"}));
+    EXPECT_EQ(LabelFit::unbreakablePieces("랭크(실버 III까지)", "ko"), (std::vector<std::string>{"랭크(실버", "III까지)"}));
     EXPECT_EQ(LabelFit::unbreakablePieces(""), std::vector<std::string>{});
 }
 
@@ -79,7 +84,7 @@ TEST_F(LabelFitTest, AWordTooWideShrinksWholeBeforeItBreaksWithAHyphen)
         EXPECT_LE(sizeOf(label), each.most);
         EXPECT_LE(label->getContentSize().width, width + 0.01f);
         EXPECT_LE(label->getDrawnBox().size.height, height + 0.01f);
-        const std::vector<std::string> lines = LabelFit::unbreakablePieces(label->getString());
+        const std::vector<std::string> lines = LabelFit::unbreakablePieces(label->getString(), "en");
         EXPECT_LE(LabelFit::widestPiece(label, lines), width + 0.01f) << "no word cut by the line's edge";
         if (!each.broken) {
             EXPECT_EQ(label->getString(), each.text);

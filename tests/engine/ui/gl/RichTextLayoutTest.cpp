@@ -39,7 +39,8 @@ TEST_F(RichTextLayoutTest, AnOverWideWordStandsAloneOrMovesWhole)
 
     RichText* after = rich("<b>ab </b>" + word + " x", width);
     ASSERT_NE(after, nullptr);
-    EXPECT_EQ(lines(after), (Lines{{"ab "}, {word}, {" x"}}));
+    // The space where a line breaks stays on it, past its edge.
+    EXPECT_EQ(lines(after), (Lines{{"ab "}, {word + " "}, {"x"}}));
 }
 
 // A mark that may not begin a line, in an element of its own, takes the word before it along:
@@ -59,7 +60,7 @@ TEST_F(RichTextLayoutTest, AClosingMarkGoesDownWithTheWordItFollows)
         (Lines{{"this tile is locked ", "up and "}, {"down", ". it still moves"}}));
     EXPECT_EQ(lines(rich(colour + "power-up</font>!", widthOf("power-up") + 0.5f)), (Lines{{"power-up", "!"}}));
     EXPECT_EQ(lines(rich("you got a " + colour + "power-up</font> now", width)),
-        (Lines{{"you got a ", "power-up"}, {" now"}}));
+        (Lines{{"you got a ", "power-up", " "}, {"now"}}));
 }
 
 // A highlighted word and what follows it in the next element are one word where no space or
@@ -77,8 +78,8 @@ TEST_F(RichTextLayoutTest, AWordJoinedAcrossElementsBreaksOnlyWhereTheTextDoes)
     const Case cases[] = {
         {"you got " + colour + "tilvan</font>s here", "you got tilvan", {{"you got "}, {"tilvan", "s here"}}},
         {"you got " + colour + "tilvan</font>s here", "you got tilvans ", {{"you got ", "tilvan", "s "}, {"here"}}},
-        {colour + "tilvan</font>s here", "tilvan", {{"tilvan", "s"}, {" here"}}},
-        {"you got " + colour + "tilvan</font> here", "you got tilvan", {{"you got ", "tilvan"}, {" here"}}},
+        {colour + "tilvan</font>s here", "tilvan", {{"tilvan", "s "}, {"here"}}},
+        {"you got " + colour + "tilvan</font> here", "you got tilvan", {{"you got ", "tilvan", " "}, {"here"}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(lines(rich(c.xml, widthOf(c.fits) + 0.5f)), c.expected) << c.xml << " in " << c.fits;
@@ -90,7 +91,7 @@ TEST_F(RichTextLayoutTest, AWordJoinedAcrossElementsBreaksOnlyWhereTheTextDoes)
 TEST_F(RichTextLayoutTest, WhatRunsPastTheLinesEdgeLeavesNoRoomBehindIt)
 {
     const std::string word = "extraordinarily";
-    EXPECT_EQ(lines(rich(word + "<b> x</b>", widthOf(word) / 2.0f)), (Lines{{word}, {" x"}}));
+    EXPECT_EQ(lines(rich(word + "<b> x</b>", widthOf(word) / 2.0f)), (Lines{{word, " "}, {"x"}}));
     if (!fontInstalled(kCjkFont)) {
         GTEST_SKIP() << "no CJK font";
     }
