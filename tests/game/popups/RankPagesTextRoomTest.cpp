@@ -208,7 +208,7 @@ protected:
 
     void checkEveryLanguage()
     {
-        this->inEveryLanguage([this](const std::string&) {
+        this->inEveryLanguage([](const std::string&) {
             int checked = 0;
             checkRankUpPages(checked);
             checkInformationPages(checked);
