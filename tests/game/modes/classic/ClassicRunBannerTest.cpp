@@ -142,11 +142,13 @@ public:
         ++stay.frames;
         EXPECT_TRUE(place.equals(stay.place)) << "banner " << stays.size() << " moved from " << bannerBoxText(stay.place)
                                               << " to " << bannerBoxText(place) << " on its frame " << stay.frames;
-        for (const Rect& area : shownUnderBanner(board, popUpsBefore))
-            if (area.size.width > 0 && area.size.height > 0)
-                    EXPECT_FALSE(area.intersectsRect(place))
+        for (const Rect& area : shownUnderBanner(board, popUpsBefore)) {
+            if (area.size.width > 0 && area.size.height > 0) {
+                EXPECT_FALSE(area.intersectsRect(place))
                     << "banner " << stays.size() << " at " << bannerBoxText(place) << " over " << bannerBoxText(area)
                     << " on its frame " << stay.frames;
+            }
+        }
         const Size window = Director::getInstance()->getVisibleSize();
         EXPECT_TRUE(Rect(0, 0, window.width, window.height).containsPoint(place.origin));
     }
@@ -248,8 +250,9 @@ TEST_F(RunBannerTest, TheRunsFirstBannersStayPutWhileItsEndBuilds)
         ASSERT_TRUE(framesUntil(board, [&] { return board->gameOverOverlay != nullptr; }, 20.0f));
         ASSERT_TRUE(framesUntil(board, [&] { return board->gameOverOverlay->isFinished(); }, 5.0f));
         framesUntil(board, [] { return false; }, 0.5f);
-        if (width == 390)
+        if (width == 390) {
             EXPECT_FALSE(watch.stays.empty()) << "a phone has room between the rows";
+        }
         if (watch.stays.empty()) {
             // The player taps the ended board for the results.
             Touch touch;
