@@ -282,6 +282,19 @@ bool LineBreaks::mayStartLine(char32_t c)
     }
 }
 
+void LineBreaks::prepare(const std::string& language)
+{
+    // A dictionary is read when the iterator first meets a word of it, so each is given one.
+    if (isLanguage(language, "ja")) {
+        const std::u32string sample = U"\u65E5\u672C\u8A9E\u306E\u6587\u3092\u8AAD\u3080";  // 日本語の文を読む
+        for (const Unit unit : {Unit::phrase, Unit::word}) {
+            opportunities(sample, unit, language);
+        }
+    } else if (isLanguage(language, "zh")) {
+        opportunities(std::u32string(U"\u6C49\u5B57"), Unit::phrase, language);  // 汉字
+    }
+}
+
 bool LineBreaks::mayEndLine(char32_t c)
 {
     return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_LINE_BREAK) != U_LB_OPEN_PUNCTUATION;

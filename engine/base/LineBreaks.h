@@ -60,6 +60,11 @@ public:
     // False for opening brackets and quotation marks that only open ("(", "「", "„", "¿"): the
     // marks no line may end with.
     static bool mayEndLine(char32_t c);
+
+    // Has ICU load, on this thread, the rules and dictionaries that breaking the language's lines
+    // takes (Japanese's phrases and words, Chinese's strict rules): some milliseconds once, which
+    // the first text to wrap would otherwise add to the frame that shows it.
+    static void prepare(const std::string& language);
 };
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Color3B.h"
+#include "engine/base/LineBreaks.h"
 #include "engine/base/Value.h"
 #include "engine/content/Label.h"
 #include "engine/ui/RichText.h"
@@ -96,6 +97,9 @@ void LocManager::loadLanguageTable(const std::string& path, const std::string& c
 {
     languageCode = code.empty() ? IOSUtilities::getPreferredLanguage() : code;
     currentTable = std::make_unique<nlohmann::json>(readTable(path, languageCode));
+    // The texts are laid out on this thread, and the first of them to wrap should not be the one
+    // to wait for ICU.
+    engine::LineBreaks::prepare(languageCode);
 }
 
 std::string LocManager::getLanguage() const
