@@ -32,11 +32,6 @@ std::string unsupportedCoding(const std::string& name)
     return "unsupported sample coding (" + name + "): only PCM, floating point, IMA ADPCM and Microsoft ADPCM are read";
 }
 
-constexpr unsigned kPcmTag = 0x0001;
-constexpr unsigned kMicrosoftAdpcmTag = 0x0002;
-constexpr unsigned kFloatTag = 0x0003;
-constexpr unsigned kImaAdpcmTag = 0x0011;
-
 // The codings the game's sounds come in: PCM, floating point and the two ADPCMs in WAV, PCM in
 // FLAC. The reader knows many more (MPEG, A-law, GSM and others behind a WAV's format tag), and
 // some of those report frames they never give: a sample in one is refused, not played silent.
@@ -110,11 +105,11 @@ bool knownWavCoding(const WavLayout& layout, std::string& error)
     const int bits = layout.bitsPerSample();
     switch (tag) {
     case WavLayout::kNoFormat:
-    case kMicrosoftAdpcmTag:
-    case kFloatTag:
-    case kImaAdpcmTag:
+    case WavLayout::kMicrosoftAdpcmTag:
+    case WavLayout::kFloatTag:
+    case WavLayout::kImaAdpcmTag:
         return true;
-    case kPcmTag:
+    case WavLayout::kPcmTag:
         if (bits <= 32)
             return true;
         error = unsupportedCoding(std::to_string(bits) + "-bit integer PCM");

@@ -23,8 +23,6 @@ void writeLittleEndian32(std::vector<std::uint8_t>& bytes, std::size_t at, std::
         bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-constexpr std::uint64_t kImaTag = 0x0011;
-constexpr std::uint64_t kMicrosoftTag = 0x0002;
 constexpr std::uint64_t kExtensibleTag = 0xFFFE;
 
 // An extensible format's sub-format is a GUID; those of the tagged codings are the tag followed
@@ -93,7 +91,7 @@ void WavLayout::readFormat(const std::vector<std::uint8_t>& bytes, std::size_t a
     }
     if (size < 20)
         return;
-    coding_ = tag == kImaTag ? Coding::Ima : tag == kMicrosoftTag ? Coding::Microsoft : Coding::Other;
+    coding_ = tag == kImaAdpcmTag ? Coding::Ima : tag == kMicrosoftAdpcmTag ? Coding::Microsoft : Coding::Other;
     channels_ = static_cast<int>(littleEndian16(bytes, at + 2));
     blockBytes_ = static_cast<std::size_t>(littleEndian16(bytes, at + 12));
     blockFrames_ = static_cast<std::int64_t>(littleEndian16(bytes, at + 18));

@@ -33,6 +33,12 @@ public:
     // framesHeld() comes from the file's own bytes.
     std::vector<std::uint8_t> withWholeLastBlock(const std::vector<std::uint8_t>& bytes) const;
 
+    // The format tags of the codings the game's sounds come in.
+    static constexpr unsigned kPcmTag = 0x0001;
+    static constexpr unsigned kMicrosoftAdpcmTag = 0x0002;
+    static constexpr unsigned kFloatTag = 0x0003;
+    static constexpr unsigned kImaAdpcmTag = 0x0011;
+
     // The format tag of the sound's coding (for an extensible format, its sub-format's, or
     // kOtherExtensible when that is not one of the tagged codings), and the bits of a sample;
     // kNoFormat when no format chunk came before the sound data.
