@@ -56,11 +56,6 @@ bool isHangul(char32_t c)
     return scriptOf(c) == USCRIPT_HANGUL;
 }
 
-bool isBreakingSpace(char32_t c)
-{
-    return StringUtils::isUnicodeSpace(c) && !StringUtils::isUnicodeNonBreaking(c);
-}
-
 // A character that text without Han or kana may break at: a space, most punctuation, a byte
 // that was no character, and every CJK character but Korean's. Letters, digits and ! + - . '
 // never offer one, so contractions, +5 and 3.5 stay whole.
@@ -83,10 +78,10 @@ std::vector<bool> breaksBetweenWords(const std::u32string& text)
     for (std::size_t i = 1; i < text.size(); ++i) {
         const char32_t before = text[i - 1];
         const char32_t at = text[i];
-        if (!LineBreaks::mayStartLine(at) || !LineBreaks::mayEndLine(before) || isBreakingSpace(at)) {
+        if (!LineBreaks::mayStartLine(at) || !LineBreaks::mayEndLine(before) || LineBreaks::isBreakingSpace(at)) {
             continue;
         }
-        found[i] = isBreakingSpace(before) ||
+        found[i] = LineBreaks::isBreakingSpace(before) ||
                    ((isBreakCharacter(before) || isBreakCharacter(at)) && !isHangul(before) && !isHangul(at));
     }
     return found;
@@ -298,6 +293,11 @@ void LineBreaks::prepare(const std::string& language)
 bool LineBreaks::mayEndLine(char32_t c)
 {
     return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_LINE_BREAK) != U_LB_OPEN_PUNCTUATION;
+}
+
+bool LineBreaks::isBreakingSpace(char32_t c)
+{
+    return StringUtils::isUnicodeSpace(c) && !StringUtils::isUnicodeNonBreaking(c);
 }
 
 } // namespace engine

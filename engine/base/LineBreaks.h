@@ -60,6 +60,9 @@ public:
     // False for opening brackets and quotation marks that only open ("(", "「", "„", "¿"): the
     // marks no line may end with.
     static bool mayEndLine(char32_t c);
+    // A space a line may break behind, and which stands past the end of the line it ends: every
+    // space but the no-break ones.
+    static bool isBreakingSpace(char32_t c);
 
     // Has ICU load, on this thread, the rules and dictionaries that breaking the language's lines
     // takes (Japanese's phrases and words, Chinese's strict rules): some milliseconds once, which

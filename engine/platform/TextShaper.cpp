@@ -342,11 +342,6 @@ bool isParagraphEnd(char32_t c)
     return c == U'\n' || c == U'\r' || c == 0x2029;
 }
 
-bool isBreakingSpace(char32_t c)
-{
-    return StringUtils::isUnicodeSpace(c) && !StringUtils::isUnicodeNonBreaking(c);
-}
-
 // The Han face that suits the text: kana means Japanese, Hangul Korean, Han alone Chinese.
 const char* cjkFamilyFor(const std::u32string& text)
 {
@@ -803,7 +798,7 @@ struct TextShaper::Impl {
         const auto advanceAt = [&](size_t i) { return advance[i - paraStart]; };
         const auto startsCluster = [&](size_t i) { return i == paraEnd || static_cast<bool>(clusterStart[i - paraStart]); };
         float trailingSpaces = 0.0f;
-        for (size_t i = paraEnd; i > paraStart && isBreakingSpace(text[i - 1]); --i) {
+        for (size_t i = paraEnd; i > paraStart && LineBreaks::isBreakingSpace(text[i - 1]); --i) {
             trailingSpaces += advanceAt(i - 1);
         }
         if (whole - trailingSpaces <= maxWidth) {
@@ -822,7 +817,7 @@ struct TextShaper::Impl {
             size_t fit = start;
             for (size_t i = start; i < paraEnd; ++i) {
                 width += advanceAt(i);
-                trailing = isBreakingSpace(text[i]) ? trailing + advanceAt(i) : 0.0f;
+                trailing = LineBreaks::isBreakingSpace(text[i]) ? trailing + advanceAt(i) : 0.0f;
                 if (!breakable(i + 1)) {
                     continue;
                 }
@@ -835,7 +830,7 @@ struct TextShaper::Impl {
                 fit = cutPiece(start, maxWidth, advance, paraStart, breakable, startsCluster);
             }
             size_t end = fit;
-            while (fit < paraEnd && end > start && isBreakingSpace(text[end - 1])) {
+            while (fit < paraEnd && end > start && LineBreaks::isBreakingSpace(text[end - 1])) {
                 --end;
             }
             lines.emplace_back(start, end);

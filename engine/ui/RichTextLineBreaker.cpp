@@ -5,20 +5,8 @@
 #include <limits>
 
 #include "engine/base/LineBreaks.h"
-#include "engine/base/StringUtils.h"
 
 namespace engine::ui {
-
-namespace {
-
-// Spaces where a line ends stand past its edge.
-bool isHangingSpace(const std::string& c)
-{
-    const char32_t point = LineBreaks::codePointOf(c);
-    return StringUtils::isUnicodeSpace(point) && !StringUtils::isUnicodeNonBreaking(point);
-}
-
-} // namespace
 
 bool mayHangPastLineEnd(const std::string& c)
 {
@@ -149,7 +137,8 @@ int RichTextLineBreaker::splitByWord(int estimate) const
 bool RichTextLineBreaker::fitsWithHangingEnd(int count) const
 {
     int shown = count;
-    while (shown > 0 && isHangingSpace(_chars[static_cast<std::size_t>(shown - 1)])) {
+    while (shown > 0 &&
+           LineBreaks::isBreakingSpace(LineBreaks::codePointOf(_chars[static_cast<std::size_t>(shown - 1)]))) {
         --shown;
     }
     if (shown == count && count > 1 && mayHangPastLineEnd(_chars[static_cast<std::size_t>(count - 1)])) {
