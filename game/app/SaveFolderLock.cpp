@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <set>
 
+#include "game/app/SignalHandler.h"
+
 namespace {
 
 // The front request: a signal the game does not otherwise use.
@@ -122,9 +124,5 @@ bool SaveFolderLock::askHolderToComeToFront() const
 void SaveFolderLock::listenForFrontRequests(void (*onRequest)())
 {
     frontRequestHandler = onRequest;
-    struct sigaction action{};
-    action.sa_handler = onFrontSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(kFrontSignal, &action, nullptr);
+    SignalHandler::install(kFrontSignal, onFrontSignal);
 }

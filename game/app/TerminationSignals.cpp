@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "game/app/SignalHandler.h"
+
 namespace {
 
 void (*closeRequestHandler)() = nullptr;
@@ -25,12 +27,8 @@ void onTerminationSignal(int signalNumber)
 void TerminationSignals::listen(void (*onRequest)())
 {
     closeRequestHandler = onRequest;
-    struct sigaction action{};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
     // Installed before SDL starts, which then leaves them to us rather than turning them into a
     // quit event that only a window's event loop reads.
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    SignalHandler::install(SIGTERM, onTerminationSignal);
+    SignalHandler::install(SIGINT, onTerminationSignal);
 }
