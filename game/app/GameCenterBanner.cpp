@@ -59,7 +59,7 @@ void GameCenterBanner::onEnter()
 {
     Node::onEnter();
     scheduleUpdate();
-    if (_delay <= 0.0f)
+    if (_delay <= 0.0f && !screenAboutToChange())
         takePlace(keepClearAreas());
 }
 
@@ -69,7 +69,7 @@ void GameCenterBanner::update(float dt)
         return;
     if (!_showing) {
         _delay -= dt;
-        if (_delay <= 0.0f)
+        if (_delay <= 0.0f && !screenAboutToChange())
             takePlace(keepClearAreas());
         return;
     }
@@ -144,6 +144,18 @@ std::vector<engine::Rect> GameCenterBanner::keepClearAreas() const
         }
     }
     return areas;
+}
+
+bool GameCenterBanner::screenAboutToChange() const
+{
+    const engine::Node* scene = getParent();
+    if (scene == nullptr)
+        return false;
+    const auto& children = scene->getChildren();
+    return std::any_of(children.begin(), children.end(), [](const engine::Node* child) {
+        const auto* layer = dynamic_cast<const KeepClearAreas*>(child);
+        return layer != nullptr && child->isVisible() && layer->isAboutToChange();
+    });
 }
 
 bool GameCenterBanner::findPlace(const engine::Size& size, const engine::Rect& screen,

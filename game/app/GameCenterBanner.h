@@ -11,8 +11,9 @@
 // gone. It takes no input. It shows only where it covers none of the scene's read-outs and
 // buttons as they will stand once what is coming in has arrived (KeepClearAreas), nearest the
 // top of the screen, and waits hidden until there is such a place (a pop-up pausing the run
-// takes the read-outs away). Once placed it stays while the screen builds around it; only a
-// new screen over its place (a pop-up the player opens) moves it.
+// takes the read-outs away), or while the screen may turn into another (a run about to end).
+// Once placed it stays while the screen builds around it; only a new screen over its place (a
+// pop-up the player opens) moves it.
 class GameCenterBanner : public engine::Node {
 public:
     static constexpr float kDuration = 2.0f;
@@ -40,6 +41,9 @@ protected:
 private:
     // What the running scene keeps clear: what its layers name, and the access point.
     std::vector<engine::Rect> keepClearAreas() const;
+    // Whether a layer of the running scene may turn into another screen at any frame: the banner
+    // then waits to take its first place, its time held.
+    bool screenAboutToChange() const;
     // The first place from the top that leaves `areas` clear, as keepClearAreas() gives them.
     bool takePlace(const std::vector<engine::Rect>& areas);
     float gap() const;

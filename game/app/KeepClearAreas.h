@@ -22,6 +22,10 @@ public:
         (void)node;
         return false;
     }
+    // Whether the screen may turn into another at any frame (a check is due whose answer can
+    // bring a new screen over it, as a run's end does): a notice yet to show waits for the answer
+    // rather than take a place the new screen would drive it from.
+    virtual bool isAboutToChange() const { return false; }
 
 protected:
     ~KeepClearAreas() = default;

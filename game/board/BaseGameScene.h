@@ -253,6 +253,9 @@ public:
     // The board and whatever is shown over the backdrops (read-outs, buttons, the mascot); while
     // pop-ups are up, the pop-ups instead.
     std::vector<engine::Rect> getKeepClearAreas() const override;
+    // From a move or the board's coming in until its check for the run's end has its answer;
+    // never under pop-ups, which are then the screen.
+    bool isAboutToChange() const override;
     engine::Node* createRankBadge(Rank rank, const engine::Color3B& colour, std::uint8_t opacity,
         std::uint8_t rankOpacity, bool withFills, const engine::Color3B& fill1, const engine::Color3B& fill2,
         float size);

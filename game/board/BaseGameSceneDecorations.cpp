@@ -301,6 +301,11 @@ void BaseGameScene::reloadSkinSounds()
     restart();
 }
 
+bool BaseGameScene::isAboutToChange() const
+{
+    return _gameOverCheckRequested && !_runEnded && !popUpOpen();
+}
+
 void BaseGameScene::createSnake()
 {
     if (_snake != nullptr)

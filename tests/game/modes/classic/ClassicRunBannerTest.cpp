@@ -42,6 +42,7 @@ constexpr float kBannerDt = 1.0f / 60.0f;
 class BannerProbe : public LessonProbe {
 public:
     using BaseGameScene::_cornerButton;
+    using BaseGameScene::_gameOverCheckRequested;
     using ClassicGameScene::gameOverOverlay;
     using ClassicGameScene::levelCirclesNode;
 };
@@ -265,6 +266,44 @@ TEST_F(RunBannerTest, TheRunsFirstBannersStayPutWhileItsEndBuilds)
             << watch.stays.size() << " banners seen";
         for (const BannerWatch::Stay& stay : watch.stays)
             EXPECT_NEAR(static_cast<float>(stay.frames) * kBannerDt, GameCenterBanner::kDuration, 3 * kBannerDt);
+    }
+}
+
+// An achievement reported while the board's check for the run's end is still to come (as the
+// player's first one is, while the tiles come in) waits for the answer: the end-of-run rows then
+// grow in, and the banner takes its one place clear of where they will stand, not over the
+// board's read-outs they take the place of.
+TEST_F(RunBannerTest, ABannerReportedBeforeTheRunEndsWaitsForItsEnd)
+{
+    for (const auto& [width, height] : {std::pair{390, 844}, std::pair{768, 1024}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        (*GameDataManager::getInstance()->getPlayerStats())[SaveKeys::seenTutorialAchievement] = 1;
+        nlohmann::json run = savedRun(kF1, Rank::BronzeIII);
+        run[SaveKeys::grid] = savedGrid(kF1, 0);
+        run[SaveKeys::clearCounter] = 35;
+        BannerProbe* board = continueOnStage(width, height, Rank::BronzeIII, run);
+        // The HUD's rects pop in while the board waits to check for the run's end.
+        ASSERT_TRUE(framesUntil(board, [&] { return board->_gameOverCheckRequested; }, 20.0f));
+        ASSERT_EQ(board->gameOverOverlay, nullptr);
+        LeaderboardManager::instance()->reportAchievement("arcadeFTUX", 100, true);
+
+        ASSERT_TRUE(framesUntil(board, [&] { return board->gameOverOverlay != nullptr; }, 20.0f));
+        ASSERT_TRUE(framesUntil(board, [&] { return board->gameOverOverlay->isFinished(); }, 5.0f));
+        framesUntil(board, [] { return false; }, 0.5f);
+        if (width == 390) {
+            EXPECT_EQ(watch.stays.size(), 1u) << "a phone has room between the rows";
+        }
+        if (watch.stays.empty()) {
+            Touch touch;
+            const Vec2 view = Director::getInstance()->convertToUI(board->_gridRect.origin + Vec2(10, 10));
+            touch.setTouchInfo(1, view.x, view.y);
+            board->sceneTouchBegan(&touch, nullptr);
+            ASSERT_TRUE(board->popUps()->hasPopUps());
+        }
+        ASSERT_TRUE(framesUntil(board, [&] { return watch.stays.size() == 1 && !bannerOnStage(); }, 12.0f))
+            << watch.stays.size() << " banners seen";
+        EXPECT_NEAR(static_cast<float>(watch.stays.front().frames) * kBannerDt, GameCenterBanner::kDuration,
+                    3 * kBannerDt);
     }
 }
 
