@@ -105,10 +105,17 @@ bool knownWavCoding(const WavLayout& layout, std::string& error)
     const int bits = layout.bitsPerSample();
     switch (tag) {
     case WavLayout::kNoFormat:
-    case WavLayout::kMicrosoftAdpcmTag:
     case WavLayout::kFloatTag:
-    case WavLayout::kImaAdpcmTag:
         return true;
+    case WavLayout::kMicrosoftAdpcmTag:
+    case WavLayout::kImaAdpcmTag:
+        // The reader takes either ADPCM only behind its own tag (ffmpeg writes it extensible
+        // above 48 kHz), and refuses it otherwise with a line that names no coding.
+        if (!layout.isExtensible())
+            return true;
+        error = unsupportedCoding(std::string(tag == WavLayout::kImaAdpcmTag ? "IMA" : "Microsoft") +
+                                  " ADPCM in an extensible format");
+        return false;
     case WavLayout::kPcmTag:
         if (bits <= 32)
             return true;

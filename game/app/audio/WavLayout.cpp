@@ -85,7 +85,8 @@ void WavLayout::readFormat(const std::vector<std::uint8_t>& bytes, std::size_t a
     const std::uint64_t tag = littleEndian16(bytes, at);
     bitsPerSample_ = static_cast<int>(littleEndian16(bytes, at + 14));
     formatTag_ = static_cast<unsigned>(tag);
-    if (tag == kExtensibleTag) {
+    extensible_ = tag == kExtensibleTag;
+    if (extensible_) {
         const bool tagged = size >= 40 && std::memcmp(bytes.data() + at + 26, kTaggedSubFormat, 14) == 0;
         formatTag_ = tagged ? static_cast<unsigned>(littleEndian16(bytes, at + 24)) : kOtherExtensible;
     }

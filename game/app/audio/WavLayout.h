@@ -46,6 +46,8 @@ public:
     static constexpr unsigned kOtherExtensible = 0x10001;
     unsigned formatTag() const { return formatTag_; }
     int bitsPerSample() const { return bitsPerSample_; }
+    // Whether the format chunk is the extensible kind, which names its coding in a sub-format.
+    bool isExtensible() const { return extensible_; }
 
 private:
     enum class Coding { Other, Ima, Microsoft };
@@ -59,6 +61,7 @@ private:
     std::size_t dataHeld_ = 0;
     Coding coding_ = Coding::Other;
     unsigned formatTag_ = kNoFormat;
+    bool extensible_ = false;
     int bitsPerSample_ = 0;
     int channels_ = 0;
     std::size_t blockBytes_ = 0;

@@ -499,6 +499,8 @@ TEST(AudioSample, OnlyTheCodingsOfTheGamesSoundsAreRead)
         {"64-bit integer PCM", codedWav(0xFFFE, 64, 0x0001)},
         {"64-bit integer PCM", codedWav(0x0001, 64)},
         {"MPEG Layer III", codedWav(0xFFFE, 16, 0x0055)},
+        {"IMA ADPCM in an extensible format", codedWav(0xFFFE, 4, 0x0011)},
+        {"Microsoft ADPCM in an extensible format", codedWav(0xFFFE, 4, 0x0002)},
         {"an extensible format's sub-format other than PCM or floating point", extensibleOfOtherKind},
         {"format tag 0x1234", codedWav(0x1234, 16)},
     };
